@@ -1,0 +1,25 @@
+#pragma once
+#include <QColor>
+#include <QDialog>
+
+// A window made for one opening, shown modally through Ui::exec and
+// destroyed by its opener. Fixed size, no title-bar buttons.
+class DialogWindow : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit DialogWindow(QWidget *owner);
+
+    void setGradient(const QColor &top, const QColor &bottom);
+    // Centres on the owner when there is one, on the screen otherwise.
+    void centreOnOwner(bool onOwner) { m_centreOnOwner = onOwner; }
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QColor m_top = QColor(0x46, 0x82, 0xB4);
+    QColor m_bottom = Qt::white;
+    bool m_centreOnOwner = true;
+};

@@ -1,0 +1,51 @@
+#include "archive/Scheda.h"
+
+#include "platform/Cp1252.h"
+
+#include <cstring>
+
+namespace {
+const int kCapacity[TScheda::FieldCount] = {50, 120, 50, 15, 20, 15, 50, 50, 50, 120, 250, 250, 2};
+const int kOffset[TScheda::FieldCount] = {0, 51, 172, 223, 239, 260, 276, 327, 378, 429, 550, 801, 1052};
+}
+
+int TScheda::capacity(int field) { return kCapacity[field]; }
+int TScheda::offset(int field) { return kOffset[field]; }
+
+void TScheda::encodeInto(char *record) const
+{
+    std::memset(record, 0, kSize);
+    for (int f = 0; f < FieldCount; ++f) {
+        const QByteArray bytes = Cp1252::encode(fields[f].left(kCapacity[f]));
+        const int length = qMin(int(bytes.size()), kCapacity[f]);
+        char *slot = record + kOffset[f];
+        slot[0] = char(length);
+        std::memcpy(slot + 1, bytes.constData(), size_t(length));
+    }
+}
+
+QByteArray TScheda::encode() const
+{
+    QByteArray record(kSize, Qt::Uninitialized);
+    encodeInto(record.data());
+    return record;
+}
+
+TScheda TScheda::decode(const char *record)
+{
+    TScheda s;
+    for (int f = 0; f < FieldCount; ++f) {
+        const char *slot = record + kOffset[f];
+        const int length = qMin(int(static_cast<unsigned char>(slot[0])), kCapacity[f]);
+        s.fields[f] = Cp1252::decode(slot + 1, length);
+    }
+    return s;
+}
+
+bool TScheda::operator==(const TScheda &other) const
+{
+    for (int f = 0; f < FieldCount; ++f)
+        if (fields[f] != other.fields[f])
+            return false;
+    return true;
+}

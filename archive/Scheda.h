@@ -1,0 +1,37 @@
+#pragma once
+#include <QByteArray>
+#include <QString>
+
+// One voucher record: thirteen text fields, stored in 1055 bytes as a length
+// byte and a fixed slot of Windows-1252 text per field.
+struct TScheda
+{
+    enum Field {
+        Dipendente, Via, Citta, Cellulare, Numero, InizioValidita, FineValidita,
+        Beneficiario, Valore, Luogo, Condizioni, Note, Incassato, FieldCount
+    };
+
+    static constexpr int kSize = 1055;
+    static int capacity(int field);
+    static int offset(int field);
+
+    QString fields[FieldCount];
+
+    QString &operator[](int field) { return fields[field]; }
+    const QString &operator[](int field) const { return fields[field]; }
+
+    // Fills the whole record; bytes after a field's text are zero.
+    QByteArray encode() const;
+    void encodeInto(char *record) const;
+    // Text as stored, untrimmed. A length byte beyond the slot's capacity reads
+    // as the capacity. record must hold kSize bytes.
+    static TScheda decode(const char *record);
+    static TScheda decode(const QByteArray &record) { return decode(record.constData()); }
+
+    bool operator==(const TScheda &other) const;
+    bool operator!=(const TScheda &other) const { return !(*this == other); }
+};
+
+// The texts stored in Incassato.
+inline QString incassatoSi() { return QStringLiteral("S\u00EC"); }
+inline QString incassatoNo() { return QStringLiteral("No"); }

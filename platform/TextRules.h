@@ -1,0 +1,18 @@
+#pragma once
+#include <QString>
+
+// The program's text rules: what "trimmed", "upper case" and "sorted" mean.
+namespace TextRules {
+// Cuts every character with code U+0020 or lower from both ends.
+QString trimmed(const QString &text);
+bool isBlank(const QString &text);
+// Only a-z and A-Z change case; accented letters keep theirs.
+QString upperAscii(const QString &text);
+QString lowerAscii(const QString &text);
+// The order of sorted lists: a-z count as A-Z, every other character by its
+// UTF-16 code, and a text comes before a longer one that begins with it.
+int compareSorted(const QString &a, const QString &b);
+inline bool lessSorted(const QString &a, const QString &b) { return compareSorted(a, b) < 0; }
+// Substring test with a-z/A-Z folded, as the search filters and find use it.
+bool containsFolded(const QString &haystack, const QString &needleLowered);
+}

@@ -1,0 +1,143 @@
+#include "platform/Ui.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QDialog>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+
+namespace {
+
+class DesktopHandler : public Ui::Handler
+{
+public:
+    Ui::Answer messageBox(QWidget *parent, Ui::BoxKind kind, const QString &text) override
+    {
+        QMessageBox::Icon icon = QMessageBox::NoIcon;
+        QString title = QStringLiteral("Velmora");
+        QMessageBox::StandardButtons buttons = QMessageBox::Ok | QMessageBox::Cancel;
+        switch (kind) {
+        case Ui::BoxKind::Warning:
+            icon = QMessageBox::Warning;
+            title = QStringLiteral("Attenzione");
+            break;
+        case Ui::BoxKind::Information:
+            icon = QMessageBox::Information;
+            title = QStringLiteral("Informazione");
+            break;
+        case Ui::BoxKind::Error:
+            icon = QMessageBox::Critical;
+            title = QStringLiteral("Errore");
+            break;
+        case Ui::BoxKind::Confirmation:
+            icon = QMessageBox::Question;
+            title = QStringLiteral("Conferma");
+            buttons = QMessageBox::Yes | QMessageBox::No;
+            break;
+        case Ui::BoxKind::Plain:
+            buttons = QMessageBox::Ok;
+            break;
+        }
+        QMessageBox box(icon, title, Ui::displayText(text), buttons, parent);
+        box.setTextFormat(Qt::PlainText);
+        switch (box.exec()) {
+        case QMessageBox::Yes: return Ui::Answer::Yes;
+        case QMessageBox::No: return Ui::Answer::No;
+        case QMessageBox::Cancel: return Ui::Answer::Cancel;
+        default: return kind == Ui::BoxKind::Confirmation ? Ui::Answer::No : Ui::Answer::Ok;
+        }
+    }
+
+    int execDialog(QDialog *dialog) override { return dialog->exec(); }
+
+    QString openFileName(QWidget *parent, const QString &title, const QString &filter) override
+    {
+        return QFileDialog::getOpenFileName(parent, title, QString(), filter);
+    }
+
+    bool printDialog(QWidget *parent, QPrinter *printer) override
+    {
+        QPrintDialog dialog(printer, parent);
+        return dialog.exec() == QDialog::Accepted;
+    }
+
+    void printPreview(QWidget *parent, QPrinter *printer, const QString &title,
+                      const Ui::PagePainter &paint) override
+    {
+        QPrintPreviewDialog dialog(printer, parent);
+        dialog.setWindowTitle(title);
+        QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog,
+                         [&paint](QPrinter *p) { paint(p); });
+        dialog.exec();
+    }
+
+    void openUrl(const QUrl &url) override { QDesktopServices::openUrl(url); }
+};
+
+DesktopHandler &desktop()
+{
+    static DesktopHandler handler;
+    return handler;
+}
+
+Ui::Handler *&installed()
+{
+    static Ui::Handler *handler = nullptr;
+    return handler;
+}
+
+}
+
+namespace Ui {
+
+void setHandler(Handler *handler) { installed() = handler; }
+
+Handler *handler() { return installed() ? installed() : &desktop(); }
+
+Answer warning(QWidget *parent, const QString &text) { return handler()->messageBox(parent, BoxKind::Warning, text); }
+Answer information(QWidget *parent, const QString &text) { return handler()->messageBox(parent, BoxKind::Information, text); }
+Answer error(QWidget *parent, const QString &text) { return handler()->messageBox(parent, BoxKind::Error, text); }
+Answer confirm(QWidget *parent, const QString &text) { return handler()->messageBox(parent, BoxKind::Confirmation, text); }
+void plain(QWidget *parent, const QString &text) { handler()->messageBox(parent, BoxKind::Plain, text); }
+
+int exec(QDialog *dialog) { return handler()->execDialog(dialog); }
+
+QString openFileName(QWidget *parent, const QString &title, const QString &filter)
+{
+    return handler()->openFileName(parent, title, filter);
+}
+
+bool printDialog(QWidget *parent, QPrinter *printer) { return handler()->printDialog(parent, printer); }
+
+void printPreview(QWidget *parent, QPrinter *printer, const QString &title, const PagePainter &paint)
+{
+    handler()->printPreview(parent, printer, title, paint);
+}
+
+void openUrl(const QUrl &url) { handler()->openUrl(url); }
+
+QString displayText(const QString &text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (int i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
+            // A CR LF or LF CR pair is one line break.
+            if (i + 1 < text.size()) {
+                const QChar next = text.at(i + 1);
+                if ((next == QLatin1Char('\r') || next == QLatin1Char('\n')) && next != c)
+                    ++i;
+            }
+            out += QLatin1Char('\n');
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+}

@@ -1,0 +1,74 @@
+#include "support/ScriptedUi.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QDialog>
+#include <QPainter>
+#include <QPrinter>
+#include <QTest>
+
+ScriptedUi::ScriptedUi() { Ui::setHandler(this); }
+
+ScriptedUi::~ScriptedUi() { Ui::setHandler(nullptr); }
+
+Ui::Answer ScriptedUi::messageBox(QWidget *, Ui::BoxKind kind, const QString &text)
+{
+    boxes.append({kind, text});
+    if (boxHook)
+        boxHook(boxes.last());
+    if (!answers.isEmpty())
+        return answers.dequeue();
+    return kind == Ui::BoxKind::Confirmation ? Ui::Answer::Yes : Ui::Answer::Ok;
+}
+
+int ScriptedUi::execDialog(QDialog *dialog)
+{
+    dialogTitles.append(dialog->windowTitle());
+    dialog->setResult(QDialog::Rejected);
+    dialog->show();
+    QApplication::processEvents();
+    if (!dialogScripts.isEmpty()) {
+        auto script = dialogScripts.dequeue();
+        script(dialog);
+    }
+    QApplication::processEvents();
+    const int result = dialog->result();
+    if (dialog->isVisible())
+        dialog->done(result);
+    return result;
+}
+
+QString ScriptedUi::openFileName(QWidget *, const QString &title, const QString &filter)
+{
+    fileTitle = title;
+    fileFilter = filter;
+    return fileAnswer;
+}
+
+bool ScriptedUi::printDialog(QWidget *, QPrinter *printer)
+{
+    ++printDialogs;
+    if (printAnswer && !printPdfPath.isEmpty()) {
+        printer->setOutputFormat(QPrinter::PdfFormat);
+        printer->setOutputFileName(printPdfPath);
+    }
+    return printAnswer;
+}
+
+void ScriptedUi::printPreview(QWidget *, QPrinter *printer, const QString &title,
+                              const Ui::PagePainter &paint)
+{
+    ++previews;
+    previewTitle = title;
+    // Paint the pages into a PDF in memory-less form: a temporary file.
+    if (!printPdfPath.isEmpty()) {
+        printer->setOutputFormat(QPrinter::PdfFormat);
+        printer->setOutputFileName(printPdfPath);
+    } else {
+        printer->setOutputFormat(QPrinter::PdfFormat);
+        printer->setOutputFileName(QDir::tempPath() + QStringLiteral("/velmora-preview-test.pdf"));
+    }
+    paint(printer);
+}
+
+void ScriptedUi::openUrl(const QUrl &url) { openedUrls.append(url); }

@@ -1,0 +1,20 @@
+#pragma once
+#include "platform/ProgramFolder.h"
+
+#include <QString>
+#include <QTemporaryDir>
+
+// A program folder of the test's own, removed afterwards.
+class TempProgramFolder
+{
+public:
+    TempProgramFolder() { ProgramFolder::setOverride(m_dir.path()); }
+    ~TempProgramFolder() { ProgramFolder::setOverride(QString()); }
+
+    // The folder with its trailing separator, as the program joins names to it.
+    QString path() const { return ProgramFolder::path(); }
+    QString file(const QString &name) const { return path() + name; }
+
+private:
+    QTemporaryDir m_dir;
+};

@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds Velmora and lays out its program folder.
+# Safe to run again: it never touches what a user made in the program folder.
+set -euo pipefail
+
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+build="${VELMORA_BUILD_DIR:-$root/build}"
+program="${VELMORA_PROGRAM_DIR:-$root/dist/Velmora}"
+
+packages=(cmake make g++ qt6-base-dev qt6-svg-dev qt6-translations-l10n libgl-dev
+          fonts-liberation)
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "Installing: ${missing[*]}"
+  sudo_cmd=()
+  [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
+  "${sudo_cmd[@]}" apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$build" -j"$(nproc)"
+
+# The program folder: the executable and the files the installation supplies.
+mkdir -p "$program"
+install -m 755 "$build/velmora" "$program/velmora"
+if [ ! -e "$program/unins000.dll" ] && [ -f "$build/unins000.dll" ]; then
+  cp "$build/unins000.dll" "$program/unins000.dll"
+fi
+if [ -f "$build/Guida.pdf" ]; then
+  cp "$build/Guida.pdf" "$program/Guida.pdf"
+fi

@@ -1,0 +1,40 @@
+// Appends or overwrites records in an archive in a loop, for the tests that
+// run several writers at once or kill a writer midway.
+#include "archive/Archivio.h"
+
+#include <QCoreApplication>
+#include <cstdio>
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() < 4) {
+        std::fputs("usage: helper_appender <archive> <count> <tag> [overwrite]\n", stderr);
+        return 2;
+    }
+    const QString path = args.at(1);
+    const int count = args.at(2).toInt();
+    const QString tag = args.at(3);
+    const bool overwrite = args.size() > 4 && args.at(4) == QLatin1String("overwrite");
+    try {
+        for (int i = 1; i <= count; ++i) {
+            TScheda s;
+            s[TScheda::Dipendente] = tag;
+            s[TScheda::Numero] = QString::number(i);
+            s[TScheda::Note] = QString(200, QLatin1Char('n'));
+            s[TScheda::Incassato] = incassatoNo();
+            TArchivio a;
+            a.Apri(path);
+            if (overwrite && a.NumeroSchede() > 0)
+                a.ScriviScheda(1 + i % a.NumeroSchede(), s);
+            else
+                a.AccodaScheda(s);
+            a.Chiudi();
+        }
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,175 @@
+#include "archive/Archivio.h"
+#include "platform/Errors.h"
+#include "support/TempProgramFolder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTest>
+
+namespace {
+TScheda scheda(const QString &name, const QString &numero = QString())
+{
+    TScheda s;
+    s[TScheda::Dipendente] = name;
+    s[TScheda::Numero] = numero;
+    s[TScheda::Incassato] = incassatoNo();
+    return s;
+}
+
+QByteArray bytesOf(const QString &path)
+{
+    QFile f(path);
+    f.open(QIODevice::ReadOnly);
+    return f.readAll();
+}
+}
+
+class TestArchivio : public QObject
+{
+    Q_OBJECT
+private slots:
+    void createdArchiveIsEmptyAndGrowsByRecords()
+    {
+        TempProgramFolder folder;
+        TArchivio::Crea(QStringLiteral("Mensa"));
+        const QString path = folder.file(QStringLiteral("Mensa.eur"));
+        QCOMPARE(TArchivio::pathFor(QStringLiteral("Mensa")), path);
+        QCOMPARE(QFileInfo(path).size(), 0);
+        TArchivio a;
+        a.Apri(path);
+        QCOMPARE(a.NumeroSchede(), 0);
+        QCOMPARE(a.AccodaScheda(scheda(QStringLiteral("Rossi"))), 1);
+        QCOMPARE(a.AccodaScheda(scheda(QStringLiteral("Bianchi"))), 2);
+        a.Chiudi();
+        QCOMPARE(QFileInfo(path).size(), 2110);
+        a.Apri(path);
+        QCOMPARE(a.LeggiScheda(2)[TScheda::Dipendente], QStringLiteral("Bianchi"));
+        a.Chiudi();
+    }
+
+    void createRefusesAnExistingFile()
+    {
+        TempProgramFolder folder;
+        TArchivio::Crea(QStringLiteral("Mensa"));
+        QVERIFY_THROWS_EXCEPTION(IoError, TArchivio::Crea(QStringLiteral("Mensa")));
+    }
+
+    void trailingPartialRecordIsIgnoredAndOverwritten()
+    {
+        TempProgramFolder folder;
+        const QString path = folder.file(QStringLiteral("p.eur"));
+        {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(scheda(QStringLiteral("Uno")).encode());
+            f.write(QByteArray(2000 - 1055, 'x'));
+        }
+        TArchivio a;
+        a.Apri(path);
+        QCOMPARE(a.NumeroSchede(), 1);
+        QVERIFY_THROWS_EXCEPTION(IoError, a.LeggiScheda(2));
+        QCOMPARE(a.AccodaScheda(scheda(QStringLiteral("Due"))), 2);
+        a.Chiudi();
+        QCOMPARE(QFileInfo(path).size(), 2110);
+        a.Apri(path);
+        QCOMPARE(a.LeggiScheda(2)[TScheda::Dipendente], QStringLiteral("Due"));
+        a.Chiudi();
+    }
+
+    void overwriteChangesOnlyItsRecord()
+    {
+        TempProgramFolder folder;
+        const QString path = folder.file(QStringLiteral("five.eur"));
+        TArchivio a;
+        a.Apri(path);
+        for (int i = 1; i <= 5; ++i)
+            a.AccodaScheda(scheda(QStringLiteral("N%1").arg(i)));
+        a.Chiudi();
+        const QByteArray before = bytesOf(path);
+        a.Apri(path);
+        a.ScriviScheda(3, scheda(QStringLiteral("Nuovo"), QStringLiteral("33")));
+        a.Chiudi();
+        const QByteArray after = bytesOf(path);
+        QCOMPARE(after.size(), 5275);
+        QCOMPARE(after.left(2110), before.left(2110));
+        QCOMPARE(after.mid(3165), before.mid(3165));
+        QVERIFY(after.mid(2110, 1055) != before.mid(2110, 1055));
+        QCOMPARE(TScheda::decode(after.mid(2110, 1055))[TScheda::Numero], QStringLiteral("33"));
+    }
+
+    void openCreatesMissingFile()
+    {
+        TempProgramFolder folder;
+        const QString path = folder.file(QStringLiteral("nuovo.eur"));
+        TArchivio a;
+        a.Apri(path);
+        a.Chiudi();
+        QVERIFY(QFileInfo(path).isFile());
+        QCOMPARE(QFileInfo(path).size(), 0);
+    }
+
+    void failingSteps_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("folder in place of file") << "folder";
+        QTest::newRow("path through a file") << "throughfile";
+        QTest::newRow("read beyond end") << "beyond";
+        QTest::newRow("read position zero") << "zero";
+    }
+    void failingSteps()
+    {
+        QFETCH(QString, kind);
+        TempProgramFolder folder;
+        TArchivio a;
+        if (kind == QLatin1String("folder")) {
+            QVERIFY(QDir().mkpath(folder.file(QStringLiteral("dir.eur"))));
+            QVERIFY_THROWS_EXCEPTION(IoError, a.Apri(folder.file(QStringLiteral("dir.eur"))));
+        } else if (kind == QLatin1String("throughfile")) {
+            a.Apri(folder.file(QStringLiteral("plain.eur")));
+            a.Chiudi();
+            QVERIFY_THROWS_EXCEPTION(IoError, a.Apri(folder.file(QStringLiteral("plain.eur/x.eur"))));
+        } else {
+            a.Apri(folder.file(QStringLiteral("one.eur")));
+            a.AccodaScheda(scheda(QStringLiteral("Uno")));
+            QVERIFY_THROWS_EXCEPTION(IoError, a.LeggiScheda(kind == QLatin1String("zero") ? 0 : 2));
+            a.Chiudi();
+        }
+    }
+
+    void deleteLeavesCompanionFiles()
+    {
+        TempProgramFolder folder;
+        TArchivio::Crea(QStringLiteral("Mensa"));
+        QFile ini(folder.file(QStringLiteral("Mensa.ini")));
+        QVERIFY(ini.open(QIODevice::WriteOnly));
+        ini.close();
+        QVERIFY(QDir().mkpath(folder.file(QStringLiteral("Logo_Ditta"))));
+        QFile logo(folder.file(QStringLiteral("Logo_Ditta/Mensa_Foto_1.jpg")));
+        QVERIFY(logo.open(QIODevice::WriteOnly));
+        logo.close();
+        TArchivio::Elimina(folder.file(QStringLiteral("Mensa.eur")));
+        QVERIFY(!QFileInfo::exists(folder.file(QStringLiteral("Mensa.eur"))));
+        QVERIFY(QFileInfo::exists(folder.file(QStringLiteral("Mensa.ini"))));
+        QVERIFY(QFileInfo::exists(folder.file(QStringLiteral("Logo_Ditta/Mensa_Foto_1.jpg"))));
+        QVERIFY_THROWS_EXCEPTION(IoError, TArchivio::Elimina(folder.file(QStringLiteral("Mensa.eur"))));
+    }
+
+    void bulkReadMatchesSingleReads()
+    {
+        TempProgramFolder folder;
+        TArchivio a;
+        a.Apri(folder.file(QStringLiteral("b.eur")));
+        for (int i = 1; i <= 7; ++i)
+            a.AccodaScheda(scheda(QStringLiteral("N%1").arg(i)));
+        const QByteArray block = a.LeggiBlocco(3, 4);
+        QCOMPARE(block.size(), 4 * 1055);
+        for (int i = 0; i < 4; ++i)
+            QCOMPARE(TScheda::decode(block.constData() + i * 1055), a.LeggiScheda(3 + i));
+        QVERIFY_THROWS_EXCEPTION(IoError, a.LeggiBlocco(5, 4));
+        a.Chiudi();
+    }
+};
+
+QTEST_GUILESS_MAIN(TestArchivio)
+#include "tst_archivio.moc"

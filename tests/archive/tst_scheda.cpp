@@ -1,0 +1,88 @@
+#include "archive/Scheda.h"
+
+#include <QTest>
+
+class TestScheda : public QObject
+{
+    Q_OBJECT
+private slots:
+    void slotsLieEndToEnd()
+    {
+        int offset = 0;
+        for (int f = 0; f < TScheda::FieldCount; ++f) {
+            QCOMPARE(TScheda::offset(f), offset);
+            offset += TScheda::capacity(f) + 1;
+        }
+        QCOMPARE(offset, TScheda::kSize);
+        QCOMPARE(TScheda::kSize, 1055);
+    }
+
+    void fieldBytes_data()
+    {
+        QTest::addColumn<int>("field");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QByteArray>("slotStart");
+        QTest::newRow("cashed") << int(TScheda::Incassato) << incassatoSi() << QByteArray("\x02\x53\xEC");
+        QTest::newRow("uncashed") << int(TScheda::Incassato) << incassatoNo() << QByteArray("\x02\x4E\x6F");
+        QTest::newRow("empty") << int(TScheda::Note) << QString() << QByteArray("\x00", 1);
+        QTest::newRow("euro value") << int(TScheda::Valore) << QStringLiteral("\u20AC7,50") << QByteArray("\x05\x80" "7,50");
+        QTest::newRow("city accent") << int(TScheda::Citta) << QStringLiteral("Forl\u00EC") << QByteArray("\x05" "Forl\xEC");
+    }
+    void fieldBytes()
+    {
+        QFETCH(int, field);
+        QFETCH(QString, text);
+        QFETCH(QByteArray, slotStart);
+        TScheda s;
+        s[field] = text;
+        const QByteArray record = s.encode();
+        QCOMPARE(record.size(), 1055);
+        QCOMPARE(record.mid(TScheda::offset(field), slotStart.size()), slotStart);
+        QCOMPARE(TScheda::decode(record)[field], text);
+    }
+
+    void overlongTextIsCutToCapacity()
+    {
+        TScheda s;
+        s[TScheda::Via] = QString(130, QLatin1Char('v'));
+        s[TScheda::Incassato] = QStringLiteral("Forse");
+        const QByteArray record = s.encode();
+        QCOMPARE(quint8(record.at(TScheda::offset(TScheda::Via))), quint8(120));
+        const TScheda back = TScheda::decode(record);
+        QCOMPARE(back[TScheda::Via], QString(120, QLatin1Char('v')));
+        QCOMPARE(back[TScheda::Incassato], QStringLiteral("Fo"));
+        // The next slot is untouched by the long text.
+        QCOMPARE(quint8(record.at(TScheda::offset(TScheda::Citta))), quint8(0));
+    }
+
+    void lengthByteBeyondCapacityReadsAsCapacity()
+    {
+        TScheda s;
+        s[TScheda::Cellulare] = QStringLiteral("3331234567");
+        s[TScheda::Numero] = QStringLiteral("42");
+        QByteArray record = s.encode();
+        record[TScheda::offset(TScheda::Cellulare)] = char(200);
+        const TScheda back = TScheda::decode(record);
+        QCOMPARE(back[TScheda::Cellulare].size(), 15);
+        QVERIFY(back[TScheda::Cellulare].startsWith(QStringLiteral("3331234567")));
+        QCOMPARE(back[TScheda::Numero], QStringLiteral("42"));
+    }
+
+    void everyFieldRoundTrips()
+    {
+        TScheda s;
+        for (int f = 0; f < TScheda::FieldCount; ++f)
+            s[f] = QString(TScheda::capacity(f), QChar(u'a' + f));
+        QCOMPARE(TScheda::decode(s.encode()), s);
+    }
+
+    void untrimmedTextIsKept()
+    {
+        TScheda s;
+        s[TScheda::Dipendente] = QStringLiteral("  Rossi ");
+        QCOMPARE(TScheda::decode(s.encode())[TScheda::Dipendente], QStringLiteral("  Rossi "));
+    }
+};
+
+QTEST_APPLESS_MAIN(TestScheda)
+#include "tst_scheda.moc"

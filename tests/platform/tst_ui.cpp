@@ -1,0 +1,59 @@
+#include "platform/Ui.h"
+#include "support/ScriptedUi.h"
+
+#include <QDialog>
+#include <QTest>
+
+class TestUi : public QObject
+{
+    Q_OBJECT
+private slots:
+    void lineBreaksAsShown_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("LF CR twice") << QStringLiteral("a.\n\r\n\rb") << QStringLiteral("a.\n\nb");
+        QTest::newRow("CR LF twice") << QStringLiteral("a.\r\n\r\nb") << QStringLiteral("a.\n\nb");
+        QTest::newRow("single") << QStringLiteral("a\nb\rc") << QStringLiteral("a\nb\nc");
+        QTest::newRow("none") << QStringLiteral("abc") << QStringLiteral("abc");
+    }
+    void lineBreaksAsShown()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, shown);
+        QCOMPARE(Ui::displayText(text), shown);
+    }
+
+    void scriptedAnswersAndRecords()
+    {
+        ScriptedUi ui;
+        ui.answer(Ui::Answer::No);
+        QCOMPARE(Ui::confirm(nullptr, QStringLiteral("q1")), Ui::Answer::No);
+        QCOMPARE(Ui::confirm(nullptr, QStringLiteral("q2")), Ui::Answer::Yes);
+        Ui::plain(nullptr, QStringLiteral("p"));
+        QCOMPARE(Ui::warning(nullptr, QStringLiteral("w")), Ui::Answer::Ok);
+        QCOMPARE(ui.boxes.size(), 4);
+        QCOMPARE(ui.boxes.at(2).kind, Ui::BoxKind::Plain);
+        QCOMPARE(ui.boxes.at(3).kind, Ui::BoxKind::Warning);
+        QCOMPARE(ui.lastText(), QStringLiteral("w"));
+    }
+
+    void modalDialogIsDrivenWithoutBlocking()
+    {
+        ScriptedUi ui;
+        QDialog dialog;
+        dialog.setWindowTitle(QStringLiteral(" Prova"));
+        ui.onDialog([](QDialog *d) {
+            QVERIFY(d->isVisible());
+            d->accept();
+        });
+        QCOMPARE(Ui::exec(&dialog), int(QDialog::Accepted));
+        QVERIFY(!dialog.isVisible());
+        QCOMPARE(ui.dialogTitles, QList<QString>({QStringLiteral(" Prova")}));
+        // Without a script the dialog is dismissed.
+        QCOMPARE(Ui::exec(&dialog), int(QDialog::Rejected));
+    }
+};
+
+QTEST_MAIN(TestUi)
+#include "tst_ui.moc"

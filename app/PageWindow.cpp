@@ -1,6 +1,8 @@
 #include "app/PageWindow.h"
 
 #include <QCloseEvent>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QShowEvent>
@@ -9,8 +11,12 @@ PageWindow::PageWindow(QWidget *parent) : QWidget(parent, Qt::Window) {}
 
 void PageWindow::showPage()
 {
-    if (m_maximised)
+    if (m_maximised) {
+        // Without a window manager a maximise request is ignored: fill the screen anyway.
+        if (QScreen *screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen())
+            setGeometry(screen->availableGeometry());
         showMaximized();
+    }
     else
         show();
     raise();

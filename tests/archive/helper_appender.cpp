@@ -5,6 +5,8 @@
 #include <QCoreApplication>
 #include <cstdio>
 
+#include "support/RecordPattern.h"
+
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
@@ -22,7 +24,7 @@ int main(int argc, char **argv)
             TScheda s;
             s[TScheda::Dipendente] = tag;
             s[TScheda::Numero] = QString::number(i);
-            s[TScheda::Note] = QString(200, QLatin1Char('n'));
+            s[TScheda::Note] = notePattern(tag, i);
             s[TScheda::Incassato] = incassatoNo();
             TArchivio a;
             a.Apri(path);

@@ -6,6 +6,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "support/RecordPattern.h"
+
 // Two programs sharing one archive (over a network folder, say) append at
 // the same time: every voucher must survive, none may overwrite another.
 class TestConcurrency : public QObject
@@ -32,7 +34,7 @@ private slots:
         QSet<QString> seen;
         for (int n = 1; n <= a.NumeroSchede(); ++n) {
             const TScheda s = a.LeggiScheda(n);
-            QCOMPARE(s[TScheda::Note], QString(200, QLatin1Char('n')));
+            QCOMPARE(s[TScheda::Note], notePattern(s[TScheda::Dipendente], s[TScheda::Numero].toInt()));
             QCOMPARE(s[TScheda::Incassato], incassatoNo());
             seen.insert(s[TScheda::Dipendente] + QLatin1Char('#') + s[TScheda::Numero]);
         }

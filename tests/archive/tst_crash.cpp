@@ -1,0 +1,82 @@
+#include "archive/Archivio.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+
+#include "support/RecordPattern.h"
+
+// A writer killed at any moment (power cut, task manager) never damages a
+// record that was whole before, and a trailing partial record is ignored and
+// replaced by the next append.
+class TestCrash : public QObject
+{
+    Q_OBJECT
+private slots:
+    void killedWriterLeavesWholeRecords()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("crash.eur"));
+        const QString helper = QCoreApplication::applicationDirPath() + QStringLiteral("/helper_appender");
+        QRandomGenerator rng(20261215);
+        for (int round = 0; round < 40; ++round) {
+            QProcess writer;
+            const bool overwrite = round % 3 == 2;
+            QStringList args{path, QStringLiteral("100000"), QStringLiteral("R%1").arg(round)};
+            if (overwrite)
+                args << QStringLiteral("overwrite");
+            writer.start(helper, args);
+            QVERIFY(writer.waitForStarted());
+            QThread::msleep(rng.bounded(5, 60));
+            writer.kill();
+            QVERIFY(writer.waitForFinished());
+
+            TArchivio a;
+            a.Apri(path);
+            const int count = a.NumeroSchede();
+            for (int n = 1; n <= count; ++n) {
+                const TScheda s = a.LeggiScheda(n);
+                QVERIFY2(s[TScheda::Note] == notePattern(s[TScheda::Dipendente], s[TScheda::Numero].toInt()),
+                         qPrintable(QStringLiteral("round %1, record %2 damaged").arg(round).arg(n)));
+                QCOMPARE(s[TScheda::Incassato], incassatoNo());
+            }
+            a.Chiudi();
+        }
+        QVERIFY(QFileInfo(path).size() >= 1055);
+    }
+
+    void partialTailIsReplacedByNextAppend()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("tail.eur"));
+        TArchivio a;
+        a.Apri(path);
+        TScheda s;
+        s[TScheda::Dipendente] = QStringLiteral("T");
+        s[TScheda::Numero] = QStringLiteral("1");
+        s[TScheda::Note] = notePattern(QStringLiteral("T"), 1);
+        a.AccodaScheda(s);
+        a.Chiudi();
+        // Half a record, as a writer cut off in the middle would leave it.
+        {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::Append));
+            f.write(s.encode().left(500));
+        }
+        a.Apri(path);
+        QCOMPARE(a.NumeroSchede(), 1);
+        s[TScheda::Numero] = QStringLiteral("2");
+        s[TScheda::Note] = notePattern(QStringLiteral("T"), 2);
+        QCOMPARE(a.AccodaScheda(s), 2);
+        QCOMPARE(a.LeggiScheda(2), s);
+        a.Chiudi();
+        QCOMPARE(QFileInfo(path).size(), 2110);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCrash)
+#include "tst_crash.moc"

@@ -38,6 +38,8 @@ public:
 
 private:
     void writeAt(qint64 offset, const QByteArray &record);
+    QString journalPath() const;
+    void finishInterruptedOverwrite();
 
     QFile m_file;
 };

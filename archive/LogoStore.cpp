@@ -1,5 +1,6 @@
 #include "archive/LogoStore.h"
 
+#include "platform/FaultInjection.h"
 #include "platform/FileSystem.h"
 #include "platform/ProgramFolder.h"
 #include "platform/TextRules.h"
@@ -45,7 +46,7 @@ QImage flattenOnWhite(const QImage &image)
 
 bool save(const QString &archiveName, const QString &position, const QImage &image)
 {
-    if (image.isNull() || !FileSystem::makePath(folder()))
+    if (image.isNull() || !FileSystem::makePath(folder()) || FaultInjection::fails(FaultInjection::LogoWrite))
         return false;
     QSaveFile file(fileFor(archiveName, position));
     if (!file.open(QIODevice::WriteOnly))

@@ -2,6 +2,7 @@
 
 #include "platform/Cp1252.h"
 #include "platform/Errors.h"
+#include "platform/FaultInjection.h"
 #include "platform/FileSystem.h"
 #include "platform/TextRules.h"
 
@@ -141,8 +142,9 @@ void writeStrings(const QString &path, const QString &section,
     QByteArray bytes;
     FileSystem::readAll(path, &bytes);
     const QString content = applyWrites(Cp1252::decode(bytes), section, keyValues);
-    QString error;
-    if (!FileSystem::writeAtomically(path, Cp1252::encode(content), &error))
+    QString error = QStringLiteral("Scrittura non riuscita");
+    if (FaultInjection::fails(FaultInjection::IniWrite)
+        || !FileSystem::writeAtomically(path, Cp1252::encode(content), &error))
         throw IoError(error);
 }
 

@@ -49,6 +49,51 @@ private slots:
         QVERIFY(QFileInfo(path).size() >= 1055);
     }
 
+    void interruptedOverwriteIsFinishedOnOpening()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("j.eur"));
+        TArchivio a;
+        a.Apri(path);
+        TScheda s;
+        s[TScheda::Dipendente] = QStringLiteral("Vecchio");
+        a.AccodaScheda(s);
+        a.AccodaScheda(s);
+        // Make a journal the way an overwrite does, then "crash" before the
+        // write in place: copy the journal aside while the write succeeds.
+        TScheda nuovo;
+        nuovo[TScheda::Dipendente] = QStringLiteral("Nuovo");
+        a.ScriviScheda(2, nuovo);
+        a.Chiudi();
+        QByteArray journal = QByteArray::number(2) + '\n' + nuovo.encode();
+        journal += QByteArray::number(qChecksum(journal));
+        {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            f.seek(1055);
+            f.write(s.encode().left(600)); // half old, half new, as a cut-off write leaves it
+            QFile j(path + QStringLiteral(".jnl"));
+            QVERIFY(j.open(QIODevice::WriteOnly));
+            j.write(journal);
+        }
+        a.Apri(path);
+        QCOMPARE(a.LeggiScheda(2), nuovo);
+        QCOMPARE(a.LeggiScheda(1)[TScheda::Dipendente], QStringLiteral("Vecchio"));
+        a.Chiudi();
+        QVERIFY(!QFileInfo::exists(path + QStringLiteral(".jnl")));
+
+        // A journal cut short is ignored and removed; the archive is left alone.
+        {
+            QFile j(path + QStringLiteral(".jnl"));
+            QVERIFY(j.open(QIODevice::WriteOnly));
+            j.write(journal.left(300));
+        }
+        a.Apri(path);
+        QCOMPARE(a.LeggiScheda(2), nuovo);
+        a.Chiudi();
+        QVERIFY(!QFileInfo::exists(path + QStringLiteral(".jnl")));
+    }
+
     void partialTailIsReplacedByNextAppend()
     {
         QTemporaryDir dir;

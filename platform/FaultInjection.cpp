@@ -1,0 +1,39 @@
+#include "platform/FaultInjection.h"
+
+namespace {
+struct State {
+    bool armed = false;
+    QString point;
+    int skip = 0;
+};
+State &state()
+{
+    static State s;
+    return s;
+}
+}
+
+namespace FaultInjection {
+
+void arm(const QString &point, int skip)
+{
+    state().armed = true;
+    state().point = point;
+    state().skip = skip;
+}
+
+void disarm() { state() = State(); }
+
+bool fails(const char *point)
+{
+    State &s = state();
+    if (!s.armed || s.point != QLatin1String(point))
+        return false;
+    if (s.skip > 0) {
+        --s.skip;
+        return false;
+    }
+    return true;
+}
+
+}

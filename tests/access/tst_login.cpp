@@ -8,6 +8,7 @@
 #include "support/PageWindowsFixture.h"
 #include "support/ScriptedUi.h"
 #include "support/TempProgramFolder.h"
+#include "support/TypeText.h"
 
 #include <QApplication>
 #include <QDir>
@@ -117,7 +118,7 @@ void TestLogin::check()
     QFETCH(bool, byEnter);
     QFETCH(bool, accepted);
     start();
-    QTest::keyClicks(login()->txtPassword, typed);
+    typeText(login()->txtPassword, typed);
     QVERIFY(login()->cmdOK->isEnabled());
     if (byEnter)
         QTest::keyClick(login()->txtPassword, Qt::Key_Return);
@@ -159,7 +160,7 @@ void TestLogin::onlyAsciiLettersFolded()
     QFETCH(QString, typed);
     QFETCH(bool, accepted);
     start(Store::Password, stored);
-    QTest::keyClicks(login()->txtPassword, typed);
+    typeText(login()->txtPassword, typed);
     QCOMPARE(login()->txtPassword->text(), typed);
     QTest::mouseClick(login()->cmdOK, Qt::LeftButton);
     QCOMPARE(avvio()->isVisible(), accepted);
@@ -178,7 +179,7 @@ void TestLogin::blankEntryDoesNothing()
 {
     QFETCH(QString, typed);
     start();
-    QTest::keyClicks(login()->txtPassword, typed);
+    typeText(login()->txtPassword, typed);
     QVERIFY(!login()->cmdOK->isEnabled());
     QTest::keyClick(login()->txtPassword, Qt::Key_Return);
     QTest::keyClick(login()->txtPassword, Qt::Key_Enter, Qt::KeypadModifier);
@@ -195,7 +196,7 @@ void TestLogin::okFollowsTheText()
     QVERIFY(!login()->cmdOK->isEnabled());
     QTest::keyClick(login()->txtPassword, Qt::Key_Space);
     QVERIFY(!login()->cmdOK->isEnabled());
-    QTest::keyClicks(login()->txtPassword, QStringLiteral("x"));
+    typeText(login()->txtPassword, QStringLiteral("x"));
     QVERIFY(login()->cmdOK->isEnabled());
     QTest::keyClick(login()->txtPassword, Qt::Key_Backspace);
     QVERIFY(!login()->cmdOK->isEnabled());
@@ -207,11 +208,11 @@ void TestLogin::okFollowsTheText()
 void TestLogin::wrongThenRight()
 {
     start();
-    QTest::keyClicks(login()->txtPassword, QStringLiteral("sbagliata"));
+    typeText(login()->txtPassword, QStringLiteral("sbagliata"));
     QTest::keyClick(login()->txtPassword, Qt::Key_Return);
     QCOMPARE(m_ui->lastText(), kErrata);
     QVERIFY(login()->txtPassword->text().isEmpty());
-    QTest::keyClicks(login()->txtPassword, QStringLiteral("Pasto"));
+    typeText(login()->txtPassword, QStringLiteral("Pasto"));
     QTest::keyClick(login()->txtPassword, Qt::Key_Return);
     QCOMPARE(boxes().size(), 1);
     QVERIFY(avvio()->isVisible());
@@ -232,7 +233,7 @@ void TestLogin::missingPasswordRefusesAll()
     QFETCH(int, store);
     QFETCH(QString, typed);
     start(Store(store));
-    QTest::keyClicks(login()->txtPassword, typed);
+    typeText(login()->txtPassword, typed);
     QTest::mouseClick(login()->cmdOK, Qt::LeftButton);
     QCOMPARE(m_ui->lastText(), kErrata);
     QVERIFY(!avvio()->isVisible());
@@ -246,7 +247,7 @@ void TestLogin::missingPasswordRefusesAll()
 void TestLogin::unreadableStoreKeepsEntry()
 {
     start(Store::NotHex);
-    QTest::keyClicks(login()->txtPassword, QStringLiteral("pasto"));
+    typeText(login()->txtPassword, QStringLiteral("pasto"));
     QTest::keyClick(login()->txtPassword, Qt::Key_Return);
     QCOMPARE(boxes().size(), 1);
     QCOMPARE(boxes().at(0).kind, Ui::BoxKind::Plain);
@@ -267,7 +268,7 @@ void TestLogin::highlightFollowsFocus()
     login()->txtPassword->setFocus();
     QVERIFY(login()->effPassword->isVisible());
     // Enter keeps the focus in the field.
-    QTest::keyClicks(login()->txtPassword, QStringLiteral("sbagliata"));
+    typeText(login()->txtPassword, QStringLiteral("sbagliata"));
     QTest::keyClick(login()->txtPassword, Qt::Key_Return);
     QVERIFY(login()->txtPassword->hasFocus());
     QVERIFY(login()->effPassword->isVisible());

@@ -13,7 +13,8 @@ namespace AccessWidgets {
 
 namespace {
 constexpr int kBannerWidth = 440;
-constexpr int kBannerHeight = 168;
+constexpr int kTop = 10;
+constexpr int kPadlockLeft = 14;
 constexpr int kHighlightMargin = 4;
 const QSize kPadlockSize(84, 100);
 }
@@ -21,12 +22,43 @@ const QSize kPadlockSize(84, 100);
 PadlockBanner::PadlockBanner(const QString &title, const QStringList &lines, QWidget *parent)
     : QWidget(parent), m_title(title), m_lines(lines)
 {
-    setFixedSize(kBannerWidth, kBannerHeight);
+    setFixedSize(kBannerWidth, layout().height);
     setAccessibleName(title);
     setAccessibleDescription(lines.join(QLatin1Char(' ')));
 }
 
-QSize PadlockBanner::sizeHint() const { return {kBannerWidth, kBannerHeight}; }
+QSize PadlockBanner::sizeHint() const { return {kBannerWidth, layout().height}; }
+
+PadlockBanner::Layout PadlockBanner::layout() const
+{
+    Layout l;
+    const int textLeft = kPadlockLeft + kPadlockSize.width() + 18;
+    const int textWidth = kBannerWidth - textLeft - 10;
+
+    l.titleFont = QFont(QStringLiteral("Verdana"));
+    l.titleFont.setBold(true);
+    for (int points = 24; points >= 12; --points) {
+        l.titleFont.setPointSize(points);
+        if (QFontMetrics(l.titleFont).horizontalAdvance(m_title) <= textWidth)
+            break;
+    }
+    l.titleRect = QRect(textLeft, kTop, textWidth, QFontMetrics(l.titleFont).height());
+
+    int y = l.titleRect.bottom() + 10;
+    for (int i = 0; i < m_lines.size(); ++i) {
+        QFont f(QStringLiteral("Verdana"));
+        f.setPointSize(9);
+        // The last of several lines is the one to remember: it stands out.
+        f.setBold(i == m_lines.size() - 1 && m_lines.size() > 1);
+        const QRect bounds = QFontMetrics(f).boundingRect(QRect(textLeft, y, textWidth, 1000),
+                                                         Qt::AlignLeft | Qt::TextWordWrap, m_lines.at(i));
+        l.lineFonts.append(f);
+        l.lineRects.append(QRect(textLeft, y, textWidth, bounds.height()));
+        y += bounds.height() + 8;
+    }
+    l.height = qMax(kTop + kPadlockSize.height() + 10, y + 2);
+    return l;
+}
 
 void PadlockBanner::paintEvent(QPaintEvent *)
 {
@@ -36,38 +68,20 @@ void PadlockBanner::paintEvent(QPaintEvent *)
 
     const QPixmap padlock = renderPicture(QStringLiteral(":/access/images/lucchetto.svg"), kPadlockSize,
                                           devicePixelRatioF());
-    const int top = 10;
-    painter.drawPixmap(QPoint(14, top), padlock);
+    painter.drawPixmap(QPoint(kPadlockLeft, kTop), padlock);
 
-    const int textLeft = 14 + kPadlockSize.width() + 18;
-    const int textWidth = width() - textLeft - 12;
-
-    QFont titleFont(QStringLiteral("Verdana"));
-    titleFont.setPointSize(24);
-    titleFont.setBold(true);
-    painter.setFont(titleFont);
-    const QFontMetrics titleMetrics(titleFont);
-    const QRect titleRect(textLeft, top, textWidth, titleMetrics.height());
+    const Layout l = layout();
+    painter.setFont(l.titleFont);
     // A soft shadow keeps the white title readable on the light end of the gradient.
     painter.setPen(QColor(0, 0, 0, 90));
-    painter.drawText(titleRect.translated(2, 2), Qt::AlignLeft | Qt::AlignVCenter, m_title);
+    painter.drawText(l.titleRect.translated(2, 2), Qt::AlignLeft | Qt::AlignVCenter, m_title);
     painter.setPen(Qt::white);
-    painter.drawText(titleRect, Qt::AlignLeft | Qt::AlignVCenter, m_title);
+    painter.drawText(l.titleRect, Qt::AlignLeft | Qt::AlignVCenter, m_title);
 
-    QFont lineFont(QStringLiteral("Verdana"));
-    lineFont.setPointSize(9);
-    painter.setFont(lineFont);
     painter.setPen(QColor(0x1c, 0x3a, 0x5e));
-    int y = titleRect.bottom() + 10;
     for (int i = 0; i < m_lines.size(); ++i) {
-        // The last line is the one to remember: it stands out.
-        QFont f = lineFont;
-        f.setBold(i == m_lines.size() - 1 && m_lines.size() > 1);
-        painter.setFont(f);
-        const QRect bounds = painter.boundingRect(QRect(textLeft, y, textWidth, 1000),
-                                                  Qt::AlignLeft | Qt::TextWordWrap, m_lines.at(i));
-        painter.drawText(bounds, Qt::AlignLeft | Qt::TextWordWrap, m_lines.at(i));
-        y = bounds.bottom() + 8;
+        painter.setFont(l.lineFonts.at(i));
+        painter.drawText(l.lineRects.at(i), Qt::AlignLeft | Qt::TextWordWrap, m_lines.at(i));
     }
 }
 

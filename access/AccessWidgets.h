@@ -22,6 +22,16 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    // Where the title and each line go; the title font shrinks until it fits.
+    struct Layout {
+        QFont titleFont;
+        QRect titleRect;
+        QList<QFont> lineFonts;
+        QList<QRect> lineRects;
+        int height = 0;
+    };
+    Layout layout() const;
+
     QString m_title;
     QStringList m_lines;
 };

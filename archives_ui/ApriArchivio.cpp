@@ -18,6 +18,7 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QListWidget>
+#include <QPalette>
 
 namespace {
 
@@ -108,9 +109,12 @@ TfrmApriArchivio::TfrmApriArchivio()
     lstFiles->setSortingEnabled(true);
     lstFiles->setMinimumHeight(250);
     lstFiles->setStyleSheet(QStringLiteral(
-        "QListWidget { background: white; border: 1px solid #d2b48c; border-radius: 4px; padding: 4px; }"
-        "QListWidget::item { padding: 2px 6px; }"
-        "QListWidget::item:selected { background: #87CEEB; color: black; }"));
+        "QListWidget { background: white; border: 1px solid #d2b48c; border-radius: 4px; padding: 6px; }"));
+    // Entries stay black when selected too.
+    QPalette palette = lstFiles->palette();
+    palette.setColor(QPalette::Highlight, QColor(0x87, 0xCE, 0xEB));
+    palette.setColor(QPalette::HighlightedText, Qt::black);
+    lstFiles->setPalette(palette);
     frame->addWidget(lstFiles);
     area->addWidget(sfoBonificiEmessi, 1);
 

@@ -73,7 +73,7 @@ QLabel *manoInGiu(QWidget *parent)
 {
     auto *icoMano = new QLabel(parent);
     icoMano->setObjectName(QStringLiteral("icoMano"));
-    icoMano->setPixmap(renderPicture(QStringLiteral(":/archives_ui/images/mano.svg"), QSize(56, 56)));
+    icoMano->setPixmap(renderPicture(QStringLiteral(":/archives_ui/images/mano.svg"), QSize(64, 64)));
     icoMano->setAlignment(Qt::AlignCenter);
     return icoMano;
 }

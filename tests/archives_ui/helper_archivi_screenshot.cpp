@@ -1,6 +1,7 @@
 // Renders the two archive windows to PNG files for a look at them:
 //   helper_archivi_screenshot <output folder>
 #include "app/PageWindows.h"
+#include "app/PictureButton.h"
 #include "archives_ui/ApriArchivio.h"
 #include "archives_ui/CreaArchivio.h"
 #include "platform/FileSystem.h"
@@ -24,6 +25,12 @@ int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".");
+    // helper_archivi_screenshot <out> <picture resource> <side>: one picture, enlarged.
+    if (argc > 3) {
+        const int side = QString::fromLocal8Bit(argv[3]).toInt();
+        renderPicture(QString::fromLocal8Bit(argv[2]), QSize(side, side), 1).save(out + QStringLiteral("/picture.png"));
+        return 0;
+    }
     QTemporaryDir folder;
     ProgramFolder::setOverride(folder.path());
     QString error;

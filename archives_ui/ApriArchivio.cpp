@@ -2,18 +2,264 @@
 
 #include "app/Avvio.h"
 #include "app/PageWindows.h"
+#include "app/PictureButton.h"
+#include "archive/Archivio.h"
+#include "archives_ui/Aspetto.h"
+#include "platform/Errors.h"
+#include "platform/FileSystem.h"
 #include "platform/LocaleSettings.h"
+#include "platform/ProgramFolder.h"
+#include "platform/TextRules.h"
+#include "platform/Ui.h"
+#include "workstation/Biglietti.h"
+
+#include <QBoxLayout>
+#include <QFrame>
+#include <QGridLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QPalette>
+
+namespace {
+
+const QString kElencoVuoto = QStringLiteral("Attenzione: l'elenco non contiene nessun archivio.");
+const QString kSelezionaApri = QStringLiteral(
+    "Attenzione: selezionare l'archivio dall'elenco prima di premere il pulsante Apri archivio.");
+const QString kSelezionaElimina = QStringLiteral(
+    "Attenzione: selezionare dall'elenco l'archivio da eliminare prima di premere il pulsante del cestino.");
+const QString kConfermaElimina = QStringLiteral(
+    "Si sta per eliminare l'archivio selezionato. Si ricorda che il file eliminato non potrà essere recuperato."
+    "\r\n\r\nSi conferma l'eliminazione dell'archivio?");
+const QString kEliminato = QStringLiteral("L'archivio è stato eliminato con successo.");
+const QString kNonEliminato = QStringLiteral("Impossibile eliminare l'archivio selezionato.\r\n\r\n");
+const QString kElencoIlleggibile = QStringLiteral(
+    "Impossibile leggere l'elenco degli archivi nella cartella del programma.");
+
+const QString kAvvio = QStringLiteral("avvio");
+const QString kPassword = QStringLiteral("password");
+
+// Entries keep the program's sorted-list order whatever the file system gives.
+class VoceArchivio : public QListWidgetItem
+{
+public:
+    explicit VoceArchivio(const QString &text) : QListWidgetItem(text, nullptr, QListWidgetItem::UserType)
+    {
+        QFont font(QStringLiteral("Courier New"));
+        font.setPointSize(14);
+        setFont(font);
+        setForeground(Qt::black);
+    }
+    bool operator<(const QListWidgetItem &other) const override
+    {
+        return TextRules::lessSorted(text(), other.text());
+    }
+};
+
+QString testoConteggio(int n) { return QStringLiteral("Sono stati creati %1 archivi.").arg(n); }
+
+}
 
 TfrmApriArchivio::TfrmApriArchivio()
 {
+    // FormCreate
     LocaleSettings::apply();
     setWindowTitle(QStringLiteral(" Velmora - Emissione Buoni"));
+    setWindowIcon(QIcon(QStringLiteral(":/app/images/icona.svg")));
     setMaximisedPage(true);
     setGradient(QColor(0x42, 0x7A, 0xA8), Qt::white);
+
+    QFrame *panContainer = Aspetto::pannello(this, 980);
+    auto *column = new QVBoxLayout(panContainer);
+    column->setContentsMargins(16, 16, 16, 16);
+    column->setSpacing(14);
+
+    Aspetto::intestazione(panContainer, column, QStringLiteral("Apertura archivio"),
+                          {QStringLiteral("Selezionare l'archivio dall'elenco e premere il pulsante "
+                                          "Apri archivio."),
+                           QStringLiteral("L'icona del cestino elimina l'archivio selezionato."),
+                           QStringLiteral("Il pulsante Annulla chiude la finestra senza aprire alcun archivio.")});
+
+    // The list area.
+    QFrame *bkgSfondo03 = Aspetto::riquadroBianco(panContainer, QStringLiteral("bkgSfondo03"));
+    auto *area = new QVBoxLayout(bkgSfondo03);
+    area->setContentsMargins(14, 10, 14, 12);
+    area->setSpacing(6);
+    auto *tools = new QHBoxLayout;
+    btnElimina = new PictureButton(QStringLiteral(":/archives_ui/images/cestino.svg"), QSize(44, 44),
+                                   bkgSfondo03);
+    btnElimina->setObjectName(QStringLiteral("btnElimina"));
+    btnElimina->setHint(QStringLiteral("Elimina l'archivio selezionato"));
+    imgGuida = Aspetto::pulsanteGuida(bkgSfondo03);
+    tools->addWidget(btnElimina, 0, Qt::AlignTop);
+    tools->addStretch(1);
+    tools->addWidget(Aspetto::manoInGiu(bkgSfondo03), 0, Qt::AlignBottom);
+    tools->addStretch(1);
+    tools->addWidget(imgGuida, 0, Qt::AlignTop);
+    area->addLayout(tools);
+
+    auto *sfoBonificiEmessi = new QFrame(bkgSfondo03);
+    sfoBonificiEmessi->setObjectName(QStringLiteral("sfoBonificiEmessi"));
+    sfoBonificiEmessi->setStyleSheet(QStringLiteral(
+        "QFrame#sfoBonificiEmessi { background: #FFEBCD; border: 1px solid #e0c9a6; border-radius: 6px; }"));
+    auto *frame = new QVBoxLayout(sfoBonificiEmessi);
+    frame->setContentsMargins(12, 12, 12, 12);
+    lstFiles = new QListWidget(sfoBonificiEmessi);
+    lstFiles->setObjectName(QStringLiteral("lstFiles"));
+    lstFiles->setSelectionMode(QAbstractItemView::SingleSelection);
+    lstFiles->setSortingEnabled(true);
+    lstFiles->setMinimumHeight(250);
+    lstFiles->setStyleSheet(QStringLiteral(
+        "QListWidget { background: white; border: 1px solid #d2b48c; border-radius: 4px; padding: 6px; }"));
+    // Entries stay black when selected too.
+    QPalette palette = lstFiles->palette();
+    palette.setColor(QPalette::Highlight, QColor(0x87, 0xCE, 0xEB));
+    palette.setColor(QPalette::HighlightedText, Qt::black);
+    lstFiles->setPalette(palette);
+    frame->addWidget(lstFiles);
+    area->addWidget(sfoBonificiEmessi, 1);
+
+    lblCreati = new QLabel(testoConteggio(0), bkgSfondo03);
+    lblCreati->setObjectName(QStringLiteral("lblCreati"));
+    lblCreati->setStyleSheet(QStringLiteral(
+        "color: green; font-family: 'Verdana', 'DejaVu Sans'; font-size: 12pt;"));
+    area->addWidget(lblCreati, 0, Qt::AlignLeft);
+    column->addWidget(bkgSfondo03, 1);
+
+    lblFile = new QLabel(panContainer);
+    lblFile->setObjectName(QStringLiteral("lblFile"));
+    lblFile->hide();
+    lblMemory = new QLabel(kAvvio, panContainer);
+    lblMemory->setObjectName(QStringLiteral("lblMemory"));
+    lblMemory->hide();
+
+    // Bottom band.
+    QFrame *bkgSfondo06 = Aspetto::riquadroBianco(panContainer, QStringLiteral("bkgSfondo06"));
+    auto *bottom = new QHBoxLayout(bkgSfondo06);
+    bottom->setContentsMargins(14, 10, 14, 10);
+    btnAnnulla = Aspetto::pulsanteImmagine(QStringLiteral("btnAnnulla"),
+                                           QStringLiteral(":/archives_ui/images/btn_annulla.svg"),
+                                           QStringLiteral("Torna alla finestra iniziale"), bkgSfondo06);
+    btnApri = Aspetto::pulsanteImmagine(QStringLiteral("btnApri"), QStringLiteral(":/archives_ui/images/btn_apri.svg"),
+                                        QStringLiteral("Apre l'archivio selezionato"), bkgSfondo06);
+    bottom->addWidget(btnAnnulla);
+    bottom->addStretch(1);
+    bottom->addWidget(btnApri);
+    column->addWidget(bkgSfondo06);
+
+    auto *outer = new QGridLayout(this);
+    outer->addWidget(panContainer, 0, 0, Qt::AlignCenter);
+
+    connect(btnApri, &PictureButton::clicked, this, &TfrmApriArchivio::btnApriClick);
+    connect(btnElimina, &PictureButton::clicked, this, &TfrmApriArchivio::btnEliminaClick);
+    connect(btnAnnulla, &PictureButton::clicked, this, &TfrmApriArchivio::btnAnnullaClick);
+    connect(imgGuida, &PictureButton::clicked, this, &TfrmApriArchivio::imgGuidaClick);
+}
+
+QString TfrmApriArchivio::percorsoArchivio(const QString &voce)
+{
+    return ProgramFolder::path() + TextRules::trimmed(voce);
+}
+
+QString TfrmApriArchivio::nomeArchivio(const QString &voce) { return voce.left(voce.size() - 4); }
+
+QListWidgetItem *TfrmApriArchivio::selezionato() const
+{
+    const QList<QListWidgetItem *> items = lstFiles->selectedItems();
+    return items.isEmpty() ? nullptr : items.first();
+}
+
+void TfrmApriArchivio::riempiElenco(bool reportFailure)
+{
+    lstFiles->clear();
+    bool ok = true;
+    const QStringList names =
+        FileSystem::filesWithSuffix(ProgramFolder::path(), QLatin1String(TArchivio::kExtension), &ok);
+    for (const QString &name : names)
+        lstFiles->addItem(new VoceArchivio(name));
+    lstFiles->clearSelection();
+    lstFiles->setCurrentItem(nullptr);
+    if (ok)
+        lblCreati->setText(testoConteggio(lstFiles->count()));
+    else if (reportFailure)
+        Ui::error(this, kElencoIlleggibile);
+}
+
+void TfrmApriArchivio::FormShow()
+{
+    lblMemory->setText(kAvvio);
+    riempiElenco(false);
+}
+
+void TfrmApriArchivio::btnApriClick()
+{
+    if (lstFiles->count() == 0) {
+        Ui::warning(this, kElencoVuoto);
+        return;
+    }
+    QListWidgetItem *item = selezionato();
+    if (!item) {
+        Ui::warning(this, kSelezionaApri);
+        return;
+    }
+    lblFile->setText(percorsoArchivio(item->text()));
+    lblMemory->setText(kPassword);
+    close();
+}
+
+void TfrmApriArchivio::btnEliminaClick()
+{
+    if (lstFiles->count() == 0) {
+        Ui::warning(this, kElencoVuoto);
+        return;
+    }
+    QListWidgetItem *item = selezionato();
+    if (!item) {
+        Ui::warning(this, kSelezionaElimina);
+        return;
+    }
+    if (Ui::confirm(this, kConfermaElimina) == Ui::Answer::No)
+        return;
+    lblFile->setText(percorsoArchivio(item->text()));
+    try {
+        TArchivio::Elimina(lblFile->text());
+        Ui::information(this, kEliminato);
+    } catch (const IoError &e) {
+        Ui::error(this, kNonEliminato + e.message());
+    }
+    lblMemory->setText(kAvvio);
+    lblFile->clear();
+    riempiElenco(true);
+}
+
+void TfrmApriArchivio::btnAnnullaClick() { close(); }
+
+void TfrmApriArchivio::imgGuidaClick()
+{
+    // Opens the help window on the topic "Gestione archivi buoni pasto".
 }
 
 bool TfrmApriArchivio::FormClose()
 {
-    PageWindows::instance().frmAvvio->showPage();
-    return true;
+    PageWindows &windows = PageWindows::instance();
+    const QString mode = TextRules::trimmed(lblMemory->text());
+    if (mode == kAvvio) {
+        windows.frmAvvio->showPage();
+        return true;
+    }
+    if (mode == kPassword) {
+        QListWidgetItem *item = selezionato();
+        if (!item) {
+            // The choice is gone; going back to the start is the only safe road.
+            lblMemory->setText(kAvvio);
+            windows.frmAvvio->showPage();
+            return true;
+        }
+        const QString voce = item->text();
+        lblFile->setText(percorsoArchivio(voce));
+        windows.frmBiglietti->lblFile->setText(TextRules::trimmed(lblFile->text()));
+        windows.frmBiglietti->lblNome->setText(nomeArchivio(voce));
+        windows.frmBiglietti->showPage();
+        return true;
+    }
+    return false;
 }

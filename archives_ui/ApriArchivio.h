@@ -1,13 +1,46 @@
 #pragma once
 #include "app/PageWindow.h"
 
-// Archive list window: the way into the workstation.
+class PictureButton;
+class QLabel;
+class QListWidget;
+class QListWidgetItem;
+
+// Archive list window: the way into the workstation. Lists the archives of
+// the program folder, opens one in the workstation or deletes one.
 class TfrmApriArchivio : public PageWindow
 {
     Q_OBJECT
 public:
     TfrmApriArchivio();
 
+    QListWidget *lstFiles = nullptr;
+    QLabel *lblCreati = nullptr;
+    // Path of the selected archive while opening or deleting.
+    QLabel *lblFile = nullptr;
+    // Why the window closes: "avvio" back to the start window, "password" on
+    // to the workstation.
+    QLabel *lblMemory = nullptr;
+    PictureButton *btnElimina = nullptr;
+    PictureButton *imgGuida = nullptr;
+    PictureButton *btnAnnulla = nullptr;
+    PictureButton *btnApri = nullptr;
+
+public slots:
+    void btnApriClick();
+    void btnEliminaClick();
+    void btnAnnullaClick();
+    void imgGuidaClick();
+
 protected:
+    void FormShow() override;
     bool FormClose() override;
+
+private:
+    // reportFailure: an unreadable folder ends in an error box instead of
+    // passing silently.
+    void riempiElenco(bool reportFailure);
+    QListWidgetItem *selezionato() const;
+    static QString percorsoArchivio(const QString &voce);
+    static QString nomeArchivio(const QString &voce);
 };

@@ -1,13 +1,41 @@
 #pragma once
 #include "app/PageWindow.h"
 
-// Create-archive window.
+class PictureButton;
+class QKeyEvent;
+class QLabel;
+class QLineEdit;
+
+// Create-archive window: the user names a new archive and the empty archive
+// file is created in the program folder.
 class TfrmCreaArchivio : public PageWindow
 {
     Q_OBJECT
 public:
     TfrmCreaArchivio();
 
+    QLineEdit *txtFile = nullptr;
+    // Full path of the archive file being created.
+    QLabel *lblFile = nullptr;
+    PictureButton *imgGuida = nullptr;
+    PictureButton *btnAnnulla = nullptr;
+    PictureButton *btnApplica = nullptr;
+
+public slots:
+    void btnApplicaClick();
+    void btnAnnullaClick();
+    void imgGuidaClick();
+
 protected:
+    void FormShow() override;
     bool FormClose() override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void txtFileApplyStyleLookup();
+    void txtFileEnter();
+    void txtFileExit();
+    // True when the key was swallowed.
+    bool txtFileKeyDown(QKeyEvent *event);
+    void setFieldLook(const char *fill);
 };

@@ -207,7 +207,7 @@ void TfrmBiglietti::createControls()
         employeeGrid->setColumnStretch(col, f.stretch);
         ++col;
     }
-    btnWhatsApp = new PictureButton(QStringLiteral(":/workstation/images/whatsapp.svg"), QSize(120, 40),
+    btnWhatsApp = new PictureButton(QStringLiteral(":/workstation/images/whatsapp.svg"), QSize(130, 40),
                                     shpDipendente);
     employeeGrid->addWidget(btnWhatsApp, 1, col, Qt::AlignVCenter);
     employee->addLayout(employeeGrid, 1);

@@ -4,13 +4,15 @@
 
 #include <QLocale>
 #include <cmath>
+#include <locale>
+#include <sstream>
 
-double ArrotondaDecimali(double x, int decimals)
+double ArrotondaDecimali(long double x, int decimals)
 {
     long double factor = 1;
     for (int i = 0; i < decimals; ++i)
         factor *= 10;
-    const long double scaled = std::trunc(static_cast<long double>(x) * factor + 0.5L);
+    const long double scaled = std::trunc(x * factor + 0.5L);
     return static_cast<double>(scaled / factor);
 }
 
@@ -18,7 +20,7 @@ namespace {
 
 // A decimal number with a comma and no thousands separators: optional sign,
 // digits, at most one comma; at least one digit somewhere.
-bool leggiNumero(const QString &text, double *out)
+bool leggiNumero(const QString &text, long double *out)
 {
     const QString t = TextRules::trimmed(text);
     int i = 0;
@@ -41,9 +43,12 @@ bool leggiNumero(const QString &text, double *out)
     c.replace(QLatin1Char(','), QLatin1Char('.'));
     if (c.endsWith(QLatin1Char('.')))
         c.chop(1);
-    bool ok = false;
-    const double value = QLocale::c().toDouble(c, &ok);
-    if (!ok || !std::isfinite(value))
+    // Read straight into extended precision, as the rounding works in it.
+    std::istringstream in(c.toStdString());
+    in.imbue(std::locale::classic());
+    long double value = 0;
+    in >> value;
+    if (in.fail() || !std::isfinite(value))
         return false;
     *out = value;
     return true;
@@ -55,7 +60,7 @@ QString NormalizzaValore(const QString &text)
 {
     if (TextRules::isBlank(text))
         return QString();
-    double value = 0;
+    long double value = 0;
     if (!leggiNumero(text, &value))
         return QStringLiteral("0,00");
     const double rounded = ArrotondaDecimali(value, 2);

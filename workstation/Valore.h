@@ -7,7 +7,7 @@
 // x rounded half up to decimals places, computed in extended precision.
 // Negative values are truncated after adding one half, as the field never
 // holds them.
-double ArrotondaDecimali(double x, int decimals);
+double ArrotondaDecimali(long double x, int decimals);
 
 // The value as it leaves its field: blank gives "", anything that is not a
 // decimal number with a comma gives "0,00", any other value two decimals

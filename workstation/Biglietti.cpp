@@ -26,6 +26,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QShortcut>
 #include <QVBoxLayout>
 
@@ -361,8 +362,22 @@ void TfrmBiglietti::createControls()
     btnFocus->setFocusPolicy(Qt::NoFocus);
     btnFocus->setFlat(true);
 
-    auto *outer = new QGridLayout(this);
-    outer->addWidget(panBlocco, 0, 0, Qt::AlignCenter);
+    // The block stays centred; a screen smaller than the block scrolls it
+    // instead of cutting it off.
+    auto *scroll = new QScrollArea(this);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    scroll->viewport()->setAutoFillBackground(false);
+    auto *centre = new QWidget;
+    auto *centreLayout = new QGridLayout(centre);
+    centreLayout->addWidget(panBlocco, 0, 0, Qt::AlignCenter);
+    scroll->setWidget(centre);
+    // setWidget turns background filling on; the window's gradient must show through.
+    centre->setAutoFillBackground(false);
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(scroll);
 
     // Hints: status line and tool tips.
     const struct { PictureButton *button; const char *hint; const char *keys; } hinted[] = {
@@ -691,21 +706,25 @@ void TfrmBiglietti::cmdNuovoClick()
     txtAcquirente->setFocus();
 }
 
-void TfrmBiglietti::terminaModifica()
+QLineEdit *TfrmBiglietti::terminaModifica()
 {
     // The field being edited is left before the card is read; the leave
     // behaviour runs here too because a window that is not active gets no
     // focus events.
     QWidget *focused = focusWidget();
+    QLineEdit *left = nullptr;
     for (int f = 0; f < 12; ++f)
         if (edit(f) == focused)
-            lasciaCampo(edit(f));
+            left = edit(f);
+    if (left)
+        lasciaCampo(left);
     btnFocus->setFocus(Qt::OtherFocusReason);
+    return left;
 }
 
 void TfrmBiglietti::cmdSalvaClick()
 {
-    terminaModifica();
+    QLineEdit *editing = terminaModifica();
     const struct { QLineEdit *edit; const char *warning; } required[] = {
         {txtAcquirente, "Attenzione: per salvare la scheda \u00E8 necessario indicare il nome del dipendente."},
         {txtNum, "Attenzione: per salvare la scheda \u00E8 necessario indicare il numero del buono pasto."},
@@ -751,6 +770,9 @@ void TfrmBiglietti::cmdSalvaClick()
     }
     SalvaLogo();
     Ui::information(this, information);
+    // The user carries on where the save found them.
+    if (editing)
+        editing->setFocus(Qt::OtherFocusReason);
 }
 
 // ---- Field behaviours ------------------------------------------------------

@@ -106,7 +106,7 @@ private:
     void mostraCampi(const TScheda &scheda, int posizione);
     void impostaEvidenza(QLineEdit *edit, bool focused);
     void lasciaCampo(QLineEdit *edit);
-    void terminaModifica();
+    QLineEdit *terminaModifica();
     void apriCalendario(QLineEdit *target);
     QLineEdit *prossimoCampo(QLineEdit *edit) const;
     bool tastoCampo(QLineEdit *edit, QKeyEvent *key);

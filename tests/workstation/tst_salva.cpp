@@ -176,6 +176,7 @@ private slots:
         w->cmdSalva->click();
         QCOMPARE(t.ui.lastText(), kInserita);
         QCOMPARE(w->txtEvento->text(), QStringLiteral("7,50"));
+        QCOMPARE(QApplication::focusWidget(), w->txtEvento);
         QCOMPARE(leggiRecord(t.archivePath(), 1)[TScheda::Valore], QStringLiteral("7,50"));
     }
 

@@ -1,90 +1,480 @@
 #include "workstation/Biglietti.h"
 
 #include "app/Avvio.h"
+#include "app/OpenURL.h"
 #include "app/PageWindows.h"
 #include "app/PictureButton.h"
+#include "archive/Archivio.h"
 #include "archive/LogoStore.h"
+#include "platform/Errors.h"
 #include "platform/LocaleSettings.h"
 #include "platform/TextRules.h"
+#include "platform/Ui.h"
+#include "workstation/Calendario.h"
+#include "workstation/DatiBuono.h"
 #include "workstation/LogoView.h"
+#include "workstation/Valore.h"
+#include "workstation/WhatsApp.h"
 
 #include <QCheckBox>
-#include <QFormLayout>
+#include <QFrame>
+#include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QShortcut>
 #include <QVBoxLayout>
+
+namespace {
+
+const int kBlockWidth = 1180;
+
+// Resting fills: the employee and notes rows sit on white boxes, the voucher
+// fields on the pale card.
+const char *const kAliceBlue = "#F0F8FF";
+const char *const kWhite = "#FFFFFF";
+const char *const kYellow = "#FFFF00";
+
+QString hintText(const char *text) { return QString::fromUtf8(text); }
+
+// A decorative band of orange stripes, as printed along a voucher's edges.
+class Striscia : public QWidget
+{
+public:
+    explicit Striscia(QWidget *parent) : QWidget(parent) { setFixedHeight(14); }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.fillRect(rect(), QColor(0xF2, 0x8C, 0x28));
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(0xFF, 0xB3, 0x4D));
+        const int h = height();
+        for (int x = -h; x < width() + h; x += 22) {
+            const QPolygon band({QPoint(x, h), QPoint(x + 10, h), QPoint(x + 10 + h, 0), QPoint(x + h, 0)});
+            p.drawPolygon(band);
+        }
+    }
+};
+
+QFrame *whiteBox(QWidget *parent, const QString &name)
+{
+    auto *box = new QFrame(parent);
+    box->setObjectName(name);
+    box->setStyleSheet(QStringLiteral("QFrame#%1 { background: white; border: 1px solid #9fb8d6;"
+                                      " border-radius: 6px; }").arg(name));
+    return box;
+}
+
+QLabel *fieldLabel(const QString &text, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setStyleSheet(QStringLiteral(
+        "color: #1d3f6e; font-family: 'Verdana'; font-size: 9pt; font-weight: bold; background: transparent;"));
+    return label;
+}
+
+}
 
 TfrmBiglietti::TfrmBiglietti()
 {
     LocaleSettings::apply();
     setWindowTitle(QStringLiteral(" Velmora - Emissione Buoni"));
+    setWindowIcon(QIcon(QStringLiteral(":/app/images/icona.svg")));
     setMaximisedPage(true);
+    setGradient(QColor(0x1E, 0x5A, 0xA8), Qt::white);
     createControls();
+    wireFields();
+    createShortcuts();
+}
+
+QString TfrmBiglietti::messaggioAccesso()
+{
+    return QStringLiteral("Attenzione: il sistema non permette di accedere all'archivio.\n\r\n\r"
+                          "Accertarsi di possedere i privilegi di scrittura nella cartella di installazione"
+                          " del programma.");
+}
+
+QString TfrmBiglietti::messaggioArchivioVuoto()
+{
+    return QStringLiteral("L'archivio non contiene nessuna scheda.");
 }
 
 void TfrmBiglietti::createControls()
 {
-    auto makeEdit = [this](int limit) {
-        auto *e = new QLineEdit(this);
+    auto *panBlocco = new QWidget(this);
+    panBlocco->setObjectName(QStringLiteral("panBlocco"));
+    panBlocco->setFixedWidth(kBlockWidth);
+    auto *column = new QVBoxLayout(panBlocco);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(10);
+
+    // 1. Tool bar: groups of white boxes.
+    auto *toolBar = new QHBoxLayout;
+    toolBar->setSpacing(8);
+    auto addGroup = [&](const QString &name, const QList<QWidget *> &items) {
+        QFrame *box = whiteBox(panBlocco, name);
+        auto *row = new QHBoxLayout(box);
+        row->setContentsMargins(8, 5, 8, 5);
+        row->setSpacing(6);
+        for (QWidget *w : items) {
+            w->setParent(box);
+            row->addWidget(w);
+        }
+        toolBar->addWidget(box);
+    };
+    const QSize icon(44, 44);
+    auto button = [&](const char *picture, const QSize &size) {
+        return new PictureButton(QStringLiteral(":/workstation/images/%1.svg").arg(QLatin1String(picture)), size);
+    };
+    cmdNuovo = button("nuovo", icon);
+    cmdSalva = button("salva", icon);
+    cmdTrova = button("trova", icon);
+    cmdAnteprima = button("anteprima", QSize(138, 44));
+    cmdStampa = button("stampa", QSize(119, 44));
+    cmdPrimo = button("primo", icon);
+    cmdIndietro = button("indietro", icon);
+    cmdAvanti = button("avanti", icon);
+    cmdUltimo = button("ultimo", icon);
+    cmdExcel = button("excel", icon);
+    cmdNonPagati = button("nonpagati", icon);
+    cmdGuida = button("guida", icon);
+    cmdEsci = button("esci", icon);
+    lblPosizione = new QLabel;
+    lblPosizione->setAlignment(Qt::AlignCenter);
+    lblPosizione->setFixedWidth(84);
+    lblPosizione->setStyleSheet(QStringLiteral(
+        "color: #1d3f6e; font-family: 'Verdana'; font-size: 14pt; font-weight: bold; background: transparent;"));
+    addGroup(QStringLiteral("shpArchivio"), {cmdNuovo, cmdSalva, cmdTrova});
+    addGroup(QStringLiteral("shpAnteprima"), {cmdAnteprima});
+    addGroup(QStringLiteral("shpStampa"), {cmdStampa});
+    addGroup(QStringLiteral("shpNavigazione"), {cmdPrimo, cmdIndietro, lblPosizione, cmdAvanti, cmdUltimo});
+    addGroup(QStringLiteral("shpExcel"), {cmdExcel});
+    addGroup(QStringLiteral("shpNonPagati"), {cmdNonPagati});
+    toolBar->addStretch(1);
+    addGroup(QStringLiteral("shpUscita"), {cmdGuida, cmdEsci});
+    column->addLayout(toolBar);
+
+    // 2. Title bar.
+    lblNome = new QLabel(QStringLiteral("Nome archivio"), panBlocco);
+    lblNome->setObjectName(QStringLiteral("lblNome"));
+    lblNome->setAlignment(Qt::AlignCenter);
+    lblNome->setFixedHeight(46);
+    lblNome->setStyleSheet(QStringLiteral(
+        "QLabel#lblNome { color: #FFD700; font-family: 'Verdana'; font-size: 18pt; font-weight: bold;"
+        " background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #2a64b0, stop:1 #123d7a);"
+        " border: 1px solid #0d2c59; border-radius: 6px; }"));
+    column->addWidget(lblNome);
+
+    auto makeEdit = [](int limit, QWidget *parent) {
+        auto *e = new QLineEdit(parent);
         e->setMaxLength(limit);
+        QFont font(QStringLiteral("Arial"), 11);
+        font.setBold(true);
+        e->setFont(font);
+        e->setMinimumHeight(30);
         return e;
     };
-    txtAcquirente = makeEdit(50);
-    txtVia = makeEdit(120);
-    txtCitta = makeEdit(50);
-    txtCel = makeEdit(15);
-    txtNum = makeEdit(20);
-    txtPrezzo = makeEdit(10);
-    txtSpettatore = makeEdit(10);
-    txtPosto = makeEdit(50);
-    txtEvento = makeEdit(15);
-    txtLuogo = makeEdit(120);
-    txtScritta = makeEdit(250);
-    txtNote = makeEdit(250);
+
+    // 3. Employee row.
+    QFrame *shpDipendente = whiteBox(panBlocco, QStringLiteral("shpDipendente"));
+    auto *employee = new QHBoxLayout(shpDipendente);
+    employee->setContentsMargins(10, 8, 10, 8);
+    employee->setSpacing(10);
+    auto *icoDipendente = new QLabel(shpDipendente);
+    icoDipendente->setPixmap(renderPicture(QStringLiteral(":/workstation/images/dipendente.svg"), QSize(52, 52)));
+    employee->addWidget(icoDipendente);
+    auto *employeeGrid = new QGridLayout;
+    employeeGrid->setHorizontalSpacing(10);
+    employeeGrid->setVerticalSpacing(2);
+    txtAcquirente = makeEdit(50, shpDipendente);
+    txtVia = makeEdit(120, shpDipendente);
+    txtCitta = makeEdit(50, shpDipendente);
+    txtCel = makeEdit(15, shpDipendente);
+    const struct { const char *label; QLineEdit *edit; int stretch; } employeeFields[] = {
+        {"Dipendente:", txtAcquirente, 5}, {"Via e numero civico:", txtVia, 6},
+        {"Citt\u00E0:", txtCitta, 4}, {"Cellulare:", txtCel, 3}};
+    int col = 0;
+    for (const auto &f : employeeFields) {
+        employeeGrid->addWidget(fieldLabel(QString::fromUtf8(f.label), shpDipendente), 0, col);
+        employeeGrid->addWidget(f.edit, 1, col);
+        employeeGrid->setColumnStretch(col, f.stretch);
+        ++col;
+    }
+    btnWhatsApp = new PictureButton(QStringLiteral(":/workstation/images/whatsapp.svg"), QSize(130, 40),
+                                    shpDipendente);
+    employeeGrid->addWidget(btnWhatsApp, 1, col, Qt::AlignVCenter);
+    employee->addLayout(employeeGrid, 1);
+    column->addWidget(shpDipendente);
+
+    // 4. The voucher panel, drawn as a voucher.
+    auto *panBuono = new QFrame(panBlocco);
+    panBuono->setObjectName(QStringLiteral("panBuono"));
+    panBuono->setStyleSheet(QStringLiteral(
+        "QFrame#panBuono { background: #FFF7C9; border: 1px solid #d9822b; border-radius: 4px; }"));
+    auto *voucher = new QVBoxLayout(panBuono);
+    voucher->setContentsMargins(1, 1, 1, 1);
+    voucher->setSpacing(0);
+    voucher->addWidget(new Striscia(panBuono));
+    auto *card = new QGridLayout;
+    card->setContentsMargins(16, 14, 16, 14);
+    card->setHorizontalSpacing(18);
+    card->setVerticalSpacing(10);
+
+    auto *shpFoto = new QFrame(panBuono);
+    shpFoto->setObjectName(QStringLiteral("shpFoto"));
+    shpFoto->setStyleSheet(QStringLiteral(
+        "QFrame#shpFoto { background: white; border: 1px solid #e0b070; border-radius: 4px; }"));
+    auto *fotoLayout = new QVBoxLayout(shpFoto);
+    fotoLayout->setContentsMargins(3, 3, 3, 3);
+    imgFoto = new LogoView(shpFoto);
+    imgFoto->setFixedSize(244, 244);
+    imgFoto->setCursor(Qt::PointingHandCursor);
+    imgFoto->setStyleSheet(QStringLiteral("background: white;"));
+    fotoLayout->addWidget(imgFoto);
+    card->addWidget(shpFoto, 0, 0, Qt::AlignTop);
+
+    auto *right = new QVBoxLayout;
+    right->setSpacing(8);
+    auto *row1 = new QGridLayout;
+    row1->setHorizontalSpacing(12);
+    row1->setVerticalSpacing(2);
+    txtNum = makeEdit(20, panBuono);
+    txtNum->setAlignment(Qt::AlignCenter);
+    txtPrezzo = makeEdit(10, panBuono);
+    txtSpettatore = makeEdit(10, panBuono);
+    txtPosto = makeEdit(50, panBuono);
     txtPrezzo->setReadOnly(true);
     txtSpettatore->setReadOnly(true);
-    chkPagato = new QCheckBox(QStringLiteral("Incassato"), this);
-    lblNome = new QLabel(QStringLiteral("Nome archivio"), this);
+    for (QLineEdit *date : {txtPrezzo, txtSpettatore})
+        date->setAlignment(Qt::AlignCenter);
+    const struct { const char *label; QLineEdit *edit; int stretch; } voucherFields[] = {
+        {"Numero:", txtNum, 2}, {"Inizio validit\u00E0:", txtPrezzo, 2},
+        {"Fine validit\u00E0:", txtSpettatore, 2}, {"Beneficiario:", txtPosto, 5}};
+    col = 0;
+    for (const auto &f : voucherFields) {
+        row1->addWidget(fieldLabel(QString::fromUtf8(f.label), panBuono), 0, col);
+        row1->addWidget(f.edit, 1, col);
+        row1->setColumnStretch(col, f.stretch);
+        ++col;
+    }
+    right->addLayout(row1);
+
+    auto *shpValore = new QFrame(panBuono);
+    shpValore->setObjectName(QStringLiteral("shpValore"));
+    shpValore->setStyleSheet(QStringLiteral(
+        "QFrame#shpValore { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #ffa53d, stop:1 #e97a12);"
+        " border: 1px solid #b85c00; border-radius: 6px; }"));
+    auto *valueRow = new QHBoxLayout(shpValore);
+    valueRow->setContentsMargins(14, 8, 14, 8);
+    auto *icoBuonoPasto = new QLabel(shpValore);
+    icoBuonoPasto->setPixmap(renderPicture(QStringLiteral(":/workstation/images/buonopasto.svg"), QSize(240, 56)));
+    icoBuonoPasto->setStyleSheet(QStringLiteral("background: transparent;"));
+    txtEvento = makeEdit(15, shpValore);
+    {
+        QFont font(QStringLiteral("Arial"), 28);
+        font.setBold(true);
+        txtEvento->setFont(font);
+    }
+    txtEvento->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    txtEvento->setFixedSize(260, 58);
+    valueRow->addWidget(icoBuonoPasto);
+    valueRow->addStretch(1);
+    valueRow->addWidget(txtEvento);
+    right->addWidget(shpValore);
+
+    txtLuogo = makeEdit(120, panBuono);
+    {
+        QFont font(QStringLiteral("Arial"), 20);
+        font.setBold(true);
+        txtLuogo->setFont(font);
+    }
+    txtLuogo->setMinimumHeight(44);
+    right->addWidget(fieldLabel(QStringLiteral("Spendibile presso:"), panBuono));
+    right->addWidget(txtLuogo);
+    right->addStretch(1);
+    card->addLayout(right, 0, 1);
+
+    txtScritta = makeEdit(250, panBuono);
+    auto *conditions = new QVBoxLayout;
+    conditions->setSpacing(2);
+    conditions->addWidget(fieldLabel(QStringLiteral("Condizioni di utilizzo:"), panBuono));
+    conditions->addWidget(txtScritta);
+    card->addLayout(conditions, 1, 0, 1, 2);
+    card->setColumnStretch(1, 1);
+    voucher->addLayout(card);
+    voucher->addWidget(new Striscia(panBuono));
+    column->addWidget(panBuono);
+
+    // 5. Notes row.
+    QFrame *shpNote = whiteBox(panBlocco, QStringLiteral("shpNote"));
+    auto *notes = new QHBoxLayout(shpNote);
+    notes->setContentsMargins(10, 8, 14, 8);
+    notes->setSpacing(10);
+    txtNote = makeEdit(250, shpNote);
+    notes->addWidget(fieldLabel(QStringLiteral("Note:"), shpNote));
+    notes->addWidget(txtNote, 1);
+    auto *icoSpunta = new QLabel(shpNote);
+    icoSpunta->setPixmap(renderPicture(QStringLiteral(":/workstation/images/spunta.svg"), QSize(30, 30)));
+    notes->addSpacing(10);
+    notes->addWidget(icoSpunta);
+    chkPagato = new QCheckBox(QStringLiteral("Incassato"), shpNote);
+    chkPagato->setCursor(Qt::PointingHandCursor);
+    chkPagato->setStyleSheet(QStringLiteral(
+        "QCheckBox { color: #1d3f6e; font-family: 'Verdana'; font-size: 11pt; font-weight: bold; }"
+        " QCheckBox::indicator { width: 20px; height: 20px; }"));
+    notes->addWidget(chkPagato);
+    column->addWidget(shpNote);
+
+    // 6. Status bar.
+    auto *shpInfo = new QFrame(panBlocco);
+    shpInfo->setObjectName(QStringLiteral("shpInfo"));
+    shpInfo->setStyleSheet(QStringLiteral(
+        "QFrame#shpInfo { background: #1E4E8C; border: 1px solid #0d2c59; border-radius: 4px; }"));
+    auto *status = new QHBoxLayout(shpInfo);
+    status->setContentsMargins(10, 4, 10, 4);
+    panInfo = new QLabel(QStringLiteral("Pronto per archiviare una nuova scheda..."), shpInfo);
+    panInfo->setStyleSheet(QStringLiteral(
+        "color: white; font-family: 'Verdana'; font-size: 10pt; background: transparent;"));
+    panInfo->setMinimumHeight(22);
+    status->addWidget(panInfo);
+    column->addWidget(shpInfo);
+
+    // Invisible companions.
     lblFile = new QLabel(this);
     lblFile->hide();
     lblFileIni = new QLabel(this);
     lblFileIni->hide();
-    lblPosizione = new QLabel(this);
-    panInfo = new QLabel(QStringLiteral("Pronto per archiviare una nuova scheda..."), this);
-    imgFoto = new LogoView(this);
-    imgFoto->setFixedSize(244, 244);
     imgBianco = new LogoView(this);
     imgBianco->setFixedSize(244, 244);
     imgBianco->setImage(blankLogoImage());
     imgBianco->hide();
-    btnFocus = new QPushButton(this);
+    // Takes the focus at the start of a save so that the field being edited is left first.
+    btnFocus = new QPushButton(panBlocco);
     btnFocus->setFixedSize(0, 0);
+    btnFocus->setFocusPolicy(Qt::NoFocus);
+    btnFocus->setFlat(true);
 
-    auto *layout = new QVBoxLayout(this);
-    auto *form = new QFormLayout;
-    form->addRow(QStringLiteral("Dipendente:"), txtAcquirente);
-    form->addRow(QStringLiteral("Via e numero civico:"), txtVia);
-    form->addRow(QStringLiteral("Citt\u00E0:"), txtCitta);
-    form->addRow(QStringLiteral("Cellulare:"), txtCel);
-    form->addRow(QStringLiteral("Numero:"), txtNum);
-    form->addRow(QStringLiteral("Inizio validit\u00E0:"), txtPrezzo);
-    form->addRow(QStringLiteral("Fine validit\u00E0:"), txtSpettatore);
-    form->addRow(QStringLiteral("Beneficiario:"), txtPosto);
-    form->addRow(QStringLiteral("Valore:"), txtEvento);
-    form->addRow(QStringLiteral("Spendibile presso:"), txtLuogo);
-    form->addRow(QStringLiteral("Condizioni di utilizzo:"), txtScritta);
-    form->addRow(QStringLiteral("Note:"), txtNote);
-    layout->addWidget(lblNome);
-    layout->addWidget(lblPosizione);
-    auto *row = new QHBoxLayout;
-    row->addWidget(imgFoto);
-    row->addLayout(form);
-    layout->addLayout(row);
-    layout->addWidget(chkPagato);
-    layout->addWidget(panInfo);
-    layout->addWidget(btnFocus);
+    // The block stays centred; a screen smaller than the block scrolls it
+    // instead of cutting it off.
+    auto *scroll = new QScrollArea(this);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    scroll->viewport()->setAutoFillBackground(false);
+    auto *centre = new QWidget;
+    auto *centreLayout = new QGridLayout(centre);
+    centreLayout->addWidget(panBlocco, 0, 0, Qt::AlignCenter);
+    scroll->setWidget(centre);
+    // setWidget turns background filling on; the window's gradient must show through.
+    centre->setAutoFillBackground(false);
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(scroll);
+
+    // Hints: status line and tool tips.
+    const struct { PictureButton *button; const char *hint; const char *keys; } hinted[] = {
+        {cmdNuovo, "Prepara la schermata per la registrazione di una nuova scheda.", "Ctrl+N"},
+        {cmdSalva, "Salva la scheda in archivio.", "Ctrl+S"},
+        {cmdTrova, "Trova buoni pasto in archivio.", nullptr},
+        {cmdAnteprima, "Visualizza l'anteprima di stampa del buono pasto corrente.", nullptr},
+        {cmdStampa, "Stampa il buono pasto corrente.", nullptr},
+        {cmdPrimo, "Visualizza la prima scheda in archivio.", "Ctrl+Pag Su"},
+        {cmdIndietro, "Visualizza la scheda precedente in archivio.", "Pag Su"},
+        {cmdAvanti, "Visualizza la scheda successiva in archivio.", "Pag Gi\u00F9"},
+        {cmdUltimo, "Visualizza l'ultima scheda in archivio.", "Ctrl+Pag Gi\u00F9"},
+        {cmdExcel, "Esporta i buoni pasto in archivio in un file di Excel.", nullptr},
+        {cmdNonPagati, "Visualizza il riepilogo dei buoni pasto non ancora incassati.", nullptr},
+        {cmdGuida, "Visualizza la guida in linea.", nullptr},
+        {cmdEsci, "Esci da questa schermata di lavoro.", nullptr},
+        {btnWhatsApp, "Invia al dipendente un messaggio di WhatsApp a conferma dell'emissione del buono pasto.",
+         nullptr},
+    };
+    for (const auto &h : hinted) {
+        h.button->setHint(hintText(h.hint));
+        if (h.keys)
+            h.button->setToolTip(hintText(h.hint) + QStringLiteral(" (") + hintText(h.keys) + QLatin1Char(')'));
+    }
+    imgFoto->setToolTip(hintText("Carica il logo della ditta selezionando un'immagine di forma quadrata."));
+    chkPagato->setToolTip(
+        hintText("Spunta questa casella per annotare che il buono pasto \u00E8 stato incassato."));
+
+    // The status line follows the mouse over every part of the window but the edits.
+    setMouseTracking(true);
+    installEventFilter(this);
+    const QList<QWidget *> children = findChildren<QWidget *>();
+    for (QWidget *w : children) {
+        if (qobject_cast<QLineEdit *>(w))
+            continue;
+        w->setMouseTracking(true);
+        w->installEventFilter(this);
+    }
+
+    connect(cmdNuovo, &PictureButton::clicked, this, &TfrmBiglietti::cmdNuovoClick);
+    connect(cmdSalva, &PictureButton::clicked, this, &TfrmBiglietti::cmdSalvaClick);
+    connect(cmdTrova, &PictureButton::clicked, this, &TfrmBiglietti::cmdTrovaClick);
+    connect(cmdAnteprima, &PictureButton::clicked, this, &TfrmBiglietti::cmdAnteprimaClick);
+    connect(cmdStampa, &PictureButton::clicked, this, &TfrmBiglietti::cmdStampaClick);
+    connect(cmdPrimo, &PictureButton::clicked, this, &TfrmBiglietti::cmdPrimoClick);
+    connect(cmdIndietro, &PictureButton::clicked, this, &TfrmBiglietti::cmdIndietroClick);
+    connect(cmdAvanti, &PictureButton::clicked, this, &TfrmBiglietti::cmdAvantiClick);
+    connect(cmdUltimo, &PictureButton::clicked, this, &TfrmBiglietti::cmdUltimoClick);
+    connect(cmdExcel, &PictureButton::clicked, this, &TfrmBiglietti::cmdExcelClick);
+    connect(cmdNonPagati, &PictureButton::clicked, this, &TfrmBiglietti::cmdNonPagatiClick);
+    connect(cmdGuida, &PictureButton::clicked, this, &TfrmBiglietti::cmdGuidaClick);
+    connect(cmdEsci, &PictureButton::clicked, this, &TfrmBiglietti::cmdEsciClick);
+    connect(btnWhatsApp, &PictureButton::clicked, this, &TfrmBiglietti::btnWhatsAppClick);
+    connect(imgFoto, &LogoView::clicked, this, &TfrmBiglietti::imgFotoClick);
+}
+
+void TfrmBiglietti::wireFields()
+{
+    for (int f = 0; f < 12; ++f) {
+        QLineEdit *e = edit(f);
+        e->installEventFilter(this);
+        impostaEvidenza(e, false);
+    }
+    // Typed text is filtered key by key; pasted or dropped text is cleaned here.
+    for (QLineEdit *numeric : {txtCel, txtEvento}) {
+        const bool comma = numeric == txtEvento;
+        connect(numeric, &QLineEdit::textEdited, this, [numeric, comma](const QString &text) {
+            const QString clean = soloAmmessi(text, comma);
+            if (clean == text)
+                return;
+            const int before = soloAmmessi(text.left(numeric->cursorPosition()), comma).size();
+            numeric->setText(clean);
+            numeric->setCursorPosition(before);
+        });
+    }
+    QWidget *previous = txtAcquirente;
+    for (int f = 1; f < 12; ++f) {
+        setTabOrder(previous, edit(f));
+        previous = edit(f);
+    }
+}
+
+void TfrmBiglietti::createShortcuts()
+{
+    const struct { QKeySequence keys; PictureButton *button; } shortcuts[] = {
+        {QKeySequence(Qt::Key_PageUp), cmdIndietro},
+        {QKeySequence(Qt::Key_PageDown), cmdAvanti},
+        {QKeySequence(Qt::CTRL | Qt::Key_PageUp), cmdPrimo},
+        {QKeySequence(Qt::CTRL | Qt::Key_PageDown), cmdUltimo},
+        {QKeySequence(Qt::CTRL | Qt::Key_N), cmdNuovo},
+        {QKeySequence(Qt::CTRL | Qt::Key_S), cmdSalva},
+    };
+    for (const auto &s : shortcuts) {
+        auto *shortcut = new QShortcut(s.keys, this);
+        shortcut->setContext(Qt::WindowShortcut);
+        connect(shortcut, &QShortcut::activated, s.button, &PictureButton::click);
+    }
 }
 
 QLineEdit *TfrmBiglietti::edit(int field) const
@@ -94,7 +484,29 @@ QLineEdit *TfrmBiglietti::edit(int field) const
     return (field >= 0 && field < 12) ? edits[field] : nullptr;
 }
 
-void TfrmBiglietti::MostraScheda(const TScheda &scheda, int posizione)
+TScheda TfrmBiglietti::schedaCorrente() const
+{
+    TScheda s;
+    for (int f = 0; f < 12; ++f)
+        s[f] = TextRules::trimmed(edit(f)->text());
+    s[TScheda::Incassato] = chkPagato->isChecked() ? incassatoSi() : incassatoNo();
+    return s;
+}
+
+QString TfrmBiglietti::hintFor(QWidget *widget) const
+{
+    for (QWidget *w = widget; w && w != this; w = w->parentWidget()) {
+        if (auto *button = qobject_cast<PictureButton *>(w))
+            return button->hint();
+        if (w == imgFoto || w == chkPagato)
+            return w->toolTip();
+    }
+    return QString();
+}
+
+// ---- Showing records -------------------------------------------------------
+
+void TfrmBiglietti::mostraCampi(const TScheda &scheda, int posizione)
 {
     for (int f = 0; f < 12; ++f)
         edit(f)->setText(TextRules::trimmed(scheda[f]));
@@ -104,6 +516,19 @@ void TfrmBiglietti::MostraScheda(const TScheda &scheda, int posizione)
     else if (incassato == incassatoNo())
         chkPagato->setChecked(false);
     lblPosizione->setText(QString::number(posizione));
+}
+
+void TfrmBiglietti::MostraScheda(const TScheda &scheda, int posizione)
+{
+    mostraCampi(scheda, posizione);
+    CaricaLogo();
+}
+
+void TfrmBiglietti::mostraRecord(TArchivio &archivio, int n)
+{
+    const TScheda scheda = archivio.LeggiScheda(n);
+    mostraCampi(scheda, n);
+    archivio.Chiudi();
     CaricaLogo();
 }
 
@@ -131,18 +556,402 @@ void TfrmBiglietti::SalvaLogo()
         imgFoto->setImage(imgBianco->image());
 }
 
+// ---- Show and close --------------------------------------------------------
+
 void TfrmBiglietti::FormShow()
 {
-    for (QLineEdit *e : {txtNum, txtAcquirente, txtVia, txtCitta, txtCel, txtPosto, txtNote})
-        e->clear();
-    chkPagato->setChecked(false);
-    lblPosizione->clear();
-    txtAcquirente->setFocus();
-    CaricaPrimoLogo();
+    try {
+        for (QLineEdit *e : {txtNum, txtAcquirente, txtVia, txtCitta, txtCel, txtPosto, txtNote})
+            e->clear();
+        chkPagato->setChecked(false);
+        lblPosizione->clear();
+        txtAcquirente->setFocus();
+        CaricaPrimoLogo();
+        lblFileIni->setText(FileDatiBuono(lblNome->text()));
+        const DatiBuono dati = LeggiDatiBuono(lblFileIni->text());
+        txtPrezzo->setText(dati.inizio);
+        txtSpettatore->setText(dati.scadenza);
+        txtEvento->setText(dati.valore);
+        txtLuogo->setText(dati.luogo);
+        txtScritta->setText(dati.condizioni);
+    } catch (const std::exception &) {
+        imgFoto->setImage(imgBianco->image());
+        for (int f = 0; f < 12; ++f)
+            edit(f)->clear();
+        lblPosizione->clear();
+        chkPagato->setChecked(false);
+    }
+    panInfo->setText(QStringLiteral("Pronto per archiviare una nuova scheda..."));
 }
 
 bool TfrmBiglietti::FormClose()
 {
+    lblFileIni->setText(FileDatiBuono(lblNome->text()));
+    DatiBuono dati;
+    dati.inizio = txtPrezzo->text();
+    dati.scadenza = txtSpettatore->text();
+    dati.valore = txtEvento->text();
+    dati.luogo = txtLuogo->text();
+    dati.condizioni = txtScritta->text();
+    try {
+        ScriviDatiBuono(lblFileIni->text(), dati);
+    } catch (const VelmoraError &) {
+        Ui::error(this, messaggioErroreDatiBuono(lblFileIni->text()));
+        return false;
+    }
     PageWindows::instance().frmAvvio->showPage();
     return true;
+}
+
+void TfrmBiglietti::cmdEsciClick() { close(); }
+
+// ---- Navigation ------------------------------------------------------------
+
+void TfrmBiglietti::cmdPrimoClick()
+{
+    try {
+        TArchivio archivio;
+        archivio.Apri(TextRules::trimmed(lblFile->text()));
+        if (archivio.NumeroSchede() == 0) {
+            archivio.Chiudi();
+            Ui::information(this, messaggioArchivioVuoto());
+            return;
+        }
+        mostraRecord(archivio, 1);
+    } catch (const VelmoraError &) {
+        Ui::error(this, messaggioAccesso());
+    }
+}
+
+void TfrmBiglietti::cmdIndietroClick()
+{
+    const QString posizione = TextRules::trimmed(lblPosizione->text());
+    // Record 1 has no previous one; the archive is not even opened.
+    if (posizione == QLatin1String("1"))
+        return;
+    try {
+        TArchivio archivio;
+        archivio.Apri(TextRules::trimmed(lblFile->text()));
+        if (archivio.NumeroSchede() == 0) {
+            archivio.Chiudi();
+            Ui::information(this, messaggioArchivioVuoto());
+            return;
+        }
+        mostraRecord(archivio, posizione.isEmpty() ? 1 : posizione.toInt() - 1);
+    } catch (const VelmoraError &) {
+        Ui::error(this, messaggioAccesso());
+    }
+}
+
+void TfrmBiglietti::cmdAvantiClick()
+{
+    // A new card counts as position 0, so next shows record 1.
+    const int p = TextRules::trimmed(lblPosizione->text()).toInt();
+    try {
+        TArchivio archivio;
+        archivio.Apri(TextRules::trimmed(lblFile->text()));
+        const int n = archivio.NumeroSchede();
+        if (n == 0) {
+            archivio.Chiudi();
+            lblPosizione->clear();
+            Ui::information(this, messaggioArchivioVuoto());
+            return;
+        }
+        if (p >= n) {
+            archivio.Chiudi();
+            return;
+        }
+        mostraRecord(archivio, p + 1);
+    } catch (const VelmoraError &) {
+        Ui::error(this, messaggioAccesso());
+    }
+}
+
+void TfrmBiglietti::cmdUltimoClick()
+{
+    try {
+        TArchivio archivio;
+        archivio.Apri(TextRules::trimmed(lblFile->text()));
+        const int n = archivio.NumeroSchede();
+        if (n == 0) {
+            archivio.Chiudi();
+            Ui::information(this, messaggioArchivioVuoto());
+            return;
+        }
+        mostraRecord(archivio, n);
+    } catch (const VelmoraError &) {
+        Ui::error(this, messaggioAccesso());
+    }
+}
+
+// ---- New and save ----------------------------------------------------------
+
+void TfrmBiglietti::cmdNuovoClick()
+{
+    txtNum->clear();
+    try {
+        TArchivio archivio;
+        archivio.Apri(TextRules::trimmed(lblFile->text()));
+        const int n = archivio.NumeroSchede();
+        for (QLineEdit *e : {txtAcquirente, txtVia, txtCitta, txtCel, txtPosto, txtNote})
+            e->clear();
+        chkPagato->setChecked(false);
+        lblPosizione->clear();
+        txtNum->setText(QString::number(n + 1));
+        archivio.Chiudi();
+    } catch (const VelmoraError &) {
+        // New fails quietly: the card simply has no proposed number.
+        return;
+    }
+    txtAcquirente->setFocus();
+}
+
+QLineEdit *TfrmBiglietti::terminaModifica()
+{
+    // The field being edited is left before the card is read; the leave
+    // behaviour runs here too because a window that is not active gets no
+    // focus events.
+    QWidget *focused = focusWidget();
+    QLineEdit *left = nullptr;
+    for (int f = 0; f < 12; ++f)
+        if (edit(f) == focused)
+            left = edit(f);
+    if (left)
+        lasciaCampo(left);
+    btnFocus->setFocus(Qt::OtherFocusReason);
+    return left;
+}
+
+void TfrmBiglietti::cmdSalvaClick()
+{
+    QLineEdit *editing = terminaModifica();
+    const struct { QLineEdit *edit; const char *warning; } required[] = {
+        {txtAcquirente, "Attenzione: per salvare la scheda \u00E8 necessario indicare il nome del dipendente."},
+        {txtNum, "Attenzione: per salvare la scheda \u00E8 necessario indicare il numero del buono pasto."},
+        {txtPrezzo, "Attenzione: per salvare la scheda \u00E8 necessario indicare la data di inizio validit\u00E0"
+                    " del buono pasto."},
+        {txtSpettatore, "Attenzione: per salvare la scheda \u00E8 necessario indicare la data di scadenza del"
+                        " buono pasto."},
+        {txtPosto, "Attenzione: per salvare la scheda \u00E8 necessario indicare il beneficiario del buono pasto."},
+        {txtEvento, "Attenzione: per salvare la scheda \u00E8 necessario indicare il valore del buono pasto."},
+        {txtLuogo, "Attenzione: per salvare la scheda \u00E8 necessario indicare dove pu\u00F2 essere utilizzato"
+                   " il buono pasto."},
+        {txtScritta, "Attenzione: per salvare la scheda \u00E8 necessario indicare le condizioni di utilizzo del"
+                     " buono pasto."},
+    };
+    for (const auto &r : required) {
+        if (TextRules::isBlank(r.edit->text())) {
+            Ui::warning(this, QString::fromUtf8(r.warning));
+            r.edit->setFocus();
+            return;
+        }
+    }
+
+    QString information;
+    try {
+        TArchivio archivio;
+        archivio.Apri(TextRules::trimmed(lblFile->text()));
+        const QString posizione = TextRules::trimmed(lblPosizione->text());
+        const TScheda scheda = schedaCorrente();
+        if (!posizione.isEmpty()) {
+            archivio.ScriviScheda(posizione.toInt(), scheda);
+            lblPosizione->setText(posizione);
+            archivio.Chiudi();
+            information = QStringLiteral("Le modifiche apportate alla scheda corrente sono state salvate in archivio.");
+        } else {
+            const int n = archivio.AccodaScheda(scheda);
+            lblPosizione->setText(QString::number(n));
+            archivio.Chiudi();
+            information = QStringLiteral("La scheda corrente \u00E8 stata inserita in archivio.");
+        }
+    } catch (const VelmoraError &) {
+        Ui::error(this, messaggioAccesso());
+        return;
+    }
+    SalvaLogo();
+    Ui::information(this, information);
+    // The user carries on where the save found them.
+    if (editing)
+        editing->setFocus(Qt::OtherFocusReason);
+}
+
+// ---- Field behaviours ------------------------------------------------------
+
+void TfrmBiglietti::impostaEvidenza(QLineEdit *e, bool focused)
+{
+    const bool lightRow = e == txtAcquirente || e == txtVia || e == txtCitta || e == txtCel || e == txtNote;
+    const char *fill = focused ? kYellow : (lightRow ? kAliceBlue : kWhite);
+    const char *text = e == txtEvento ? "#DC143C" : "#10243f";
+    e->setStyleSheet(QStringLiteral("QLineEdit { background: %1; color: %2; border: 1px solid #87CEEB;"
+                                    " padding: 1px 4px; selection-background-color: #3a6ea5; }")
+                         .arg(QLatin1String(fill), QLatin1String(text)));
+}
+
+void TfrmBiglietti::lasciaCampo(QLineEdit *e)
+{
+    impostaEvidenza(e, false);
+    if (e == txtEvento)
+        txtEvento->setText(NormalizzaValore(txtEvento->text()));
+}
+
+QLineEdit *TfrmBiglietti::prossimoCampo(QLineEdit *e) const
+{
+    for (int f = 0; f < 12; ++f)
+        if (edit(f) == e)
+            return edit((f + 1) % 12);
+    return nullptr;
+}
+
+void TfrmBiglietti::apriCalendario(QLineEdit *target)
+{
+    TfrmCalendario dlg(this);
+    dlg.lblMemory->setText(target == txtPrezzo ? QStringLiteral("prezzo") : QStringLiteral("spettatore"));
+    Ui::exec(&dlg);
+}
+
+bool TfrmBiglietti::tastoCampo(QLineEdit *e, QKeyEvent *key)
+{
+    const int k = key->key();
+    if (k == Qt::Key_Return || k == Qt::Key_Enter) {
+        if (QLineEdit *next = prossimoCampo(e))
+            next->setFocus(Qt::TabFocusReason);
+        return true;
+    }
+    if (e == txtPrezzo || e == txtSpettatore) {
+        if (k == Qt::Key_Backspace || k == Qt::Key_Delete) {
+            e->clear();
+            return true;
+        }
+        // Focus moves, lone modifiers and Escape keep their usual meaning.
+        if (k == Qt::Key_Tab || k == Qt::Key_Backtab || k == Qt::Key_Escape || k == Qt::Key_Shift
+            || k == Qt::Key_Control || k == Qt::Key_Alt || k == Qt::Key_Meta || k == Qt::Key_AltGr
+            || k == Qt::Key_CapsLock || k == Qt::Key_unknown)
+            return false;
+        if (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))
+            return false;
+        apriCalendario(e);
+        return true;
+    }
+    if (e == txtCel || e == txtEvento) {
+        if (k == Qt::Key_Backspace || k == Qt::Key_Delete || k == Qt::Key_Left || k == Qt::Key_Right)
+            return false;
+        // Editing shortcuts (paste included) go through; what they insert is cleaned afterwards.
+        if (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+            return false;
+        const QString text = key->text();
+        if (text.isEmpty() || !text.at(0).isPrint())
+            return k != Qt::Key_Home && k != Qt::Key_End && k != Qt::Key_Tab && k != Qt::Key_Backtab;
+        for (const QChar c : text)
+            if (!carattereAmmesso(c, e == txtEvento))
+                return true;
+        return false;
+    }
+    return false;
+}
+
+bool TfrmBiglietti::eventFilter(QObject *watched, QEvent *event)
+{
+    if (auto *e = qobject_cast<QLineEdit *>(watched)) {
+        if (edit(0) && prossimoCampo(e)) {
+            switch (event->type()) {
+            case QEvent::FocusIn:
+                impostaEvidenza(e, true);
+                break;
+            case QEvent::FocusOut: {
+                // Another window coming forward is not leaving the field.
+                const auto reason = static_cast<QFocusEvent *>(event)->reason();
+                if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+                    lasciaCampo(e);
+                break;
+            }
+            case QEvent::KeyPress:
+                return tastoCampo(e, static_cast<QKeyEvent *>(event));
+            default:
+                break;
+            }
+        }
+        return false;
+    }
+    if (event->type() == QEvent::MouseMove) {
+        auto *move = static_cast<QMouseEvent *>(event);
+        QWidget *under = childAt(mapFromGlobal(move->globalPosition().toPoint()));
+        if (qobject_cast<QLineEdit *>(under))
+            return false;
+        const QString hint = hintFor(under);
+        if (panInfo->text() != hint)
+            panInfo->setText(hint);
+    }
+    return false;
+}
+
+// ---- Logo and messaging ----------------------------------------------------
+
+void TfrmBiglietti::imgFotoClick()
+{
+    const QString file = Ui::openFileName(
+        this, QStringLiteral("Selezionare un file di immagine in formato Jpeg o Bitmap."),
+        QStringLiteral("Immagine JPEG (*.jpg *.jpeg);;Immagine Bitmap (*.bmp)"));
+    if (file.isEmpty())
+        return;
+    bool known = false;
+    const QImage picture = loadPickedPicture(file, &known);
+    if (!known)
+        return;
+    imgFoto->setImage(picture.isNull() ? imgBianco->image() : picture);
+}
+
+void TfrmBiglietti::btnWhatsAppClick()
+{
+    AvvisoBuono avviso;
+    avviso.cellulare = txtCel->text();
+    avviso.numero = txtNum->text();
+    avviso.valore = txtEvento->text();
+    avviso.inizio = txtPrezzo->text();
+    avviso.fine = txtSpettatore->text();
+    avviso.beneficiario = txtPosto->text();
+    avviso.luogo = txtLuogo->text();
+    avviso.condizioni = txtScritta->text();
+    const CampoMancante mancante = PrimoCampoMancante(avviso);
+    if (mancante != CampoMancante::Nessuno) {
+        Ui::warning(this, AvvisoCampoMancante(mancante));
+        QLineEdit *target = mancante == CampoMancante::Cellulare ? txtCel
+                            : mancante == CampoMancante::Numero  ? txtNum
+                            : mancante == CampoMancante::Valore  ? txtEvento
+                                                                 : txtScritta;
+        target->setFocus();
+        return;
+    }
+    TMisc::Open(IndirizzoWhatsApp(PaginaInvioWhatsApp(), avviso));
+}
+
+// ---- Windows opened from the tool bar --------------------------------------
+
+void TfrmBiglietti::cmdTrovaClick()
+{
+    // Opens the search window TfrmTrovaBiglietti with its lblMemory set to "biglietti".
+}
+
+void TfrmBiglietti::cmdAnteprimaClick()
+{
+    // Opens the print preview window TfrmAnteprimaBiglietto.
+}
+
+void TfrmBiglietti::cmdStampaClick()
+{
+    // Opens the print window TfrmStampaBiglietto.
+}
+
+void TfrmBiglietti::cmdExcelClick()
+{
+    // Opens the export window TfrmExpBiglietti.
+}
+
+void TfrmBiglietti::cmdNonPagatiClick()
+{
+    // Opens the unpaid-voucher summary TfrmRiepDaPagare.
+}
+
+void TfrmBiglietti::cmdGuidaClick()
+{
+    // Opens the help window TfrmGuida on the topic "Emissione buoni pasto".
 }

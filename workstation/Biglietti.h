@@ -3,6 +3,7 @@
 #include "archive/Scheda.h"
 
 class LogoView;
+class TArchivio;
 class PictureButton;
 class QCheckBox;
 class QLabel;
@@ -26,6 +27,14 @@ public:
 
     // The twelve edits in record-field order (Dipendente .. Note).
     QLineEdit *edit(int field) const;
+    // The record the card holds, each field trimmed.
+    TScheda schedaCorrente() const;
+    // The text the status line shows for a control ("" for none).
+    QString hintFor(QWidget *widget) const;
+
+    // Texts the user reads.
+    static QString messaggioAccesso();
+    static QString messaggioArchivioVuoto();
 
     QLabel *lblNome = nullptr;
     QLabel *lblFile = nullptr;
@@ -65,10 +74,42 @@ public:
     PictureButton *cmdEsci = nullptr;
     PictureButton *btnWhatsApp = nullptr;
 
+public slots:
+    void cmdNuovoClick();
+    void cmdSalvaClick();
+    void cmdPrimoClick();
+    void cmdIndietroClick();
+    void cmdAvantiClick();
+    void cmdUltimoClick();
+    void cmdEsciClick();
+    void imgFotoClick();
+    void btnWhatsAppClick();
+
+    void cmdTrovaClick();
+    void cmdAnteprimaClick();
+    void cmdStampaClick();
+    void cmdExcelClick();
+    void cmdNonPagatiClick();
+    void cmdGuidaClick();
+
 protected:
     void FormShow() override;
     bool FormClose() override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void createControls();
+    void wireFields();
+    void createShortcuts();
+    // Fields, flag and position of a record; the logo is loaded apart so that
+    // navigation can close the archive first.
+    void mostraCampi(const TScheda &scheda, int posizione);
+    void impostaEvidenza(QLineEdit *edit, bool focused);
+    void lasciaCampo(QLineEdit *edit);
+    QLineEdit *terminaModifica();
+    void apriCalendario(QLineEdit *target);
+    QLineEdit *prossimoCampo(QLineEdit *edit) const;
+    bool tastoCampo(QLineEdit *edit, QKeyEvent *key);
+    // Shows record n of the open archive; the archive is closed before the logo is loaded.
+    void mostraRecord(TArchivio &archivio, int n);
 };

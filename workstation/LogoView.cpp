@@ -1,5 +1,9 @@
 #include "workstation/LogoView.h"
 
+#include "archive/LogoStore.h"
+
+#include <QFileInfo>
+#include <QImageReader>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QSvgRenderer>
@@ -49,4 +53,17 @@ void LogoView::resizeEvent(QResizeEvent *event)
 {
     QLabel::resizeEvent(event);
     refresh();
+}
+
+QImage loadPickedPicture(const QString &path, bool *known)
+{
+    const QByteArray suffix = QFileInfo(path).suffix().toLower().toLatin1();
+    *known = !suffix.isEmpty() && QImageReader::supportedImageFormats().contains(suffix);
+    if (!*known)
+        return QImage();
+    QImageReader reader(path, suffix);
+    const QImage image = reader.read();
+    if (image.isNull())
+        return QImage();
+    return LogoStore::flattenOnWhite(image);
 }

@@ -26,3 +26,9 @@ private:
 
 // The placeholder shown when a record has no logo: 244 x 244, transparent corners.
 QImage blankLogoImage();
+
+// A picture the user picked as a logo. The decoder follows the file's
+// extension; *known is false when no decoder exists for it. A file that
+// cannot be read or decoded gives a null image. Transparent parts are laid
+// on white, as the stored JPEG will have them.
+QImage loadPickedPicture(const QString &path, bool *known);

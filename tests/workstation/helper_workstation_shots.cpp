@@ -1,0 +1,58 @@
+// Renders the workstation and the date picker to PNG files for a visual check:
+// helper_workstation_shots <output folder>
+#include "app/PageWindows.h"
+#include "archive/Archivio.h"
+#include "platform/LocaleSettings.h"
+#include "platform/ProgramFolder.h"
+#include "workstation/Biglietti.h"
+#include "workstation/Calendario.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTemporaryDir>
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath();
+    QTemporaryDir folder;
+    ProgramFolder::setOverride(folder.path());
+    LocaleSettings::apply();
+
+    TScheda s;
+    const char *values[] = {"Maria Rossi", "Via Garibaldi 12", "Bologna", "3331234567", "17",
+                            "01/09/2024", "31/12/2024", "Maria Rossi", "7,50", "Bar Centrale & Co",
+                            "Non cedibile, non convertibile in denaro, utilizzabile una sola volta.",
+                            "Consegnato a mano", "S\xC3\xAC"};
+    for (int f = 0; f < TScheda::FieldCount; ++f)
+        s[f] = QString::fromUtf8(values[f]);
+    TArchivio archivio;
+    archivio.Apri(TArchivio::pathFor(QStringLiteral("Mensa")));
+    archivio.AccodaScheda(s);
+    archivio.Chiudi();
+
+    PageWindows::instance().createAll();
+    TfrmBiglietti *w = PageWindows::instance().frmBiglietti;
+    w->lblFile->setText(TArchivio::pathFor(QStringLiteral("Mensa")));
+    w->lblNome->setText(QStringLiteral("Mensa"));
+    w->showPage();
+    w->setWindowState(Qt::WindowNoState);
+    w->resize(1600, 1000);
+    w->cmdAvantiClick();
+    w->txtNum->setFocus();
+    app.processEvents();
+    w->grab().save(out + QStringLiteral("/workstation.png"));
+
+    {
+        TfrmCalendario dlg(w);
+        dlg.lblMemory->setText(QStringLiteral("prezzo"));
+        dlg.show();
+        app.processEvents();
+        dlg.grab().save(out + QStringLiteral("/calendario.png"));
+        dlg.close();
+    }
+    PageWindows::instance().destroyAll();
+    return 0;
+}

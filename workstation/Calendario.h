@@ -1,0 +1,29 @@
+#pragma once
+#include "app/DialogWindow.h"
+
+class QCalendarWidget;
+class QLabel;
+class QPushButton;
+class TfrmBiglietti;
+
+// Picks a validity date for the workstation: "Importa" writes the chosen day
+// into the field lblMemory names ("prezzo" or "spettatore"), "Annulla"
+// writes nothing. Made for one use by the workstation and discarded after.
+class TfrmCalendario : public DialogWindow
+{
+    Q_OBJECT
+public:
+    explicit TfrmCalendario(TfrmBiglietti *owner);
+
+    QLabel *lblMemory = nullptr;
+    QCalendarWidget *calAppuntamenti = nullptr;
+    QPushButton *btnAnnulla = nullptr;
+    QPushButton *btnImportaData = nullptr;
+
+public slots:
+    void btnImportaDataClick();
+    void btnAnnullaClick();
+
+private:
+    TfrmBiglietti *m_owner;
+};

@@ -155,9 +155,10 @@ void configurePrinter(QPrinter &printer, const Prepared &report)
 {
     printer.setDocName(report.title);
     printer.setCopyCount(1);
-    printer.setFullPage(true);
     const QPageSize paper(report.paper, QPageSize::Millimeter);
     printer.setPageLayout(QPageLayout(paper, report.orientation, QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter));
+    // After the layout, which would otherwise restore the printable-area origin.
+    printer.setFullPage(true);
 }
 
 void paint(QPrinter &printer, const Prepared &report)

@@ -1,0 +1,16 @@
+#pragma once
+#include "printing/FinestraBiglietto.h"
+
+// Prints the voucher the workstation shows, through the print dialog.
+class TfrmStampaBiglietto : public FinestraBiglietto
+{
+    Q_OBJECT
+public:
+    explicit TfrmStampaBiglietto(QWidget *owner);
+
+    QWidget *imgLogo01 = nullptr;
+
+protected:
+    void Esegui(const Report::Prepared &pagina) override;
+    QString MessaggioFallimento() const override;
+};

@@ -1,0 +1,282 @@
+#include "PageProbe.h"
+#include "platform/ReportPrinting.h"
+#include "printing/AnteprimaBiglietto.h"
+#include "printing/StampaBiglietto.h"
+#include "support/PageWindowsFixture.h"
+#include "support/ScriptedUi.h"
+#include "support/TempProgramFolder.h"
+#include "workstation/Biglietti.h"
+
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPrinter>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <memory>
+
+namespace {
+
+// Also notes what the user would see while the dialog or the preview is up.
+class WatchingUi : public ScriptedUi
+{
+public:
+    QLabel *waitLabel = nullptr;
+    bool waitVisibleDuringDialog = true;
+    QString docName;
+    QPageLayout layout;
+
+    bool printDialog(QWidget *parent, QPrinter *printer) override
+    {
+        note(printer);
+        return ScriptedUi::printDialog(parent, printer);
+    }
+    void printPreview(QWidget *parent, QPrinter *printer, const QString &title, const Ui::PagePainter &paint) override
+    {
+        note(printer);
+        ScriptedUi::printPreview(parent, printer, title, paint);
+    }
+
+private:
+    void note(QPrinter *printer)
+    {
+        waitVisibleDuringDialog = waitLabel && waitLabel->isVisible();
+        docName = printer->docName();
+        layout = printer->pageLayout();
+    }
+};
+
+std::unique_ptr<FinestraBiglietto> openWindow(bool preview, QWidget *owner)
+{
+    if (preview)
+        return std::make_unique<TfrmAnteprimaBiglietto>(owner);
+    return std::make_unique<TfrmStampaBiglietto>(owner);
+}
+
+}
+
+class TestFinestreBiglietto : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void looks_data();
+    void looks();
+    void printCancelledPrintsNothingSaysNothing();
+    void printToPdfGivesOnePage();
+    void noPrinterNoticeThenDialog();
+    void previewTitledBuonoPasto();
+    void waitLabelFromPressUntilBuilt_data();
+    void waitLabelFromPressUntilBuilt();
+    void missingObjectWarns_data();
+    void missingObjectWarns();
+    void annullaClosesWithoutPrinting_data();
+    void annullaClosesWithoutPrinting();
+
+private:
+    std::unique_ptr<TempProgramFolder> folder;
+    std::unique_ptr<PageWindowsFixture> fixture;
+    TfrmBiglietti *workstation() { return fixture->windows().frmBiglietti; }
+};
+
+void TestFinestreBiglietto::init()
+{
+    folder = std::make_unique<TempProgramFolder>();
+    fixture = std::make_unique<PageWindowsFixture>();
+    Report::setPrinterInstalledOverride(true);
+}
+
+void TestFinestreBiglietto::cleanup()
+{
+    Report::setPrinterInstalledOverride(std::nullopt);
+    fixture.reset();
+    folder.reset();
+}
+
+void TestFinestreBiglietto::looks_data()
+{
+    QTest::addColumn<bool>("preview");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("illustration");
+    QTest::newRow("print") << false << " Stampa buono pasto" << "Stampa" << "imgLogo01";
+    QTest::newRow("preview") << true << " Anteprima di stampa" << "Mostra anteprima" << "imgStampante";
+}
+
+void TestFinestreBiglietto::looks()
+{
+    QFETCH(bool, preview);
+    QFETCH(QString, caption);
+    QFETCH(QString, action);
+    QFETCH(QString, illustration);
+    // Opening twice in a row starts fresh each time.
+    for (int round = 0; round < 2; ++round) {
+        ScriptedUi ui;
+        auto w = openWindow(preview, workstation());
+        QCOMPARE(w->windowTitle(), caption);
+        QCOMPARE(w->btnStampa->text(), action);
+        QCOMPARE(w->btnAnnulla->text(), QStringLiteral("Annulla"));
+        QCOMPARE(w->lblAttendere->text(), QStringLiteral("Elaborazione in corso. Attendere..."));
+        QCOMPARE(w->btnStampa->cursor().shape(), Qt::PointingHandCursor);
+        QCOMPARE(w->repBiglietto.object("txtNum").text, QStringLiteral("Buono n. 000"));
+        ui.onDialog([&](QDialog *d) {
+            QCOMPARE(d->size(), QSize(364, 287));
+            QVERIFY(!w->lblAttendere->isVisible());
+            QWidget *picture = d->findChild<QWidget *>(illustration);
+            QVERIFY(picture && picture->isVisible());
+            if (round == 0)
+                d->grab().save(QDir::tempPath() + QStringLiteral("/velmora-%1.png").arg(illustration));
+        });
+        Ui::exec(w.get());
+    }
+}
+
+void TestFinestreBiglietto::printCancelledPrintsNothingSaysNothing()
+{
+    QTemporaryDir dir;
+    WatchingUi ui;
+    ui.printAnswer = false;
+    ui.printPdfPath = dir.filePath("none.pdf");
+    TfrmStampaBiglietto w(workstation());
+    ui.onDialog([&](QDialog *) { QTest::mouseClick(w.btnStampa, Qt::LeftButton); });
+    Ui::exec(&w);
+    QCOMPARE(ui.printDialogs, 1);
+    QVERIFY(ui.boxes.isEmpty());
+    QVERIFY(!QFile::exists(ui.printPdfPath));
+    QVERIFY(!w.isVisible());
+}
+
+void TestFinestreBiglietto::printToPdfGivesOnePage()
+{
+    QTemporaryDir dir;
+    WatchingUi ui;
+    ui.printPdfPath = dir.filePath("buono.pdf");
+    // Edited but not saved: the sheet carries what the card shows.
+    workstation()->txtNum->setText(QStringLiteral(" 77 "));
+    workstation()->txtEvento->setText(QStringLiteral("8,00"));
+    TfrmStampaBiglietto w(workstation());
+    ui.onDialog([&](QDialog *) { QTest::mouseClick(w.btnStampa, Qt::LeftButton); });
+    Ui::exec(&w);
+    QVERIFY(ui.boxes.isEmpty());
+    QCOMPARE(ui.docName, QStringLiteral("Buono Pasto"));
+    QCOMPARE(ui.layout.orientation(), QPageLayout::Portrait);
+    QCOMPARE(ui.layout.pageSize().id(), QPageSize::A4);
+    QVERIFY(QFile::exists(ui.printPdfPath));
+    QVERIFY(!w.isVisible());
+    if (!pdfToolsPresent())
+        QSKIP("pdfinfo is not installed");
+    QCOMPARE(pdfPageCount(ui.printPdfPath), 1);
+    const QString text = pdfText(ui.printPdfPath);
+    QVERIFY(text.contains(QStringLiteral("N. 77")));
+    QVERIFY(text.contains(QStringLiteral("Buono pasto € 8,00")));
+}
+
+void TestFinestreBiglietto::noPrinterNoticeThenDialog()
+{
+    Report::setPrinterInstalledOverride(false);
+    QTemporaryDir dir;
+    WatchingUi ui;
+    ui.printPdfPath = dir.filePath("file.pdf");
+    TfrmStampaBiglietto w(workstation());
+    ui.onDialog([&](QDialog *) { QTest::mouseClick(w.btnStampa, Qt::LeftButton); });
+    Ui::exec(&w);
+    QCOMPARE(ui.boxes.size(), 1);
+    QCOMPARE(ui.boxes.first().kind, Ui::BoxKind::Information);
+    QCOMPARE(ui.boxes.first().text, Report::noPrinterNotice());
+    // Printing to a file stays possible.
+    QCOMPARE(ui.printDialogs, 1);
+    QVERIFY(QFile::exists(ui.printPdfPath));
+}
+
+void TestFinestreBiglietto::previewTitledBuonoPasto()
+{
+    QTemporaryDir dir;
+    WatchingUi ui;
+    ui.printPdfPath = dir.filePath("anteprima.pdf");
+    TfrmAnteprimaBiglietto w(workstation());
+    ui.onDialog([&](QDialog *) { QTest::mouseClick(w.btnStampa, Qt::LeftButton); });
+    Ui::exec(&w);
+    QCOMPARE(ui.previews, 1);
+    QCOMPARE(ui.previewTitle, QStringLiteral("Buono Pasto"));
+    QCOMPARE(ui.printDialogs, 0);
+    QVERIFY(ui.boxes.isEmpty());
+    QVERIFY(!w.isVisible());
+    if (pdfToolsPresent())
+        QCOMPARE(pdfPageCount(ui.printPdfPath), 1);
+}
+
+void TestFinestreBiglietto::waitLabelFromPressUntilBuilt_data()
+{
+    QTest::addColumn<bool>("preview");
+    QTest::newRow("print") << false;
+    QTest::newRow("preview") << true;
+}
+
+void TestFinestreBiglietto::waitLabelFromPressUntilBuilt()
+{
+    QFETCH(bool, preview);
+    WatchingUi ui;
+    ui.printAnswer = false;
+    auto w = openWindow(preview, workstation());
+    ui.waitLabel = w->lblAttendere;
+    bool shownOnPress = false;
+    ui.onDialog([&](QDialog *) {
+        QVERIFY(!w->lblAttendere->isVisible());
+        QTest::mousePress(w->btnStampa, Qt::LeftButton);
+        shownOnPress = w->lblAttendere->isVisible();
+        QTest::mouseRelease(w->btnStampa, Qt::LeftButton);
+    });
+    Ui::exec(w.get());
+    QVERIFY(shownOnPress);
+    QCOMPARE(preview ? ui.previews : ui.printDialogs, 1);
+    QVERIFY(!ui.waitVisibleDuringDialog);
+}
+
+void TestFinestreBiglietto::missingObjectWarns_data()
+{
+    QTest::addColumn<bool>("preview");
+    QTest::addColumn<QString>("object");
+    QTest::addColumn<QString>("warning");
+    QTest::newRow("print") << false << "txtLuogo"
+                           << QString::fromUtf8("Attenzione: la stampa non \xC3\xA8 andata a buon fine.");
+    QTest::newRow("preview") << true << "imgFoto"
+                             << QString::fromUtf8("Attenzione: la visualizzazione dell'anteprima di stampa non "
+                                                  "\xC3\xA8 andata a buon fine.");
+}
+
+void TestFinestreBiglietto::missingObjectWarns()
+{
+    QFETCH(bool, preview);
+    QFETCH(QString, object);
+    QFETCH(QString, warning);
+    WatchingUi ui;
+    auto w = openWindow(preview, workstation());
+    QVERIFY(w->repBiglietto.remove(object));
+    ui.onDialog([&](QDialog *) { QTest::mouseClick(w->btnStampa, Qt::LeftButton); });
+    Ui::exec(w.get());
+    QCOMPARE(ui.boxes.size(), 1);
+    QCOMPARE(ui.boxes.first().kind, Ui::BoxKind::Warning);
+    QCOMPARE(ui.boxes.first().text, warning);
+    QCOMPARE(ui.printDialogs + ui.previews, 0);
+    QVERIFY(!w->lblAttendere->isVisible());
+    QVERIFY(!w->isVisible());
+}
+
+void TestFinestreBiglietto::annullaClosesWithoutPrinting_data() { waitLabelFromPressUntilBuilt_data(); }
+
+void TestFinestreBiglietto::annullaClosesWithoutPrinting()
+{
+    QFETCH(bool, preview);
+    WatchingUi ui;
+    auto w = openWindow(preview, workstation());
+    ui.onDialog([&](QDialog *) { QTest::mouseClick(w->btnAnnulla, Qt::LeftButton); });
+    QCOMPARE(Ui::exec(w.get()), int(QDialog::Rejected));
+    QCOMPARE(ui.printDialogs + ui.previews, 0);
+    QVERIFY(ui.boxes.isEmpty());
+    QVERIFY(!w->isVisible());
+}
+
+QTEST_MAIN(TestFinestreBiglietto)
+#include "tst_finestrebiglietto.moc"

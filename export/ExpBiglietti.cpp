@@ -42,7 +42,9 @@ public:
     {
         if (state() != QAbstractItemView::EditingState)
             return;
-        if (QWidget *editor = indexWidget(currentIndex())) {
+        // A closed editor lingers hidden until deleted; only an open one counts.
+        QWidget *editor = indexWidget(currentIndex());
+        if (editor && editor->isVisible()) {
             commitData(editor);
             closeEditor(editor, QAbstractItemDelegate::NoHint);
         }

@@ -4,7 +4,6 @@
 #include "platform/Errors.h"
 #include "platform/FileSystem.h"
 #include "platform/ProgramFolder.h"
-#include "platform/TextRules.h"
 
 namespace SpreadsheetWriter {
 
@@ -92,10 +91,16 @@ QByteArray headerRow()
 
 void appendCellText(QByteArray &out, const QString &text)
 {
-    const QString cell = TextRules::trimmed(text);
-    const int n = cell.size();
-    for (int i = 0; i < n; ++i) {
-        const QChar c = cell.at(i);
+    // Trimmed in place (the rule of TextRules::trimmed) to spare a copy per cell.
+    const QChar *cell = text.constData();
+    int begin = 0;
+    int n = int(text.size());
+    while (begin < n && cell[begin].unicode() <= 0x20)
+        ++begin;
+    while (n > begin && cell[n - 1].unicode() <= 0x20)
+        --n;
+    for (int i = begin; i < n; ++i) {
+        const QChar c = cell[i];
         const char16_t u = c.unicode();
         switch (u) {
         case '&': out.append("&amp;"); continue;
@@ -108,8 +113,8 @@ void appendCellText(QByteArray &out, const QString &text)
             appendReference(out, u);
             continue;
         }
-        if (c.isHighSurrogate() && i + 1 < n && cell.at(i + 1).isLowSurrogate()) {
-            appendReference(out, QChar::surrogateToUcs4(c, cell.at(i + 1)));
+        if (c.isHighSurrogate() && i + 1 < n && cell[i + 1].isLowSurrogate()) {
+            appendReference(out, QChar::surrogateToUcs4(c, cell[i + 1]));
             ++i;
             continue;
         }

@@ -8,6 +8,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QTextDocument>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -92,6 +93,7 @@ TfrmGuida::TfrmGuida(QWidget *owner) : DialogWindow(owner)
     QFont textFont(QStringLiteral("Verdana"), 10, QFont::Bold);
     txtGuida->setFont(textFont);
     txtGuida->setFixedSize(700, 380);
+    txtGuida->document()->setDocumentMargin(8);
     column->addWidget(txtGuida);
 
     auto *bottom = new QHBoxLayout;

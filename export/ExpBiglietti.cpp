@@ -11,8 +11,6 @@
 #include "platform/Ui.h"
 #include "workstation/Biglietti.h"
 
-#include <QApplication>
-#include <QElapsedTimer>
 #include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -137,6 +135,7 @@ TfrmExpBiglietti::TfrmExpBiglietti(QWidget *owner) : DialogWindow(owner)
     grdRecords->setStyleSheet(QStringLiteral(
         "QTableView { background: white; alternate-background-color: #eef3f9; gridline-color: #d3d8de;"
         " selection-background-color: #cfe2f7; selection-color: black; }"
+        "QTableView::item { padding-left: 4px; padding-right: 4px; }"
         "QHeaderView::section { background: #e4e8ee; padding: 2px 4px; border: 0px;"
         " border-right: 1px solid #c8ced6; border-bottom: 1px solid #c8ced6; font-weight: bold; }"));
     grdRecords->setMinimumSize(1080, 460);

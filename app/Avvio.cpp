@@ -1,12 +1,16 @@
 #include "app/Avvio.h"
 
 #include "app/BuildSettings.h"
+#include "app/Guida.h"
+#include "app/Info.h"
 #include "app/OpenURL.h"
 #include "app/PageWindows.h"
 #include "app/PictureButton.h"
+#include "app/Splash.h"
 #include "archives_ui/ApriArchivio.h"
 #include "archives_ui/CreaArchivio.h"
 #include "platform/LocaleSettings.h"
+#include "platform/Ui.h"
 
 #include <QFrame>
 #include <QGridLayout>
@@ -130,11 +134,19 @@ TfrmAvvio::TfrmAvvio()
     connect(imgEsci, &PictureButton::clicked, this, &TfrmAvvio::imgEsciClick);
 }
 
-void TfrmAvvio::imgInfoClick() {}
+void TfrmAvvio::imgInfoClick()
+{
+    TfrmInfo dlg(this);
+    Ui::exec(&dlg);
+}
 
-void TfrmAvvio::imgGuidaClick() {}
+void TfrmAvvio::imgGuidaClick() { ApriGuida(this, HelpTopic::UnoSguardo); }
 
-void TfrmAvvio::imgCopyrightClick() {}
+void TfrmAvvio::imgCopyrightClick()
+{
+    TfrmSplash dlg(this);
+    Ui::exec(&dlg);
+}
 
 void TfrmAvvio::appCreazioneClick()
 {

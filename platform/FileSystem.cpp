@@ -65,6 +65,14 @@ bool writeAtomically(const QString &path, const QByteArray &content, QString *er
         file.cancelWriting();
         return false;
     }
+    // commit() loses an error of the final buffer flush (a full disk) and
+    // would rename a cut file into place: flush first and check.
+    if (!file.flush()) {
+        if (error)
+            *error = file.errorString();
+        file.cancelWriting();
+        return false;
+    }
     if (!file.commit()) {
         if (error)
             *error = file.errorString();

@@ -1,0 +1,188 @@
+#include "app/HelpTopics.h"
+
+#include "app/BuildSettings.h"
+#include "platform/ProgramFolder.h"
+
+namespace HelpTopics {
+
+QList<HelpTopic> all()
+{
+    return {HelpTopic::UnoSguardo, HelpTopic::GestioneArchivi, HelpTopic::EmissioneBuoni,
+            HelpTopic::EsportazioneExcel};
+}
+
+QString title(HelpTopic topic)
+{
+    switch (topic) {
+    case HelpTopic::UnoSguardo:
+        return QStringLiteral("Uno sguardo a Velmora");
+    case HelpTopic::GestioneArchivi:
+        return QStringLiteral("Gestione archivi buoni pasto");
+    case HelpTopic::EmissioneBuoni:
+        return QStringLiteral("Emissione buoni pasto");
+    case HelpTopic::EsportazioneExcel:
+        return QStringLiteral("Esportazione archivio buoni pasto in Excel");
+    }
+    return QString();
+}
+
+QStringList overviewParagraphs()
+{
+    return {
+        // 1
+        QStringLiteral("Velmora è un software rivolto a ditte di qualsiasi genere studiato per gestire "
+                       "velocemente l'emissione di buoni pasto numerati indicando, su ciascuno di essi, il "
+                       "valore in euro e il nome del dipendente beneficiario. Il buono pasto è un tagliando "
+                       "cartaceo che i dipendenti possono spendere all'ora di pranzo presso ristoranti, "
+                       "trattorie, mense, supermercati, negozi di generi alimentari o bar convenzionati con "
+                       "la ditta. Il programma segue ogni buono dal momento dell'emissione fino a quello del "
+                       "rimborso."),
+        // 2
+        QStringLiteral("Il buono pasto generato dal software permette di inserire il logo della propria "
+                       "azienda ed è composto da due sezioni: una grande, che dovrà essere rilasciata al "
+                       "dipendente e riconsegnata dal ristoratore o negoziante al momento della riscossione, "
+                       "e una piccola, che dovrà essere trattenuta dalla ditta emittente per poter effettuare "
+                       "un riscontro all'atto del rimborso."),
+        // 3
+        QStringLiteral("Il pulsante Creazione archivi dà accesso ad una schermata che permette di creare un "
+                       "numero illimitato di database in cui memorizzare i buoni pasto. Per creare un "
+                       "archivio basta digitarne il nome completo nel campo di testo e confermare con il "
+                       "pulsante posto in basso. Ogni archivio è un database che viene salvato nella cartella "
+                       "del programma con l'estensione EUR."),
+        // 4
+        QStringLiteral("Ogni archivio potrà contenere un numero illimitato di schede corrispondenti ai buoni "
+                       "pasto emessi. Si consiglia di assegnare a ciascun archivio un nome significativo, "
+                       "composto da parole chiave che descrivano il tipo di buoni pasto che vi saranno "
+                       "memorizzati."),
+        // 5
+        QStringLiteral("Una volta indicato il nome dell'archivio nel campo di testo, l'utente dovrà "
+                       "confermare l'operazione premendo il pulsante Applica e chiudi. Si tornerà così alla "
+                       "schermata iniziale, dove il pulsante Emissione buoni mostra l'elenco di tutti gli "
+                       "archivi: per aprirne uno è sufficiente fare clic sul suo nome e premere il pulsante "
+                       "Apri archivio."),
+        // 6
+        QStringLiteral("L'icona del cestino consente di eliminare l'archivio selezionato. Questa funzione va "
+                       "utilizzata con cautela dal momento che un archivio eliminato non può essere "
+                       "recuperato."),
+        // 7
+        QStringLiteral("Dopo aver selezionato l'archivio di interesse, si accede a una nuova schermata di "
+                       "lavoro preposta alla compilazione, stampa e archiviazione dei buoni pasto. I buoni "
+                       "sono dotati di matrice (la sezione principale e il tagliando di controllo), si "
+                       "stampano su comuni fogli A4 e vengono numerati in automatico. La ditta conserva la "
+                       "matrice per verificare il buono al momento dell'incasso."),
+        // 8
+        QStringLiteral("Su ogni buono pasto è possibile indicare il suo valore in euro, la data di inizio "
+                       "validità e quella di scadenza, la denominazione del ristorante o attività commerciale "
+                       "presso cui il buono è spendibile, il nome del beneficiario e le condizioni di utilizzo "
+                       "(ad esempio, quali cibi o bevande non è possibile ordinare usufruendo del buono). "
+                       "Oltre a questi dati, che vengono stampati sul buono, la scheda registra il dipendente "
+                       "(che può essere o meno il beneficiario) con il suo indirizzo di residenza e il numero "
+                       "di cellulare, oltre a eventuali note. Il pulsante a destra del numero di cellulare "
+                       "permette di avvisare il dipendente del nuovo buono pasto con un messaggio WhatsApp."),
+        // 9
+        QStringLiteral("Per compilare la scheda di un nuovo buono pasto, bisogna fare clic sul pulsante Nuovo "
+                       "(icona del foglio bianco), compilare i campi di testo e premere Salva (icona del "
+                       "dischetto floppy). Si tenga presente che alcuni campi sono a compilazione "
+                       "obbligatoria."),
+        // 10
+        QStringLiteral("La grafica del buono pasto può essere resa più professionale inserendo il logo della "
+                       "ditta emittente o qualsiasi altra immagine decorativa. Si può utilizzare lo stesso "
+                       "logo per tutti i buoni oppure assegnarne uno diverso a ciascun buono: facendo clic "
+                       "sull'immagine a sinistra del buono si sceglie un file in formato JPEG o bitmap. Le "
+                       "immagini quadrate, di qualsiasi dimensione, danno il risultato migliore."),
+        // 11
+        QStringLiteral("Dopo aver caricato il logo e compilato i campi di testo, si può visualizzare il buono "
+                       "pasto a schermo in anteprima oppure lo si può stampare direttamente su carta "
+                       "servendosi degli appositi pulsanti."),
+        // 12
+        QStringLiteral("I dati che normalmente restano invariati (valore in euro del buono pasto, data di "
+                       "inizio validità e di scadenza, denominazione della ditta emittente e condizioni di "
+                       "utilizzo) sono salvati in automatico dal software, per cui non occorre reinserirli "
+                       "quando si deve stampare un nuovo buono. Tali dati possono comunque essere modificati "
+                       "ogni volta che se ne presenti la necessità."),
+        // 13
+        QStringLiteral("Il pulsante Trova consente di effettuare una ricerca fra i buoni pasto registrati in "
+                       "archivio e di richiamare la scheda di proprio interesse con un doppio clic. È "
+                       "possibile combinare più filtri, ad esempio per elencare tutti i buoni pasto "
+                       "rilasciati a un dipendente oppure quelli che riportano una determinata parola nelle "
+                       "note."),
+        // 14
+        QStringLiteral("Per aggiornare i dati di un buono pasto, bisogna visualizzare la relativa scheda nella "
+                       "schermata di lavoro usando le frecce di scorrimento dei record o la funzione di "
+                       "ricerca, apportare le modifiche desiderate nei campi di testo e premere Salva."),
+        // 15
+        QStringLiteral("La casella Incassato va spuntata per annotare che il beneficiario ha utilizzato il "
+                       "buono pasto. Il pulsante con l'icona del visto consente di visualizzare l'elenco di "
+                       "tutti i buoni pasto emessi non ancora incassati."),
+        // 16
+        QStringLiteral("E' inoltre possibile esportare le schede di tutti i buoni pasto in archivio in un "
+                       "foglio di Excel per poter condividere i dati con chi non possiede il programma. Il "
+                       "foglio può essere aperto con qualsiasi software in grado di leggere i file in formato "
+                       "XLS, come Open Office, Libre Office o Microsoft Office."),
+        // 17
+        QStringLiteral("Il software può essere utilizzato anche in una rete locale se si ha necessità di "
+                       "condividere gli archivi fra più postazioni di lavoro. Il programma può inoltre essere "
+                       "installato su tutti i computer di proprietà dell'utente."),
+        // 18
+        QStringLiteral("Velmora può essere utilizzato anche su chiavetta USB. Basta copiare la cartella del "
+                       "programma su una penna USB e avviare il software direttamente da lì con un doppio "
+                       "clic. La copia della cartella è anche il modo più rapido per fare una copia di "
+                       "sicurezza di tutti gli archivi."),
+        // 19
+        QStringLiteral("L'accesso al software è protetto da una password aggiornabile dall'utente che può "
+                       "essere cambiata tutte le volte che si desidera. Per il primo accesso al programma, "
+                       "bisogna utilizzare la parola chiave \"")
+            + QString::fromUtf8(VELMORA_INITIAL_PASSWORD)
+            + QStringLiteral("\" (scritta senza le virgolette)."),
+        // 20
+        QStringLiteral("Velmora è quindi lo strumento ideale per le aziende che non gestiscono una propria "
+                       "mensa e si avvalgono di ditte convenzionate per far pranzare i dipendenti. L'utente "
+                       "resterà piacevolmente sorpreso nel constatare come il software richieda tempi di "
+                       "apprendimento praticamente nulli."),
+    };
+}
+
+QStringList exportParagraphs()
+{
+    return {
+        QStringLiteral("Il pulsante Esporta archivio consente di esportare l'archivio dei buoni pasto in un "
+                       "file di Microsoft Excel, che potrà essere aperto con qualsiasi software in grado di "
+                       "gestire i file in formato XLS (ad esempio, con Open Office, Libre Office o Microsoft "
+                       "Office)."),
+        QStringLiteral("Dopo aver aperto la finestra contenente la griglia dei dati, bisogna fare clic "
+                       "sull'icona di Excel. Questa operazione crea in tempo reale un file in formato XLS "
+                       "contenente le schede in archivio, che potrà essere aperto immediatamente rispondendo "
+                       "affermativamente al messaggio di domanda che appare."),
+        QStringLiteral("A questo punto è sufficiente salvare il file sul proprio disco fisso assegnandogli un "
+                       "nome qualsiasi."),
+    };
+}
+
+QStringList paragraphs(HelpTopic topic)
+{
+    switch (topic) {
+    case HelpTopic::UnoSguardo:
+        return overviewParagraphs();
+    case HelpTopic::GestioneArchivi:
+        return overviewParagraphs().mid(2, 4);   // paragraphs 3 to 6
+    case HelpTopic::EmissioneBuoni:
+        return overviewParagraphs().mid(6, 10);  // paragraphs 7 to 16
+    case HelpTopic::EsportazioneExcel:
+        return exportParagraphs();
+    }
+    return {};
+}
+
+QString text(HelpTopic topic)
+{
+    return paragraphs(topic).join(QLatin1String(kParagraphSeparator));
+}
+
+QString pdfFileName() { return QStringLiteral("Guida.pdf"); }
+
+QString pdfTarget()
+{
+    return QLatin1Char('"') + ProgramFolder::path() + pdfFileName() + QLatin1Char('"');
+}
+
+}

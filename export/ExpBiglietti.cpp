@@ -1,0 +1,276 @@
+#include "export/ExpBiglietti.h"
+
+#include "app/Guida.h"
+#include "app/OpenURL.h"
+#include "app/PageWindows.h"
+#include "app/PictureButton.h"
+#include "archive/Archivio.h"
+#include "export/RecordsModel.h"
+#include "export/SpreadsheetWriter.h"
+#include "platform/TextRules.h"
+#include "platform/Ui.h"
+#include "workstation/Biglietti.h"
+
+#include <QEvent>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QProgressDialog>
+#include <QShowEvent>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include <exception>
+#include <memory>
+
+namespace {
+
+// Records read from the archive in one go while filling the grid.
+constexpr int kBlock = 2000;
+
+// The grid, able to hand a cell still being typed to the model before export.
+class RecordsGrid : public QTableView
+{
+public:
+    using QTableView::QTableView;
+
+    void commitEditor()
+    {
+        if (state() != QAbstractItemView::EditingState)
+            return;
+        // A closed editor lingers hidden until deleted; only an open one counts.
+        QWidget *editor = indexWidget(currentIndex());
+        if (editor && editor->isVisible()) {
+            commitData(editor);
+            closeEditor(editor, QAbstractItemDelegate::NoHint);
+        }
+    }
+};
+
+// A progress window that appears only when the work lasts; it never blocks
+// the caller and goes away with the work.
+std::unique_ptr<QProgressDialog> progressFor(QWidget *owner, const QString &text, int maximum)
+{
+    auto progress = std::make_unique<QProgressDialog>(text, QString(), 0, qMax(maximum, 1), owner);
+    progress->setWindowTitle(QStringLiteral(" Velmora"));
+    progress->setWindowModality(Qt::WindowModal);
+    progress->setMinimumDuration(700);
+    progress->setAutoClose(false);
+    progress->setAutoReset(false);
+    progress->setValue(0);
+    return progress;
+}
+
+}
+
+TfrmExpBiglietti::TfrmExpBiglietti(QWidget *owner) : DialogWindow(owner)
+{
+    setWindowTitle(QStringLiteral(" Esporta archivio buoni pasto in Excel"));
+    const QColor grey(0xEE, 0xED, 0xED);
+    setGradient(grey, grey);
+    centreOnOwner(false);
+    setMouseTracking(true);
+
+    panContainer = new QWidget(this);
+    panContainer->setObjectName(QStringLiteral("panContainer"));
+    panContainer->setMouseTracking(true);
+    auto *column = new QVBoxLayout(panContainer);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(10);
+
+    shpTop = new QFrame(panContainer);
+    shpTop->setObjectName(QStringLiteral("shpTop"));
+    shpTop->setMouseTracking(true);
+    shpTop->setStyleSheet(QStringLiteral("QFrame#shpTop { background: white; border-radius: 6px; }"));
+    auto *band = new QHBoxLayout(shpTop);
+    band->setContentsMargins(16, 8, 16, 8);
+    band->setSpacing(14);
+    auto *banner = new QLabel(QStringLiteral("ESPORTAZIONE IN EXCEL"), shpTop);
+    banner->setObjectName(QStringLiteral("icoBanner"));
+    banner->setStyleSheet(QStringLiteral(
+        "color: #1d6f42; font-family: 'Arial'; font-size: 24pt; font-weight: bold;"));
+    auto *hand = new QLabel(shpTop);
+    hand->setObjectName(QStringLiteral("icoMano"));
+    hand->setPixmap(renderPicture(QStringLiteral(":/export/images/mano.svg"), QSize(44, 44)));
+    cmdEsporta = new PictureButton(QStringLiteral(":/export/images/excel.svg"), QSize(48, 48), shpTop);
+    cmdEsporta->setObjectName(QStringLiteral("cmdEsporta"));
+    cmdEsporta->setHint(QStringLiteral("Esporta l'archivio in formato Microsoft Excel."));
+    cmdGuida = new PictureButton(QStringLiteral(":/export/images/guida.svg"), QSize(48, 48), shpTop);
+    cmdGuida->setObjectName(QStringLiteral("cmdGuida"));
+    cmdGuida->setHint(QStringLiteral("Visualizza la pagina della guida sensibile al contesto."));
+    cmdEsci = new PictureButton(QStringLiteral(":/export/images/porta.svg"), QSize(48, 48), shpTop);
+    cmdEsci->setObjectName(QStringLiteral("cmdEsci"));
+    cmdEsci->setHint(QStringLiteral("Esci da questo ambiente di lavoro."));
+    band->addWidget(banner);
+    band->addStretch(1);
+    band->addWidget(hand);
+    band->addWidget(cmdEsporta);
+    band->addWidget(cmdGuida);
+    band->addWidget(cmdEsci);
+    column->addWidget(shpTop);
+
+    records = new RecordsModel(this);
+    auto *grid = new RecordsGrid(panContainer);
+    grdRecords = grid;
+    grdRecords->setObjectName(QStringLiteral("grdRecords"));
+    grdRecords->setModel(records);
+    grdRecords->setMouseTracking(true);
+    grdRecords->viewport()->setMouseTracking(true);
+    grdRecords->setAlternatingRowColors(true);
+    grdRecords->setSelectionMode(QAbstractItemView::SingleSelection);
+    grdRecords->setSelectionBehavior(QAbstractItemView::SelectItems);
+    grdRecords->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
+                                | QAbstractItemView::AnyKeyPressed);
+    grdRecords->setWordWrap(false);
+    grdRecords->verticalHeader()->hide();
+    grdRecords->verticalHeader()->setMinimumSectionSize(10);
+    grdRecords->verticalHeader()->setDefaultSectionSize(21);
+    grdRecords->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    grdRecords->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    grdRecords->horizontalHeader()->setHighlightSections(false);
+    for (int c = 0; c < RecordsModel::ColumnCount; ++c)
+        grdRecords->setColumnWidth(c, RecordsModel::columnWidth(c));
+    grdRecords->setStyleSheet(QStringLiteral(
+        "QTableView { background: white; alternate-background-color: #eef3f9; gridline-color: #d3d8de;"
+        " selection-background-color: #cfe2f7; selection-color: black; }"
+        "QTableView::item { padding-left: 4px; padding-right: 4px; }"
+        "QHeaderView::section { background: #e4e8ee; padding: 2px 4px; border: 0px;"
+        " border-right: 1px solid #c8ced6; border-bottom: 1px solid #c8ced6; font-weight: bold; }"));
+    grdRecords->setMinimumSize(1080, 460);
+    column->addWidget(grdRecords, 1);
+
+    panBottom = new QFrame(panContainer);
+    panBottom->setObjectName(QStringLiteral("panBottom"));
+    panBottom->setMouseTracking(true);
+    panBottom->setStyleSheet(QStringLiteral("QFrame#panBottom { background: #6a5acd; border-radius: 4px; }"));
+    auto *bar = new QHBoxLayout(panBottom);
+    bar->setContentsMargins(12, 6, 12, 6);
+    panInfo = new QLabel(QStringLiteral("Esportazione archivio in Microsoft Excel."), panBottom);
+    panInfo->setObjectName(QStringLiteral("panInfo"));
+    panInfo->setMouseTracking(true);
+    panInfo->setFont(QFont(QStringLiteral("Tahoma"), 12));
+    panInfo->setStyleSheet(QStringLiteral("color: white;"));
+    panInfo->setMinimumHeight(26);
+    bar->addWidget(panInfo, 1);
+    column->addWidget(panBottom);
+
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(16, 16, 16, 16);
+    outer->addWidget(panContainer);
+
+    for (QWidget *surface : {static_cast<QWidget *>(this), panContainer, static_cast<QWidget *>(shpTop),
+                             grdRecords->viewport(), static_cast<QWidget *>(panBottom),
+                             static_cast<QWidget *>(panInfo), static_cast<QWidget *>(banner),
+                             static_cast<QWidget *>(hand)})
+        surface->installEventFilter(this);
+
+    for (PictureButton *button : {cmdEsporta, cmdGuida, cmdEsci})
+        connect(button, &PictureButton::hovered, panInfo, &QLabel::setText);
+    connect(cmdEsporta, &PictureButton::clicked, this, &TfrmExpBiglietti::cmdEsportaClick);
+    connect(cmdGuida, &PictureButton::clicked, this, &TfrmExpBiglietti::cmdGuidaClick);
+    connect(cmdEsci, &PictureButton::clicked, this, &TfrmExpBiglietti::cmdEsciClick);
+}
+
+QString TfrmExpBiglietti::confirmExportText()
+{
+    return QStringLiteral("L'esportazione dei dati in Excel può richiedere diversi minuti a seconda del "
+                          "numero di schede presenti in archivio.\r\n\r\nSi vuole esportare i dati adesso?");
+}
+
+QString TfrmExpBiglietti::confirmOpenText()
+{
+    return QStringLiteral("Le schede in archivio sono state esportate con successo.\r\n\r\n"
+                          "Si vuole aprire il file di Excel?");
+}
+
+QString TfrmExpBiglietti::failureText()
+{
+    return QStringLiteral("Attenzione: il sistema non permette di esportare i dati.\n\r\n\r"
+                          "Accertarsi che il file di Excel non sia già aperto.");
+}
+
+void TfrmExpBiglietti::showEvent(QShowEvent *event)
+{
+    DialogWindow::showEvent(event);
+    if (event->spontaneous() || m_filled)
+        return;
+    m_filled = true;
+    FormShow();
+}
+
+bool TfrmExpBiglietti::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::MouseMove) {
+        // A move over a picture button reaches its parent too; the button's
+        // own hint wins there.
+        auto *surface = static_cast<QWidget *>(watched);
+        const QPoint at = static_cast<QMouseEvent *>(event)->position().toPoint();
+        if (!qobject_cast<PictureButton *>(surface->childAt(at)))
+            panInfo->clear();
+    }
+    return DialogWindow::eventFilter(watched, event);
+}
+
+void TfrmExpBiglietti::FormShow()
+{
+    TfrmBiglietti *workstation = PageWindows::instance().frmBiglietti;
+    if (!workstation)
+        return;
+    try {
+        TArchivio archivio;
+        archivio.Apri(TextRules::trimmed(workstation->lblFile->text()));
+        const int count = archivio.NumeroSchede();
+        if (count == 0) {
+            archivio.Chiudi();
+            return;
+        }
+        records->resetRows(count);
+        std::unique_ptr<QProgressDialog> progress;
+        if (count > kBlock)
+            progress = progressFor(this, QStringLiteral("Lettura delle schede in archivio..."), count);
+        for (int first = 1; first <= count; first += kBlock) {
+            const int n = qMin(kBlock, count - first + 1);
+            records->setRecords(first - 1, archivio.LeggiBlocco(first, n));
+            if (progress)
+                progress->setValue(first - 1 + n);
+        }
+        archivio.Chiudi();
+    } catch (const std::exception &) {
+        // The grid keeps what was read so far.
+    }
+}
+
+void TfrmExpBiglietti::commitPendingEdit() { static_cast<RecordsGrid *>(grdRecords)->commitEditor(); }
+
+void TfrmExpBiglietti::cmdEsportaClick()
+{
+    commitPendingEdit();
+    try {
+        if (Ui::confirm(this, confirmExportText()) == Ui::Answer::No)
+            return;
+        const int rows = records->rowCount();
+        std::unique_ptr<QProgressDialog> progress;
+        if (rows > 2000)
+            progress = progressFor(this, QStringLiteral("Esportazione delle schede in corso..."), rows);
+        const RecordsModel *model = records;
+        const QByteArray bytes = SpreadsheetWriter::document(
+            rows, [model](int row, int column) { return model->cell(row, column); },
+            [&progress](int done) {
+                if (progress)
+                    progress->setValue(done);
+            });
+        const QString path = SpreadsheetWriter::filePath();
+        SpreadsheetWriter::save(path, bytes);
+        progress.reset();
+        if (Ui::confirm(this, confirmOpenText()) != Ui::Answer::No)
+            TMisc::Open(QLatin1Char('"') + path + QLatin1Char('"'));
+    } catch (const std::exception &) {
+        Ui::plain(this, failureText());
+    }
+}
+
+void TfrmExpBiglietti::cmdGuidaClick() { ApriGuida(this, HelpTopic::EsportazioneExcel); }
+
+void TfrmExpBiglietti::cmdEsciClick() { reject(); }

@@ -1,0 +1,46 @@
+#pragma once
+#include "app/DialogWindow.h"
+
+class PictureButton;
+class QFrame;
+class QLabel;
+class QTableView;
+class RecordsModel;
+
+// Shows every record of the workstation's archive in a grid and writes the
+// grid to the spreadsheet file.
+class TfrmExpBiglietti : public DialogWindow
+{
+    Q_OBJECT
+public:
+    explicit TfrmExpBiglietti(QWidget *owner);
+
+    static QString confirmExportText();
+    static QString confirmOpenText();
+    static QString failureText();
+
+    QWidget *panContainer = nullptr;
+    QFrame *shpTop = nullptr;
+    PictureButton *cmdEsporta = nullptr;
+    PictureButton *cmdGuida = nullptr;
+    PictureButton *cmdEsci = nullptr;
+    QTableView *grdRecords = nullptr;
+    RecordsModel *records = nullptr;
+    QFrame *panBottom = nullptr;
+    QLabel *panInfo = nullptr;
+
+public slots:
+    void FormShow();
+    void cmdEsportaClick();
+    void cmdGuidaClick();
+    void cmdEsciClick();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void commitPendingEdit();
+
+    bool m_filled = false;
+};

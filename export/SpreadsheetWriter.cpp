@@ -1,0 +1,184 @@
+#include "export/SpreadsheetWriter.h"
+
+#include "platform/Cp1252.h"
+#include "platform/Errors.h"
+#include "platform/FileSystem.h"
+#include "platform/ProgramFolder.h"
+
+namespace SpreadsheetWriter {
+
+namespace {
+
+const char kHead[] =
+    "<html xmlns:o=\"urn:schemas-microsoft-com:office:office\" "
+    "xmlns:x=\"urn:schemas-microsoft-com:office:excel\" "
+    "xmlns=\"http://www.w3.org/TR/REC-html40\">"
+    "<head>"
+    "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=windows-1252\">"
+    "<!--[if gte mso 9]><xml>"
+    "<x:ExcelWorkbook>"
+    "<x:ExcelWorksheets>"
+    "<x:ExcelWorksheet>"
+    "<x:Name>Riepilogo Buoni Pasto</x:Name>"
+    "<x:WorksheetOptions>"
+    "<x:Selected/>"
+    "<x:Panes>"
+    "<x:Pane>"
+    "<x:Number>1</x:Number>"
+    "<x:ActiveRow>3</x:ActiveRow>"
+    "</x:Pane>"
+    "</x:Panes>"
+    "<x:ProtectContents>False</x:ProtectContents>"
+    "<x:ProtectObjects>False</x:ProtectObjects>"
+    "<x:ProtectScenarios>False</x:ProtectScenarios>"
+    "</x:WorksheetOptions>"
+    "</x:ExcelWorksheet>"
+    "</x:ExcelWorksheets>"
+    "</x:ExcelWorkbook>"
+    "</xml><![endif]-->"
+    "</head>"
+    "<body>"
+    "<table x:str>";
+
+const char kTail[] = "</table></body></html>";
+const char kHeaderCellOpen[] = "<td style=\"text-align: left; font-weight: bold;\" width=";
+const char kCellOpen[] = "<td style=\"text-align: left;\">";
+const char kCellClose[] = "</td>";
+
+struct HeaderCell {
+    int width;
+    const char16_t *text;
+};
+
+const HeaderCell kHeader[kCellsPerRow] = {
+    {200, u"Buono n."},          {250, u"Dipendente"},   {300, u"Via e numero civico"},
+    {250, u"Citt\u00E0"},        {200, u"Cellulare"},    {200, u"Inizio validit\u00E0"},
+    {200, u"Fine validit\u00E0"}, {250, u"Beneficiario"}, {200, u"Valore"},
+    {350, u"Luogo utilizzo"},    {400, u"Condizioni utilizzo"}, {400, u"Note"},
+    {150, u"Incassato"},
+};
+
+void appendReference(QByteArray &out, uint code)
+{
+    out.append("&#");
+    out.append(QByteArray::number(code));
+    out.append(';');
+}
+
+}
+
+QString fileName() { return QStringLiteral("Buoni_Pasto.xls"); }
+
+QString filePath() { return ProgramFolder::path() + fileName(); }
+
+QByteArray head() { return QByteArray(kHead); }
+
+QByteArray tail() { return QByteArray(kTail); }
+
+QByteArray headerRow()
+{
+    QByteArray out("<tr>");
+    for (const HeaderCell &cell : kHeader) {
+        out.append(kHeaderCellOpen);
+        out.append(QByteArray::number(cell.width));
+        out.append('>');
+        out.append(Cp1252::encode(QString::fromUtf16(cell.text)));
+        out.append(kCellClose);
+    }
+    out.append("</tr>");
+    return out;
+}
+
+void appendCellText(QByteArray &out, const QString &text)
+{
+    // Trimmed in place (the rule of TextRules::trimmed) to spare a copy per cell.
+    const QChar *cell = text.constData();
+    int begin = 0;
+    int n = int(text.size());
+    while (begin < n && cell[begin].unicode() <= 0x20)
+        ++begin;
+    while (n > begin && cell[n - 1].unicode() <= 0x20)
+        --n;
+    for (int i = begin; i < n; ++i) {
+        const QChar c = cell[i];
+        const char16_t u = c.unicode();
+        switch (u) {
+        case '&': out.append("&amp;"); continue;
+        case '<': out.append("&lt;"); continue;
+        case '>': out.append("&gt;"); continue;
+        case '"': out.append("&quot;"); continue;
+        default: break;
+        }
+        if (u < 0x20 || u == 0x7F) {
+            appendReference(out, u);
+            continue;
+        }
+        if (c.isHighSurrogate() && i + 1 < n && cell[i + 1].isLowSurrogate()) {
+            appendReference(out, QChar::surrogateToUcs4(c, cell[i + 1]));
+            ++i;
+            continue;
+        }
+        const int byte = Cp1252::byteFor(c);
+        // The five bytes Windows-1252 leaves undefined decode to C1 controls;
+        // a reference keeps them from being read back as something else.
+        if (byte < 0 || (u >= 0x80 && u < 0xA0))
+            appendReference(out, u);
+        else
+            out.append(char(byte));
+    }
+}
+
+QByteArray cellText(const QString &text)
+{
+    QByteArray out;
+    appendCellText(out, text);
+    return out;
+}
+
+namespace {
+
+void appendDataRow(QByteArray &out, int row, const CellSource &cell)
+{
+    out.append("<tr>");
+    for (int column = 1; column <= kCellsPerRow; ++column) {
+        out.append(kCellOpen, int(sizeof(kCellOpen) - 1));
+        appendCellText(out, cell(row, column));
+        out.append(kCellClose, int(sizeof(kCellClose) - 1));
+    }
+    out.append("</tr>");
+}
+
+}
+
+QByteArray dataRow(int row, const CellSource &cell)
+{
+    QByteArray out;
+    appendDataRow(out, row, cell);
+    return out;
+}
+
+QByteArray document(int rowCount, const CellSource &cell, const Progress &progress)
+{
+    QByteArray out = head();
+    out.append(headerRow());
+    // A row is mostly markup; reserving for it saves most reallocations.
+    out.reserve(out.size() + qsizetype(rowCount) * 600 + int(sizeof(kTail)));
+    for (int row = 0; row < rowCount; ++row) {
+        appendDataRow(out, row, cell);
+        if (progress && (row + 1) % 2000 == 0)
+            progress(row + 1);
+    }
+    out.append(kTail);
+    if (progress)
+        progress(rowCount);
+    return out;
+}
+
+void save(const QString &path, const QByteArray &bytes)
+{
+    QString error;
+    if (!FileSystem::writeAtomically(path, bytes, &error))
+        throw IoError(error);
+}
+
+}

@@ -1,0 +1,41 @@
+#pragma once
+#include <QByteArray>
+#include <QString>
+
+#include <functional>
+
+// The spreadsheet file "Buoni_Pasto.xls": an HTML table with the markers that
+// spreadsheet programs read as a worksheet, in Windows-1252, on one line.
+namespace SpreadsheetWriter {
+
+// Cells of a data row: the grid's columns 1 to 13 (column 0, the row
+// number, is not exported).
+inline constexpr int kCellsPerRow = 13;
+
+QString fileName();
+// The program folder joined with fileName().
+QString filePath();
+
+QByteArray head();
+QByteArray headerRow();
+QByteArray tail();
+
+// A cell's text as it goes between its tags: trimmed, in Windows-1252, with
+// &, <, > and " as entities so that the table keeps its shape and the
+// spreadsheet shows the text as typed; characters the code page lacks (and
+// control characters, so that the file stays one line) as &#N;.
+QByteArray cellText(const QString &text);
+void appendCellText(QByteArray &out, const QString &text);
+
+// cell(row, column) gives the text of grid column 1..13 of a row.
+using CellSource = std::function<QString(int row, int column)>;
+// progress(rowsDone) is called now and then while rows are written.
+using Progress = std::function<void(int rowsDone)>;
+
+QByteArray dataRow(int row, const CellSource &cell);
+QByteArray document(int rowCount, const CellSource &cell, const Progress &progress = {});
+
+// Writes bytes to path through a temporary file renamed into place, so that
+// a failure leaves the previous file whole. Throws IoError.
+void save(const QString &path, const QByteArray &bytes);
+}

@@ -1,0 +1,73 @@
+#include "app/PictureButton.h"
+#include "export/ExpBiglietti.h"
+#include "export/ExportFixture.h"
+#include "export/RecordsModel.h"
+#include "support/ScriptedUi.h"
+#include "support/TempProgramFolder.h"
+
+#include <QElapsedTimer>
+#include <QTableView>
+#include <QTest>
+
+using namespace ExportFixture;
+
+// A large archive: the grid fills and the export runs; the times are printed
+// for whoever watches them, not checked.
+class TestExportVolume : public QObject
+{
+    Q_OBJECT
+private slots:
+    void hundredThousandRecords();
+};
+
+void TestExportVolume::hundredThousandRecords()
+{
+    constexpr int kRecords = 100000;
+    TempProgramFolder folder;
+    PageWindowsFixture windows;
+    ScriptedUi ui;
+
+    // Written in one go rather than record by record, to keep the set-up short.
+    const QString archive = TArchivio::pathFor(QStringLiteral("Grande"));
+    {
+        QByteArray bytes;
+        bytes.reserve(qsizetype(kRecords) * TScheda::kSize);
+        TScheda s = threeRecords().at(0);
+        for (int i = 1; i <= kRecords; ++i) {
+            s[TScheda::Numero] = QString::number(i);
+            bytes += s.encode();
+        }
+        QVERIFY(writeFile(archive, bytes));
+    }
+    windows.windows().frmBiglietti->lblFile->setText(archive);
+
+    qint64 fillMs = -1;
+    qint64 exportMs = -1;
+    QElapsedTimer timer;
+    TfrmExpBiglietti dlg(windows.windows().frmBiglietti);
+    ui.onDialog([&](QDialog *d) {
+        fillMs = timer.elapsed();
+        auto *w = static_cast<TfrmExpBiglietti *>(d);
+        QCOMPARE(w->records->rowCount(), kRecords);
+        QCOMPARE(w->records->cell(kRecords - 1, RecordsModel::colNumX), QString::number(kRecords));
+        QCOMPARE(w->records->cell(kRecords - 1, RecordsModel::colNum), QString::number(kRecords));
+        w->grdRecords->scrollToBottom();
+        QElapsedTimer exportTimer;
+        exportTimer.start();
+        QTest::mouseClick(w->cmdEsporta, Qt::LeftButton);
+        exportMs = exportTimer.elapsed();
+    });
+    timer.start();
+    Ui::exec(&dlg);
+
+    QCOMPARE(ui.boxes.size(), 2);
+    QCOMPARE(ui.boxes[1].kind, Ui::BoxKind::Confirmation);
+    const QByteArray bytes = readFile(folder.file(QStringLiteral("Buoni_Pasto.xls")));
+    QCOMPARE(bytes.count("<tr>"), kRecords + 1);
+    QVERIFY(bytes.endsWith("<td style=\"text-align: left;\">S\xEC</td></tr></table></body></html>"));
+    qInfo("%d records: grid filled in %lld ms, exported (%lld bytes) in %lld ms", kRecords, fillMs,
+          qint64(bytes.size()), exportMs);
+}
+
+QTEST_MAIN(TestExportVolume)
+#include "tst_ExportVolume.moc"

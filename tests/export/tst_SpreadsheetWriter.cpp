@@ -1,0 +1,109 @@
+#include "export/ExportFixture.h"
+#include "export/SpreadsheetWriter.h"
+#include "platform/Errors.h"
+#include "support/FileSizeLimit.h"
+#include "support/TempProgramFolder.h"
+
+#include <QDir>
+#include <QTest>
+
+class TestSpreadsheetWriter : public QObject
+{
+    Q_OBJECT
+private slots:
+    void cellText_data();
+    void cellText();
+    void headAndHeaderRow();
+    void documentOfEmptyRows();
+    void documentPassesProgress();
+    void saveReplacesTheWholeFile();
+    void failedSaveKeepsOldFile();
+};
+
+void TestSpreadsheetWriter::cellText_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("plain") << QStringLiteral("Mario Rossi") << QByteArray("Mario Rossi");
+    QTest::newRow("trimmed") << QStringLiteral(" \t Mario \x01") << QByteArray("Mario");
+    QTest::newRow("accents in cp1252") << QStringLiteral("Città sì") << QByteArray("Citt\xE0 s\xEC");
+    QTest::newRow("euro sign in cp1252") << QStringLiteral("\u20AC 5") << QByteArray("\x80 5");
+    QTest::newRow("markup") << QStringLiteral("a<b>&\"c\"") << QByteArray("a&lt;b&gt;&amp;&quot;c&quot;");
+    QTest::newRow("a closing tag") << QStringLiteral("</td></tr>") << QByteArray("&lt;/td&gt;&lt;/tr&gt;");
+    QTest::newRow("entity stays text") << QStringLiteral("&amp;") << QByteArray("&amp;amp;");
+    QTest::newRow("apostrophe unchanged") << QStringLiteral("l'ora") << QByteArray("l'ora");
+    QTest::newRow("greek omega") << QStringLiteral("\u03A9") << QByteArray("&#937;");
+    QTest::newRow("outside the BMP") << QString::fromUcs4(U"x\U0001F600y") << QByteArray("x&#128512;y");
+    QTest::newRow("inner line break") << QStringLiteral("a\r\nb") << QByteArray("a&#13;&#10;b");
+    QTest::newRow("undefined cp1252 slot") << QStringLiteral("a\u0081b") << QByteArray("a&#129;b");
+    QTest::newRow("empty") << QString() << QByteArray();
+}
+
+void TestSpreadsheetWriter::cellText()
+{
+    QFETCH(QString, text);
+    QFETCH(QByteArray, bytes);
+    QCOMPARE(SpreadsheetWriter::cellText(text), bytes);
+}
+
+void TestSpreadsheetWriter::headAndHeaderRow()
+{
+    QCOMPARE(SpreadsheetWriter::head(), ExportFixture::head());
+    QCOMPARE(SpreadsheetWriter::headerRow(), ExportFixture::headerRow());
+    QVERIFY(SpreadsheetWriter::headerRow().startsWith(
+        "<tr><td style=\"text-align: left; font-weight: bold;\" width=200>Buono n.</td>"));
+    QCOMPARE(SpreadsheetWriter::tail(), QByteArray("</table></body></html>"));
+}
+
+void TestSpreadsheetWriter::documentOfEmptyRows()
+{
+    const QByteArray doc = SpreadsheetWriter::document(2, [](int, int) { return QString(); });
+    QCOMPARE(doc, ExportFixture::head() + ExportFixture::headerRow() + ExportFixture::emptyRow()
+                      + ExportFixture::emptyRow() + ExportFixture::tail());
+}
+
+void TestSpreadsheetWriter::documentPassesProgress()
+{
+    QList<int> reports;
+    QList<int> asked;
+    const QByteArray doc = SpreadsheetWriter::document(
+        4500,
+        [&asked](int row, int column) {
+            if (row == 0)
+                asked.append(column);
+            return QString();
+        },
+        [&reports](int done) { reports.append(done); });
+    QCOMPARE(asked, QList<int>({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13}));
+    QCOMPARE(reports, QList<int>({2000, 4000, 4500}));
+    QCOMPARE(doc.count("<tr>"), 4501);
+}
+
+void TestSpreadsheetWriter::saveReplacesTheWholeFile()
+{
+    TempProgramFolder folder;
+    const QString path = SpreadsheetWriter::filePath();
+    QCOMPARE(path, folder.file(QStringLiteral("Buoni_Pasto.xls")));
+    SpreadsheetWriter::save(path, QByteArray(5000, 'a'));
+    SpreadsheetWriter::save(path, QByteArray("short"));
+    QCOMPARE(ExportFixture::readFile(path), QByteArray("short"));
+    // No temporary file is left beside it.
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList({QStringLiteral("Buoni_Pasto.xls")}));
+}
+
+void TestSpreadsheetWriter::failedSaveKeepsOldFile()
+{
+    TempProgramFolder folder;
+    const QString path = SpreadsheetWriter::filePath();
+    QVERIFY(ExportFixture::writeFile(path, "old export"));
+    {
+        FileSizeLimit limit(1000);
+        QVERIFY(limit.isActive());
+        QVERIFY_THROWS_EXCEPTION(IoError, SpreadsheetWriter::save(path, QByteArray(3300, 'n')));
+    }
+    QCOMPARE(ExportFixture::readFile(path), QByteArray("old export"));
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList({QStringLiteral("Buoni_Pasto.xls")}));
+}
+
+QTEST_MAIN(TestSpreadsheetWriter)
+#include "tst_SpreadsheetWriter.moc"

@@ -1,0 +1,18 @@
+#include "search/FiltriRicerca.h"
+
+#include "platform/TextRules.h"
+
+void FiltriRicerca::aggiungi(int field, const QString &typed)
+{
+    if (TextRules::isBlank(typed))
+        return;
+    m_filtri.append({field, TextRules::lowerAscii(typed)});
+}
+
+bool FiltriRicerca::corrisponde(const TScheda &scheda) const
+{
+    for (const Filtro &f : m_filtri)
+        if (!TextRules::containsFolded(scheda[f.field], f.lowered))
+            return false;
+    return true;
+}

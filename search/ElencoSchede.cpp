@@ -1,6 +1,7 @@
 #include "search/ElencoSchede.h"
 
 #include "archive/Archivio.h"
+#include "platform/Cp1252.h"
 #include "platform/TextRules.h"
 #include "search/RigaElenco.h"
 
@@ -94,8 +95,28 @@ int TrovaRiga(const ElencoModel &model, int selected, const QString &typed, QStr
     return found >= 0 ? found : selected;
 }
 
+namespace {
+
+// The fields of a record that a list line shows.
+const unsigned kCampiRiga = campo(TScheda::Dipendente) | campo(TScheda::Cellulare) | campo(TScheda::Numero)
+                            | campo(TScheda::InizioValidita) | campo(TScheda::FineValidita)
+                            | campo(TScheda::Beneficiario) | campo(TScheda::Valore);
+
+void decodeFields(const char *record, unsigned fields, TScheda &scheda)
+{
+    for (int f = 0; f < TScheda::FieldCount; ++f) {
+        if (!(fields & campo(f)))
+            continue;
+        const char *slot = record + TScheda::offset(f);
+        const int length = qMin(int(static_cast<unsigned char>(slot[0])), TScheda::capacity(f));
+        scheda[f] = Cp1252::decode(slot + 1, length);
+    }
+}
+
+}
+
 void LeggiVoci(const QString &path, const std::function<bool(const TScheda &)> &accetta,
-               QVector<VoceElenco> &voci, const std::function<bool(int, int)> &progress)
+               QVector<VoceElenco> &voci, unsigned campiTest, const std::function<bool(int, int)> &progress)
 {
     // About a megabyte per read: few system calls, little memory.
     constexpr int kBlocco = 1000;
@@ -107,9 +128,13 @@ void LeggiVoci(const QString &path, const std::function<bool(const TScheda &)> &
         const QByteArray block = archivio.LeggiBlocco(first, count);
         const char *record = block.constData();
         for (int i = 0; i < count; ++i, record += TScheda::kSize) {
-            const TScheda scheda = TScheda::decode(record);
-            if (accetta(scheda))
-                voci.append({RigaElenco(scheda), first + i});
+            // The tested fields first; the line's own only for records kept.
+            TScheda scheda;
+            decodeFields(record, campiTest, scheda);
+            if (!accetta(scheda))
+                continue;
+            decodeFields(record, kCampiRiga & ~campiTest, scheda);
+            voci.append({RigaElenco(scheda), first + i});
         }
         if (progress && !progress(first - 1 + count, total))
             break;

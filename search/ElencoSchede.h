@@ -56,9 +56,13 @@ int TrovaRiga(const ElencoModel &model, int selected, const QString &typed, QStr
 
 // Reads the archive at path in one buffered pass and collects the line and
 // position of every record that accetta lets through, in file order.
+// accetta sees only the fields named in campiTest (bits 1 << TScheda::Field);
+// the others read as empty, which spares decoding long texts nobody looks at.
 // Throws IoError; lines collected before a failure stay in voci.
 // progress(done, total) is called between blocks; returning false stops the
 // pass early (what was collected stays).
 void LeggiVoci(const QString &path, const std::function<bool(const TScheda &)> &accetta,
-               QVector<VoceElenco> &voci,
+               QVector<VoceElenco> &voci, unsigned campiTest = ~0u,
                const std::function<bool(int, int)> &progress = nullptr);
+
+inline unsigned campo(int field) { return 1u << field; }

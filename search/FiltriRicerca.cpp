@@ -9,6 +9,14 @@ void FiltriRicerca::aggiungi(int field, const QString &typed)
     m_filtri.append({field, TextRules::lowerAscii(typed)});
 }
 
+unsigned FiltriRicerca::campi() const
+{
+    unsigned fields = 0;
+    for (const Filtro &f : m_filtri)
+        fields |= 1u << f.field;
+    return fields;
+}
+
 bool FiltriRicerca::corrisponde(const TScheda &scheda) const
 {
     for (const Filtro &f : m_filtri)

@@ -13,6 +13,8 @@ public:
     // keeps its text exactly as typed, spaces included.
     void aggiungi(int field, const QString &typed);
     int attivi() const { return int(m_filtri.size()); }
+    // The record fields the active filters test, one bit per field.
+    unsigned campi() const;
     // True when every active filter matches; with none, every record matches.
     bool corrisponde(const TScheda &scheda) const;
 

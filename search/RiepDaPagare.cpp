@@ -50,7 +50,7 @@ void TfrmRiepDaPagare::FormShow()
     bool completo = true;
     try {
         lstRecords->elenco()->clear();
-        LeggiVoci(fileArchivio(), nonIncassato, voci);
+        LeggiVoci(fileArchivio(), nonIncassato, voci, campo(TScheda::Incassato));
     } catch (...) {
         // The summary just ends: what was read so far stays listed.
         completo = false;

@@ -256,7 +256,8 @@ void TfrmTrovaBiglietti::btnCercaClick()
     QVector<VoceElenco> voci;
     try {
         lstRecords->elenco()->clear();
-        LeggiVoci(fileArchivio(), [&filtri](const TScheda &s) { return filtri.corrisponde(s); }, voci);
+        LeggiVoci(fileArchivio(), [&filtri](const TScheda &s) { return filtri.corrisponde(s); }, voci,
+                  filtri.campi());
     } catch (...) {
         // Nothing is running any more: the wait label goes before the box.
         lblAttendere->hide();

@@ -222,6 +222,7 @@ void TestRigaElenco::leggiVoci()
     QVector<VoceElenco> voci;
     QList<int> reports;
     LeggiVoci(path, [](const TScheda &s) { return s[TScheda::Numero].toInt() % 7 == 0; }, voci,
+              campo(TScheda::Numero),
               [&](int done, int total) {
                   reports.append(done);
                   return total == 2500;
@@ -231,6 +232,17 @@ void TestRigaElenco::leggiVoci()
         QCOMPARE(v.riga, RigaElenco(records.at(v.posizione - 1)));
     QCOMPARE(voci.last().posizione, 2499);
     QCOMPARE(reports, (QList<int>{1000, 2000, 2500}));
+
+    // Stopped after the second block: what was read stays.
+    voci.clear();
+    reports.clear();
+    LeggiVoci(path, [](const TScheda &) { return true; }, voci, 0, [&](int done, int) {
+        reports.append(done);
+        return done < 2000;
+    });
+    QCOMPARE(reports, (QList<int>{1000, 2000}));
+    QCOMPARE(voci.size(), 2000);
+    QCOMPARE(voci.last().riga, RigaElenco(records.at(1999)));
 }
 
 void TestRigaElenco::leggiVociFallita()

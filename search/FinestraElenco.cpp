@@ -84,8 +84,9 @@ void TfrmElencoSchede::creaPannelloElenco(const QString &banner, const QString &
     txtTrova->installEventFilter(this);
     btnTrova = creaPulsante(QStringLiteral("Trova"), shpTrova);
     // Enter on the focused button runs the find, as the find box's Enter
-    // leads the user there.
-    btnTrova->setAutoDefault(true);
+    // leads the user there; it is not the window's default button, so Enter
+    // elsewhere (on the list) does not find again.
+    btnTrova->installEventFilter(this);
     findRow->addWidget(icoLente);
     findRow->addWidget(txtTrova, 1);
     findRow->addWidget(btnTrova);
@@ -164,10 +165,13 @@ void TfrmElencoSchede::done(int result)
 
 bool TfrmElencoSchede::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == txtTrova && event->type() == QEvent::KeyPress) {
+    if ((watched == txtTrova || watched == btnTrova) && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent *>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            btnTrova->setFocus(Qt::TabFocusReason);
+            if (watched == txtTrova)
+                btnTrova->setFocus(Qt::TabFocusReason);
+            else
+                btnTrova->click();
             return true;
         }
     }

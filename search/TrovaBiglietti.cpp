@@ -132,14 +132,15 @@ void TfrmTrovaBiglietti::creaPannelloFiltri()
     auto *icoBuono = new QLabel(bkgFiltri);
     icoBuono->setPixmap(renderPicture(QStringLiteral(":/search/images/buono.svg"), QSize(170, 240)));
     icoBuono->setFixedSize(170, 240);
-    filtriRow->addWidget(icoBuono, 0, Qt::AlignTop);
+    filtriRow->addWidget(icoBuono, 0, Qt::AlignVCenter);
 
     auto *grid = new QGridLayout;
     grid->setHorizontalSpacing(18);
-    grid->setVerticalSpacing(2);
+    grid->setVerticalSpacing(16);
     QFont editFont(QStringLiteral("Verdana"), 12);
     editFont.setBold(true);
     QFont labelFont(QStringLiteral("Verdana"), 10);
+    labelFont.setBold(true);
     for (int i = 0; i < kFiltri; ++i) {
         const Filtro &f = kFiltriTabella[i];
         auto *label = new QLabel(QString::fromUtf8(f.label), bkgFiltri);
@@ -166,16 +167,21 @@ void TfrmTrovaBiglietti::creaPannelloFiltri()
         inner->addWidget(edit);
         cell->addLayout(inner, 0, 0);
 
-        const int row = i < 8 ? (i / 2) * 2 : 8 + (i - 8) * 2;
+        auto *block = new QVBoxLayout;
+        block->setSpacing(2);
+        block->addWidget(label);
+        block->addLayout(cell);
+        // Rows 0 and 7 are stretches that keep the filters in the middle.
+        const int row = 1 + (i < 8 ? i / 2 : 4 + (i - 8));
         const int col = i < 8 ? i % 2 : 0;
         const int span = i < 8 ? 1 : 2;
-        grid->addWidget(label, row, col, 1, span);
-        grid->addLayout(cell, row + 1, col, 1, span);
+        grid->addLayout(block, row, col, 1, span);
         m_label[i] = label;
         m_edit[i] = edit;
         m_eff[i] = eff;
     }
-    grid->setRowStretch(20, 1);
+    grid->setRowStretch(0, 1);
+    grid->setRowStretch(7, 1);
     filtriRow->addLayout(grid, 1);
     column->addWidget(bkgFiltri, 1);
 

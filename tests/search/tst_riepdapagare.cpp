@@ -45,6 +45,7 @@ private slots:
     void riapreConTrovaVuoto();
     void richiamoNonIncassatoGemello();
     void titoloStampa();
+    void trovaScorreAllaRiga();
     void centomilaSchede();
 
 private:
@@ -201,6 +202,35 @@ void TestRiepDaPagare::titoloStampa()
     QCOMPARE(w->TitoloStampa(), QStringLiteral("Riepilogo buoni pasto non incassati"));
     QCOMPARE(names(w->RigheElenco()), (QStringList{"anna", "Zeno"}));
     QCOMPARE(w->btnStampa->text(), QStringLiteral("Stampa"));
+}
+
+// A line found far down is brought into view; Enter on the list does not
+// run the find again.
+void TestRiepDaPagare::trovaScorreAllaRiga()
+{
+    QList<TScheda> records;
+    for (int i = 0; i < 300; ++i)
+        records.append(SearchFixture::scheda(
+            {QStringLiteral("Dip %1").arg(i, 3, 10, QLatin1Char('0')), {}, {}, {}, {}, {}, {}, "No"}));
+    SearchFixture::writeArchive(QStringLiteral("Mensa"), records);
+    TfrmRiepDaPagare *w = apri();
+    ListaSchede *list = w->lstRecords;
+    auto visible = [list](int row) {
+        // Lines are far wider than the list: only the rows count.
+        const QRect item = list->visualRect(list->model()->index(row, 0));
+        return item.top() >= 0 && item.bottom() < list->viewport()->height();
+    };
+    QVERIFY(!visible(250));
+    QTest::keyClicks(w->txtTrova, QStringLiteral("dip 250"));
+    QTest::mouseClick(w->btnTrova, Qt::LeftButton);
+    QCOMPARE(list->selectedRow(), 250);
+    QVERIFY(visible(250));
+
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(249, 0)).center());
+    QCOMPARE(list->selectedRow(), 249);
+    QTest::keyClick(list, Qt::Key_Return);
+    QCOMPARE(list->selectedRow(), 249);
+    QVERIFY(w->isVisible());
 }
 
 // Prints how long the summary takes to open on a large archive; the

@@ -205,6 +205,9 @@ void TestTrovaBiglietti::invioPassaAlCampoSuccessivo()
     QCOMPARE(QApplication::focusWidget(), w->txtVia);
     QTest::keyClick(w->txtVia, Qt::Key_Return);
     QCOMPARE(w->txtAcquirente->text(), QStringLiteral("rossi"));
+    w->btnCerca->setFocus();
+    QTest::keyClick(w->btnCerca, Qt::Key_Return);
+    QTest::keyClick(w->btnCerca, Qt::Key_Enter);
     QVERIFY(w->panAvvio->isVisible());
     QVERIFY(!w->panContainer->isVisible());
     QVERIFY(!w->lblAttendere->isVisible());

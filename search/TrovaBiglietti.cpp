@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QShowEvent>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -83,6 +84,10 @@ TfrmTrovaBiglietti::TfrmTrovaBiglietti(QWidget *owner) : TfrmElencoSchede(owner)
 
     connect(btnCerca, &QPushButton::pressed, this, &TfrmTrovaBiglietti::btnCercaMouseDown);
     connect(btnCerca, &QPushButton::clicked, this, &TfrmTrovaBiglietti::btnCercaClick);
+    // A press that ends off the button starts nothing: the wait label goes
+    // again once the release has been handled (a click has hidden it already).
+    connect(btnCerca, &QPushButton::released, this, &TfrmTrovaBiglietti::nascondiAttesaDopo);
+    btnCerca->installEventFilter(this);
     connect(btnAnnulla, &QPushButton::clicked, this, &TfrmTrovaBiglietti::btnAnnullaClick);
     connect(btnStampa, &QPushButton::clicked, this, &TfrmTrovaBiglietti::btnStampaClick);
 }
@@ -287,8 +292,15 @@ void TfrmTrovaBiglietti::btnStampaClick()
     // Prints the list under its title.
 }
 
+void TfrmTrovaBiglietti::nascondiAttesaDopo()
+{
+    QTimer::singleShot(0, lblAttendere, &QLabel::hide);
+}
+
 bool TfrmTrovaBiglietti::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == btnCerca && event->type() == QEvent::MouseButtonRelease)
+        nascondiAttesaDopo();
     for (int i = 0; i < kFiltri; ++i) {
         if (watched != m_edit[i])
             continue;

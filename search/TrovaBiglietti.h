@@ -62,6 +62,7 @@ protected:
 
 private:
     void creaPannelloFiltri();
+    void nascondiAttesaDopo();
 
     QLabel *m_label[kFiltri] = {};
     QLineEdit *m_edit[kFiltri] = {};

@@ -71,6 +71,7 @@ private slots:
     void filtri();
     void erroreArchivio();
     void etichettaAttesa();
+    void etichettaAttesaSenzaClic();
     void trovaNellaFinestra();
     void trovaListaVuota();
     void richiamoRigheUguali_data();
@@ -302,6 +303,18 @@ void TestTrovaBiglietti::etichettaAttesa()
     QVERIFY(w->panContainer->isVisible());
     QVERIFY(!w->lblAttendere->isVisible());
     QVERIFY(w->lblAttendere->isHidden());
+}
+
+void TestTrovaBiglietti::etichettaAttesaSenzaClic()
+{
+    TfrmTrovaBiglietti *w = apri();
+    QTest::mousePress(w->btnCerca, Qt::LeftButton);
+    QVERIFY(w->lblAttendere->isVisible());
+    // Released away from the button: no search.
+    QTest::mouseRelease(w->btnCerca, Qt::LeftButton, {}, QPoint(-20, -20));
+    QTRY_VERIFY(w->lblAttendere->isHidden());
+    QVERIFY(w->panAvvio->isVisible());
+    QCOMPARE(w->lblConta->text(), QStringLiteral("0"));
 }
 
 void TestTrovaBiglietti::trovaNellaFinestra()

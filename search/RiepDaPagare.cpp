@@ -1,0 +1,66 @@
+#include "search/RiepDaPagare.h"
+
+#include "platform/LocaleSettings.h"
+#include "platform/TextRules.h"
+#include "search/ElencoSchede.h"
+#include "search/ListaSchede.h"
+
+#include <QGridLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QShowEvent>
+
+bool nonIncassato(const TScheda &scheda)
+{
+    return TextRules::trimmed(scheda[TScheda::Incassato]) == incassatoNo();
+}
+
+TfrmRiepDaPagare::TfrmRiepDaPagare(QWidget *owner) : TfrmElencoSchede(owner)
+{
+    LocaleSettings::apply();
+    setWindowTitle(QStringLiteral(" Riepilogo buoni pasto non incassati"));
+    setGradient(QColor(0x46, 0x82, 0xB4), Qt::white);
+    creaPannelloElenco(QStringLiteral("BUONI PASTO NON INCASSATI"),
+                       QStringLiteral("Fare doppio clic sulla voce in elenco per richiamare la scheda"),
+                       nullptr);
+    auto *layout = new QGridLayout(this);
+    layout->setContentsMargins(16, 16, 16, 16);
+    layout->addWidget(panContainer, 0, 0);
+    resize(1000, 700);
+    connect(btnStampa, &QPushButton::clicked, this, &TfrmRiepDaPagare::btnStampaClick);
+}
+
+QString TfrmRiepDaPagare::TitoloStampa() const
+{
+    return QStringLiteral("Riepilogo buoni pasto non incassati");
+}
+
+void TfrmRiepDaPagare::showEvent(QShowEvent *event)
+{
+    TfrmElencoSchede::showEvent(event);
+    if (!event->spontaneous())
+        FormShow();
+}
+
+void TfrmRiepDaPagare::FormShow()
+{
+    UltimaRicerca.clear();
+    txtTrova->clear();
+    QVector<VoceElenco> voci;
+    bool completo = true;
+    try {
+        lstRecords->elenco()->clear();
+        LeggiVoci(fileArchivio(), nonIncassato, voci, campo(TScheda::Incassato));
+    } catch (...) {
+        // The summary just ends: what was read so far stays listed.
+        completo = false;
+    }
+    lstRecords->elenco()->setVoci(std::move(voci));
+    if (completo)
+        txtTrova->setFocus(Qt::OtherFocusReason);
+}
+
+void TfrmRiepDaPagare::btnStampaClick()
+{
+    // Prints the list under its title.
+}

@@ -1,0 +1,86 @@
+// Saves pictures of the search and summary windows, for looking at them:
+// helper_elenco_immagini <folder>  (run with QT_QPA_PLATFORM=offscreen).
+#include "app/PageWindows.h"
+#include "archive/Archivio.h"
+#include "platform/FileSystem.h"
+#include "platform/LocaleSettings.h"
+#include "platform/ProgramFolder.h"
+#include "search/ListaSchede.h"
+#include "search/RiepDaPagare.h"
+#include "search/TrovaBiglietti.h"
+#include "workstation/Biglietti.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTemporaryDir>
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".");
+    QTemporaryDir dir;
+    ProgramFolder::setOverride(dir.path());
+    LocaleSettings::apply();
+
+    const char *names[] = {"Rossi Anna", "Bianchi Marco", "Verdi Luca", "Esposito Giuseppina Maria Teresa",
+                           "Romano Chiara", "Colombo Davide", "Ricci Francesca", "Marino Alessandro",
+                           "Greco Sofia", "Bruno Lorenzo", "Gallo Martina", "Conti Matteo", "De Luca Giulia",
+                           "Mancini Andrea", "Costa Elena", "Giordano Simone", "Rizzo Sara", "Lombardi Paolo"};
+    QByteArray content;
+    int i = 0;
+    for (const char *name : names) {
+        TScheda s;
+        s[TScheda::Dipendente] = QString::fromUtf8(name);
+        s[TScheda::Cellulare] = QStringLiteral("33%1").arg(40012345 + i * 1111, 8, 10, QLatin1Char('0'));
+        s[TScheda::Numero] = QString::number(100 + i);
+        s[TScheda::InizioValidita] = QStringLiteral("01/%1/2024").arg(1 + i % 12, 2, 10, QLatin1Char('0'));
+        s[TScheda::FineValidita] = QStringLiteral("28/%1/2024").arg(1 + i % 12, 2, 10, QLatin1Char('0'));
+        s[TScheda::Beneficiario] = i % 2 ? QStringLiteral("Mensa aziendale") : QStringLiteral("Bar Sport");
+        s[TScheda::Valore] = i % 3 ? QStringLiteral("7,50") : QStringLiteral("10,00");
+        s[TScheda::Incassato] = i % 4 == 0 ? QStringLiteral("S\u00EC") : QStringLiteral("No");
+        content += s.encode();
+        ++i;
+    }
+    const QString path = TArchivio::pathFor(QStringLiteral("Mensa"));
+    QString error;
+    FileSystem::writeAtomically(path, content, &error);
+
+    PageWindows::instance().createAll();
+    TfrmBiglietti *ws = PageWindows::instance().frmBiglietti;
+    ws->lblFile->setText(path);
+    ws->lblNome->setText(QStringLiteral("Mensa"));
+    {
+        TfrmTrovaBiglietti search(ws);
+        search.show();
+        QApplication::setActiveWindow(&search);
+        app.processEvents();
+        search.txtAcquirente->setText(QStringLiteral("ross"));
+        search.txtVia->setFocus();
+        search.lblAttendere->show();
+        app.processEvents();
+        search.grab().save(out + QStringLiteral("/trova_filtri.png"));
+        search.lblAttendere->hide();
+        search.txtAcquirente->clear();
+        search.btnCercaClick();
+        search.txtTrova->setText(QStringLiteral("mensa"));
+        search.btnTrovaClick();
+        search.btnTrovaClick();
+        app.processEvents();
+        search.grab().save(out + QStringLiteral("/trova_risultati.png"));
+    }
+    {
+        TfrmRiepDaPagare summary(ws);
+        summary.show();
+        app.processEvents();
+        summary.grab().save(out + QStringLiteral("/riepilogo.png"));
+        QScrollBar *bar = summary.lstRecords->horizontalScrollBar();
+        bar->setValue(bar->maximum());
+        app.processEvents();
+        summary.grab().save(out + QStringLiteral("/riepilogo_destra.png"));
+    }
+    PageWindows::instance().destroyAll();
+    return 0;
+}

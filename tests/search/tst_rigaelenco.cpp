@@ -1,0 +1,258 @@
+#include "platform/Errors.h"
+#include "platform/TextRules.h"
+#include "search/ElencoSchede.h"
+#include "search/FiltriRicerca.h"
+#include "search/RigaElenco.h"
+#include "support/TempProgramFolder.h"
+#include "tests/search/SearchFixture.h"
+
+#include <QTest>
+
+using SearchFixture::Voucher;
+
+class TestRigaElenco : public QObject
+{
+    Q_OBJECT
+private slots:
+    void riga_data();
+    void riga();
+    void colonne_data();
+    void colonne();
+    void ordine_data();
+    void ordine();
+    void trova_data();
+    void trova();
+    void trovaListaVuota();
+    void filtri_data();
+    void filtri();
+    void leggiVoci();
+    void leggiVociFallita();
+};
+
+void TestRigaElenco::riga_data()
+{
+    QTest::addColumn<Voucher>("voucher");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("example of eight-letter name")
+        << Voucher{"Rossi Al", "3331234567", "12", "01/03/2024", "31/03/2024", "Mensa Su", "7,50", "No"}
+        << QString::fromUtf8("Rossi Al                    Cel. 3331234567      Buono n. 12          "
+                             "Dal: 01/03/2024  Al: 31/03/2024  Per: Mensa Su                    Valore: € 7,50");
+    QTest::newRow("all fields empty")
+        << Voucher{}
+        << QString::fromUtf8("                            Cel.                 Buono n.             Dal: "
+                             "            Al:             Per:                             Valore: € ");
+    QTest::newRow("fields trimmed of spaces and control characters")
+        << Voucher{" \tBianchi Anna\r\n", " 347 ", "\t9", "01/01/2025", "31/12/2025 ", " Bar Sport", "  10,00 "}
+        << QString::fromUtf8("Bianchi Anna                Cel. 347             Buono n. 9           "
+                             "Dal: 01/01/2025  Al: 31/12/2025  Per: Bar Sport                   Valore: € 10,00");
+    QTest::newRow("long name, mobile and number are cut; value is not")
+        << Voucher{"Abcdefghijklmnopqrstuvwxyz1234", "123456789012345", "ABCDEFGHIJKL", "01/02/2024",
+                   "28/02/2024", "Beneficiario con un nome lunghissimo", "1234567,89"}
+        << QString::fromUtf8("Abcdefghijklmnopqrstuvwxyz  Cel. 12345678901234  Buono n. ABCDEFGHIJ  "
+                             "Dal: 01/02/2024  Al: 28/02/2024  Per: Beneficiario con un nome l  Valore: € 1234567,89");
+}
+
+void TestRigaElenco::riga()
+{
+    QFETCH(Voucher, voucher);
+    QFETCH(QString, expected);
+    const QString line = RigaElenco(SearchFixture::scheda(voucher));
+    QCOMPARE(line, expected);
+}
+
+// Column by column, with the positions of the layout table.
+void TestRigaElenco::colonne_data()
+{
+    QTest::addColumn<Voucher>("voucher");
+    QTest::addColumn<int>("length");
+
+    QTest::newRow("empty") << Voucher{} << 146;
+    QTest::newRow("30-char name") << Voucher{QString(30, QLatin1Char('N'))} << 146;
+    QTest::newRow("15-digit mobile") << Voucher{{}, "393401234567890"} << 146;
+    QTest::newRow("value 7,50") << Voucher{{}, {}, {}, {}, {}, {}, "7,50"} << 150;
+}
+
+void TestRigaElenco::colonne()
+{
+    QFETCH(Voucher, voucher);
+    QFETCH(int, length);
+    const QString line = RigaElenco(SearchFixture::scheda(voucher));
+    QCOMPARE(line.size(), length);
+    QCOMPARE(line.mid(26, 7), QStringLiteral("  Cel. "));
+    QCOMPARE(line.mid(47, 11), QStringLiteral("  Buono n. "));
+    QCOMPARE(line.mid(68, 7), QStringLiteral("  Dal: "));
+    QCOMPARE(line.mid(85, 6), QStringLiteral("  Al: "));
+    QCOMPARE(line.mid(101, 7), QStringLiteral("  Per: "));
+    QCOMPARE(line.mid(134, 12), QString::fromUtf8("  Valore: \u20AC "));
+    QCOMPARE(line.left(26), (voucher.dipendente + QString(26, QLatin1Char(' '))).left(26));
+    QCOMPARE(line.mid(33, 14), (voucher.cellulare + QString(14, QLatin1Char(' '))).left(14));
+    QCOMPARE(line.mid(146), voucher.valore);
+}
+
+// Lines in the order of the comparison; equal lines keep file order.
+void TestRigaElenco::ordine_data()
+{
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<QList<int>>("expectedPositions");
+
+    QTest::newRow("case is ignored, equal lines keep file order")
+        << QStringList{"ROSSI", "rossi", "Rossi"} << QList<int>{1, 2, 3};
+    QTest::newRow("space before letter")
+        << QStringList{"Rossi Anna", "Ross Anna"} << QList<int>{2, 1};
+    QTest::newRow("prefix first")
+        << QStringList{"Rossini", "Rossi"} << QList<int>{2, 1};
+    QTest::newRow("accented letter after Z, underscore after letters")
+        << QStringList{QString::fromUtf8("\u00C0ngelo"), "Zeno", "_x", "angelo"} << QList<int>{4, 2, 3, 1};
+    QTest::newRow("digits before letters")
+        << QStringList{"b", "A", "9"} << QList<int>{3, 2, 1};
+}
+
+void TestRigaElenco::ordine()
+{
+    QFETCH(QStringList, lines);
+    QFETCH(QList<int>, expectedPositions);
+    QVector<VoceElenco> voci;
+    for (int i = 0; i < lines.size(); ++i)
+        voci.append({lines.at(i), i + 1});
+    ElencoModel model;
+    model.setVoci(voci);
+    QList<int> positions;
+    for (int row = 0; row < model.count(); ++row)
+        positions.append(model.posizione(row));
+    QCOMPARE(positions, expectedPositions);
+}
+
+// A sequence of finds from a starting selection: each typed text and the
+// row selected after it.
+void TestRigaElenco::trova_data()
+{
+    QTest::addColumn<int>("selected");
+    QTest::addColumn<QStringList>("typed");
+    QTest::addColumn<QList<int>>("expectedRows");
+
+    QTest::newRow("same text walks through matches and around")
+        << -1 << QStringList{"rossi", "rossi", "rossi", "rossi"} << QList<int>{0, 2, 4, 0};
+    QTest::newRow("capitals find small letters") << -1 << QStringList{"VERDI"} << QList<int>{1};
+    QTest::newRow("new text starts from the first line")
+        << 3 << QStringList{"rossi", "verdi", "rossi"} << QList<int>{0, 1, 0};
+    QTest::newRow("only the selected line matches, twice")
+        << -1 << QStringList{"bianchi", "bianchi"} << QList<int>{3, 3};
+    QTest::newRow("empty text with no selection selects the first")
+        << -1 << QStringList{""} << QList<int>{0};
+    QTest::newRow("empty text leaves the selection") << 2 << QStringList{"", ""} << QList<int>{2, 2};
+    QTest::newRow("no match leaves the selection") << 3 << QStringList{"zeta"} << QList<int>{3};
+    QTest::newRow("capital A-grave does not find small a-grave")
+        << 1 << QStringList{QString::fromUtf8("N\u00C0DIA")} << QList<int>{1};
+    QTest::newRow("small a-grave finds small a-grave")
+        << 1 << QStringList{QString::fromUtf8("n\u00E0dia")} << QList<int>{5};
+    QTest::newRow("typed text is not trimmed")
+        << -1 << QStringList{"rossi ", "rossi ", "rossi "} << QList<int>{0, 4, 0};
+}
+
+void TestRigaElenco::trova()
+{
+    QFETCH(int, selected);
+    QFETCH(QStringList, typed);
+    QFETCH(QList<int>, expectedRows);
+
+    ElencoModel model;
+    model.setVoci({{"Anna Rossi      Roma", 1},
+                   {"Bruno Verdi     Rossano", 2},
+                   {"Carla Rossini   Napoli", 3},
+                   {"Dario Bianchi   Milano", 4},
+                   {"Ernesto Rossi   Torino", 5},
+                   {QString::fromUtf8("F n\u00E0dia       Bari"), 6}});
+    QString ultima;
+    QList<int> rows;
+    for (const QString &t : typed) {
+        selected = TrovaRiga(model, selected, t, ultima);
+        rows.append(selected);
+        QCOMPARE(ultima, TextRules::lowerAscii(t));
+    }
+    QCOMPARE(rows, expectedRows);
+}
+
+void TestRigaElenco::trovaListaVuota()
+{
+    ElencoModel model;
+    QString ultima = QStringLiteral("prima");
+    QCOMPARE(TrovaRiga(model, -1, QStringLiteral("rossi"), ultima), -1);
+    QCOMPARE(ultima, QStringLiteral("prima"));
+}
+
+void TestRigaElenco::filtri_data()
+{
+    QTest::addColumn<int>("field");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<bool>("matches");
+
+    QTest::newRow("part of a name, any case") << int(TScheda::Dipendente) << "ross" << "ROSSINI Carlo" << true;
+    QTest::newRow("trailing space, name ends there") << int(TScheda::Dipendente) << "rossi " << "Anna Rossi" << false;
+    QTest::newRow("trailing space, space follows") << int(TScheda::Dipendente) << "rossi " << "Rossi Anna" << true;
+    QTest::newRow("7,5 in 17,50") << int(TScheda::Valore) << "7,5" << "17,50" << true;
+    QTest::newRow("accent case kept") << int(TScheda::Citta) << QString::fromUtf8("FORL\u00CC")
+                                      << QString::fromUtf8("Forl\u00EC") << false;
+    QTest::newRow("blank filter matches everything") << int(TScheda::Note) << " \t " << "" << true;
+}
+
+void TestRigaElenco::filtri()
+{
+    QFETCH(int, field);
+    QFETCH(QString, typed);
+    QFETCH(QString, value);
+    QFETCH(bool, matches);
+    FiltriRicerca filtri;
+    filtri.aggiungi(field, typed);
+    QCOMPARE(filtri.attivi(), TextRules::isBlank(typed) ? 0 : 1);
+    TScheda s;
+    s[field] = value;
+    QCOMPARE(filtri.corrisponde(s), matches);
+}
+
+void TestRigaElenco::leggiVoci()
+{
+    TempProgramFolder folder;
+    QList<TScheda> records;
+    // More than one read block, to cross a block edge.
+    for (int i = 1; i <= 2500; ++i)
+        records.append(SearchFixture::scheda(Voucher{QStringLiteral("Dip %1").arg(i), {}, QString::number(i)}));
+    const QString path = SearchFixture::writeArchive(QStringLiteral("Blocchi"), records);
+    QVector<VoceElenco> voci;
+    QList<int> reports;
+    LeggiVoci(path, [](const TScheda &s) { return s[TScheda::Numero].toInt() % 7 == 0; }, voci,
+              campo(TScheda::Numero),
+              [&](int done, int total) {
+                  reports.append(done);
+                  return total == 2500;
+              });
+    QCOMPARE(voci.size(), 2500 / 7);
+    for (const VoceElenco &v : voci)
+        QCOMPARE(v.riga, RigaElenco(records.at(v.posizione - 1)));
+    QCOMPARE(voci.last().posizione, 2499);
+    QCOMPARE(reports, (QList<int>{1000, 2000, 2500}));
+
+    // Stopped after the second block: what was read stays.
+    voci.clear();
+    reports.clear();
+    LeggiVoci(path, [](const TScheda &) { return true; }, voci, 0, [&](int done, int) {
+        reports.append(done);
+        return done < 2000;
+    });
+    QCOMPARE(reports, (QList<int>{1000, 2000}));
+    QCOMPARE(voci.size(), 2000);
+    QCOMPARE(voci.last().riga, RigaElenco(records.at(1999)));
+}
+
+void TestRigaElenco::leggiVociFallita()
+{
+    TempProgramFolder folder;
+    QVector<VoceElenco> voci;
+    // A folder where the archive file should be.
+    QVERIFY_THROWS_EXCEPTION(IoError, LeggiVoci(folder.path(), [](const TScheda &) { return true; }, voci));
+    QVERIFY(voci.isEmpty());
+}
+
+QTEST_MAIN(TestRigaElenco)
+#include "tst_rigaelenco.moc"

@@ -1,5 +1,6 @@
 #include "archives_ui/ApriArchivio.h"
 
+#include "app/Guida.h"
 #include "app/Avvio.h"
 #include "app/PageWindows.h"
 #include "app/PictureButton.h"
@@ -233,10 +234,7 @@ void TfrmApriArchivio::btnEliminaClick()
 
 void TfrmApriArchivio::btnAnnullaClick() { close(); }
 
-void TfrmApriArchivio::imgGuidaClick()
-{
-    // Opens the help window on the topic "Gestione archivi buoni pasto".
-}
+void TfrmApriArchivio::imgGuidaClick() { ApriGuida(this, HelpTopic::GestioneArchivi); }
 
 bool TfrmApriArchivio::FormClose()
 {

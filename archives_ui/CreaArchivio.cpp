@@ -1,5 +1,6 @@
 #include "archives_ui/CreaArchivio.h"
 
+#include "app/Guida.h"
 #include "app/Avvio.h"
 #include "app/PageWindows.h"
 #include "app/PictureButton.h"
@@ -216,10 +217,7 @@ void TfrmCreaArchivio::btnApplicaClick()
 
 void TfrmCreaArchivio::btnAnnullaClick() { close(); }
 
-void TfrmCreaArchivio::imgGuidaClick()
-{
-    // Opens the help window on the topic "Gestione archivi buoni pasto".
-}
+void TfrmCreaArchivio::imgGuidaClick() { ApriGuida(this, HelpTopic::GestioneArchivi); }
 
 bool TfrmCreaArchivio::FormClose()
 {

@@ -1,3 +1,4 @@
+#include "search/StampaElenco.h"
 #include "search/RiepDaPagare.h"
 
 #include "platform/LocaleSettings.h"
@@ -60,7 +61,4 @@ void TfrmRiepDaPagare::FormShow()
         txtTrova->setFocus(Qt::OtherFocusReason);
 }
 
-void TfrmRiepDaPagare::btnStampaClick()
-{
-    // Prints the list under its title.
-}
+void TfrmRiepDaPagare::btnStampaClick() { StampaElenco(this, TitoloStampa(), RigheElenco()); }

@@ -1,3 +1,4 @@
+#include "search/StampaElenco.h"
 #include "search/TrovaBiglietti.h"
 
 #include "app/PageWindows.h"
@@ -287,10 +288,7 @@ void TfrmTrovaBiglietti::btnCercaClick()
 
 void TfrmTrovaBiglietti::btnAnnullaClick() { close(); }
 
-void TfrmTrovaBiglietti::btnStampaClick()
-{
-    // Prints the list under its title.
-}
+void TfrmTrovaBiglietti::btnStampaClick() { StampaElenco(this, TitoloStampa(), RigheElenco()); }
 
 void TfrmTrovaBiglietti::nascondiAttesaDopo()
 {

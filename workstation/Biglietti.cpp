@@ -1,5 +1,12 @@
 #include "workstation/Biglietti.h"
 
+#include "app/Guida.h"
+#include "export/ExpBiglietti.h"
+#include "printing/AnteprimaBiglietto.h"
+#include "printing/StampaBiglietto.h"
+#include "search/RiepDaPagare.h"
+#include "search/TrovaBiglietti.h"
+
 #include "app/Avvio.h"
 #include "app/OpenURL.h"
 #include "app/PageWindows.h"
@@ -928,30 +935,33 @@ void TfrmBiglietti::btnWhatsAppClick()
 
 void TfrmBiglietti::cmdTrovaClick()
 {
-    // Opens the search window TfrmTrovaBiglietti with its lblMemory set to "biglietti".
+    TfrmTrovaBiglietti dialog(this);
+    dialog.lblMemory->setText(QStringLiteral("biglietti"));
+    Ui::exec(&dialog);
 }
 
 void TfrmBiglietti::cmdAnteprimaClick()
 {
-    // Opens the print preview window TfrmAnteprimaBiglietto.
+    TfrmAnteprimaBiglietto dialog(this);
+    Ui::exec(&dialog);
 }
 
 void TfrmBiglietti::cmdStampaClick()
 {
-    // Opens the print window TfrmStampaBiglietto.
+    TfrmStampaBiglietto dialog(this);
+    Ui::exec(&dialog);
 }
 
 void TfrmBiglietti::cmdExcelClick()
 {
-    // Opens the export window TfrmExpBiglietti.
+    TfrmExpBiglietti dialog(this);
+    Ui::exec(&dialog);
 }
 
 void TfrmBiglietti::cmdNonPagatiClick()
 {
-    // Opens the unpaid-voucher summary TfrmRiepDaPagare.
+    TfrmRiepDaPagare dialog(this);
+    Ui::exec(&dialog);
 }
 
-void TfrmBiglietti::cmdGuidaClick()
-{
-    // Opens the help window TfrmGuida on the topic "Emissione buoni pasto".
-}
+void TfrmBiglietti::cmdGuidaClick() { ApriGuida(this, HelpTopic::EmissioneBuoni); }

@@ -1,6 +1,6 @@
 #include "app/Avvio.h"
 
-#include "app/BuildSettings.h"
+#include "app/ProgramSettings.h"
 #include "app/Guida.h"
 #include "app/Info.h"
 #include "app/OpenURL.h"
@@ -111,7 +111,7 @@ TfrmAvvio::TfrmAvvio()
     imgCopyright->setToolTip(QStringLiteral("Velmora"));
     imgSito = new PictureButton(shpBottom);
     imgSito->setText(QStringLiteral("Velmora \u2013 software per ditte e uffici \u2013 ")
-                     + QStringLiteral(VELMORA_MAKER_SITE));
+                     + ProgramSettings::makerSite());
     imgSito->setStyleSheet(QStringLiteral("color: #00008b; font-family: 'Verdana', 'DejaVu Sans'; font-size: 10pt;"));
     imgEsci = new PictureButton(QStringLiteral(":/app/images/esci.svg"), QSize(28, 28), shpBottom);
     imgEsci->setToolTip(QStringLiteral("Esci"));
@@ -160,7 +160,7 @@ void TfrmAvvio::appEmissioneClick()
     hide();
 }
 
-void TfrmAvvio::imgSitoClick() { TMisc::Open(QStringLiteral(VELMORA_MAKER_SITE)); }
+void TfrmAvvio::imgSitoClick() { TMisc::Open(ProgramSettings::makerSite()); }
 
 void TfrmAvvio::imgEsciClick() { PageWindows::instance().endProgram(); }
 

@@ -1,6 +1,6 @@
 #include "app/Info.h"
 
-#include "app/BuildSettings.h"
+#include "app/ProgramSettings.h"
 #include "app/Guida.h"
 #include "app/PictureButton.h"
 
@@ -36,7 +36,7 @@ QLabel *note(QWidget *parent, const QString &name, const QString &picture, const
 
 QString TfrmInfo::mailTarget()
 {
-    return QStringLiteral("\"mailto:") + QString::fromUtf8(VELMORA_MAKER_EMAIL)
+    return QStringLiteral("\"mailto:") + ProgramSettings::makerEmail()
            + QStringLiteral("?subject=") + QStringLiteral("Software Velmora")
            + QStringLiteral("&body=")
            + QStringLiteral("Salve, desidererei avere le seguenti informazioni sul software in oggetto:")
@@ -112,7 +112,7 @@ TfrmInfo::TfrmInfo(QWidget *owner) : DialogWindow(owner)
     imgEmail->setObjectName(QStringLiteral("imgEmail"));
     lnkWeb = new PictureButton(this);
     lnkWeb->setObjectName(QStringLiteral("lnkWeb"));
-    lnkWeb->setText(QString::fromUtf8(VELMORA_MAKER_EMAIL));
+    lnkWeb->setText(ProgramSettings::makerEmail());
     lnkWeb->setFont(QFont(QStringLiteral("Verdana"), 10));
     mail->addWidget(imgEmail);
     mail->addWidget(lnkWeb);

@@ -1,6 +1,6 @@
 #include "app/Splash.h"
 
-#include "app/BuildSettings.h"
+#include "app/ProgramSettings.h"
 #include "app/Guida.h"
 #include "app/PictureButton.h"
 
@@ -9,7 +9,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-QString TfrmSplash::webTarget() { return QString::fromUtf8(VELMORA_MAKER_SITE); }
+QString TfrmSplash::webTarget() { return ProgramSettings::makerSite(); }
 
 TfrmSplash::TfrmSplash(QWidget *owner) : DialogWindow(owner)
 {

@@ -1,6 +1,12 @@
 #include "platform/Ui.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QComboBox>
+#include <QPrintPreviewWidget>
+#include <QSet>
+#include <QToolBar>
+#include <QWidgetAction>
 #include <QDesktopServices>
 #include <QDialog>
 #include <QFileDialog>
@@ -68,6 +74,7 @@ public:
                       const Ui::PagePainter &paint) override
     {
         QPrintPreviewDialog dialog(printer, parent);
+        Ui::configurePreview(&dialog);
         dialog.setWindowTitle(title);
         QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog,
                          [&paint](QPrinter *p) { paint(p); });
@@ -118,6 +125,53 @@ void printPreview(QWidget *parent, QPrinter *printer, const QString &title, cons
 }
 
 void openUrl(const QUrl &url) { handler()->openUrl(url); }
+
+void configurePreview(QPrintPreviewDialog *dialog)
+{
+    auto *toolBar = dialog->findChild<QToolBar *>();
+    if (toolBar) {
+        // Print, zoom, full screen and close only: the page cannot be turned
+        // or set up from here.
+        QSet<QAction *> keep;
+        const QList<QAction *> actions = toolBar->actions();
+        for (QAction *action : actions) {
+            const QString name = action->objectName();
+            if (name == QLatin1String("fitWidthAction") || name == QLatin1String("fitPageAction"))
+                keep.insert(action);
+            if (auto *widgetAction = qobject_cast<QWidgetAction *>(action))
+                if (qobject_cast<QComboBox *>(widgetAction->defaultWidget()))
+                    keep.insert(action);
+        }
+        // Zoom out and in follow the zoom box; print is the last command.
+        for (int i = 0; i + 2 < actions.size(); ++i) {
+            if (keep.contains(actions.at(i)) && qobject_cast<QWidgetAction *>(actions.at(i))) {
+                keep.insert(actions.at(i + 1));
+                keep.insert(actions.at(i + 2));
+            }
+        }
+        if (!actions.isEmpty())
+            keep.insert(actions.last());
+        for (QAction *action : actions)
+            action->setVisible(keep.contains(action));
+        toolBar->addSeparator();
+        QAction *fullScreen = toolBar->addAction(QIcon::fromTheme(QStringLiteral("view-fullscreen")),
+                                                 QStringLiteral("Schermo intero"));
+        fullScreen->setObjectName(QStringLiteral("fullScreenAction"));
+        fullScreen->setCheckable(true);
+        QObject::connect(fullScreen, &QAction::toggled, dialog, [dialog](bool on) {
+            dialog->setWindowState(on ? (dialog->windowState() | Qt::WindowFullScreen)
+                                      : (dialog->windowState() & ~Qt::WindowFullScreen));
+        });
+        QAction *close = toolBar->addAction(QIcon::fromTheme(QStringLiteral("window-close")),
+                                            QStringLiteral("Chiudi"));
+        close->setObjectName(QStringLiteral("closeAction"));
+        QObject::connect(close, &QAction::triggered, dialog, &QDialog::reject);
+    }
+    if (auto *view = dialog->findChild<QPrintPreviewWidget *>()) {
+        view->setZoomMode(QPrintPreviewWidget::CustomZoom);
+        view->setZoomFactor(1.0);
+    }
+}
 
 QString displayText(const QString &text)
 {

@@ -4,6 +4,7 @@
 #include <functional>
 
 class QDialog;
+class QPrintPreviewDialog;
 class QPrinter;
 class QWidget;
 
@@ -50,6 +51,10 @@ QString openFileName(QWidget *parent, const QString &title, const QString &filte
 bool printDialog(QWidget *parent, QPrinter *printer);
 void printPreview(QWidget *parent, QPrinter *printer, const QString &title, const PagePainter &paint);
 void openUrl(const QUrl &url);
+
+// Trims the desktop print preview to print, zoom, full screen and close,
+// at 100 % zoom.
+void configurePreview(QPrintPreviewDialog *dialog);
 
 // The text as a message box shows it: any mix of CR and LF becomes line breaks.
 QString displayText(const QString &text);

@@ -3,6 +3,7 @@
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${VELMORA_BUILD_DIR:-$root/build}"
-"$root/scripts/setup.sh"
+# The tests also read printed pages back with poppler's tools.
+VELMORA_EXTRA_PACKAGES="poppler-utils" "$root/scripts/setup.sh"
 export QT_QPA_PLATFORM=offscreen
 ctest --test-dir "$build" --output-on-failure -j"$(nproc)"

@@ -1,6 +1,6 @@
 #include "workstation/WhatsApp.h"
 
-#include "app/BuildSettings.h"
+#include "app/ProgramSettings.h"
 #include "platform/TextRules.h"
 
 #include <QByteArray>
@@ -76,4 +76,4 @@ QString AvvisoCampoMancante(CampoMancante campo)
     return QString();
 }
 
-QString PaginaInvioWhatsApp() { return QStringLiteral(VELMORA_WHATSAPP_SEND); }
+QString PaginaInvioWhatsApp() { return ProgramSettings::messagingSendPage(); }

@@ -1,7 +1,13 @@
 #include "platform/Ui.h"
 #include "support/ScriptedUi.h"
 
+#include <QAction>
 #include <QDialog>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
+#include <QPrinter>
+#include <QToolBar>
+#include <QWidgetAction>
 #include <QTest>
 
 class TestUi : public QObject
@@ -36,6 +42,36 @@ private slots:
         QCOMPARE(ui.boxes.at(2).kind, Ui::BoxKind::Plain);
         QCOMPARE(ui.boxes.at(3).kind, Ui::BoxKind::Warning);
         QCOMPARE(ui.lastText(), QStringLiteral("w"));
+    }
+
+    void previewOffersOnlyPrintZoomFullScreenClose()
+    {
+        QPrinter printer;
+        QPrintPreviewDialog dialog(&printer);
+        Ui::configurePreview(&dialog);
+        auto *toolBar = dialog.findChild<QToolBar *>();
+        QVERIFY(toolBar);
+        QStringList visible;
+        int widgets = 0;
+        for (QAction *action : toolBar->actions()) {
+            if (!action->isVisible() || action->isSeparator())
+                continue;
+            if (qobject_cast<QWidgetAction *>(action))
+                ++widgets;
+            else
+                visible << (action->objectName().isEmpty() ? action->text() : action->objectName());
+        }
+        // Fit width, fit page, zoom out, zoom in, print, full screen, close; and the zoom box.
+        QCOMPARE(widgets, 1);
+        QCOMPARE(visible.size(), 7);
+        QCOMPARE(visible.mid(0, 2), QStringList({QStringLiteral("fitWidthAction"), QStringLiteral("fitPageAction")}));
+        QCOMPARE(visible.mid(5), QStringList({QStringLiteral("fullScreenAction"), QStringLiteral("closeAction")}));
+        auto *view = dialog.findChild<QPrintPreviewWidget *>();
+        QVERIFY(view);
+        QCOMPARE(view->zoomFactor(), 1.0);
+        dialog.show();
+        toolBar->actions().last()->trigger();
+        QVERIFY(!dialog.isVisible());
     }
 
     void modalDialogIsDrivenWithoutBlocking()

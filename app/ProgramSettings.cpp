@@ -1,0 +1,27 @@
+#include "app/ProgramSettings.h"
+
+#include "app/BuildSettings.h"
+#include "platform/IniProfile.h"
+#include "platform/ProgramFolder.h"
+#include "platform/TextRules.h"
+
+namespace {
+QString setting(const char *key, const char *builtIn)
+{
+    const QString value = TextRules::trimmed(IniProfile::readString(
+        ProgramSettings::fileName(), QStringLiteral("Impostazioni"), QString::fromLatin1(key)));
+    return value.isEmpty() ? QString::fromUtf8(builtIn) : value;
+}
+}
+
+namespace ProgramSettings {
+
+QString fileName() { return ProgramFolder::path() + QStringLiteral("Velmora.cfg"); }
+
+QString messagingSendPage() { return setting("PaginaInvioMessaggi", VELMORA_WHATSAPP_SEND); }
+
+QString makerSite() { return setting("SitoWeb", VELMORA_MAKER_SITE); }
+
+QString makerEmail() { return setting("Email", VELMORA_MAKER_EMAIL); }
+
+}

@@ -1,0 +1,12 @@
+#pragma once
+#include <QString>
+
+// Addresses of the outside world, kept in "Velmora.cfg" in the program folder
+// (section "Impostazioni") so that a firm can change them without a rebuild.
+// A missing file or key gives the value the program was built with.
+namespace ProgramSettings {
+QString fileName();
+QString messagingSendPage();
+QString makerSite();
+QString makerEmail();
+}

@@ -1,15 +1,18 @@
-#include "search/StampaElenco.h"
 #include "search/RiepDaPagare.h"
 
 #include "platform/LocaleSettings.h"
 #include "platform/TextRules.h"
+#include "search/AvanzamentoLettura.h"
 #include "search/ElencoSchede.h"
 #include "search/ListaSchede.h"
+#include "search/StampaElenco.h"
 
 #include <QGridLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QShowEvent>
+#include <QTimer>
+#include <functional>
 
 bool nonIncassato(const TScheda &scheda)
 {
@@ -49,12 +52,18 @@ void TfrmRiepDaPagare::FormShow()
     txtTrova->clear();
     QVector<VoceElenco> voci;
     bool completo = true;
+    AvanzamentoLettura avanzamento(this, QStringLiteral("Lettura dei buoni pasto non incassati in corso..."));
     try {
         lstRecords->elenco()->clear();
-        LeggiVoci(fileArchivio(), nonIncassato, voci, campo(TScheda::Incassato));
+        LeggiVoci(fileArchivio(), nonIncassato, voci, campo(TScheda::Incassato), std::ref(avanzamento));
     } catch (...) {
         // The summary just ends: what was read so far stays listed.
         completo = false;
+    }
+    if (avanzamento.annullato()) {
+        // The user gave up waiting: a summary read in part would mislead.
+        QTimer::singleShot(0, this, &QDialog::reject);
+        return;
     }
     lstRecords->elenco()->setVoci(std::move(voci));
     if (completo)

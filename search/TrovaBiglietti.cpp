@@ -1,4 +1,3 @@
-#include "search/StampaElenco.h"
 #include "search/TrovaBiglietti.h"
 
 #include "app/PageWindows.h"
@@ -6,9 +5,11 @@
 #include "platform/LocaleSettings.h"
 #include "platform/TextRules.h"
 #include "platform/Ui.h"
+#include "search/AvanzamentoLettura.h"
 #include "search/ElencoSchede.h"
 #include "search/FiltriRicerca.h"
 #include "search/ListaSchede.h"
+#include "search/StampaElenco.h"
 #include "workstation/Biglietti.h"
 
 #include <QFrame>
@@ -21,6 +22,7 @@
 #include <QShowEvent>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <functional>
 
 namespace {
 
@@ -266,14 +268,20 @@ void TfrmTrovaBiglietti::btnCercaClick()
     lblConta->setText(QString::number(filtri.attivi()));
 
     QVector<VoceElenco> voci;
+    AvanzamentoLettura avanzamento(this, QStringLiteral("Ricerca schede in corso..."));
     try {
         lstRecords->elenco()->clear();
         LeggiVoci(fileArchivio(), [&filtri](const TScheda &s) { return filtri.corrisponde(s); }, voci,
-                  filtri.campi());
+                  filtri.campi(), std::ref(avanzamento));
     } catch (...) {
         // Nothing is running any more: the wait label goes before the box.
         lblAttendere->hide();
         Ui::plain(this, QString::fromUtf8(kMessaggioErrore));
+        return;
+    }
+    if (avanzamento.annullato()) {
+        // Back to the filters, as before the search.
+        lblAttendere->hide();
         return;
     }
     lstRecords->elenco()->setVoci(std::move(voci));

@@ -1,0 +1,108 @@
+#include "archive/Archivio.h"
+#include "search/AvanzamentoLettura.h"
+#include "search/RiepDaPagare.h"
+#include "search/TrovaBiglietti.h"
+#include "support/PageWindowsFixture.h"
+#include "support/ScriptedUi.h"
+#include "support/TempProgramFolder.h"
+#include "workstation/Biglietti.h"
+
+#include <QLabel>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+void fill(const QString &path, int count)
+{
+    TArchivio a;
+    a.Apri(path);
+    QByteArray all;
+    for (int i = 1; i <= count; ++i) {
+        TScheda s;
+        s[TScheda::Dipendente] = QStringLiteral("Dipendente %1").arg(i);
+        s[TScheda::Incassato] = incassatoNo();
+        a.AccodaScheda(s);
+    }
+    a.Chiudi();
+}
+
+// Presses the progress dialog's cancel button as soon as it shows.
+void cancelWhenShown(QWidget *owner, bool *seen)
+{
+    QTimer::singleShot(0, owner, [owner, seen] {
+        if (auto *progress = owner->findChild<QProgressDialog *>()) {
+            *seen = true;
+            progress->cancel();
+        }
+    });
+}
+}
+
+// A long pass over the archive shows its progress and can be cancelled.
+class TestAvanzamento : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init() { AvanzamentoLettura::setRitardoMs(0); }
+    void cleanup() { AvanzamentoLettura::setRitardoMs(500); }
+
+    void summaryCancelledClosesWindow()
+    {
+        TempProgramFolder folder;
+        ScriptedUi ui;
+        PageWindowsFixture fixture;
+        TfrmBiglietti *w = fixture.windows().frmBiglietti;
+        w->lblFile->setText(folder.file(QStringLiteral("Grande.eur")));
+        fill(w->lblFile->text(), 4500);
+        TfrmRiepDaPagare summary(w);
+        bool seen = false;
+        cancelWhenShown(&summary, &seen);
+        summary.show();
+        QTRY_VERIFY(!summary.isVisible());
+        QVERIFY(seen);
+        QCOMPARE(summary.result(), int(QDialog::Rejected));
+        QVERIFY(ui.boxes.isEmpty());
+    }
+
+    void summaryNotCancelledListsEverything()
+    {
+        TempProgramFolder folder;
+        PageWindowsFixture fixture;
+        TfrmBiglietti *w = fixture.windows().frmBiglietti;
+        w->lblFile->setText(folder.file(QStringLiteral("Grande.eur")));
+        fill(w->lblFile->text(), 2500);
+        TfrmRiepDaPagare summary(w);
+        summary.show();
+        QCOMPARE(summary.RigheElenco().size(), 2500);
+        QVERIFY(summary.isVisible());
+        QVERIFY(!summary.findChild<QProgressDialog *>());
+    }
+
+    void searchCancelledStaysOnFilters()
+    {
+        TempProgramFolder folder;
+        ScriptedUi ui;
+        PageWindowsFixture fixture;
+        TfrmBiglietti *w = fixture.windows().frmBiglietti;
+        w->lblFile->setText(folder.file(QStringLiteral("Grande.eur")));
+        fill(w->lblFile->text(), 4500);
+        TfrmTrovaBiglietti search(w);
+        search.lblMemory->setText(QStringLiteral("biglietti"));
+        search.show();
+        bool seen = false;
+        cancelWhenShown(&search, &seen);
+        QTest::mousePress(search.btnCerca, Qt::LeftButton);
+        QTest::mouseRelease(search.btnCerca, Qt::LeftButton);
+        QVERIFY(seen);
+        QVERIFY(search.panAvvio->isVisible());
+        QVERIFY(!search.panContainer->isVisible());
+        QVERIFY(!search.lblAttendere->isVisible());
+        QVERIFY(ui.boxes.isEmpty());
+        QTRY_VERIFY(!search.findChild<QProgressDialog *>());
+    }
+};
+
+QTEST_MAIN(TestAvanzamento)
+#include "tst_avanzamento.moc"

@@ -2,6 +2,7 @@
 
 #include "platform/Cp1252.h"
 #include "platform/Errors.h"
+#include "platform/FaultInjection.h"
 #include "platform/FileSystem.h"
 #include "platform/ProgramFolder.h"
 
@@ -176,8 +177,8 @@ QByteArray document(int rowCount, const CellSource &cell, const Progress &progre
 
 void save(const QString &path, const QByteArray &bytes)
 {
-    QString error;
-    if (!FileSystem::writeAtomically(path, bytes, &error))
+    QString error = QStringLiteral("Scrittura non riuscita");
+    if (FaultInjection::fails(FaultInjection::ExportWrite) || !FileSystem::writeAtomically(path, bytes, &error))
         throw IoError(error);
 }
 

@@ -184,6 +184,9 @@ for n in $(seq 90 140); do
 done
 [ -n "$display" ] || fail "no X display could be started (see $work/xvfb.log)"
 log "Xvfb on $display, 1366x768"
+# An Italian keyboard has a key for every letter typed here, so xdotool need
+# not remap keys on the fly for accented letters (which can lose them).
+setxkbmap it 2>/dev/null || log "setxkbmap failed: accented letters are typed by remapping keys"
 xdotool mousemove 0 0
 
 (

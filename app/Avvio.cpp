@@ -123,6 +123,13 @@ TfrmAvvio::TfrmAvvio()
     auto *outer = new QGridLayout(this);
     outer->addWidget(panContainer, 0, 0, Qt::AlignCenter);
 
+    // Keyboard users Tab between the tiles and the icons and press Space; the
+    // first tile has the focus when the window first comes up.
+    for (PictureButton *b : {imgInfo, imgGuida, btnApp01, btnApp02, imgCopyright, imgSito, imgEsci})
+        b->setKeyboardReachable();
+    setTabOrder(btnApp01, btnApp02);
+    btnApp01->setFocus();
+
     connect(imgInfo, &PictureButton::clicked, this, &TfrmAvvio::imgInfoClick);
     connect(imgGuida, &PictureButton::clicked, this, &TfrmAvvio::imgGuidaClick);
     connect(imgApp01, &PictureButton::clicked, this, &TfrmAvvio::appCreazioneClick);

@@ -1,6 +1,7 @@
 #include "app/PictureButton.h"
 
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QSvgRenderer>
@@ -80,4 +81,39 @@ void PictureButton::enterEvent(QEnterEvent *event)
 {
     QLabel::enterEvent(event);
     emit hovered(m_hint);
+}
+
+void PictureButton::setKeyboardReachable(bool reachable)
+{
+    setFocusPolicy(reachable ? Qt::TabFocus : Qt::NoFocus);
+    update();
+}
+
+void PictureButton::keyPressEvent(QKeyEvent *event)
+{
+    const int key = event->key();
+    if (hasFocus() && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier
+        && (key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter)) {
+        if (!event->isAutoRepeat()) {
+            emit pressed();
+            emit released();
+            emit clicked();
+        }
+        event->accept();
+        return;
+    }
+    QLabel::keyPressEvent(event);
+}
+
+void PictureButton::paintEvent(QPaintEvent *event)
+{
+    QLabel::paintEvent(event);
+    if (!hasFocus())
+        return;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPen pen(QColor(0xFF, 0x8C, 0x00), 2, Qt::DashLine);
+    painter.setPen(pen);
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 4, 4);
 }

@@ -17,6 +17,9 @@ public:
     QString hint() const { return m_hint; }
     // Lets tests and keyboard shortcuts press the picture.
     void click() { emit clicked(); }
+    // Puts the picture in the Tab chain: Space or Enter then presses it, and a
+    // frame shows where the focus is. Off by default, as for any picture.
+    void setKeyboardReachable(bool reachable = true);
 
 signals:
     void clicked();
@@ -29,6 +32,8 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void enterEvent(QEnterEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
 
 private:
     QString m_hint;

@@ -90,6 +90,7 @@ TfrmApriArchivio::TfrmApriArchivio()
                                    bkgSfondo03);
     btnElimina->setObjectName(QStringLiteral("btnElimina"));
     btnElimina->setHint(QStringLiteral("Elimina l'archivio selezionato"));
+    btnElimina->setKeyboardReachable();
     imgGuida = Aspetto::pulsanteGuida(bkgSfondo03);
     tools->addWidget(btnElimina, 0, Qt::AlignTop);
     tools->addStretch(1);
@@ -189,6 +190,8 @@ void TfrmApriArchivio::FormShow()
 {
     lblMemory->setText(kAvvio);
     riempiElenco(false);
+    // The keyboard starts in the list: arrows pick an archive, Tab reaches the buttons.
+    lstFiles->setFocus();
 }
 
 void TfrmApriArchivio::btnApriClick()

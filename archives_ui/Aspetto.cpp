@@ -66,6 +66,7 @@ PictureButton *pulsanteGuida(QWidget *parent)
     auto *imgGuida = new PictureButton(QStringLiteral(":/app/images/guida.svg"), QSize(44, 44), parent);
     imgGuida->setObjectName(QStringLiteral("imgGuida"));
     imgGuida->setHint(QStringLiteral("Guida: gestione archivi buoni pasto"));
+    imgGuida->setKeyboardReachable();
     return imgGuida;
 }
 
@@ -84,6 +85,7 @@ PictureButton *pulsanteImmagine(const QString &name, const QString &picture, con
     auto *button = new PictureButton(picture, QSize(260, 56), parent);
     button->setObjectName(name);
     button->setHint(hint);
+    button->setKeyboardReachable();
     return button;
 }
 

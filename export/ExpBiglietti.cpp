@@ -166,6 +166,10 @@ TfrmExpBiglietti::TfrmExpBiglietti(QWidget *owner) : DialogWindow(owner)
                              static_cast<QWidget *>(hand)})
         surface->installEventFilter(this);
 
+    // Tab reaches the three pictures and Space presses them; export comes first.
+    for (PictureButton *button : {cmdEsporta, cmdGuida, cmdEsci})
+        button->setKeyboardReachable();
+    cmdEsporta->setFocus();
     for (PictureButton *button : {cmdEsporta, cmdGuida, cmdEsci})
         connect(button, &PictureButton::hovered, panInfo, &QLabel::setText);
     connect(cmdEsporta, &PictureButton::clicked, this, &TfrmExpBiglietti::cmdEsportaClick);

@@ -93,6 +93,8 @@ void TfrmElencoSchede::creaPannelloElenco(const QString &banner, const QString &
     column->addWidget(shpTrova);
 
     lstRecords = new ListaSchede(panContainer);
+    // Enter on a selected line recalls it, as a double-click does.
+    lstRecords->installEventFilter(this);
     column->addWidget(lstRecords, 1);
 
     auto *lblDoppioClic = new QLabel(hint, panContainer);
@@ -165,6 +167,13 @@ void TfrmElencoSchede::done(int result)
 
 bool TfrmElencoSchede::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == lstRecords && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && lstRecords->selectedRow() >= 0) {
+            RichiamaScheda();
+            return true;
+        }
+    }
     if ((watched == txtTrova || watched == btnTrova) && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent *>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {

@@ -30,7 +30,8 @@ TfrmRiepDaPagare::TfrmRiepDaPagare(QWidget *owner) : TfrmElencoSchede(owner)
     auto *layout = new QGridLayout(this);
     layout->setContentsMargins(16, 16, 16, 16);
     layout->addWidget(panContainer, 0, 0);
-    resize(1000, 700);
+    // Fits a 1366x768 screen with its task bar and title bar.
+    resize(1000, 660);
     connect(btnStampa, &QPushButton::clicked, this, &TfrmRiepDaPagare::btnStampaClick);
 }
 

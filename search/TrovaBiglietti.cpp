@@ -83,7 +83,8 @@ TfrmTrovaBiglietti::TfrmTrovaBiglietti(QWidget *owner) : TfrmElencoSchede(owner)
     layout->setContentsMargins(16, 16, 16, 16);
     layout->addWidget(panAvvio, 0, 0);
     layout->addWidget(panContainer, 0, 0);
-    resize(1000, 740);
+    // Fits a 1366x768 screen with its task bar and title bar.
+    resize(1000, 660);
 
     connect(btnCerca, &QPushButton::pressed, this, &TfrmTrovaBiglietti::btnCercaMouseDown);
     connect(btnCerca, &QPushButton::clicked, this, &TfrmTrovaBiglietti::btnCercaClick);

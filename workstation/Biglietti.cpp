@@ -34,6 +34,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QPointer>
 #include <QShortcut>
 #include <QVBoxLayout>
 
@@ -390,16 +391,16 @@ void TfrmBiglietti::createControls()
     const struct { PictureButton *button; const char *hint; const char *keys; } hinted[] = {
         {cmdNuovo, "Prepara la schermata per la registrazione di una nuova scheda.", "Ctrl+N"},
         {cmdSalva, "Salva la scheda in archivio.", "Ctrl+S"},
-        {cmdTrova, "Trova buoni pasto in archivio.", nullptr},
+        {cmdTrova, "Trova buoni pasto in archivio.", "Ctrl+F"},
         {cmdAnteprima, "Visualizza l'anteprima di stampa del buono pasto corrente.", nullptr},
-        {cmdStampa, "Stampa il buono pasto corrente.", nullptr},
+        {cmdStampa, "Stampa il buono pasto corrente.", "Ctrl+P"},
         {cmdPrimo, "Visualizza la prima scheda in archivio.", "Ctrl+Pag Su"},
         {cmdIndietro, "Visualizza la scheda precedente in archivio.", "Pag Su"},
         {cmdAvanti, "Visualizza la scheda successiva in archivio.", "Pag Gi\u00F9"},
         {cmdUltimo, "Visualizza l'ultima scheda in archivio.", "Ctrl+Pag Gi\u00F9"},
-        {cmdExcel, "Esporta i buoni pasto in archivio in un file di Excel.", nullptr},
+        {cmdExcel, "Esporta i buoni pasto in archivio in un file di Excel.", "Ctrl+E"},
         {cmdNonPagati, "Visualizza il riepilogo dei buoni pasto non ancora incassati.", nullptr},
-        {cmdGuida, "Visualizza la guida in linea.", nullptr},
+        {cmdGuida, "Visualizza la guida in linea.", "F1"},
         {cmdEsci, "Esci da questa schermata di lavoro.", nullptr},
         {btnWhatsApp, "Invia al dipendente un messaggio di WhatsApp a conferma dell'emissione del buono pasto.",
          nullptr},
@@ -476,6 +477,10 @@ void TfrmBiglietti::createShortcuts()
         {QKeySequence(Qt::CTRL | Qt::Key_PageDown), cmdUltimo},
         {QKeySequence(Qt::CTRL | Qt::Key_N), cmdNuovo},
         {QKeySequence(Qt::CTRL | Qt::Key_S), cmdSalva},
+        {QKeySequence(Qt::CTRL | Qt::Key_F), cmdTrova},
+        {QKeySequence(Qt::CTRL | Qt::Key_P), cmdStampa},
+        {QKeySequence(Qt::CTRL | Qt::Key_E), cmdExcel},
+        {QKeySequence(Qt::Key_F1), cmdGuida},
     };
     for (const auto &s : shortcuts) {
         auto *shortcut = new QShortcut(s.keys, this);
@@ -731,6 +736,8 @@ QLineEdit *TfrmBiglietti::terminaModifica()
 
 void TfrmBiglietti::cmdSalvaClick()
 {
+    // Ctrl+S may come from the check box as well as from a field.
+    QPointer<QWidget> focused = focusWidget();
     QLineEdit *editing = terminaModifica();
     const struct { QLineEdit *edit; const char *warning; } required[] = {
         {txtAcquirente, "Attenzione: per salvare la scheda \u00E8 necessario indicare il nome del dipendente."},
@@ -780,6 +787,8 @@ void TfrmBiglietti::cmdSalvaClick()
     // The user carries on where the save found them.
     if (editing)
         editing->setFocus(Qt::OtherFocusReason);
+    else if (focused && focused != btnFocus && focused->isVisible())
+        focused->setFocus(Qt::OtherFocusReason);
 }
 
 // ---- Field behaviours ------------------------------------------------------

@@ -204,8 +204,8 @@ void TestRiepDaPagare::titoloStampa()
     QCOMPARE(w->btnStampa->text(), QStringLiteral("Stampa"));
 }
 
-// A line found far down is brought into view; Enter on the list does not
-// run the find again.
+// A line found far down is brought into view; Enter on the list recalls the
+// selected line instead of running the find again.
 void TestRiepDaPagare::trovaScorreAllaRiga()
 {
     QList<TScheda> records;
@@ -229,8 +229,8 @@ void TestRiepDaPagare::trovaScorreAllaRiga()
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(249, 0)).center());
     QCOMPARE(list->selectedRow(), 249);
     QTest::keyClick(list, Qt::Key_Return);
-    QCOMPARE(list->selectedRow(), 249);
-    QVERIFY(w->isVisible());
+    QVERIFY(!w->isVisible());
+    QCOMPARE(PageWindows::instance().frmBiglietti->lblPosizione->text(), QStringLiteral("250"));
 }
 
 // Prints how long the summary takes to open on a large archive; the

@@ -1,0 +1,235 @@
+// The keyboard paths through the program: pictures reached with Tab and
+// pressed with Space or Enter, the start window's tiles, the archive windows'
+// buttons, and the workstation's shortcuts.
+#include "app/Avvio.h"
+#include "app/PageWindows.h"
+#include "app/PictureButton.h"
+#include "archive/Archivio.h"
+#include "archives_ui/ApriArchivio.h"
+#include "archives_ui/CreaArchivio.h"
+#include "workstation/Biglietti.h"
+
+#include "support/PageWindowsFixture.h"
+#include "support/ScriptedUi.h"
+#include "support/TempProgramFolder.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QSignalSpy>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <memory>
+
+namespace {
+
+// Shows a page window and waits until it has the keyboard.
+bool showActive(QWidget *window)
+{
+    static_cast<PageWindow *>(window)->showPage();
+    return QTest::qWaitForWindowActive(window);
+}
+
+}
+
+class tst_Tastiera : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void pictureButtonKeys_data();
+    void pictureButtonKeys();
+    void startTiles_data();
+    void startTiles();
+    void createArchiveByKeyboard();
+    void openArchiveByKeyboard();
+    void workstationShortcuts_data();
+    void workstationShortcuts();
+    void saveKeepsFocusOnCheckBox();
+
+private:
+    std::unique_ptr<TempProgramFolder> m_folder;
+    std::unique_ptr<ScriptedUi> m_ui;
+    std::unique_ptr<PageWindowsFixture> m_pages;
+};
+
+void tst_Tastiera::init()
+{
+    m_folder = std::make_unique<TempProgramFolder>();
+    m_ui = std::make_unique<ScriptedUi>();
+    m_pages = std::make_unique<PageWindowsFixture>();
+}
+
+void tst_Tastiera::cleanup()
+{
+    m_pages.reset();
+    m_ui.reset();
+    m_folder.reset();
+}
+
+void tst_Tastiera::pictureButtonKeys_data()
+{
+    QTest::addColumn<bool>("reachable");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<int>("clicks");
+    QTest::newRow("space") << true << int(Qt::Key_Space) << int(Qt::NoModifier) << 1;
+    QTest::newRow("return") << true << int(Qt::Key_Return) << int(Qt::NoModifier) << 1;
+    QTest::newRow("keypad enter") << true << int(Qt::Key_Enter) << int(Qt::KeypadModifier) << 1;
+    QTest::newRow("ctrl+space") << true << int(Qt::Key_Space) << int(Qt::ControlModifier) << 0;
+    QTest::newRow("a letter") << true << int(Qt::Key_A) << int(Qt::NoModifier) << 0;
+    QTest::newRow("picture left out of the Tab chain") << false << int(Qt::Key_Space) << int(Qt::NoModifier) << 0;
+}
+
+void tst_Tastiera::pictureButtonKeys()
+{
+    QFETCH(bool, reachable);
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(int, clicks);
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    auto *edit = new QLineEdit(&window);
+    auto *picture = new PictureButton(&window);
+    picture->setText(QStringLiteral("Apri"));
+    picture->setKeyboardReachable(reachable);
+    layout->addWidget(edit);
+    layout->addWidget(picture);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    edit->setFocus();
+    QSignalSpy clicked(picture, &PictureButton::clicked);
+
+    QTest::keyClick(edit, Qt::Key_Tab);
+    QCOMPARE(picture->hasFocus(), reachable);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QCOMPARE(clicked.count(), clicks);
+}
+
+void tst_Tastiera::startTiles_data()
+{
+    QTest::addColumn<int>("tabs");
+    QTest::addColumn<QString>("opens");
+    QTest::newRow("first tile") << 0 << QStringLiteral(" Velmora - Creazione nuovo archivio");
+    QTest::newRow("second tile") << 1 << QStringLiteral(" Velmora - Emissione Buoni");
+}
+
+void tst_Tastiera::startTiles()
+{
+    QFETCH(int, tabs);
+    QFETCH(QString, opens);
+    PageWindows &pages = m_pages->windows();
+    QVERIFY(showActive(pages.frmAvvio));
+    QCOMPARE(QApplication::focusWidget(), pages.frmAvvio->btnApp01);
+    for (int i = 0; i < tabs; ++i)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    QVERIFY(!pages.frmAvvio->isVisible());
+    QWidget *shown = opens.contains(QLatin1String("Creazione")) ? static_cast<QWidget *>(pages.frmCreaArchivio)
+                                                                : static_cast<QWidget *>(pages.frmApriArchivio);
+    QVERIFY(shown->isVisible());
+    QCOMPARE(shown->windowTitle(), opens);
+}
+
+// Name, Tab past "Annulla" to "Applica e chiudi", Space: the archive exists.
+void tst_Tastiera::createArchiveByKeyboard()
+{
+    PageWindows &pages = m_pages->windows();
+    QVERIFY(showActive(pages.frmCreaArchivio));
+    QCOMPARE(QApplication::focusWidget(), pages.frmCreaArchivio->txtFile);
+    QTest::keyClicks(pages.frmCreaArchivio->txtFile, QStringLiteral("Mensa"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), pages.frmCreaArchivio->btnAnnulla);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), pages.frmCreaArchivio->btnApplica);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    QVERIFY(QFile::exists(TArchivio::pathFor(QStringLiteral("Mensa"))));
+    QVERIFY(!pages.frmCreaArchivio->isVisible());
+}
+
+// The list has the keyboard: Space picks the line under the cursor, Tab
+// reaches "Apri archivio", Space opens the workstation on it.
+void tst_Tastiera::openArchiveByKeyboard()
+{
+    TArchivio::Crea(QStringLiteral("Mensa"));
+    PageWindows &pages = m_pages->windows();
+    QVERIFY(showActive(pages.frmApriArchivio));
+    QCOMPARE(QApplication::focusWidget(), pages.frmApriArchivio->lstFiles);
+    QVERIFY(pages.frmApriArchivio->lstFiles->selectedItems().isEmpty());
+    QTest::keyClick(pages.frmApriArchivio->lstFiles, Qt::Key_Space);
+    QCOMPARE(pages.frmApriArchivio->lstFiles->selectedItems().size(), 1);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), pages.frmApriArchivio->btnApri);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    QVERIFY(m_ui->boxes.isEmpty());
+    QVERIFY(pages.frmBiglietti->isVisible());
+    QCOMPARE(pages.frmBiglietti->lblNome->text(), QStringLiteral("Mensa"));
+}
+
+void tst_Tastiera::workstationShortcuts_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<QString>("caption");
+    QTest::newRow("ctrl+f finds") << int(Qt::Key_F) << int(Qt::ControlModifier)
+                                  << QStringLiteral(" Trova buoni pasto in archivio");
+    QTest::newRow("ctrl+p prints") << int(Qt::Key_P) << int(Qt::ControlModifier)
+                                   << QStringLiteral(" Stampa buono pasto");
+    QTest::newRow("ctrl+e exports") << int(Qt::Key_E) << int(Qt::ControlModifier)
+                                    << QStringLiteral(" Esporta archivio buoni pasto in Excel");
+    QTest::newRow("f1 helps") << int(Qt::Key_F1) << int(Qt::NoModifier)
+                              << QStringLiteral(" Guida all'utilizzo del software");
+}
+
+void tst_Tastiera::workstationShortcuts()
+{
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(QString, caption);
+    TArchivio::Crea(QStringLiteral("Mensa"));
+    TfrmBiglietti *ws = m_pages->windows().frmBiglietti;
+    ws->lblFile->setText(TArchivio::pathFor(QStringLiteral("Mensa")));
+    ws->lblNome->setText(QStringLiteral("Mensa"));
+    QVERIFY(showActive(ws));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QCOMPARE(m_ui->dialogTitles, QList<QString>{caption});
+}
+
+// Ctrl+S pressed on the check box leaves the keyboard on the check box, so
+// that the next key still does what the user expects.
+void tst_Tastiera::saveKeepsFocusOnCheckBox()
+{
+    const QString path = TArchivio::pathFor(QStringLiteral("Mensa"));
+    TArchivio archivio;
+    archivio.Apri(path);
+    TScheda s;
+    for (int f = 0; f < TScheda::FieldCount; ++f)
+        s[f] = QStringLiteral("x");
+    s[TScheda::Incassato] = incassatoNo();
+    archivio.AccodaScheda(s);
+    archivio.Chiudi();
+    TfrmBiglietti *ws = m_pages->windows().frmBiglietti;
+    ws->lblFile->setText(path);
+    ws->lblNome->setText(QStringLiteral("Mensa"));
+    QVERIFY(showActive(ws));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_PageUp, Qt::ControlModifier);
+    QCOMPARE(ws->lblPosizione->text(), QStringLiteral("1"));
+    ws->chkPagato->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(ws->chkPagato, Qt::Key_Space);
+    QTest::keyClick(ws->chkPagato, Qt::Key_S, Qt::ControlModifier);
+    QCOMPARE(m_ui->lastText(), QStringLiteral("Le modifiche apportate alla scheda corrente sono state salvate in archivio."));
+    QCOMPARE(QApplication::focusWidget(), ws->chkPagato);
+    archivio.Apri(path);
+    QCOMPARE(archivio.LeggiScheda(1)[TScheda::Incassato], incassatoSi());
+    archivio.Chiudi();
+}
+
+QTEST_MAIN(tst_Tastiera)
+#include "tst_tastiera.moc"

@@ -7,3 +7,5 @@ build="${VELMORA_BUILD_DIR:-$root/build}"
 VELMORA_EXTRA_PACKAGES="poppler-utils" "$root/scripts/setup.sh"
 export QT_QPA_PLATFORM=offscreen
 ctest --test-dir "$build" --output-on-failure -j"$(nproc)"
+# The installed program on a real (virtual) display, driven by the keyboard.
+bash "$root/tests/e2e/run_e2e.sh" "$build"

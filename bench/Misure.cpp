@@ -137,6 +137,21 @@ Risultato fileIntero(const Contesto &c)
     return {int(bytes->size() / TScheda::kSize), bytes};
 }
 
+// The same bytes through one reused megabyte, as the list windows read them:
+// no fresh memory to map, so only the copying out of the page cache is left.
+Risultato fileFlusso(const Contesto &c)
+{
+    QFile f(c.archivio);
+    if (!f.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        throw std::runtime_error("cannot open the archive");
+    QByteArray buffer(1000 * TScheda::kSize, Qt::Uninitialized);
+    qint64 total = 0;
+    qint64 n;
+    while ((n = f.read(buffer.data(), buffer.size())) > 0)
+        total += n;
+    return {int(total / TScheda::kSize), nullptr};
+}
+
 Risultato fileUltima(const Contesto &c)
 {
     QFile f(c.archivio);
@@ -286,6 +301,7 @@ const Misura kMisure[] = {
     {"ultima", true, ultima, nullptr},
     {"accoda", true, accoda, ripristinaArchivio},
     {"file", false, fileIntero, nullptr},
+    {"file_flusso", false, fileFlusso, nullptr},
     {"file_ultima", true, fileUltima, nullptr},
     {"file_accoda", true, fileAccoda, ripristinaArchivio},
     {"sql_riepilogo", false, sqlRiepilogo, nullptr},

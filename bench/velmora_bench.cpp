@@ -229,6 +229,9 @@ int pilota(const QStringList &args)
                        .arg(rapporto(v, f), 8).arg(rapporto(v, s), 8)
                        .arg(righe));
         }
+        const Cifre flusso = cifre("file_flusso");
+        stampa(QStringLiteral("(the archive read through one reused 1 MB buffer instead: %1, peak %2)")
+                   .arg(tempo(flusso, false), memoria(flusso)));
     }
     stampa(QString());
     stampa(QStringLiteral("Times: median of the passes, files in the page cache; the search filters are "

@@ -144,9 +144,15 @@ void TArchivio::finishInterruptedOverwrite()
 
 int TArchivio::AccodaScheda(const TScheda &scheda)
 {
+    return AccodaBlocco(scheda.encode());
+}
+
+int TArchivio::AccodaBlocco(const QByteArray &records)
+{
     if (!m_file.isOpen())
         throw IoError(QStringLiteral("Archivio non aperto"));
-    const QByteArray record = scheda.encode();
+    if (records.size() % TScheda::kSize != 0)
+        throw IoError(QStringLiteral("Scheda incompleta"));
     // The end is taken under the lock, so that two programs appending to a
     // shared archive never write at the same place.
     ExclusiveFileLock lock(m_file);
@@ -156,7 +162,7 @@ int TArchivio::AccodaScheda(const TScheda &scheda)
     if (size < 0)
         throw IoError(m_file.errorString());
     const qint64 count = size / TScheda::kSize;
-    writeAt(count * TScheda::kSize, record);
+    writeAt(count * TScheda::kSize, records);
     return int(count + 1);
 }
 

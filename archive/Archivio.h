@@ -31,6 +31,9 @@ public:
     QByteArray LeggiBlocco(int posizione, int count);
     void ScriviScheda(int posizione, const TScheda &scheda);
     int AccodaScheda(const TScheda &scheda);
+    // Appends whole encoded records (a multiple of TScheda::kSize bytes) in
+    // one write; returns the position of the first. For bulk loading.
+    int AccodaBlocco(const QByteArray &records);
     void Chiudi();
 
     bool isOpen() const { return m_file.isOpen(); }

@@ -5,6 +5,7 @@
 #include "platform/ProgramFolder.h"
 #include "platform/TextRules.h"
 
+#include <QFile>
 #include <QImageReader>
 #include <QImageWriter>
 #include <QPainter>
@@ -24,7 +25,12 @@ bool load(const QString &archiveName, const QString &position, QImage *out)
 {
     if (!FileSystem::makePath(folder()))
         return false;
-    QImageReader reader(fileFor(archiveName, position), "jpg");
+    // Opened here: a reader given a missing name would try it again with
+    // every picture suffix it knows, a dozen lookups per record shown.
+    QFile file(fileFor(archiveName, position));
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    QImageReader reader(&file, "jpg");
     QImage image = reader.read();
     if (image.isNull())
         return false;

@@ -1,6 +1,9 @@
 #include "export/RecordsModel.h"
 
+#include "platform/Cp1252.h"
 #include "platform/TextRules.h"
+
+#include <cstring>
 
 namespace {
 
@@ -57,46 +60,95 @@ int RecordsModel::fieldOf(int column) { return validColumn(column) ? kColumns[co
 void RecordsModel::resetRows(int count)
 {
     beginResetModel();
-    m_rows = QVector<QStringList>(count, QStringList());
-    m_numbered = QVector<bool>(count, false);
+    m_packed = QVector<QByteArray>(count);
+    m_altre.clear();
     endResetModel();
+}
+
+void RecordsModel::setPacked(int row, QByteArray packed)
+{
+    // A row read again drops whatever was typed into it.
+    if (!m_altre.isEmpty())
+        for (int column = 1; column < ColumnCount; ++column)
+            m_altre.remove(qint64(row) * ColumnCount + column);
+    m_packed[row] = std::move(packed);
 }
 
 void RecordsModel::setRecord(int row, const TScheda &scheda)
 {
-    if (row < 0 || row >= m_rows.size())
+    if (row < 0 || row >= m_packed.size())
         return;
-    QStringList cells;
-    cells.reserve(ColumnCount - 1);
-    for (int column = 1; column < ColumnCount; ++column)
-        cells.append(TextRules::trimmed(scheda[kColumns[column].field]));
-    m_rows[row] = cells;
-    m_numbered[row] = true;
+    QByteArray packed;
+    QHash<qint64, QString> altre;
+    for (int column = 1; column < ColumnCount; ++column) {
+        const QString text = TextRules::trimmed(scheda[kColumns[column].field]);
+        bool fits = text.size() <= 255;
+        for (qsizetype i = 0; fits && i < text.size(); ++i)
+            fits = Cp1252::canEncode(text.at(i)) && !text.at(i).isSurrogate();
+        if (fits) {
+            packed.append(char(text.size()));
+            packed.append(Cp1252::encode(text));
+        } else {
+            packed.append(char(0));
+            altre.insert(qint64(row) * ColumnCount + column, text);
+        }
+    }
+    setPacked(row, std::move(packed));
+    m_altre.insert(altre);
 }
 
 void RecordsModel::setRecords(int firstRow, const QByteArray &block)
 {
     const int count = int(block.size() / TScheda::kSize);
-    const int last = qMin(firstRow + count, int(m_rows.size())) - 1;
-    for (int i = 0; firstRow + i <= last; ++i)
-        setRecord(firstRow + i, TScheda::decode(block.constData() + qsizetype(i) * TScheda::kSize));
+    const int last = qMin(firstRow + count, int(m_packed.size())) - 1;
+    for (int i = 0; firstRow + i <= last; ++i) {
+        const char *record = block.constData() + qsizetype(i) * TScheda::kSize;
+        // Trimmed on the bytes: the code page keeps every byte up to 0x20 as
+        // the character of that code, and puts nothing else there.
+        char packed[TScheda::kSize];
+        int size = 0;
+        for (int column = 1; column < ColumnCount; ++column) {
+            const int field = kColumns[column].field;
+            const char *slot = record + TScheda::offset(field);
+            int begin = 0;
+            int end = qMin(int(static_cast<unsigned char>(slot[0])), TScheda::capacity(field));
+            while (begin < end && static_cast<unsigned char>(slot[1 + begin]) <= 0x20)
+                ++begin;
+            while (end > begin && static_cast<unsigned char>(slot[end]) <= 0x20)
+                --end;
+            packed[size++] = char(end - begin);
+            std::memcpy(packed + size, slot + 1 + begin, size_t(end - begin));
+            size += end - begin;
+        }
+        setPacked(firstRow + i, QByteArray(packed, size));
+    }
     if (last >= firstRow)
         emit dataChanged(index(firstRow, 0), index(last, ColumnCount - 1));
 }
 
 QString RecordsModel::cell(int row, int column) const
 {
-    if (row < 0 || row >= m_rows.size() || !validColumn(column))
+    if (row < 0 || row >= m_packed.size() || !validColumn(column))
         return QString();
+    const QByteArray &packed = m_packed.at(row);
     if (column == colNum)
-        return m_numbered[row] ? QString::number(row + 1) : QString();
-    const QStringList &cells = m_rows[row];
-    return column - 1 < cells.size() ? cells[column - 1] : QString();
+        return packed.isNull() ? QString() : QString::number(row + 1);
+    if (!m_altre.isEmpty()) {
+        const auto other = m_altre.constFind(qint64(row) * ColumnCount + column);
+        if (other != m_altre.constEnd())
+            return *other;
+    }
+    if (packed.isNull())
+        return QString();
+    const char *p = packed.constData();
+    for (int c = 1; c < column; ++c)
+        p += 1 + static_cast<unsigned char>(*p);
+    return Cp1252::decode(p + 1, static_cast<unsigned char>(*p));
 }
 
 int RecordsModel::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : int(m_rows.size());
+    return parent.isValid() ? 0 : int(m_packed.size());
 }
 
 int RecordsModel::columnCount(const QModelIndex &parent) const
@@ -119,10 +171,7 @@ bool RecordsModel::setData(const QModelIndex &index, const QVariant &value, int 
 {
     if (!index.isValid() || role != Qt::EditRole || isReadOnly(index.column()))
         return false;
-    QStringList &cells = m_rows[index.row()];
-    while (cells.size() < ColumnCount - 1)
-        cells.append(QString());
-    cells[index.column() - 1] = value.toString();
+    m_altre.insert(qint64(index.row()) * ColumnCount + index.column(), value.toString());
     emit dataChanged(index, index, {Qt::DisplayRole, Qt::EditRole});
     return true;
 }

@@ -2,6 +2,7 @@
 #include "archive/Scheda.h"
 
 #include <QAbstractTableModel>
+#include <QHash>
 #include <QStringList>
 #include <QVector>
 
@@ -44,7 +45,13 @@ public:
     Qt::ItemFlags flags(const QModelIndex &index) const override;
 
 private:
-    // Columns 1..13 of each row; column 0 is worked out from the row.
-    QVector<QStringList> m_rows;
-    QVector<bool> m_numbered;
+    void setPacked(int row, QByteArray packed);
+
+    // Columns 1..13 of each row read so far, packed: per cell a length byte
+    // and the trimmed Windows-1252 text, about a third of a record and one
+    // block per row. A null entry is a row not read (not numbered either).
+    QVector<QByteArray> m_packed;
+    // Cells that differ from the packed text: the user's edits, and texts the
+    // packing cannot hold. Keyed by row * ColumnCount + column.
+    QHash<qint64, QString> m_altre;
 };

@@ -100,7 +100,23 @@ void appendCellText(QByteArray &out, const QString &text)
         ++begin;
     while (n > begin && cell[n - 1].unicode() <= 0x20)
         --n;
-    for (int i = begin; i < n; ++i) {
+    // Most cells are plain text: their bytes go straight into the output,
+    // until a character that needs more than one byte, if any.
+    const qsizetype start = out.size();
+    out.resize(start + (n - begin));
+    char *plain = out.data() + start;
+    int i = begin;
+    for (; i < n; ++i) {
+        const char16_t u = cell[i].unicode();
+        if (u >= 0x20 && u < 0x7F && u != '&' && u != '<' && u != '>' && u != '"')
+            *plain++ = char(u);
+        else if (u >= 0xA0 && u <= 0xFF)
+            *plain++ = char(u);
+        else
+            break;
+    }
+    out.resize(plain - out.constData());
+    for (; i < n; ++i) {
         const QChar c = cell[i];
         const char16_t u = c.unicode();
         switch (u) {
@@ -163,8 +179,16 @@ QByteArray document(int rowCount, const CellSource &cell, const Progress &progre
     QByteArray out = head();
     out.append(headerRow());
     // A row is mostly markup; reserving for it saves most reallocations.
-    out.reserve(out.size() + qsizetype(rowCount) * 600 + int(sizeof(kTail)));
+    // Once some rows are written their average size gives a closer guess,
+    // so that a large archive is not copied over and over as it grows.
+    constexpr int kSample = 500;
+    out.reserve(out.size() + qsizetype(qMin(rowCount, kSample)) * 1000 + int(sizeof(kTail)));
+    const qsizetype start = out.size();
     for (int row = 0; row < rowCount; ++row) {
+        if (row == kSample) {
+            const qsizetype average = (out.size() - start) / kSample;
+            out.reserve(out.size() + (average + average / 8) * (rowCount - row) + int(sizeof(kTail)));
+        }
         appendDataRow(out, row, cell);
         if (progress && (row + 1) % 2000 == 0)
             progress(row + 1);

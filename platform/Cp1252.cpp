@@ -40,14 +40,18 @@ QByteArray encode(const QString &text)
     return out;
 }
 
+void decodeInto(const char *bytes, int length, QChar *out)
+{
+    for (int i = 0; i < length; ++i) {
+        const unsigned char b = static_cast<unsigned char>(bytes[i]);
+        out[i] = (b >= 0x80 && b < 0xA0) ? QChar(kHigh[b - 0x80]) : QChar(b);
+    }
+}
+
 QString decode(const char *bytes, int length)
 {
     QString out(length, Qt::Uninitialized);
-    QChar *d = out.data();
-    for (int i = 0; i < length; ++i) {
-        const unsigned char b = static_cast<unsigned char>(bytes[i]);
-        d[i] = (b >= 0x80 && b < 0xA0) ? QChar(kHigh[b - 0x80]) : QChar(b);
-    }
+    decodeInto(bytes, length, out.data());
     return out;
 }
 

@@ -8,6 +8,8 @@ namespace Cp1252 {
 QByteArray encode(const QString &text);
 QString decode(const QByteArray &bytes);
 QString decode(const char *bytes, int length);
+// Decodes length bytes into out, which has room for length characters.
+void decodeInto(const char *bytes, int length, QChar *out);
 bool canEncode(QChar c);
 // The byte for c, or -1 when the code page has none.
 int byteFor(QChar c);

@@ -8,14 +8,62 @@
 #include <QColor>
 
 #include <algorithm>
+#include <vector>
+
+namespace {
+
+// The first 48 characters of a line (the employee column, the mobile and
+// the start of the number), each folded as the sorted order folds it (a-z
+// as A-Z) and packed so that comparing the numbers compares the characters;
+// a missing character counts as 0, below any other. Only lines alike that
+// far are compared in full, then by file order: comparing the keys stays in
+// one array, while reaching the lines themselves would jump about memory.
+constexpr int kParti = 12;
+
+struct ChiaveOrdine
+{
+    quint64 parti[kParti];
+    int indice;
+};
+
+ChiaveOrdine chiaveOrdine(const QString &riga, int indice)
+{
+    ChiaveOrdine k{{}, indice};
+    const QChar *p = riga.constData();
+    const int n = qMin(int(riga.size()), kParti * 4);
+    for (int i = 0; i < n; ++i) {
+        char16_t c = p[i].unicode();
+        if (c >= u'a' && c <= u'z')
+            c = char16_t(c - 32);
+        k.parti[i / 4] |= quint64(c) << (48 - 16 * (i % 4));
+    }
+    return k;
+}
+
+}
 
 void ElencoModel::setVoci(QVector<VoceElenco> voci)
 {
-    std::stable_sort(voci.begin(), voci.end(), [](const VoceElenco &a, const VoceElenco &b) {
-        return TextRules::compareSorted(a.riga, b.riga) < 0;
+    // Most comparisons are settled by the packed keys, without touching the
+    // lines; the index settles ties, which keeps equal lines in file order.
+    std::vector<ChiaveOrdine> chiavi;
+    chiavi.reserve(size_t(voci.size()));
+    for (int i = 0; i < voci.size(); ++i)
+        chiavi.push_back(chiaveOrdine(voci.at(i).riga, i));
+    std::sort(chiavi.begin(), chiavi.end(), [&voci](const ChiaveOrdine &a, const ChiaveOrdine &b) {
+        for (int i = 0; i < kParti; ++i)
+            if (a.parti[i] != b.parti[i])
+                return a.parti[i] < b.parti[i];
+        const int c = TextRules::compareSorted(voci.at(a.indice).riga, voci.at(b.indice).riga);
+        return c != 0 ? c < 0 : a.indice < b.indice;
     });
+    QVector<VoceElenco> ordinate;
+    ordinate.reserve(voci.size());
+    for (const ChiaveOrdine &k : chiavi)
+        ordinate.append(std::move(voci[k.indice]));
+    voci = QVector<VoceElenco>();
     beginResetModel();
-    m_voci = std::move(voci);
+    m_voci = std::move(ordinate);
     endResetModel();
 }
 
@@ -97,11 +145,6 @@ int TrovaRiga(const ElencoModel &model, int selected, const QString &typed, QStr
 
 namespace {
 
-// The fields of a record that a list line shows.
-const unsigned kCampiRiga = campo(TScheda::Dipendente) | campo(TScheda::Cellulare) | campo(TScheda::Numero)
-                            | campo(TScheda::InizioValidita) | campo(TScheda::FineValidita)
-                            | campo(TScheda::Beneficiario) | campo(TScheda::Valore);
-
 void decodeFields(const char *record, unsigned fields, TScheda &scheda)
 {
     for (int f = 0; f < TScheda::FieldCount; ++f) {
@@ -128,13 +171,12 @@ void LeggiVoci(const QString &path, const std::function<bool(const TScheda &)> &
         const QByteArray block = archivio.LeggiBlocco(first, count);
         const char *record = block.constData();
         for (int i = 0; i < count; ++i, record += TScheda::kSize) {
-            // The tested fields first; the line's own only for records kept.
+            // The tested fields first; the line only for records kept.
             TScheda scheda;
             decodeFields(record, campiTest, scheda);
             if (!accetta(scheda))
                 continue;
-            decodeFields(record, kCampiRiga & ~campiTest, scheda);
-            voci.append({RigaElenco(scheda), first + i});
+            voci.append({RigaElencoDaRecord(record), first + i});
         }
         if (progress && !progress(first - 1 + count, total))
             break;

@@ -6,3 +6,6 @@
 // The fixed-width line of one voucher as the list windows show and print it:
 // employee, mobile, number, validity, beneficiary in columns, then the value.
 QString RigaElenco(const TScheda &scheda);
+// The same line straight from an encoded record (TScheda::kSize bytes), for
+// the list windows' pass over a whole archive.
+QString RigaElencoDaRecord(const char *record);

@@ -77,6 +77,52 @@ private slots:
         a.Chiudi();
     }
 
+    void blockAppendLandsAfterTheLastWholeRecord_data()
+    {
+        QTest::addColumn<int>("partial");
+        QTest::addColumn<int>("count");
+        QTest::newRow("after whole records") << 0 << 3;
+        QTest::newRow("over a trailing partial record") << 400 << 2;
+        QTest::newRow("empty block") << 0 << 0;
+    }
+
+    void blockAppendLandsAfterTheLastWholeRecord()
+    {
+        QFETCH(int, partial);
+        QFETCH(int, count);
+        TempProgramFolder folder;
+        const QString path = folder.file(QStringLiteral("blocco.eur"));
+        {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(scheda(QStringLiteral("Primo")).encode());
+            f.write(QByteArray(partial, 'x'));
+        }
+        QByteArray block;
+        for (int i = 0; i < count; ++i)
+            block += scheda(QStringLiteral("B%1").arg(i)).encode();
+        TArchivio a;
+        a.Apri(path);
+        QCOMPARE(a.AccodaBlocco(block), 2);
+        QCOMPARE(a.NumeroSchede(), 1 + count);
+        for (int i = 0; i < count; ++i)
+            QCOMPARE(a.LeggiScheda(2 + i)[TScheda::Dipendente], QStringLiteral("B%1").arg(i));
+        a.Chiudi();
+        QCOMPARE(QFileInfo(path).size(), qint64(1 + count) * TScheda::kSize);
+    }
+
+    void blockAppendRefusesAPartialRecord()
+    {
+        TempProgramFolder folder;
+        const QString path = folder.file(QStringLiteral("blocco.eur"));
+        TArchivio a;
+        a.Apri(path);
+        a.AccodaScheda(scheda(QStringLiteral("Primo")));
+        QVERIFY_THROWS_EXCEPTION(IoError, a.AccodaBlocco(QByteArray(TScheda::kSize + 1, 'x')));
+        a.Chiudi();
+        QCOMPARE(QFileInfo(path).size(), qint64(TScheda::kSize));
+    }
+
     void overwriteChangesOnlyItsRecord()
     {
         TempProgramFolder folder;

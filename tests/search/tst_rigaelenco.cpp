@@ -51,14 +51,20 @@ void TestRigaElenco::riga_data()
                    "28/02/2024", "Beneficiario con un nome lunghissimo", "1234567,89"}
         << QString::fromUtf8("Abcdefghijklmnopqrstuvwxyz  Cel. 12345678901234  Buono n. ABCDEFGHIJ  "
                              "Dal: 01/02/2024  Al: 28/02/2024  Per: Beneficiario con un nome l  Valore: € 1234567,89");
+    QTest::newRow("accents, euro sign and Windows-1252 quotes")
+        << Voucher{"Nicol\u00F2 D\u2019Amico", "", "\u20AC12", "", "", "Caff\u00E8 \u201CLa Perla\u201D", "\u20AC 7,50"}
+        << QString::fromUtf8("Nicolò D’Amico              Cel.                 Buono n. €12         "
+                             "Dal:             Al:             Per: Caffè “La Perla”            Valore: € € 7,50");
 }
 
 void TestRigaElenco::riga()
 {
     QFETCH(Voucher, voucher);
     QFETCH(QString, expected);
-    const QString line = RigaElenco(SearchFixture::scheda(voucher));
-    QCOMPARE(line, expected);
+    const TScheda scheda = SearchFixture::scheda(voucher);
+    QCOMPARE(RigaElenco(scheda), expected);
+    // The list windows build the line straight from the stored record.
+    QCOMPARE(RigaElencoDaRecord(scheda.encode().constData()), expected);
 }
 
 // Column by column, with the positions of the layout table.

@@ -1,0 +1,334 @@
+#include "bench/Misure.h"
+
+#include "archive/Archivio.h"
+#include "archive/LogoStore.h"
+#include "bench/Generatore.h"
+#include "export/RecordsModel.h"
+#include "export/SpreadsheetWriter.h"
+#include "platform/TextRules.h"
+#include "search/ElencoSchede.h"
+#include "search/FiltriRicerca.h"
+#include "search/RiepDaPagare.h"
+
+#include <QFile>
+#include <QImage>
+
+#include <sqlite3.h>
+
+#include <stdexcept>
+
+namespace {
+
+// ---- Velmora: the program's own code, without the widgets -----------------
+
+// What the unpaid summary does when it opens.
+Risultato riepilogo(const Contesto &c)
+{
+    QVector<VoceElenco> voci;
+    LeggiVoci(c.archivio, nonIncassato, voci, campo(TScheda::Incassato));
+    auto model = std::make_shared<ElencoModel>();
+    model->setVoci(std::move(voci));
+    return {model->count(), model};
+}
+
+// What Cerca does in the search window with the given filters.
+Risultato cerca(const Contesto &c, const FiltriRicerca &filtri)
+{
+    QVector<VoceElenco> voci;
+    LeggiVoci(c.archivio, [&filtri](const TScheda &s) { return filtri.corrisponde(s); }, voci,
+              filtri.campi());
+    auto model = std::make_shared<ElencoModel>();
+    model->setVoci(std::move(voci));
+    return {model->count(), model};
+}
+
+Risultato ricerca(const Contesto &c)
+{
+    FiltriRicerca filtri;
+    filtri.aggiungi(TScheda::Dipendente, filtroDipendente());
+    filtri.aggiungi(TScheda::Citta, filtroCitta());
+    return cerca(c, filtri);
+}
+
+Risultato tutte(const Contesto &c) { return cerca(c, FiltriRicerca()); }
+
+// What the export window does: fill the grid from the archive when it opens,
+// then write the spreadsheet file.
+Risultato esporta(const Contesto &c)
+{
+    constexpr int kBlock = 2000;
+    auto records = std::make_shared<RecordsModel>();
+    TArchivio archivio;
+    archivio.Apri(c.archivio);
+    const int count = archivio.NumeroSchede();
+    records->resetRows(count);
+    for (int first = 1; first <= count; first += kBlock) {
+        const int n = qMin(kBlock, count - first + 1);
+        records->setRecords(first - 1, archivio.LeggiBlocco(first, n));
+    }
+    archivio.Chiudi();
+    const RecordsModel *model = records.get();
+    const QByteArray bytes = SpreadsheetWriter::document(
+        model->rowCount(), [model](int row, int column) { return model->cell(row, column); });
+    SpreadsheetWriter::save(c.cartella + SpreadsheetWriter::fileName(), bytes);
+    return {model->rowCount(), records};
+}
+
+// The workstation's "last record": open, count, read, close, then the
+// fields as the edits would get them and the record's logo.
+Risultato ultima(const Contesto &c)
+{
+    TArchivio archivio;
+    archivio.Apri(c.archivio);
+    const int n = archivio.NumeroSchede();
+    const TScheda scheda = archivio.LeggiScheda(n);
+    archivio.Chiudi();
+    auto campi = std::make_shared<QStringList>();
+    for (int f = 0; f < 12; ++f)
+        campi->append(TextRules::trimmed(scheda[f]));
+    const QString incassato = TextRules::trimmed(scheda[TScheda::Incassato]);
+    campi->append(incassato == incassatoSi() ? QStringLiteral("1") : QStringLiteral("0"));
+    const QString posizione = QString::number(n);
+    QImage logo;
+    LogoStore::load(c.nome, posizione, &logo);
+    return {1, campi};
+}
+
+TScheda schedaNuova()
+{
+    static const TScheda s = Generatore(7).scheda(0);
+    return s;
+}
+
+// The save of a new record.
+Risultato accoda(const Contesto &c)
+{
+    TArchivio archivio;
+    archivio.Apri(c.archivio);
+    archivio.AccodaScheda(schedaNuova());
+    archivio.Chiudi();
+    return {1, nullptr};
+}
+
+void ripristinaArchivio(const Contesto &c)
+{
+    QFile f(c.archivio);
+    if (!f.resize(qint64(c.schede) * TScheda::kSize))
+        throw std::runtime_error("cannot truncate the archive");
+}
+
+// ---- The physical floor: the archive file with nothing done to it -----------
+
+Risultato fileIntero(const Contesto &c)
+{
+    QFile f(c.archivio);
+    if (!f.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        throw std::runtime_error("cannot open the archive");
+    // One buffer of the file's size, filled by as few reads as the system
+    // allows (QFile::readAll grows its buffer step by step and is slower).
+    auto bytes = std::make_shared<QByteArray>(f.size(), Qt::Uninitialized);
+    qint64 done = 0;
+    while (done < bytes->size()) {
+        const qint64 n = f.read(bytes->data() + done, bytes->size() - done);
+        if (n <= 0)
+            throw std::runtime_error("cannot read the archive");
+        done += n;
+    }
+    return {int(bytes->size() / TScheda::kSize), bytes};
+}
+
+// The same bytes through one reused megabyte, as the list windows read them:
+// no fresh memory to map, so only the copying out of the page cache is left.
+Risultato fileFlusso(const Contesto &c)
+{
+    QFile f(c.archivio);
+    if (!f.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        throw std::runtime_error("cannot open the archive");
+    QByteArray buffer(1000 * TScheda::kSize, Qt::Uninitialized);
+    qint64 total = 0;
+    qint64 n;
+    while ((n = f.read(buffer.data(), buffer.size())) > 0)
+        total += n;
+    return {int(total / TScheda::kSize), nullptr};
+}
+
+Risultato fileUltima(const Contesto &c)
+{
+    QFile f(c.archivio);
+    if (!f.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        throw std::runtime_error("cannot open the archive");
+    f.seek(f.size() - TScheda::kSize);
+    auto bytes = std::make_shared<QByteArray>(f.read(TScheda::kSize));
+    f.close();
+    return {1, bytes};
+}
+
+Risultato fileAccoda(const Contesto &c)
+{
+    static const QByteArray record = schedaNuova().encode();
+    QFile f(c.archivio);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
+        throw std::runtime_error("cannot open the archive");
+    f.write(record);
+    f.close();
+    return {1, nullptr};
+}
+
+// ---- SQLite: the same records in a table, the same questions ----------------
+
+class Db
+{
+public:
+    explicit Db(const Contesto &c, int flags = SQLITE_OPEN_READONLY)
+    {
+        if (sqlite3_open_v2(c.db.toUtf8().constData(), &m_db, flags, nullptr) != SQLITE_OK)
+            fail();
+    }
+    ~Db()
+    {
+        sqlite3_finalize(m_stmt);
+        sqlite3_close(m_db);
+    }
+    void exec(const char *sql)
+    {
+        if (sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
+            fail();
+    }
+    sqlite3_stmt *prepare(const char *sql)
+    {
+        if (sqlite3_prepare_v2(m_db, sql, -1, &m_stmt, nullptr) != SQLITE_OK)
+            fail();
+        return m_stmt;
+    }
+    // Steps through every row reading the text of each column, as a caller
+    // must at the least; returns the rows.
+    int rows()
+    {
+        const int columns = sqlite3_column_count(m_stmt);
+        int rows = 0;
+        qint64 bytes = 0;
+        int rc;
+        while ((rc = sqlite3_step(m_stmt)) == SQLITE_ROW) {
+            for (int i = 0; i < columns; ++i) {
+                const unsigned char *text = sqlite3_column_text(m_stmt, i);
+                bytes += sqlite3_column_bytes(m_stmt, i) + (text ? text[0] : 0);
+            }
+            ++rows;
+        }
+        if (rc != SQLITE_DONE)
+            fail();
+        m_sink = bytes;
+        return rows;
+    }
+    [[noreturn]] void fail() { throw std::runtime_error(sqlite3_errmsg(m_db)); }
+
+private:
+    sqlite3 *m_db = nullptr;
+    sqlite3_stmt *m_stmt = nullptr;
+    qint64 m_sink = 0;
+};
+
+// The columns of a list line, and the record's position.
+#define COLONNE_RIGA "rowid, dipendente, cellulare, numero, inizio_validita, fine_validita, beneficiario, valore"
+
+Risultato sqlRiepilogo(const Contesto &c)
+{
+    Db db(c);
+    db.prepare("SELECT " COLONNE_RIGA " FROM schede WHERE incassato = 'No' ORDER BY dipendente COLLATE NOCASE");
+    return {db.rows(), nullptr};
+}
+
+Risultato sqlRicerca(const Contesto &c)
+{
+    Db db(c);
+    sqlite3_stmt *stmt = db.prepare("SELECT " COLONNE_RIGA " FROM schede WHERE dipendente LIKE ?1 AND citta LIKE ?2"
+                                    " ORDER BY dipendente COLLATE NOCASE");
+    const QByteArray dipendente = "%" + filtroDipendente().toUtf8() + "%";
+    const QByteArray citta = "%" + filtroCitta().toUtf8() + "%";
+    sqlite3_bind_text(stmt, 1, dipendente.constData(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(stmt, 2, citta.constData(), -1, SQLITE_TRANSIENT);
+    return {db.rows(), nullptr};
+}
+
+Risultato sqlTutte(const Contesto &c)
+{
+    Db db(c);
+    db.prepare("SELECT " COLONNE_RIGA " FROM schede ORDER BY dipendente COLLATE NOCASE");
+    return {db.rows(), nullptr};
+}
+
+Risultato sqlEsporta(const Contesto &c)
+{
+    Db db(c);
+    db.prepare("SELECT * FROM schede ORDER BY rowid");
+    return {db.rows(), nullptr};
+}
+
+Risultato sqlUltima(const Contesto &c)
+{
+    Db db(c);
+    db.prepare("SELECT * FROM schede ORDER BY rowid DESC LIMIT 1");
+    return {db.rows(), nullptr};
+}
+
+Risultato sqlAccoda(const Contesto &c)
+{
+    static const TScheda s = schedaNuova();
+    Db db(c, SQLITE_OPEN_READWRITE);
+    // The archive is not synced to disk on each write either.
+    db.exec("PRAGMA synchronous=OFF");
+    sqlite3_stmt *stmt = db.prepare("INSERT INTO schede VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    for (int f = 0; f < TScheda::FieldCount; ++f) {
+        const QByteArray text = s[f].toUtf8();
+        sqlite3_bind_text(stmt, f + 1, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+    }
+    if (sqlite3_step(stmt) != SQLITE_DONE)
+        db.fail();
+    return {1, nullptr};
+}
+
+void sqlRipristina(const Contesto &c)
+{
+    Db db(c, SQLITE_OPEN_READWRITE);
+    db.exec(QByteArray("DELETE FROM schede WHERE rowid > " + QByteArray::number(c.schede)).constData());
+}
+
+const Misura kMisure[] = {
+    {"riepilogo", false, riepilogo, nullptr},
+    {"ricerca", false, ricerca, nullptr},
+    {"tutte", false, tutte, nullptr},
+    {"esporta", false, esporta, nullptr},
+    {"ultima", true, ultima, nullptr},
+    {"accoda", true, accoda, ripristinaArchivio},
+    {"file", false, fileIntero, nullptr},
+    {"file_flusso", false, fileFlusso, nullptr},
+    {"file_ultima", true, fileUltima, nullptr},
+    {"file_accoda", true, fileAccoda, ripristinaArchivio},
+    {"sql_riepilogo", false, sqlRiepilogo, nullptr},
+    {"sql_ricerca", false, sqlRicerca, nullptr},
+    {"sql_tutte", false, sqlTutte, nullptr},
+    {"sql_esporta", false, sqlEsporta, nullptr},
+    {"sql_ultima", true, sqlUltima, nullptr},
+    {"sql_accoda", true, sqlAccoda, sqlRipristina},
+};
+
+}
+
+const Misura *trovaMisura(const QString &nome)
+{
+    for (const Misura &m : kMisure)
+        if (nome == QLatin1String(m.nome))
+            return &m;
+    return nullptr;
+}
+
+QStringList nomiMisure()
+{
+    QStringList out;
+    for (const Misura &m : kMisure)
+        out << QString::fromLatin1(m.nome);
+    return out;
+}
+
+QString filtroDipendente() { return QStringLiteral("ross"); }
+QString filtroCitta() { return QStringLiteral("mi"); }

@@ -1,0 +1,256 @@
+// Times what the user waits for on large archives, beside a plain read of the
+// archive file and SQLite answering the same questions over the same records.
+//
+//   velmora_bench [--cartella DIR] [--dimensioni 10000,100000] [--ripetizioni N]
+//
+// Each measurement runs in a child process of its own, so that its peak
+// memory (the growth of the child's peak resident size, VmHWM, over what it
+// had before the first pass) is its own. Times are medians over the passes, with
+// the files in the page cache.
+#include "archive/Scheda.h"
+#include "bench/Generatore.h"
+#include "bench/Misure.h"
+#include "platform/ProgramFolder.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QProcess>
+
+#include <algorithm>
+#include <cstdio>
+#include <exception>
+#include <vector>
+
+namespace {
+
+// The peak resident size of this process image, in kB. Not getrusage: its
+// maxrss survives exec, so a child would start with its parent's peak.
+long piccoKb()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly | QIODevice::Text))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLong();
+    return 0;
+}
+
+QString argomento(const QStringList &args, const QString &nome, const QString &predefinito = QString())
+{
+    const int i = args.indexOf(nome);
+    return i >= 0 && i + 1 < args.size() ? args.at(i + 1) : predefinito;
+}
+
+double mediana(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+// The child: one measurement, its figures on one line.
+int misura(const QStringList &args)
+{
+    const Misura *m = trovaMisura(argomento(args, QStringLiteral("--misura")));
+    if (!m) {
+        std::fprintf(stderr, "unknown measurement\n");
+        return 2;
+    }
+    Contesto c;
+    c.cartella = argomento(args, QStringLiteral("--cartella"));
+    c.nome = argomento(args, QStringLiteral("--nome"));
+    c.schede = argomento(args, QStringLiteral("--schede")).toInt();
+    c.archivio = c.cartella + c.nome + QStringLiteral(".eur");
+    c.db = c.cartella + c.nome + QStringLiteral(".db");
+    ProgramFolder::setOverride(c.cartella);
+    const int ripetizioni = argomento(args, QStringLiteral("--ripetizioni"), QStringLiteral("5")).toInt();
+    // Cheap operations: many passes per timed batch.
+    const int passi = m->singola ? 300 : 1;
+
+    try {
+        const long base = piccoKb();
+        std::vector<double> tempi;
+        int righe = 0;
+        QElapsedTimer timer;
+        for (int r = 0; r < ripetizioni; ++r) {
+            timer.start();
+            for (int p = 0; p < passi; ++p) {
+                Risultato risultato = m->esegui(c);
+                if (p + 1 == passi) {
+                    // Only the clock's stop is the user's wait; freeing comes after.
+                    tempi.push_back(timer.nsecsElapsed() / 1e6 / passi);
+                    righe = risultato.righe;
+                }
+            }
+        }
+        const long picco = piccoKb();
+        if (m->ripristina)
+            m->ripristina(c);
+        std::printf("ms=%.6f righe=%d picco_kb=%ld base_kb=%ld\n", mediana(tempi), righe, picco, base);
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "%s: %s\n", m->nome, e.what());
+        return 1;
+    }
+    return 0;
+}
+
+struct Cifre
+{
+    bool ok = false;
+    double ms = 0;
+    int righe = 0;
+    double piccoMb = 0;
+};
+
+Cifre lancia(const QString &nomeMisura, const QString &cartella, const QString &nome, int schede,
+             int ripetizioni)
+{
+    QProcess p;
+    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    p.start(QCoreApplication::applicationFilePath(),
+            {QStringLiteral("--misura"), nomeMisura, QStringLiteral("--cartella"), cartella,
+             QStringLiteral("--nome"), nome, QStringLiteral("--schede"), QString::number(schede),
+             QStringLiteral("--ripetizioni"), QString::number(ripetizioni)});
+    Cifre c;
+    if (!p.waitForFinished(-1) || p.exitCode() != 0)
+        return c;
+    QHash<QString, QString> valori;
+    for (const QString &part : QString::fromLatin1(p.readAllStandardOutput()).simplified().split(QLatin1Char(' '))) {
+        const int eq = part.indexOf(QLatin1Char('='));
+        if (eq > 0)
+            valori.insert(part.left(eq), part.mid(eq + 1));
+    }
+    c.ok = valori.contains(QStringLiteral("ms"));
+    c.ms = valori.value(QStringLiteral("ms")).toDouble();
+    c.righe = valori.value(QStringLiteral("righe")).toInt();
+    c.piccoMb = qMax(0.0, (valori.value(QStringLiteral("picco_kb")).toDouble()
+                           - valori.value(QStringLiteral("base_kb")).toDouble()) / 1024.0);
+    return c;
+}
+
+struct Riga
+{
+    const char *titolo;
+    const char *velmora;
+    const char *file;
+    const char *sqlite;
+    bool micro;
+};
+
+// In the order they run: the appends last, since they change the files.
+const Riga kRighe[] = {
+    {"Unpaid summary", "riepilogo", "file", "sql_riepilogo", false},
+    {"Search, two filters", "ricerca", "file", "sql_ricerca", false},
+    {"All lines (no filter)", "tutte", "file", "sql_tutte", false},
+    {"Export whole archive", "esporta", "file", "sql_esporta", false},
+    {"Show last record", "ultima", "file_ultima", "sql_ultima", true},
+    {"Append one record", "accoda", "file_accoda", "sql_accoda", true},
+};
+
+QString tempo(const Cifre &c, bool micro)
+{
+    if (!c.ok)
+        return QStringLiteral("failed");
+    return micro ? QStringLiteral("%1 us").arg(c.ms * 1000, 0, 'f', 1)
+                 : QStringLiteral("%1 ms").arg(c.ms, 0, 'f', 1);
+}
+
+QString memoria(const Cifre &c) { return c.ok ? QStringLiteral("%1 MB").arg(c.piccoMb, 0, 'f', 1) : QString(); }
+
+QString rapporto(const Cifre &a, const Cifre &b)
+{
+    return a.ok && b.ok && b.ms > 0 ? QStringLiteral("%1x").arg(a.ms / b.ms, 0, 'f', 2) : QStringLiteral("-");
+}
+
+void stampa(const QString &line) { std::printf("%s\n", qPrintable(line)); std::fflush(stdout); }
+
+int pilota(const QStringList &args)
+{
+    const QString cartella = QDir(argomento(args, QStringLiteral("--cartella"), QDir::currentPath()
+                                                                                  + QStringLiteral("/bench-data")))
+                                 .absolutePath() + QLatin1Char('/');
+    QDir().mkpath(cartella);
+    QList<int> dimensioni;
+    for (const QString &d : argomento(args, QStringLiteral("--dimensioni"), QStringLiteral("10000,100000"))
+                                .split(QLatin1Char(','), Qt::SkipEmptyParts))
+        dimensioni << d.toInt();
+    const int ripetizioniRichieste = argomento(args, QStringLiteral("--ripetizioni"), QStringLiteral("0")).toInt();
+
+    bool tutteOk = true;
+    for (int n : dimensioni) {
+        const QString nome = QStringLiteral("Bench%1").arg(n);
+        TempiGenerazione tempiGen;
+        QString error;
+        if (!generaArchivio(cartella + nome + QStringLiteral(".eur"), cartella + nome + QStringLiteral(".db"), n,
+                            &tempiGen, &error)) {
+            std::fprintf(stderr, "cannot generate %d records: %s\n", n, qPrintable(error));
+            return 1;
+        }
+        const double archivioMb = QFileInfo(cartella + nome + QStringLiteral(".eur")).size() / 1048576.0;
+        const double dbMb = QFileInfo(cartella + nome + QStringLiteral(".db")).size() / 1048576.0;
+        stampa(QString());
+        stampa(QStringLiteral("== %L1 records: archive %2 MB written in %3 ms (encode + TArchivio), "
+                              "SQLite %4 MB loaded in %5 ms ==")
+                   .arg(n).arg(archivioMb, 0, 'f', 1).arg(tempiGen.archivioMs, 0, 'f', 0)
+                   .arg(dbMb, 0, 'f', 1).arg(tempiGen.sqliteMs, 0, 'f', 0));
+        const int ripetizioni = ripetizioniRichieste > 0 ? ripetizioniRichieste : (n >= 1000000 ? 3 : 5);
+        stampa(QStringLiteral("%1 | %2 %3 | %4 %5 | %6 %7 | %8 %9 | %10")
+                   .arg(QStringLiteral("Operation"), -22)
+                   .arg(QStringLiteral("Velmora"), 11).arg(QStringLiteral("peak"), 9)
+                   .arg(QStringLiteral("File read"), 11).arg(QStringLiteral("peak"), 9)
+                   .arg(QStringLiteral("SQLite"), 11).arg(QStringLiteral("peak"), 9)
+                   .arg(QStringLiteral("V/File"), 8).arg(QStringLiteral("V/SQLite"), 8)
+                   .arg(QStringLiteral("rows V / SQLite")));
+        stampa(QString(130, QLatin1Char('-')));
+        QHash<QString, Cifre> fatte;
+        auto cifre = [&](const char *misura) {
+            const QString key = QString::fromLatin1(misura);
+            if (!fatte.contains(key))
+                fatte.insert(key, lancia(key, cartella, nome, n, ripetizioni));
+            return fatte.value(key);
+        };
+        for (const Riga &r : kRighe) {
+            const Cifre f = cifre(r.file);
+            const Cifre v = cifre(r.velmora);
+            const Cifre s = cifre(r.sqlite);
+            tutteOk = tutteOk && v.ok && f.ok && s.ok;
+            QString righe = QStringLiteral("%L1 / %L2").arg(v.righe).arg(s.righe);
+            if (v.ok && s.ok && v.righe != s.righe)
+                righe += QStringLiteral("  MISMATCH");
+            stampa(QStringLiteral("%1 | %2 %3 | %4 %5 | %6 %7 | %8 %9 | %10")
+                       .arg(QString::fromLatin1(r.titolo), -22)
+                       .arg(tempo(v, r.micro), 11).arg(memoria(v), 9)
+                       .arg(tempo(f, r.micro), 11).arg(memoria(f), 9)
+                       .arg(tempo(s, r.micro), 11).arg(memoria(s), 9)
+                       .arg(rapporto(v, f), 8).arg(rapporto(v, s), 8)
+                       .arg(righe));
+        }
+        const Cifre flusso = cifre("file_flusso");
+        stampa(QStringLiteral("(the archive read through one reused 1 MB buffer instead: %1, peak %2)")
+                   .arg(tempo(flusso, false), memoria(flusso)));
+    }
+    stampa(QString());
+    stampa(QStringLiteral("Times: median of the passes, files in the page cache; the search filters are "
+                          "Dipendente \"%1\" and Citt\u00E0 \"%2\".")
+               .arg(filtroDipendente(), filtroCitta()));
+    stampa(QStringLiteral("Peak: growth of the process's peak resident memory during the operation, "
+                          "its result still held (a list window keeps its lines)."));
+    stampa(QStringLiteral("SQLite steps through every row and reads each column's text, but keeps nothing; "
+                          "its export is that full read, not a file."));
+    return tutteOk ? 0 : 1;
+}
+
+}
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.contains(QStringLiteral("--misura")))
+        return misura(args);
+    return pilota(args);
+}

@@ -2,6 +2,8 @@
 #include <QColor>
 #include <QDialog>
 
+#include "platform/Ui.h"
+
 // A window made for one opening, shown modally through Ui::exec and
 // destroyed by its opener. Fixed size, no title-bar buttons.
 class DialogWindow : public QDialog
@@ -23,3 +25,12 @@ private:
     QColor m_bottom = Qt::white;
     bool m_centreOnOwner = true;
 };
+
+// Makes a dialog window owned by owner, runs it modally and destroys it:
+// the life of every dialog window of the program.
+template <class Dialog>
+int runDialog(QWidget *owner)
+{
+    Dialog dialog(owner);
+    return Ui::exec(&dialog);
+}

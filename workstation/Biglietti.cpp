@@ -1,5 +1,6 @@
 #include "workstation/Biglietti.h"
 
+#include "app/DialogWindow.h"
 #include "app/Guida.h"
 #include "export/ExpBiglietti.h"
 #include "printing/AnteprimaBiglietto.h"
@@ -949,28 +950,12 @@ void TfrmBiglietti::cmdTrovaClick()
     Ui::exec(&dialog);
 }
 
-void TfrmBiglietti::cmdAnteprimaClick()
-{
-    TfrmAnteprimaBiglietto dialog(this);
-    Ui::exec(&dialog);
-}
+void TfrmBiglietti::cmdAnteprimaClick() { runDialog<TfrmAnteprimaBiglietto>(this); }
 
-void TfrmBiglietti::cmdStampaClick()
-{
-    TfrmStampaBiglietto dialog(this);
-    Ui::exec(&dialog);
-}
+void TfrmBiglietti::cmdStampaClick() { runDialog<TfrmStampaBiglietto>(this); }
 
-void TfrmBiglietti::cmdExcelClick()
-{
-    TfrmExpBiglietti dialog(this);
-    Ui::exec(&dialog);
-}
+void TfrmBiglietti::cmdExcelClick() { runDialog<TfrmExpBiglietti>(this); }
 
-void TfrmBiglietti::cmdNonPagatiClick()
-{
-    TfrmRiepDaPagare dialog(this);
-    Ui::exec(&dialog);
-}
+void TfrmBiglietti::cmdNonPagatiClick() { runDialog<TfrmRiepDaPagare>(this); }
 
 void TfrmBiglietti::cmdGuidaClick() { ApriGuida(this, HelpTopic::EmissioneBuoni); }

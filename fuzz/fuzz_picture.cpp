@@ -4,10 +4,8 @@
 #include "archive/LogoStore.h"
 #include "platform/ProgramFolder.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QFile>
-#include <QImageReader>
 #include <QTemporaryDir>
 
 #include <cstdint>
@@ -47,11 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             std::abort();
         return 0;
     }
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer, formats[path]);
-    const QImage image = reader.read();
+    const QImage image = LogoStore::decode(bytes, formats[path]);
     if (!image.isNull())
         LogoStore::flattenOnWhite(image);
     return 0;

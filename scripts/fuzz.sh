@@ -41,7 +41,7 @@ for name in "${harnesses[@]}"; do
   seeds=()
   [ -d "$root/fuzz/corpus/$name" ] && seeds=("$root/fuzz/corpus/$name")
   echo "== fuzz_$name for ${seconds}s"
-  if ! "$build/fuzz_$name" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=65536 \
+  if ! "$build/fuzz/fuzz_$name" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=65536 \
        -print_final_stats=1 -artifact_prefix="$build/crashes/${name}-" "$corpus" "${seeds[@]}" \
        2>"$build/fuzz_$name.log"; then
     tail -n 60 "$build/fuzz_$name.log"

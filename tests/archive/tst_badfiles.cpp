@@ -1,11 +1,14 @@
 // Archive files this program did not write: odd sizes, length bytes over a
 // slot's capacity, bytes that are not meant as text, a damaged journal.
 #include "archive/Archivio.h"
+#include "archive/LogoStore.h"
 #include "platform/Cp1252.h"
 #include "platform/Errors.h"
 #include "support/TempProgramFolder.h"
 
+#include <QBuffer>
 #include <QFile>
+#include <QImageWriter>
 #include <QRandomGenerator>
 #include <QTest>
 
@@ -30,6 +33,26 @@ QByteArray randomBytes(int size, quint32 seed)
     for (char &b : bytes)
         b = char(rng.bounded(256));
     return bytes;
+}
+
+QByteArray encodedPicture(const char *format)
+{
+    QImage image(64, 48, QImage::Format_RGB32);
+    image.fill(QColor(30, 90, 160));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter(&buffer, format).write(image);
+    return bytes;
+}
+
+// A PNG with a chunk before its end that claims 2 GB of data (found by
+// fuzzing: the decoder allocated and cleared 2 GB before failing).
+QByteArray pngClaimingHugeChunk()
+{
+    QByteArray png = encodedPicture("png");
+    const qsizetype end = png.indexOf("IEND") - 4;
+    return png.left(end) + QByteArray("\x7a\x00\x00\x26tEXt", 8) + png.mid(end);
 }
 
 TScheda sample()
@@ -175,6 +198,35 @@ private slots:
             const int offset = TScheda::offset(f);
             QCOMPARE(back.mid(offset, TScheda::capacity(f) + 1), record.mid(offset, TScheda::capacity(f) + 1));
         }
+    }
+
+    void pictureBytes_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QByteArray>("format");
+        QTest::addColumn<bool>("decodes");
+        for (const char *format : {"jpg", "bmp", "png"}) {
+            const QByteArray whole = encodedPicture(format);
+            QTest::addRow("%s whole", format) << whole << QByteArray(format) << true;
+            QTest::addRow("%s cut in half", format) << whole.left(whole.size() / 2) << QByteArray(format) << false;
+            QTest::addRow("%s last 2 bytes missing", format) << whole.chopped(2) << QByteArray(format) << false;
+            QTest::addRow("%s signature only", format) << whole.left(8) << QByteArray(format) << false;
+        }
+        QTest::newRow("png with a 2 GB chunk") << pngClaimingHugeChunk() << QByteArray("png") << false;
+        QTest::newRow("random") << randomBytes(4000, 17) << QByteArray("jpg") << false;
+        QTest::newRow("empty") << QByteArray() << QByteArray("bmp") << false;
+    }
+    // Picture data cut short is no picture, though the decoders would fill
+    // in what is missing.
+    void pictureBytes()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QByteArray, format);
+        QFETCH(bool, decodes);
+        const QImage image = LogoStore::decode(bytes, format);
+        QCOMPARE(!image.isNull(), decodes);
+        if (decodes)
+            QCOMPARE(image.size(), QSize(64, 48));
     }
 
     void damagedJournal_data()

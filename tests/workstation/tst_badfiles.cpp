@@ -138,6 +138,10 @@ private slots:
         QTest::newRow("JPEG claiming 65500 x 65500") << "logo.jpeg" << jpegClaimingHugeSize();
         QTest::newRow("BMP cut in half") << "logo.bmp" << bmp.left(bmp.size() / 2);
         QTest::newRow("BMP claiming 60000 x 60000") << "logo.bmp" << bmpClaimingHugeSize();
+        const QByteArray png = encoded("png");
+        const qsizetype end = png.indexOf("IEND") - 4;
+        QTest::newRow("PNG with a chunk claiming 2 GB")
+            << "logo.png" << png.left(end) + QByteArray("\x7a\x00\x00\x26tEXt", 8) + png.mid(end);
         QTest::newRow("BMP bytes named .jpg") << "logo.jpg" << randomBytes(2, 8) + bmp.mid(2);
     }
     // A picked file that does not decode leaves the blank logo in the square.

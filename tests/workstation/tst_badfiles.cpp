@@ -163,7 +163,7 @@ private slots:
     }
 
     // An archive of junk bytes with a broken tail: every whole record shows,
-    // trimmed, and the tail is never reached.
+    // trimmed and within its edit's limit, and the tail is never reached.
     void junkArchiveBrowses()
     {
         WorkstationTest t;
@@ -179,7 +179,7 @@ private slots:
             QCOMPARE(w->lblPosizione->text(), QString::number(qMin(n, 3)));
             const TScheda s = TScheda::decode(junk.constData() + (n - 1) * TScheda::kSize);
             for (int f = 0; f < 12; ++f)
-                QCOMPARE(edits[f]->text(), TextRules::trimmed(s[f]));
+                QCOMPARE(edits[f]->text(), TextRules::trimmed(s[f]).left(edits[f]->maxLength()));
         }
         w->cmdUltimo->click();
         QCOMPARE(w->lblPosizione->text(), QStringLiteral("3"));

@@ -135,8 +135,10 @@ void TArchivio::finishInterruptedOverwrite()
     const qsizetype body = newline + 1 + TScheda::kSize;
     bool ok = false;
     const int posizione = journal.left(qMax(newline, 0)).toInt(&ok);
-    // A journal that is not whole was never followed by a write in place.
-    if (ok && posizione >= 1 && journal.size() > body
+    // A journal that is not whole was never followed by a write in place;
+    // one for a place past the end was not written by an overwrite here.
+    const qint64 records = m_file.size() / TScheda::kSize;
+    if (ok && posizione >= 1 && posizione <= records + 1 && journal.size() > body
         && journal.mid(body).toUInt() == qChecksum(journal.left(body)))
         writeAt(qint64(posizione - 1) * TScheda::kSize, journal.mid(newline + 1, TScheda::kSize));
     FileSystem::removeFile(journalPath(), nullptr);

@@ -5,7 +5,7 @@
 #include "platform/ProgramFolder.h"
 #include "platform/TextRules.h"
 
-#include <QFile>
+#include <QBuffer>
 #include <QImageReader>
 #include <QImageWriter>
 #include <QPainter>
@@ -21,17 +21,78 @@ QString fileFor(const QString &archiveName, const QString &position)
            + QStringLiteral("_Foto_") + TextRules::trimmed(position) + QStringLiteral(".jpg");
 }
 
+namespace {
+quint32 bigEndian32(const QByteArray &bytes, qsizetype at)
+{
+    quint32 v = 0;
+    for (int i = 0; i < 4; ++i)
+        v = (v << 8) | quint8(bytes.at(at + i));
+    return v;
+}
+
+quint32 littleEndian(const QByteArray &bytes, int at, int width)
+{
+    quint32 v = 0;
+    for (int i = width - 1; i >= 0; --i)
+        v = (v << 8) | quint8(bytes.at(at + i));
+    return v;
+}
+}
+
+bool complete(const QByteArray &bytes)
+{
+    if (bytes.startsWith("\xFF\xD8")) {
+        // The end-of-image marker must follow the last scan; inside a scan a
+        // 0xFF byte is always followed by 0x00 or a restart marker.
+        const qsizetype scan = bytes.lastIndexOf(QByteArray("\xFF\xDA", 2));
+        return scan >= 0 && bytes.indexOf(QByteArray("\xFF\xD9", 2), scan) > scan;
+    }
+    if (bytes.startsWith("\x89PNG\r\n\x1a\n")) {
+        // Every chunk must lie within the data, up to the end chunk; the
+        // decoder would otherwise allocate whatever a length claims.
+        qsizetype at = 8;
+        while (at + 12 <= bytes.size()) {
+            const qint64 length = bigEndian32(bytes, at);
+            if (at + 12 + length > bytes.size())
+                return false;
+            if (bytes.mid(at + 4, 4) == "IEND")
+                return true;
+            at += 12 + length;
+        }
+        return false;
+    }
+    if (bytes.startsWith("BM") && bytes.size() >= 34 && littleEndian(bytes, 14, 4) >= 40) {
+        const quint32 compression = littleEndian(bytes, 30, 4);
+        if (compression != 0 && compression != 3)
+            return true;
+        const qint64 width = qint32(littleEndian(bytes, 18, 4));
+        const qint64 height = qint32(littleEndian(bytes, 22, 4));
+        const qint64 bits = littleEndian(bytes, 28, 2);
+        const qint64 row = (qAbs(width) * bits + 31) / 32 * 4;
+        if (row > bytes.size())
+            return false;
+        return qint64(littleEndian(bytes, 10, 4)) + row * qAbs(height) <= bytes.size();
+    }
+    return true;
+}
+
+QImage decode(const QByteArray &bytes, const QByteArray &format)
+{
+    if (!complete(bytes))
+        return QImage();
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, format);
+    return reader.read();
+}
+
 bool load(const QString &archiveName, const QString &position, QImage *out)
 {
-    if (!FileSystem::makePath(folder()))
+    QByteArray bytes;
+    if (!FileSystem::makePath(folder()) || !FileSystem::readAll(fileFor(archiveName, position), &bytes))
         return false;
-    // Opened here: a reader given a missing name would try it again with
-    // every picture suffix it knows, a dozen lookups per record shown.
-    QFile file(fileFor(archiveName, position));
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    QImageReader reader(&file, "jpg");
-    QImage image = reader.read();
+    const QImage image = decode(bytes, "jpg");
     if (image.isNull())
         return false;
     *out = image;

@@ -1,4 +1,5 @@
 #pragma once
+#include <QByteArray>
 #include <QImage>
 #include <QString>
 
@@ -12,6 +13,11 @@ QString fileFor(const QString &archiveName, const QString &position);
 // through their result.
 bool load(const QString &archiveName, const QString &position, QImage *out);
 bool save(const QString &archiveName, const QString &position, const QImage &image);
+// Decodes a picture file's bytes with the decoder for format, falling back
+// on the one the content names. Data cut short gives a null image, though
+// the decoders would fill in the missing part.
+QImage decode(const QByteArray &bytes, const QByteArray &format);
+bool complete(const QByteArray &bytes);
 // JPEG has no transparency: transparent parts become white.
 QImage flattenOnWhite(const QImage &image);
 }

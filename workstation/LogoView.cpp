@@ -1,6 +1,7 @@
 #include "workstation/LogoView.h"
 
 #include "archive/LogoStore.h"
+#include "platform/FileSystem.h"
 
 #include <QFileInfo>
 #include <QImageReader>
@@ -61,8 +62,10 @@ QImage loadPickedPicture(const QString &path, bool *known)
     *known = !suffix.isEmpty() && QImageReader::supportedImageFormats().contains(suffix);
     if (!*known)
         return QImage();
-    QImageReader reader(path, suffix);
-    const QImage image = reader.read();
+    QByteArray bytes;
+    if (!FileSystem::readAll(path, &bytes))
+        return QImage();
+    const QImage image = LogoStore::decode(bytes, suffix);
     if (image.isNull())
         return QImage();
     return LogoStore::flattenOnWhite(image);

@@ -1,6 +1,8 @@
 #include "archive/Archivio.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
+#include <QDeadlineTimer>
 #include <QFileInfo>
 #include <QProcess>
 #include <QRandomGenerator>
@@ -29,8 +31,21 @@ private slots:
             QStringList args{path, QStringLiteral("100000"), QStringLiteral("R%1").arg(round)};
             if (overwrite)
                 args << QStringLiteral("overwrite");
+            const QFileInfo before(path);
+            const qint64 sizeBefore = before.exists() ? before.size() : -1;
+            const QDateTime timeBefore = before.exists() ? before.lastModified() : QDateTime();
             writer.start(helper, args);
             QVERIFY(writer.waitForStarted());
+            // The kill must come while records are being written, however
+            // slowly the writer starts (a sanitized build starts slowly).
+            QDeadlineTimer startUp(10000);
+            for (;;) {
+                const QFileInfo now(path);
+                if ((now.exists() && (now.size() != sizeBefore || now.lastModified() != timeBefore))
+                    || startUp.hasExpired())
+                    break;
+                QThread::msleep(1);
+            }
             QThread::msleep(rng.bounded(5, 60));
             writer.kill();
             QVERIFY(writer.waitForFinished());

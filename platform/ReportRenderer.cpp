@@ -33,12 +33,12 @@ Scale deviceScale(const QPaintDevice *device)
     return {device->logicalDpiX() / 25.4, device->logicalDpiY() / 25.4};
 }
 
-QFont fontFor(const FontSpec &spec)
+QFont fontFor(const FontSpec &look)
 {
-    QFont font(spec.family);
-    font.setPointSizeF(spec.pointSize);
-    font.setBold(spec.bold);
-    font.setItalic(spec.italic);
+    QFont font(look.family);
+    font.setPointSizeF(look.pointSize);
+    font.setBold(look.bold);
+    font.setItalic(look.italic);
     font.setKerning(true);
     // The same shapes at every resolution: hinting would change widths
     // between screen and paper.

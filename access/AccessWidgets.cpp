@@ -1,13 +1,16 @@
 #include "access/AccessWidgets.h"
 
+#include "app/PageWindow.h"
 #include "app/PictureButton.h"
 
 #include <QEvent>
 #include <QFrame>
 #include <QGuiApplication>
+#include <QIcon>
 #include <QLineEdit>
 #include <QPainter>
 #include <QScreen>
+#include <QVBoxLayout>
 
 namespace AccessWidgets {
 
@@ -118,6 +121,21 @@ bool HighlightedField::eventFilter(QObject *watched, QEvent *event)
             m_highlight->hide();
     }
     return QWidget::eventFilter(watched, event);
+}
+
+QWidget *setUpAccessWindow(PageWindow *window, const QString &caption)
+{
+    window->setWindowTitle(caption);
+    window->setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    window->setWindowIcon(QIcon(QStringLiteral(":/app/images/icona.svg")));
+    window->setGradient(QColor(0x46, 0x82, 0xB4), Qt::white);
+
+    auto *panel = new QWidget(window);
+    panel->setObjectName(QStringLiteral("panContainer"));
+    auto *column = new QVBoxLayout(panel);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(12);
+    return panel;
 }
 
 QFrame *gradientBox(const QString &name, const QColor &top, const QColor &bottom, QWidget *parent)

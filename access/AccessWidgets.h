@@ -2,6 +2,7 @@
 #include <QStringList>
 #include <QWidget>
 
+class PageWindow;
 class QFrame;
 class QLineEdit;
 
@@ -52,6 +53,10 @@ private:
     QFrame *m_highlight;
     QLineEdit *m_edit;
 };
+
+// Gives an access window its caption, frame without title-bar buttons, icon
+// and background, and returns its centred panel with a vertical layout.
+QWidget *setUpAccessWindow(PageWindow *window, const QString &caption);
 
 QFrame *gradientBox(const QString &name, const QColor &top, const QColor &bottom, QWidget *parent);
 QFrame *highlightFrame(const QString &name, QWidget *parent);

@@ -36,16 +36,8 @@ const QString kCaratteriNonAmmessi = QStringLiteral(
 
 TfrmCambiaPassword::TfrmCambiaPassword()
 {
-    setWindowTitle(QStringLiteral(" Cambia password"));
-    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-    setWindowIcon(QIcon(QStringLiteral(":/app/images/icona.svg")));
-    setGradient(QColor(0x46, 0x82, 0xB4), Qt::white);
-
-    auto *panel = new QWidget(this);
-    panel->setObjectName(QStringLiteral("panContainer"));
-    auto *column = new QVBoxLayout(panel);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(12);
+    QWidget *panel = setUpAccessWindow(this, QStringLiteral(" Cambia password"));
+    auto *column = static_cast<QVBoxLayout *>(panel->layout());
 
     shpSfondo = gradientBox(QStringLiteral("shpSfondo"), QColor(0x46, 0x82, 0xB4), Qt::white, panel);
     auto *upper = new QVBoxLayout(shpSfondo);

@@ -1,11 +1,15 @@
 #include "platform/ReportPrinting.h"
 
 #include "platform/Errors.h"
+#include "platform/PrintQueue.h"
 #include "platform/ReportRenderer.h"
 #include "platform/Ui.h"
 
+#include <QPrintEngine>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QSet>
+#include <QTemporaryDir>
 #include <exception>
 
 namespace Report {
@@ -23,6 +27,77 @@ void chooseDefaultPrinter(QPrinter &printer)
     const QPrinterInfo info = QPrinterInfo::defaultPrinter();
     if (!info.isNull())
         printer.setPrinterName(info.printerName());
+}
+
+// The choices the print dialog made for the queue (pages, sheets per side,
+// the printer's own settings) as name/value pairs. Qt keeps them under a
+// property of its print engine that has no public name.
+const auto kQueueOptions = QPrintEngine::PrintEnginePropertyKey(0xfe00);
+
+PrintQueue::Options jobOptions(QPrinter &printer, const Prepared &report)
+{
+    PrintQueue::Options options;
+    const auto add = [&options](const QByteArray &name, const QByteArray &value) {
+        options.append(qMakePair(name, value));
+    };
+    // What the dialog chose for the queue, except what would change the sheet.
+    static const QSet<QByteArray> sheet = {"media", "PageSize", "PageRegion", "orientation-requested", "landscape",
+                                           "print-scaling", "fit-to-page", "scaling", "copies", "Collate", "sides"};
+    const QStringList chosen = printer.printEngine()->property(kQueueOptions).toStringList();
+    for (int i = 0; i + 1 < chosen.size(); i += 2)
+        if (!sheet.contains(chosen.at(i).toUtf8()))
+            add(chosen.at(i).toUtf8(), chosen.at(i + 1).toUtf8());
+    // The PDF's pages already carry paper and orientation: A4, printed as
+    // they are, whatever the queue's own defaults, and never shrunk to the
+    // printable area, so that everything keeps its designed place.
+    add("media", QPageSize(report.paper, QPageSize::Millimeter).key().toUtf8());
+    add("orientation-requested", "3");
+    add("print-scaling", "none");
+    if (printer.copyCount() > 1) {
+        add("copies", QByteArray::number(printer.copyCount()));
+        if (printer.collateCopies())
+            add("Collate", "True");
+    }
+    switch (printer.duplex()) {
+    case QPrinter::DuplexNone:
+        add("sides", "one-sided");
+        break;
+    case QPrinter::DuplexAuto:
+        add("sides", report.orientation == QPageLayout::Landscape ? "two-sided-short-edge" : "two-sided-long-edge");
+        break;
+    case QPrinter::DuplexLongSide:
+        add("sides", "two-sided-long-edge");
+        break;
+    case QPrinter::DuplexShortSide:
+        add("sides", "two-sided-short-edge");
+        break;
+    }
+    return options;
+}
+
+// Prints on what the dialog chose. A file is written by the printing library
+// itself; a queue gets the sheets as a PDF job of our own, so that a queue
+// that is gone, stopped or refusing, and a job the service turns down, all
+// end in an error instead of silence.
+void output(QPrinter &chosen, const Prepared &report)
+{
+    if (chosen.outputFormat() == QPrinter::PdfFormat) {
+        paint(chosen, report);
+        return;
+    }
+    const PrintQueue queue(chosen.printerName());
+    queue.checkReady();
+    QTemporaryDir folder;
+    if (!folder.isValid())
+        throw VelmoraError(QStringLiteral("Impossibile preparare la stampa: cartella temporanea non disponibile."));
+    const QString file = folder.filePath(QStringLiteral("stampa.pdf"));
+    {
+        QPrinter sheets(QPrinter::HighResolution);
+        sheets.setOutputFormat(QPrinter::PdfFormat);
+        sheets.setOutputFileName(file);
+        paint(sheets, report);
+    }
+    queue.submitPdf(file, report.title, jobOptions(chosen, report));
 }
 
 }
@@ -52,7 +127,7 @@ bool printWithDialog(QWidget *parent, const Prepared &report)
     configurePrinter(printer, report);
     if (!Ui::printDialog(parent, &printer))
         return false;
-    paint(printer, report);
+    output(printer, report);
     return true;
 }
 
@@ -64,14 +139,30 @@ void preview(QWidget *parent, const Prepared &report)
     // The preview calls back from inside its own event handling: carry a
     // failure out and raise it once the preview is closed.
     std::exception_ptr failure;
-    Ui::printPreview(parent, &printer, report.title, [&report, &failure](QPrinter *target) {
-        try {
-            paint(*target, report);
-        } catch (...) {
-            if (!failure)
-                failure = std::current_exception();
-        }
-    });
+    const auto keep = [&failure] {
+        if (!failure)
+            failure = std::current_exception();
+    };
+    Ui::printPreview(
+        parent, &printer, report.title,
+        [&report, &keep](QPrinter *target) {
+            try {
+                paint(*target, report);
+            } catch (...) {
+                keep();
+            }
+        },
+        // Printing from the preview takes the same way as the print window.
+        [parent, &report, &keep](QPrinter *target) {
+            try {
+                if (!Ui::printDialog(parent, target))
+                    return false;
+                output(*target, report);
+            } catch (...) {
+                keep();
+            }
+            return true;
+        });
     if (failure)
         std::rethrow_exception(failure);
 }

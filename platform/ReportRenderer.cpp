@@ -155,16 +155,28 @@ void configurePrinter(QPrinter &printer, const Prepared &report)
 {
     printer.setDocName(report.title);
     printer.setCopyCount(1);
-    const QPageSize paper(report.paper, QPageSize::Millimeter);
-    printer.setPageLayout(QPageLayout(paper, report.orientation, QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter));
-    // After the layout, which would otherwise restore the printable-area origin.
+    // Positions are measured from the paper's edge: the printer's own margins
+    // only clip. Full-page mode first, so that the layout below is not
+    // refused for margins that lie inside the printer's unprintable border.
     printer.setFullPage(true);
+    printer.setPageSize(QPageSize(report.paper, QPageSize::Millimeter));
+    printer.setPageOrientation(report.orientation);
+    printer.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
+}
+
+bool hasLayout(const QPrinter &printer, const Prepared &report)
+{
+    const QPageLayout layout = printer.pageLayout();
+    const QSizeF paper = layout.pageSize().size(QPageSize::Millimeter);
+    return layout.orientation() == report.orientation && std::abs(paper.width() - report.paper.width()) < 0.5
+        && std::abs(paper.height() - report.paper.height()) < 0.5 && printer.fullPage();
 }
 
 void paint(QPrinter &printer, const Prepared &report)
 {
-    printer.setDocName(report.title);
-    printer.setFullPage(true);
+    configurePrinter(printer, report);
+    if (!hasLayout(printer, report))
+        throw VelmoraError(QStringLiteral("La stampante non accetta il formato A4 del documento."));
     QPainter painter;
     if (!painter.begin(&printer))
         throw VelmoraError(QStringLiteral("La stampante non è pronta: impossibile avviare la stampa."));

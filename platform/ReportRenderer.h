@@ -20,10 +20,14 @@ void paintPage(QPainter &painter, const Page &page);
 // The sheet as an image at the given resolution, on white.
 QImage renderPage(const Prepared &report, int pageIndex, double dpi);
 
-// Paper, orientation, no margins, the job's title.
+// Paper, orientation, full page (positions from the paper's edge), the
+// job's title; the printer's own margins only clip.
 void configurePrinter(QPrinter &printer, const Prepared &report);
+// Whether the printer is set up for the report's paper and orientation.
+bool hasLayout(const QPrinter &printer, const Prepared &report);
 
-// Paints every sheet on the printer; a printer that refuses throws VelmoraError.
+// Sets the printer up for the report and paints every sheet; a printer that
+// cannot take the report's paper, or refuses, throws VelmoraError.
 void paint(QPrinter &printer, const Prepared &report);
 
 }

@@ -71,9 +71,19 @@ public:
     }
 
     void printPreview(QWidget *parent, QPrinter *printer, const QString &title,
-                      const Ui::PagePainter &paint) override
+                      const Ui::PagePainter &paint, const Ui::PagePrinter &print) override
     {
         QPrintPreviewDialog dialog(printer, parent);
+        // The print command, the tool bar's last, takes the program's own way
+        // to the printer.
+        if (auto *toolBar = dialog.findChild<QToolBar *>(); toolBar && !toolBar->actions().isEmpty()) {
+            QAction *command = toolBar->actions().last();
+            QObject::disconnect(command, &QAction::triggered, nullptr, nullptr);
+            QObject::connect(command, &QAction::triggered, &dialog, [&dialog, &print, printer] {
+                if (print(printer))
+                    dialog.accept();
+            });
+        }
         Ui::configurePreview(&dialog);
         dialog.setWindowTitle(title);
         QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog,
@@ -119,9 +129,10 @@ QString openFileName(QWidget *parent, const QString &title, const QString &filte
 
 bool printDialog(QWidget *parent, QPrinter *printer) { return handler()->printDialog(parent, printer); }
 
-void printPreview(QWidget *parent, QPrinter *printer, const QString &title, const PagePainter &paint)
+void printPreview(QWidget *parent, QPrinter *printer, const QString &title, const PagePainter &paint,
+                  const PagePrinter &print)
 {
-    handler()->printPreview(parent, printer, title, paint);
+    handler()->printPreview(parent, printer, title, paint, print);
 }
 
 void openUrl(const QUrl &url) { handler()->openUrl(url); }

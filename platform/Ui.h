@@ -18,6 +18,8 @@ enum class BoxKind { Warning, Information, Error, Confirmation, Plain };
 enum class Answer { Ok, Cancel, Yes, No };
 
 using PagePainter = std::function<void(QPrinter *)>;
+// Runs the print dialog on the printer and prints; false when cancelled.
+using PagePrinter = std::function<bool(QPrinter *)>;
 
 class Handler
 {
@@ -28,9 +30,10 @@ public:
     virtual QString openFileName(QWidget *parent, const QString &title, const QString &filter) = 0;
     // Returns true when the user confirmed printing; printer is set up by the dialog.
     virtual bool printDialog(QWidget *parent, QPrinter *printer) = 0;
-    // Shows pages painted by paint until closed; printing from it repaints on the chosen printer.
+    // Shows pages painted by paint until closed; its print command calls
+    // print, and the preview closes once something was printed.
     virtual void printPreview(QWidget *parent, QPrinter *printer, const QString &title,
-                              const PagePainter &paint) = 0;
+                              const PagePainter &paint, const PagePrinter &print) = 0;
     virtual void openUrl(const QUrl &url) = 0;
 };
 
@@ -49,7 +52,8 @@ void plain(QWidget *parent, const QString &text);
 int exec(QDialog *dialog);
 QString openFileName(QWidget *parent, const QString &title, const QString &filter);
 bool printDialog(QWidget *parent, QPrinter *printer);
-void printPreview(QWidget *parent, QPrinter *printer, const QString &title, const PagePainter &paint);
+void printPreview(QWidget *parent, QPrinter *printer, const QString &title, const PagePainter &paint,
+                  const PagePrinter &print);
 void openUrl(const QUrl &url);
 
 // Trims the desktop print preview to print, zoom, full screen and close,

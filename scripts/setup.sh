@@ -7,7 +7,7 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${VELMORA_BUILD_DIR:-$root/build}"
 program="${VELMORA_PROGRAM_DIR:-$root/dist/Velmora}"
 
-packages=(cmake make g++ qt6-base-dev qt6-svg-dev qt6-translations-l10n libgl-dev
+packages=(cmake make g++ qt6-base-dev qt6-svg-dev qt6-translations-l10n libgl-dev libcups2-dev
           fonts-liberation ${VELMORA_EXTRA_PACKAGES:-})
 missing=()
 for p in "${packages[@]}"; do

@@ -268,7 +268,7 @@ void TestBiglietto::pdfTexts()
     QFETCH(bool, full);
     QFETCH(QStringList, expected);
     if (!pdfToolsPresent())
-        QSKIP("pdftotext is not installed");
+        QFAIL("pdftotext (poppler-utils) is needed to read the printed page back");
     QTemporaryDir dir;
     Template rep = CreaModelloBiglietto();
     DatiBiglietto dati;

@@ -32,10 +32,11 @@ public:
         note(printer);
         return ScriptedUi::printDialog(parent, printer);
     }
-    void printPreview(QWidget *parent, QPrinter *printer, const QString &title, const Ui::PagePainter &paint) override
+    void printPreview(QWidget *parent, QPrinter *printer, const QString &title, const Ui::PagePainter &paint,
+                      const Ui::PagePrinter &print) override
     {
         note(printer);
-        ScriptedUi::printPreview(parent, printer, title, paint);
+        ScriptedUi::printPreview(parent, printer, title, paint, print);
     }
 
 private:
@@ -166,7 +167,7 @@ void TestFinestreBiglietto::printToPdfGivesOnePage()
     QVERIFY(QFile::exists(ui.printPdfPath));
     QVERIFY(!w.isVisible());
     if (!pdfToolsPresent())
-        QSKIP("pdfinfo is not installed");
+        QFAIL("pdfinfo and pdftotext (poppler-utils) are needed to read the printed page back");
     QCOMPARE(pdfPageCount(ui.printPdfPath), 1);
     const QString text = pdfText(ui.printPdfPath);
     QVERIFY(text.contains(QStringLiteral("N. 77")));
@@ -194,7 +195,7 @@ void TestFinestreBiglietto::previewTitledBuonoPasto()
 {
     QTemporaryDir dir;
     WatchingUi ui;
-    ui.printPdfPath = dir.filePath("anteprima.pdf");
+    ui.previewPdfPath = dir.filePath("anteprima.pdf");
     TfrmAnteprimaBiglietto w(workstation());
     ui.onDialog([&](QDialog *) { QTest::mouseClick(w.btnStampa, Qt::LeftButton); });
     Ui::exec(&w);
@@ -203,8 +204,8 @@ void TestFinestreBiglietto::previewTitledBuonoPasto()
     QCOMPARE(ui.printDialogs, 0);
     QVERIFY(ui.boxes.isEmpty());
     QVERIFY(!w.isVisible());
-    if (pdfToolsPresent())
-        QCOMPARE(pdfPageCount(ui.printPdfPath), 1);
+    QVERIFY2(pdfToolsPresent(), "pdfinfo (poppler-utils) is needed to read the previewed page back");
+    QCOMPARE(pdfPageCount(ui.previewPdfPath), 1);
 }
 
 void TestFinestreBiglietto::waitLabelFromPressUntilBuilt_data()

@@ -171,7 +171,7 @@ void TestStampaElenco::printsThroughDialog()
     QCOMPARE(ui.orientation, QPageLayout::Landscape);
     QVERIFY(QFile::exists(ui.printPdfPath));
     if (!pdfToolsPresent())
-        QSKIP("pdfinfo is not installed");
+        QFAIL("pdfinfo and pdftotext (poppler-utils) are needed to read the printed page back");
     QCOMPARE(pdfPageCount(ui.printPdfPath), 2);
     const QString text = pdfText(ui.printPdfPath);
     QVERIFY(text.contains(QStringLiteral("Buoni pasto emessi per Mensa")));

@@ -48,27 +48,37 @@ QString ScriptedUi::openFileName(QWidget *, const QString &title, const QString 
 bool ScriptedUi::printDialog(QWidget *, QPrinter *printer)
 {
     ++printDialogs;
-    if (printAnswer && !printPdfPath.isEmpty()) {
-        printer->setOutputFormat(QPrinter::PdfFormat);
-        printer->setOutputFileName(printPdfPath);
-    }
-    return printAnswer;
-}
-
-void ScriptedUi::printPreview(QWidget *, QPrinter *printer, const QString &title,
-                              const Ui::PagePainter &paint)
-{
-    ++previews;
-    previewTitle = title;
-    // Paint the pages into a PDF in memory-less form: a temporary file.
+    if (!printAnswer)
+        return false;
     if (!printPdfPath.isEmpty()) {
         printer->setOutputFormat(QPrinter::PdfFormat);
         printer->setOutputFileName(printPdfPath);
-    } else {
-        printer->setOutputFormat(QPrinter::PdfFormat);
-        printer->setOutputFileName(QDir::tempPath() + QStringLiteral("/velmora-preview-test.pdf"));
+    } else if (!printPrinterName.isEmpty()) {
+        printer->setOutputFormat(QPrinter::NativeFormat);
+        printer->setPrinterName(printPrinterName);
     }
-    paint(printer);
+    if (afterPrintDialog)
+        afterPrintDialog(printer);
+    return true;
+}
+
+void ScriptedUi::printPreview(QWidget *, QPrinter *printer, const QString &title,
+                              const Ui::PagePainter &paint, const Ui::PagePrinter &print)
+{
+    ++previews;
+    previewTitle = title;
+    previewLayout = printer->pageLayout();
+    previewFullPage = printer->fullPage();
+    // The pages the preview would show go to a file; printing from the
+    // preview then starts from the preview's own printer, as on the desktop.
+    QPrinter shown(QPrinter::HighResolution);
+    shown.setOutputFormat(QPrinter::PdfFormat);
+    shown.setOutputFileName(previewPdfPath.isEmpty()
+                                ? QDir::tempPath() + QStringLiteral("/velmora-preview-test.pdf")
+                                : previewPdfPath);
+    paint(&shown);
+    if (printFromPreview)
+        print(printer);
 }
 
 void ScriptedUi::openUrl(const QUrl &url) { openedUrls.append(url); }

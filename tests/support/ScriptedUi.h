@@ -3,6 +3,7 @@
 
 #include <QImage>
 #include <QList>
+#include <QPageLayout>
 #include <QQueue>
 #include <QString>
 #include <QUrl>
@@ -38,7 +39,7 @@ public:
     QString openFileName(QWidget *parent, const QString &title, const QString &filter) override;
     bool printDialog(QWidget *parent, QPrinter *printer) override;
     void printPreview(QWidget *parent, QPrinter *printer, const QString &title,
-                      const Ui::PagePainter &paint) override;
+                      const Ui::PagePainter &paint, const Ui::PagePrinter &print) override;
     void openUrl(const QUrl &url) override;
 
     QString lastText() const { return boxes.isEmpty() ? QString() : boxes.last().text; }
@@ -55,12 +56,23 @@ public:
     QString fileFilter;
 
     // Print dialog: whether the user confirms; when a PDF path is set the
-    // printer is pointed at it so that what would be printed can be read back.
+    // printer is pointed at it so that what would be printed can be read back;
+    // otherwise, when a printer name is set, that queue is chosen.
     bool printAnswer = true;
     QString printPdfPath;
+    QString printPrinterName;
+    // Runs once the dialog has been confirmed, before anything is printed.
+    std::function<void(QPrinter *)> afterPrintDialog;
+    // Whether the user presses the preview's print command after looking.
+    bool printFromPreview = false;
     int printDialogs = 0;
+    // Preview: where its pages go (a temporary file when empty), and the
+    // layout its printer had when it opened.
+    QString previewPdfPath;
     int previews = 0;
     QString previewTitle;
+    QPageLayout previewLayout;
+    bool previewFullPage = false;
     // The page painted for the preview, rendered as an image.
     QImage previewImage;
 

@@ -97,7 +97,8 @@ int larghezzaPer(QLineEdit *edit, const QString &sample)
 {
     edit->ensurePolished();
     const QMargins text = edit->textMargins();
-    // Frame, padding and the edit's own two-pixel margins on either side.
+    // On either side: the 1 px border and 4 px padding of the edits' style
+    // sheet (impostaEvidenza) and the edit's own 2 px margin.
     return edit->fontMetrics().horizontalAdvance(sample) + text.left() + text.right() + 2 * (1 + 4 + 2) + 4;
 }
 
@@ -281,8 +282,9 @@ void TfrmBiglietti::createControls()
     txtPrezzo = makeEdit(10, panBuono);
     txtSpettatore = makeEdit(10, panBuono);
     txtPosto = makeEdit(50, panBuono);
+    // The number is seen whole: twenty characters. Its style sheet comes
+    // first, since the width takes its padding into account.
     impostaEvidenza(txtNum, false);
-    // The number is seen whole: twenty characters.
     txtNum->setMinimumWidth(larghezzaPer(txtNum, QString(20, QLatin1Char('0'))));
     txtPrezzo->setReadOnly(true);
     txtSpettatore->setReadOnly(true);
@@ -318,6 +320,7 @@ void TfrmBiglietti::createControls()
     }
     txtEvento->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     // The whole value is seen: fifteen characters, digits and the comma.
+    // Styled first, as the number above.
     impostaEvidenza(txtEvento, false);
     txtEvento->setFixedSize(larghezzaPer(txtEvento, QString(14, QLatin1Char('0')) + QLatin1Char(',')), 58);
     valueRow->addWidget(icoBuonoPasto);

@@ -52,7 +52,8 @@ TfrmAvvio::TfrmAvvio()
 
     auto *panContainer = new QWidget(this);
     panContainer->setObjectName(QStringLiteral("panContainer"));
-    panContainer->setFixedWidth(860);
+    // Wide enough for the subtitle on one line.
+    panContainer->setFixedWidth(960);
     auto *column = new QVBoxLayout(panContainer);
     column->setSpacing(16);
 
@@ -72,10 +73,10 @@ TfrmAvvio::TfrmAvvio()
         QStringLiteral("Emissione di buoni pasto con il logo della propria ditta, "
                        "intestati ai dipendenti, per aziende di qualsiasi genere"),
         shpTop);
+    imgSottotitolo->setObjectName(QStringLiteral("imgSottotitolo"));
     imgSottotitolo->setAlignment(Qt::AlignCenter);
-    imgSottotitolo->setWordWrap(true);
     imgSottotitolo->setStyleSheet(QStringLiteral(
-        "color: #2e4f73; font-family: 'Verdana', 'DejaVu Sans'; font-size: 11pt; font-style: italic;"));
+        "color: #2e4f73; font-family: 'Verdana', 'DejaVu Sans'; font-size: 10pt; font-style: italic;"));
     titles->addWidget(icoTitolo01);
     titles->addWidget(imgSottotitolo);
     top->addWidget(imgInfo, 0, Qt::AlignTop);

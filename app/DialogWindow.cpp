@@ -1,6 +1,7 @@
 #include "app/DialogWindow.h"
 
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QScreen>
@@ -41,4 +42,13 @@ void DialogWindow::paintEvent(QPaintEvent *)
     gradient.setColorAt(0, m_top);
     gradient.setColorAt(1, m_bottom);
     painter.fillRect(rect(), gradient);
+}
+
+void DialogWindow::keyPressEvent(QKeyEvent *event)
+{
+    if (!m_escapeCloses && event->matches(QKeySequence::Cancel)) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }

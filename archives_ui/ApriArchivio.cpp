@@ -19,7 +19,6 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QListWidget>
-#include <QPalette>
 
 namespace {
 
@@ -110,13 +109,11 @@ TfrmApriArchivio::TfrmApriArchivio()
     lstFiles->setSelectionMode(QAbstractItemView::SingleSelection);
     lstFiles->setSortingEnabled(true);
     lstFiles->setMinimumHeight(250);
+    // Entries stay black when selected too. A style sheet outranks the
+    // palette, so the selection colours are set here, beside the rest.
     lstFiles->setStyleSheet(QStringLiteral(
-        "QListWidget { background: white; border: 1px solid #d2b48c; border-radius: 4px; padding: 6px; }"));
-    // Entries stay black when selected too.
-    QPalette palette = lstFiles->palette();
-    palette.setColor(QPalette::Highlight, QColor(0x87, 0xCE, 0xEB));
-    palette.setColor(QPalette::HighlightedText, Qt::black);
-    lstFiles->setPalette(palette);
+        "QListWidget { background: white; border: 1px solid #d2b48c; border-radius: 4px; padding: 6px;"
+        " color: black; selection-background-color: #87CEEB; selection-color: black; }"));
     frame->addWidget(lstFiles);
     area->addWidget(sfoBonificiEmessi, 1);
 
@@ -221,7 +218,7 @@ void TfrmApriArchivio::btnEliminaClick()
         Ui::warning(this, kSelezionaElimina);
         return;
     }
-    if (Ui::confirm(this, kConfermaElimina) == Ui::Answer::No)
+    if (Ui::confirmIrreversible(this, kConfermaElimina) != Ui::Answer::Yes)
         return;
     lblFile->setText(percorsoArchivio(item->text()));
     try {

@@ -67,6 +67,8 @@ std::unique_ptr<QProgressDialog> progressFor(QWidget *owner, const QString &text
 
 TfrmExpBiglietti::TfrmExpBiglietti(QWidget *owner) : DialogWindow(owner)
 {
+    // Closes through its exit door only; Esc in a cell ends that cell's edit.
+    setEscapeCloses(false);
     setWindowTitle(QStringLiteral(" Esporta archivio buoni pasto in Excel"));
     const QColor grey(0xEE, 0xED, 0xED);
     setGradient(grey, grey);

@@ -1,6 +1,7 @@
 #include "platform/Ui.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QApplication>
 #include <QComboBox>
 #include <QPrintPreviewWidget>
@@ -20,7 +21,7 @@ namespace {
 class DesktopHandler : public Ui::Handler
 {
 public:
-    Ui::Answer messageBox(QWidget *parent, Ui::BoxKind kind, const QString &text) override
+    Ui::Answer messageBox(QWidget *parent, Ui::BoxKind kind, const QString &text, Ui::Answer preset) override
     {
         QMessageBox::Icon icon = QMessageBox::NoIcon;
         QString title = QStringLiteral("Velmora");
@@ -49,6 +50,8 @@ public:
         }
         QMessageBox box(icon, title, Ui::displayText(text), buttons, parent);
         box.setTextFormat(Qt::PlainText);
+        if (kind == Ui::BoxKind::Confirmation)
+            box.setDefaultButton(preset == Ui::Answer::No ? QMessageBox::No : QMessageBox::Yes);
         switch (box.exec()) {
         case QMessageBox::Yes: return Ui::Answer::Yes;
         case QMessageBox::No: return Ui::Answer::No;
@@ -114,11 +117,32 @@ void setHandler(Handler *handler) { installed() = handler; }
 
 Handler *handler() { return installed() ? installed() : &desktop(); }
 
-Answer warning(QWidget *parent, const QString &text) { return handler()->messageBox(parent, BoxKind::Warning, text); }
-Answer information(QWidget *parent, const QString &text) { return handler()->messageBox(parent, BoxKind::Information, text); }
-Answer error(QWidget *parent, const QString &text) { return handler()->messageBox(parent, BoxKind::Error, text); }
-Answer confirm(QWidget *parent, const QString &text) { return handler()->messageBox(parent, BoxKind::Confirmation, text); }
-void plain(QWidget *parent, const QString &text) { handler()->messageBox(parent, BoxKind::Plain, text); }
+Answer warning(QWidget *parent, const QString &text)
+{
+    return handler()->messageBox(parent, BoxKind::Warning, text, Answer::Ok);
+}
+
+Answer information(QWidget *parent, const QString &text)
+{
+    return handler()->messageBox(parent, BoxKind::Information, text, Answer::Ok);
+}
+
+Answer error(QWidget *parent, const QString &text)
+{
+    return handler()->messageBox(parent, BoxKind::Error, text, Answer::Ok);
+}
+
+Answer confirm(QWidget *parent, const QString &text)
+{
+    return handler()->messageBox(parent, BoxKind::Confirmation, text, Answer::Yes);
+}
+
+Answer confirmIrreversible(QWidget *parent, const QString &text)
+{
+    return handler()->messageBox(parent, BoxKind::Confirmation, text, Answer::No);
+}
+
+void plain(QWidget *parent, const QString &text) { handler()->messageBox(parent, BoxKind::Plain, text, Answer::Ok); }
 
 int exec(QDialog *dialog) { return handler()->execDialog(dialog); }
 
@@ -181,6 +205,18 @@ void configurePreview(QPrintPreviewDialog *dialog)
     if (auto *view = dialog->findChild<QPrintPreviewWidget *>()) {
         view->setZoomMode(QPrintPreviewWidget::CustomZoom);
         view->setZoomFactor(1.0);
+    }
+    // The dialog opens fitting the page, with that button pressed; at a zoom
+    // of its own no fit button is pressed, as when the user picks a zoom.
+    if (toolBar) {
+        for (QAction *action : toolBar->actions()) {
+            const QString name = action->objectName();
+            if (name != QLatin1String("fitWidthAction") && name != QLatin1String("fitPageAction"))
+                continue;
+            if (QActionGroup *group = action->actionGroup())
+                group->setExclusive(false);
+            action->setChecked(false);
+        }
     }
 }
 

@@ -25,7 +25,8 @@ class Handler
 {
 public:
     virtual ~Handler() = default;
-    virtual Answer messageBox(QWidget *parent, BoxKind kind, const QString &text) = 0;
+    // preset is the answer of the button that has the focus, the one Enter presses.
+    virtual Answer messageBox(QWidget *parent, BoxKind kind, const QString &text, Answer preset) = 0;
     virtual int execDialog(QDialog *dialog) = 0;
     virtual QString openFileName(QWidget *parent, const QString &title, const QString &filter) = 0;
     // Returns true when the user confirmed printing; printer is set up by the dialog.
@@ -47,6 +48,9 @@ Answer warning(QWidget *parent, const QString &text);
 Answer information(QWidget *parent, const QString &text);
 Answer error(QWidget *parent, const QString &text);
 Answer confirm(QWidget *parent, const QString &text);
+// A confirmation of a step that cannot be undone: No is the default button,
+// so that Enter pressed out of habit keeps things as they are.
+Answer confirmIrreversible(QWidget *parent, const QString &text);
 void plain(QWidget *parent, const QString &text);
 
 int exec(QDialog *dialog);

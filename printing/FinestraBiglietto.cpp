@@ -38,6 +38,8 @@ QPushButton *button(const QString &text, const QRect &geometry, QWidget *parent)
 FinestraBiglietto::FinestraBiglietto(QWidget *owner, const Testi &testi)
     : DialogWindow(owner), repBiglietto(CreaModelloBiglietto())
 {
+    // Closes through its two buttons only.
+    setEscapeCloses(false);
     FormCreate();
     setWindowTitle(testi.caption);
     setFixedSize(364, 287);

@@ -50,7 +50,10 @@ Report::Template CreaModelloBiglietto()
     const auto VC = VAlign::Centre;
     const auto VB = VAlign::Bottom;
 
-    rep.add(rectangle(QStringLiteral("shpBuono"), mm(10, 10, 136, 54), kWhite, kBlack));
+    // Outlines lie inside their rectangles: the employee frame reaches one line
+    // width under the stub frame, which covers its right outline with its own
+    // left one, so that the two parts share a single dividing line.
+    rep.add(rectangle(QStringLiteral("shpBuono"), mm(10, 10, 136 + 25.4 / 96, 54), kWhite, kBlack));
     Object logo = pictureBox(QStringLiteral("imgFoto"), mm(11, 15, 44, 44));
     logo.picture = designPicture();
     rep.add(logo);

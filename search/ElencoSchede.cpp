@@ -40,6 +40,21 @@ ChiaveOrdine chiaveOrdine(const QString &riga, int indice)
     return k;
 }
 
+// A tab or another control character stored by another program would be
+// expanded or drawn as a mark and push the columns after it out of line: on
+// screen each one shows as one blank. The line itself keeps them.
+QString rigaMostrata(const QString &riga)
+{
+    const auto controllo = [](QChar c) { return c.unicode() < 32 || c.unicode() == 127; };
+    if (std::none_of(riga.cbegin(), riga.cend(), controllo))
+        return riga;
+    QString out = riga;
+    for (QChar &c : out)
+        if (controllo(c))
+            c = QLatin1Char(' ');
+    return out;
+}
+
 }
 
 void ElencoModel::setVoci(QVector<VoceElenco> voci)
@@ -85,7 +100,7 @@ QVariant ElencoModel::data(const QModelIndex &index, int role) const
         return QVariant();
     switch (role) {
     case Qt::DisplayRole:
-        return m_voci.at(index.row()).riga;
+        return rigaMostrata(m_voci.at(index.row()).riga);
     case Qt::FontRole:
         return m_font;
     case Qt::ForegroundRole:

@@ -21,6 +21,7 @@
 #include "workstation/Calendario.h"
 #include "workstation/DatiBuono.h"
 #include "workstation/LogoView.h"
+#include "workstation/TitoloArchivio.h"
 #include "workstation/Valore.h"
 #include "workstation/WhatsApp.h"
 
@@ -80,6 +81,25 @@ QFrame *whiteBox(QWidget *parent, const QString &name)
     box->setStyleSheet(QStringLiteral("QFrame#%1 { background: white; border: 1px solid #9fb8d6;"
                                       " border-radius: 6px; }").arg(name));
     return box;
+}
+
+// Puts text into an edit showing it from its first letter: setText leaves the
+// cursor at the end, which scrolls a long text to its end.
+void mostraTesto(QLineEdit *edit, const QString &text)
+{
+    edit->setText(text);
+    edit->setCursorPosition(0);
+}
+
+// The width an edit needs to show sample whole in its own font, beside its
+// frame and padding.
+int larghezzaPer(QLineEdit *edit, const QString &sample)
+{
+    edit->ensurePolished();
+    const QMargins text = edit->textMargins();
+    // On either side: the 1 px border and 4 px padding of the edits' style
+    // sheet (impostaEvidenza) and the edit's own 2 px margin.
+    return edit->fontMetrics().horizontalAdvance(sample) + text.left() + text.right() + 2 * (1 + 4 + 2) + 4;
 }
 
 QLabel *fieldLabel(const QString &text, QWidget *parent)
@@ -158,9 +178,11 @@ void TfrmBiglietti::createControls()
     cmdEsci = button("esci", icon);
     lblPosizione = new QLabel;
     lblPosizione->setAlignment(Qt::AlignCenter);
-    lblPosizione->setFixedWidth(84);
     lblPosizione->setStyleSheet(QStringLiteral(
         "color: #1d3f6e; font-family: 'Verdana'; font-size: 14pt; font-weight: bold; background: transparent;"));
+    // Room for seven digits: positions up to 9,999,999 are shown whole.
+    lblPosizione->ensurePolished();
+    lblPosizione->setFixedWidth(lblPosizione->fontMetrics().horizontalAdvance(QStringLiteral("0000000")) + 8);
     addGroup(QStringLiteral("shpArchivio"), {cmdNuovo, cmdSalva, cmdTrova});
     addGroup(QStringLiteral("shpAnteprima"), {cmdAnteprima});
     addGroup(QStringLiteral("shpStampa"), {cmdStampa});
@@ -172,7 +194,7 @@ void TfrmBiglietti::createControls()
     column->addLayout(toolBar);
 
     // 2. Title bar.
-    lblNome = new QLabel(QStringLiteral("Nome archivio"), panBlocco);
+    lblNome = new TitoloArchivio(QStringLiteral("Nome archivio"), panBlocco);
     lblNome->setObjectName(QStringLiteral("lblNome"));
     lblNome->setAlignment(Qt::AlignCenter);
     lblNome->setFixedHeight(46);
@@ -260,6 +282,10 @@ void TfrmBiglietti::createControls()
     txtPrezzo = makeEdit(10, panBuono);
     txtSpettatore = makeEdit(10, panBuono);
     txtPosto = makeEdit(50, panBuono);
+    // The number is seen whole: twenty characters. Its style sheet comes
+    // first, since the width takes its padding into account.
+    impostaEvidenza(txtNum, false);
+    txtNum->setMinimumWidth(larghezzaPer(txtNum, QString(20, QLatin1Char('0'))));
     txtPrezzo->setReadOnly(true);
     txtSpettatore->setReadOnly(true);
     for (QLineEdit *date : {txtPrezzo, txtSpettatore})
@@ -293,7 +319,10 @@ void TfrmBiglietti::createControls()
         txtEvento->setFont(font);
     }
     txtEvento->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    txtEvento->setFixedSize(260, 58);
+    // The whole value is seen: fifteen characters, digits and the comma.
+    // Styled first, as the number above.
+    impostaEvidenza(txtEvento, false);
+    txtEvento->setFixedSize(larghezzaPer(txtEvento, QString(14, QLatin1Char('0')) + QLatin1Char(',')), 58);
     valueRow->addWidget(icoBuonoPasto);
     valueRow->addStretch(1);
     valueRow->addWidget(txtEvento);
@@ -522,7 +551,7 @@ QString TfrmBiglietti::hintFor(QWidget *widget) const
 void TfrmBiglietti::mostraCampi(const TScheda &scheda, int posizione)
 {
     for (int f = 0; f < 12; ++f)
-        edit(f)->setText(TextRules::trimmed(scheda[f]));
+        mostraTesto(edit(f), TextRules::trimmed(scheda[f]));
     const QString incassato = TextRules::trimmed(scheda[TScheda::Incassato]);
     if (incassato == incassatoSi())
         chkPagato->setChecked(true);
@@ -582,11 +611,11 @@ void TfrmBiglietti::FormShow()
         CaricaPrimoLogo();
         lblFileIni->setText(FileDatiBuono(lblNome->text()));
         const DatiBuono dati = LeggiDatiBuono(lblFileIni->text());
-        txtPrezzo->setText(dati.inizio);
-        txtSpettatore->setText(dati.scadenza);
-        txtEvento->setText(dati.valore);
-        txtLuogo->setText(dati.luogo);
-        txtScritta->setText(dati.condizioni);
+        mostraTesto(txtPrezzo, dati.inizio);
+        mostraTesto(txtSpettatore, dati.scadenza);
+        mostraTesto(txtEvento, dati.valore);
+        mostraTesto(txtLuogo, dati.luogo);
+        mostraTesto(txtScritta, dati.condizioni);
     } catch (const std::exception &) {
         imgFoto->setImage(imgBianco->image());
         for (int f = 0; f < 12; ++f)
@@ -869,6 +898,16 @@ bool TfrmBiglietti::tastoCampo(QLineEdit *e, QKeyEvent *key)
 bool TfrmBiglietti::eventFilter(QObject *watched, QEvent *event)
 {
     if (auto *e = qobject_cast<QLineEdit *>(watched)) {
+        // The window's shortcuts come before an edit's own use of the same
+        // keys (Ctrl+E is end of line on X11 desktops): the edit does not
+        // claim them, so the shortcut runs.
+        if (event->type() == QEvent::ShortcutOverride) {
+            const QKeySequence pressed(static_cast<QKeyEvent *>(event)->keyCombination());
+            const QList<QShortcut *> shortcuts = findChildren<QShortcut *>(Qt::FindDirectChildrenOnly);
+            for (const QShortcut *shortcut : shortcuts)
+                if (shortcut->key() == pressed)
+                    return true;
+        }
         if (edit(0) && prossimoCampo(e)) {
             switch (event->type()) {
             case QEvent::FocusIn:

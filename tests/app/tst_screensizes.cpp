@@ -243,6 +243,7 @@ private slots:
     void checksFindFaults();
     void pageWindows_data();
     void pageWindows();
+    void startSubtitleOnOneLine();
     void dialogWindows_data();
     void dialogWindows();
 
@@ -417,6 +418,23 @@ void tst_ScreenSizes::pageWindows()
     }
     checkWindow(window, QString::fromLatin1(QTest::currentDataTag()), maximised);
     window->hide();
+}
+
+// The start window's subtitle is one line, whole.
+void tst_ScreenSizes::startSubtitleOnOneLine()
+{
+    PageWindow *avvio = m_pages->windows().frmAvvio;
+    avvio->showPage();
+    QVERIFY(QTest::qWaitForWindowExposed(avvio));
+    auto *subtitle = avvio->findChild<QLabel *>(QStringLiteral("imgSottotitolo"));
+    QVERIFY(subtitle);
+    const QFontMetrics metrics(subtitle->font());
+    const int needed = metrics.horizontalAdvance(subtitle->text());
+    QVERIFY2(needed <= subtitle->contentsRect().width() + kRounding,
+             qPrintable(QStringLiteral("needs %1 px, has %2").arg(needed).arg(subtitle->contentsRect().width())));
+    QVERIFY2(subtitle->height() < 2 * metrics.lineSpacing(),
+             qPrintable(QStringLiteral("%1 px high for lines of %2").arg(subtitle->height()).arg(metrics.lineSpacing())));
+    avvio->hide();
 }
 
 void tst_ScreenSizes::dialogWindows_data()

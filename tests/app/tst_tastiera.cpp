@@ -7,6 +7,7 @@
 #include "archive/Archivio.h"
 #include "archives_ui/ApriArchivio.h"
 #include "archives_ui/CreaArchivio.h"
+#include "export/ExpBiglietti.h"
 #include "workstation/Biglietti.h"
 
 #include "support/PageWindowsFixture.h"
@@ -15,6 +16,8 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDialog>
+#include <QTableView>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -52,6 +55,9 @@ private slots:
     void workstationShortcuts_data();
     void workstationShortcuts();
     void saveKeepsFocusOnCheckBox();
+    void escapeLeavesWindowsOpen_data();
+    void escapeLeavesWindowsOpen();
+    void escapeInExportEndsCellEditOnly();
 
 private:
     std::unique_ptr<TempProgramFolder> m_folder;
@@ -229,6 +235,84 @@ void tst_Tastiera::saveKeepsFocusOnCheckBox()
     archivio.Apri(path);
     QCOMPARE(archivio.LeggiScheda(1)[TScheda::Incassato], incassatoSi());
     archivio.Chiudi();
+}
+
+// The export, print and preview windows close through their own buttons only.
+void tst_Tastiera::escapeLeavesWindowsOpen_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::newRow("export") << QStringLiteral("esporta");
+    QTest::newRow("print") << QStringLiteral("stampa");
+    QTest::newRow("preview") << QStringLiteral("anteprima");
+}
+
+void tst_Tastiera::escapeLeavesWindowsOpen()
+{
+    QFETCH(QString, window);
+    TArchivio::Crea(QStringLiteral("Mensa"));
+    TfrmBiglietti *ws = m_pages->windows().frmBiglietti;
+    ws->lblFile->setText(TArchivio::pathFor(QStringLiteral("Mensa")));
+    ws->lblNome->setText(QStringLiteral("Mensa"));
+    QVERIFY(showActive(ws));
+    bool stillOpen = false;
+    m_ui->onDialog([&stillOpen](QDialog *dialog) {
+        QVERIFY(QTest::qWaitForWindowActive(dialog));
+        for (int i = 0; i < 2; ++i) {
+            QWidget *target = QApplication::focusWidget() ? QApplication::focusWidget() : dialog;
+            QTest::keyClick(target, Qt::Key_Escape);
+            QApplication::processEvents();
+        }
+        stillOpen = dialog->isVisible() && dialog->result() == QDialog::Rejected;
+        QTest::keyClick(dialog, Qt::Key_Escape);
+        stillOpen = stillOpen && dialog->isVisible();
+    });
+    if (window == QLatin1String("esporta"))
+        ws->cmdExcel->click();
+    else if (window == QLatin1String("stampa"))
+        ws->cmdStampa->click();
+    else
+        ws->cmdAnteprima->click();
+    QCOMPARE(m_ui->dialogTitles.size(), 1);
+    QVERIFY2(stillOpen, qPrintable(m_ui->dialogTitles.first()));
+}
+
+// Esc while a cell of the export grid is being edited drops the edit and
+// nothing more; a second Esc does nothing either.
+void tst_Tastiera::escapeInExportEndsCellEditOnly()
+{
+    const QString path = TArchivio::pathFor(QStringLiteral("Mensa"));
+    TArchivio archivio;
+    archivio.Apri(path);
+    TScheda s;
+    s[TScheda::Beneficiario] = QStringLiteral("Rossi");
+    archivio.AccodaScheda(s);
+    archivio.Chiudi();
+    TfrmBiglietti *ws = m_pages->windows().frmBiglietti;
+    ws->lblFile->setText(path);
+    ws->lblNome->setText(QStringLiteral("Mensa"));
+    QVERIFY(showActive(ws));
+    m_ui->onDialog([](QDialog *dialog) {
+        auto *exp = static_cast<TfrmExpBiglietti *>(dialog);
+        QVERIFY(QTest::qWaitForWindowActive(exp));
+        const QModelIndex cell = exp->grdRecords->model()->index(0, 8);
+        exp->grdRecords->setFocus();
+        exp->grdRecords->setCurrentIndex(cell);
+        exp->grdRecords->edit(cell);
+        auto *editor = qobject_cast<QLineEdit *>(exp->grdRecords->indexWidget(cell));
+        QVERIFY(editor);
+        editor->setFocus();
+        QTest::keyClicks(editor, QStringLiteral("xyz"));
+        QTest::keyClick(editor, Qt::Key_Escape);
+        QApplication::processEvents();
+        QVERIFY(!exp->grdRecords->indexWidget(cell));
+        QCOMPARE(cell.data().toString(), QStringLiteral("Rossi"));
+        QVERIFY(exp->isVisible());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QApplication::processEvents();
+        QVERIFY(exp->isVisible());
+    });
+    ws->cmdExcel->click();
+    QCOMPARE(m_ui->dialogTitles.size(), 1);
 }
 
 QTEST_MAIN(tst_Tastiera)

@@ -9,6 +9,7 @@
 #include "support/TempProgramFolder.h"
 #include "workstation/Biglietti.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
@@ -43,6 +44,7 @@ private slots:
     void emptyFolder_data();
     void emptyFolder();
     void listOrderAndLook();
+    void entriesDrawnBlack();
     void nothingSelected_data();
     void nothingSelected();
     void openHandsOverToWorkstation_data();
@@ -147,6 +149,33 @@ void TstApriArchivio::listOrderAndLook()
         QCOMPARE(item->font().family(), QStringLiteral("Courier New"));
         QCOMPARE(item->font().pointSize(), 14);
         QCOMPARE(item->foreground().color(), QColor(Qt::black));
+    }
+}
+
+// The darkest pixel of each entry as drawn: its letters, which stay black
+// whether the entry is selected or not.
+void TstApriArchivio::entriesDrawnBlack()
+{
+    addArchives({QStringLiteral("Alfa.eur"), QStringLiteral("Mensa.eur")});
+    openFromStart();
+    clickEntry(lista->lstFiles, QStringLiteral("Mensa.eur"));
+    QCOMPARE(lista->lstFiles->selectedItems().size(), 1);
+    QApplication::processEvents();
+    const QImage shot = lista->lstFiles->viewport()->grab().toImage();
+    const qreal ratio = shot.devicePixelRatio();
+    for (int i = 0; i < lista->lstFiles->count(); ++i) {
+        QListWidgetItem *item = lista->lstFiles->item(i);
+        const QRect r = lista->lstFiles->visualItemRect(item);
+        int darkest = 255 * 3;
+        for (int y = int(r.top() * ratio); y < int((r.bottom() + 1) * ratio); ++y)
+            for (int x = int(r.left() * ratio); x < int((r.right() + 1) * ratio); ++x) {
+                const QColor c = shot.pixelColor(x, y);
+                darkest = qMin(darkest, c.red() + c.green() + c.blue());
+            }
+        QVERIFY2(darkest < 3 * 48, qPrintable(QStringLiteral("%1 (%2): darkest pixel sums to %3")
+                                                  .arg(item->text())
+                                                  .arg(item->isSelected() ? "selected" : "not selected")
+                                                  .arg(darkest)));
     }
 }
 
@@ -260,6 +289,8 @@ void TstApriArchivio::deleteConfirmed()
     QCOMPARE(ui->boxes.size(), 2);
     QCOMPARE(ui->boxes.at(0).kind, Ui::BoxKind::Confirmation);
     QCOMPARE(ui->boxes.at(0).text, kConfermaElimina);
+    // Enter alone does not delete: No is the default button.
+    QCOMPARE(ui->boxes.at(0).preset, Ui::Answer::No);
     QCOMPARE(ui->boxes.at(1).kind, Ui::BoxKind::Information);
     QCOMPARE(ui->boxes.at(1).text, kEliminato);
     QVERIFY(!QFileInfo::exists(folder->file(QStringLiteral("Mensa.eur"))));

@@ -2,6 +2,10 @@
 #include "support/ScriptedUi.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
 #include <QDialog>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
@@ -44,6 +48,40 @@ private slots:
         QCOMPARE(ui.lastText(), QStringLiteral("w"));
     }
 
+    // The desktop's own boxes: a step that cannot be undone has No as its
+    // default button, any other confirmation Yes.
+    void confirmationDefaultButton_data()
+    {
+        QTest::addColumn<bool>("irreversible");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("irreversible") << true << int(QMessageBox::No);
+        QTest::newRow("ordinary") << false << int(QMessageBox::Yes);
+    }
+    void confirmationDefaultButton()
+    {
+        QFETCH(bool, irreversible);
+        QFETCH(int, expected);
+        Ui::setHandler(nullptr);
+        int shownDefault = -1;
+        QTimer answer;
+        QObject::connect(&answer, &QTimer::timeout, [&] {
+            for (QWidget *w : QApplication::topLevelWidgets()) {
+                auto *box = qobject_cast<QMessageBox *>(w);
+                if (!box || !box->isVisible())
+                    continue;
+                if (box->defaultButton())
+                    shownDefault = box->standardButton(box->defaultButton());
+                answer.stop();
+                box->button(QMessageBox::No)->click();
+            }
+        });
+        answer.start(10);
+        const QString text = QStringLiteral("Eliminare?");
+        const Ui::Answer given = irreversible ? Ui::confirmIrreversible(nullptr, text) : Ui::confirm(nullptr, text);
+        QCOMPARE(given, Ui::Answer::No);
+        QCOMPARE(shownDefault, expected);
+    }
+
     void previewOffersOnlyPrintZoomFullScreenClose()
     {
         QPrinter printer;
@@ -70,6 +108,13 @@ private slots:
         QVERIFY(view);
         QCOMPARE(view->zoomFactor(), 1.0);
         dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        // At 100 % neither fit button shows as pressed.
+        for (QAction *action : toolBar->actions())
+            if (action->objectName().startsWith(QLatin1String("fit")))
+                QVERIFY2(!action->isChecked(), qPrintable(action->objectName()));
+        QCOMPARE(view->zoomMode(), QPrintPreviewWidget::CustomZoom);
+        QCOMPARE(view->zoomFactor(), 1.0);
         toolBar->actions().last()->trigger();
         QVERIFY(!dialog.isVisible());
     }

@@ -60,6 +60,7 @@ private slots:
     void pageIsA4PortraitWithoutMargins();
     void stripGeometry_data();
     void stripGeometry();
+    void dividingLineAsWideAsFrame();
     void everythingOutsideStripIsBlank();
     void logoCentredInItsSquare_data();
     void logoCentredInItsSquare();
@@ -124,7 +125,7 @@ void TestBiglietto::stripGeometry_data()
     QTest::newRow("stub frame outline right") << 199.87 << 40.0 << QColor(Qt::black);
     QTest::newRow("stub frame outline bottom") << 170.0 << 63.87 << QColor(Qt::black);
     QTest::newRow("dividing line at 146") << 146.1 << 40.0 << QColor(Qt::black);
-    QTest::newRow("dividing line left side") << 145.9 << 40.0 << QColor(Qt::black);
+    QTest::newRow("white left of the dividing line") << 145.9 << 40.0 << QColor(Qt::white);
     QTest::newRow("beige panel") << 57.0 << 46.0 << kBeige;
     QTest::newRow("beige panel right") << 144.5 << 30.0 << kBeige;
     QTest::newRow("stub beige panel") << 150.0 << 30.0 << kBeige;
@@ -145,6 +146,56 @@ void TestBiglietto::stripGeometry()
     static const PageProbe probe(emptySheet(QImage()), 0, 600);
     const QColor got = probe.at(x, y);
     QVERIFY2(PageProbe::close(got, expected, 16), qPrintable(got.name()));
+}
+
+// Black pixels in a row of a sheet's picture between two abscissas, in mm.
+static int blackRun(const QImage &image, double perMm, double fromMm, double toMm, double yMm)
+{
+    int count = 0;
+    const int y = int(yMm * perMm);
+    for (int x = int(fromMm * perMm); x < int(toMm * perMm); ++x)
+        if (PageProbe::close(image.pixelColor(x, y), Qt::black, 100))
+            ++count;
+    return count;
+}
+
+// The line between the employee part and the stub is one frame line, as wide
+// as the outer frame's, not two outlines side by side: on the rendered sheet
+// and on the PDF the printer gets.
+void TestBiglietto::dividingLineAsWideAsFrame()
+{
+    const double dpi = 600;
+    const double perMm = dpi / 25.4;
+    const Prepared sheet = emptySheet(QImage());
+    const QImage rendered = renderPage(sheet, 0, dpi);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("sheet.pdf"));
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(path);
+    configurePrinter(printer, sheet);
+    paint(printer, sheet);
+    const QString png = dir.filePath(QStringLiteral("sheet"));
+    // The top left of the sheet, down to below the strip.
+    runPdfTool(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-png"),
+                                            QStringLiteral("-singlefile"), QStringLiteral("-x"), QStringLiteral("0"),
+                                            QStringLiteral("-y"), QStringLiteral("0"), QStringLiteral("-W"),
+                                            QStringLiteral("3600"), QStringLiteral("-H"), QStringLiteral("1600"),
+                                            path, png});
+    const QImage printed(png + QStringLiteral(".png"));
+    QVERIFY2(!printed.isNull(), "pdftoppm (poppler-utils) gave no picture of the printed page");
+
+    for (const QImage *image : {&rendered, &printed}) {
+        for (double y : {12.5, 40.0, 61.5}) {
+            const int frame = blackRun(*image, perMm, 9.0, 10.9, y);
+            const int divider = blackRun(*image, perMm, 145.1, 146.9, y);
+            const QString where = QStringLiteral("%1 at %2 mm: divider %3 px, frame %4 px")
+                                      .arg(image == &rendered ? "rendered" : "printed").arg(y).arg(divider).arg(frame);
+            QVERIFY2(frame > 0, qPrintable(where));
+            QVERIFY2(qAbs(divider - frame) <= 2, qPrintable(where));
+        }
+    }
 }
 
 void TestBiglietto::everythingOutsideStripIsBlank()

@@ -20,6 +20,8 @@ private slots:
     void colonne();
     void ordine_data();
     void ordine();
+    void rigaMostrata_data();
+    void rigaMostrata();
     void trova_data();
     void trova();
     void trovaListaVuota();
@@ -127,6 +129,36 @@ void TestRigaElenco::ordine()
     for (int row = 0; row < model.count(); ++row)
         positions.append(model.posizione(row));
     QCOMPARE(positions, expectedPositions);
+}
+
+// Control characters stored by another program show as one blank each, so the
+// columns after them stay in line; the line itself, which find, recall and
+// the printed list use, keeps them.
+void TestRigaElenco::rigaMostrata_data()
+{
+    QTest::addColumn<QString>("dipendente");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("tab") << QStringLiteral("Rossi\tMario") << QStringLiteral("Rossi Mario");
+    QTest::newRow("line feed and carriage return") << QStringLiteral("Rossi\r\nMario") << QStringLiteral("Rossi  Mario");
+    QTest::newRow("other controls") << QStringLiteral("A\x01" "B\x1F\x7F") << QStringLiteral("A B  ");
+    QTest::newRow("plain text") << QStringLiteral("Rossi Mario") << QStringLiteral("Rossi Mario");
+}
+
+void TestRigaElenco::rigaMostrata()
+{
+    QFETCH(QString, dipendente);
+    QFETCH(QString, shown);
+    TScheda s;
+    s[TScheda::Dipendente] = dipendente;
+    s[TScheda::Cellulare] = QStringLiteral("3331234567");
+    const QString riga = RigaElenco(s);
+    ElencoModel model;
+    model.setVoci({{riga, 1}});
+    const QString displayed = model.data(model.index(0), Qt::DisplayRole).toString();
+    QCOMPARE(displayed.size(), riga.size());
+    QCOMPARE(displayed.left(shown.size()), shown);
+    QCOMPARE(displayed.indexOf(QStringLiteral("  Cel. 3331234567")), 26);
+    QCOMPARE(model.riga(0), riga);
 }
 
 // A sequence of finds from a starting selection: each typed text and the

@@ -11,9 +11,9 @@ ScriptedUi::ScriptedUi() { Ui::setHandler(this); }
 
 ScriptedUi::~ScriptedUi() { Ui::setHandler(nullptr); }
 
-Ui::Answer ScriptedUi::messageBox(QWidget *, Ui::BoxKind kind, const QString &text)
+Ui::Answer ScriptedUi::messageBox(QWidget *, Ui::BoxKind kind, const QString &text, Ui::Answer preset)
 {
-    boxes.append({kind, text});
+    boxes.append({kind, text, preset});
     if (boxHook)
         boxHook(boxes.last());
     if (!answers.isEmpty())

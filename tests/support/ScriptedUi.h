@@ -20,6 +20,8 @@ public:
     struct Box {
         Ui::BoxKind kind;
         QString text;
+        // The answer of the default button.
+        Ui::Answer preset = Ui::Answer::Ok;
     };
 
     ScriptedUi();
@@ -34,7 +36,7 @@ public:
     void onDialog(std::function<void(QDialog *)> script) { dialogScripts.enqueue(std::move(script)); }
     void onBox(std::function<void(const Box &)> hook) { boxHook = std::move(hook); }
 
-    Ui::Answer messageBox(QWidget *parent, Ui::BoxKind kind, const QString &text) override;
+    Ui::Answer messageBox(QWidget *parent, Ui::BoxKind kind, const QString &text, Ui::Answer preset) override;
     int execDialog(QDialog *dialog) override;
     QString openFileName(QWidget *parent, const QString &title, const QString &filter) override;
     bool printDialog(QWidget *parent, QPrinter *printer) override;

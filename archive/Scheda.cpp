@@ -1,6 +1,7 @@
 #include "archive/Scheda.h"
 
 #include "platform/Cp1252.h"
+#include "platform/TextRules.h"
 
 #include <cstring>
 
@@ -16,7 +17,9 @@ void TScheda::encodeInto(char *record) const
 {
     std::memset(record, 0, kSize);
     for (int f = 0; f < FieldCount; ++f) {
-        const QByteArray bytes = Cp1252::encode(fields[f].left(kCapacity[f]));
+        // Converted before it is cut, so that a character beyond 16 bits
+        // counts as the one byte it becomes; no control character is stored.
+        const QByteArray bytes = Cp1252::encode(TextRules::blankControls(fields[f])).left(kCapacity[f]);
         const int length = qMin(int(bytes.size()), kCapacity[f]);
         char *slot = record + kOffset[f];
         slot[0] = char(length);

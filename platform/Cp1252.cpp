@@ -25,6 +25,14 @@ int byteFor(QChar c)
 
 bool canEncode(QChar c) { return byteFor(c) >= 0; }
 
+bool canEncodeAll(const QString &text)
+{
+    for (const QChar c : text)
+        if (!canEncode(c))
+            return false;
+    return true;
+}
+
 QByteArray encode(const QString &text)
 {
     QByteArray out;

@@ -11,6 +11,8 @@ QString decode(const char *bytes, int length);
 // Decodes length bytes into out, which has room for length characters.
 void decodeInto(const char *bytes, int length, QChar *out);
 bool canEncode(QChar c);
+// Whether every character of text is stored as itself.
+bool canEncodeAll(const QString &text);
 // The byte for c, or -1 when the code page has none.
 int byteFor(QChar c);
 }

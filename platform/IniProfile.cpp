@@ -139,6 +139,12 @@ QString applyWrites(const QString &original, const QString &section,
 void writeStrings(const QString &path, const QString &section,
                   const QList<QPair<QString, QString>> &keyValues)
 {
+    // A line break would end the value and start lines of its own.
+    for (const auto &kv : keyValues)
+        for (const QString &text : {section, kv.first, kv.second})
+            if (text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r')))
+                throw IoError(QStringLiteral("Il valore di %1 contiene un a capo e non pu\u00F2 essere scritto.")
+                                  .arg(TextRules::blankControls(kv.first)));
     QByteArray bytes;
     FileSystem::readAll(path, &bytes);
     const QString content = applyWrites(Cp1252::decode(bytes), section, keyValues);

@@ -13,7 +13,8 @@ constexpr int kMaxValueLength = 2047;
 QString readString(const QString &path, const QString &section, const QString &key);
 
 // Writes keys, creating file, section and keys as needed and keeping every
-// other line. The whole file is replaced atomically; throws IoError.
+// other line. The whole file is replaced atomically; throws IoError. A value
+// with a line break is refused before anything is written.
 void writeString(const QString &path, const QString &section, const QString &key,
                  const QString &value);
 void writeStrings(const QString &path, const QString &section,

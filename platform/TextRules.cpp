@@ -28,6 +28,15 @@ bool isBlank(const QString &text)
     return true;
 }
 
+QString blankControls(const QString &text)
+{
+    QString out = text;
+    for (QChar &c : out)
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+            c = QLatin1Char(' ');
+    return out;
+}
+
 QString upperAscii(const QString &text)
 {
     QString out = text;

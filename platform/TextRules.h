@@ -6,6 +6,9 @@ namespace TextRules {
 // Cuts every character with code U+0020 or lower from both ends.
 QString trimmed(const QString &text);
 bool isBlank(const QString &text);
+// Every control character (codes below 32 and 127) replaced by a blank: text
+// from outside the keyboard as a single-line field can hold it.
+QString blankControls(const QString &text);
 // Only a-z and A-Z change case; accented letters keep theirs.
 QString upperAscii(const QString &text);
 QString lowerAscii(const QString &text);

@@ -19,6 +19,8 @@
 #include "platform/TextRules.h"
 #include "platform/Ui.h"
 #include "workstation/Calendario.h"
+#include "workstation/CampoRegolato.h"
+#include "workstation/CaratteriSostituiti.h"
 #include "workstation/DatiBuono.h"
 #include "workstation/LogoView.h"
 #include "workstation/TitoloArchivio.h"
@@ -204,9 +206,12 @@ void TfrmBiglietti::createControls()
         " border: 1px solid #0d2c59; border-radius: 6px; }"));
     column->addWidget(lblNome);
 
-    auto makeEdit = [](int limit, QWidget *parent) {
+    // The limit holds what the user types or pastes, not what the program
+    // shows: a record is shown whole (an edit's own maximum length would cut
+    // it).
+    auto makeEdit = [](int limit, QWidget *parent, GenereCampo genere = GenereCampo::Testo) {
         auto *e = new QLineEdit(parent);
-        e->setMaxLength(limit);
+        new CampoRegolato(e, RegolaCampo{genere, limit});
         QFont font(QStringLiteral("Arial"), 11);
         font.setBold(true);
         e->setFont(font);
@@ -228,7 +233,7 @@ void TfrmBiglietti::createControls()
     txtAcquirente = makeEdit(50, shpDipendente);
     txtVia = makeEdit(120, shpDipendente);
     txtCitta = makeEdit(50, shpDipendente);
-    txtCel = makeEdit(15, shpDipendente);
+    txtCel = makeEdit(15, shpDipendente, GenereCampo::Cifre);
     const struct { const char *label; QLineEdit *edit; int stretch; } employeeFields[] = {
         {"Dipendente:", txtAcquirente, 5}, {"Via e numero civico:", txtVia, 6},
         {"Citt\u00E0:", txtCitta, 4}, {"Cellulare:", txtCel, 3}};
@@ -312,7 +317,7 @@ void TfrmBiglietti::createControls()
     auto *icoBuonoPasto = new QLabel(shpValore);
     icoBuonoPasto->setPixmap(renderPicture(QStringLiteral(":/workstation/images/buonopasto.svg"), QSize(240, 56)));
     icoBuonoPasto->setStyleSheet(QStringLiteral("background: transparent;"));
-    txtEvento = makeEdit(15, shpValore);
+    txtEvento = makeEdit(15, shpValore, GenereCampo::Importo);
     {
         QFont font(QStringLiteral("Arial"), 28);
         font.setBold(true);
@@ -479,18 +484,6 @@ void TfrmBiglietti::wireFields()
         e->installEventFilter(this);
         impostaEvidenza(e, false);
     }
-    // Typed text is filtered key by key; pasted or dropped text is cleaned here.
-    for (QLineEdit *numeric : {txtCel, txtEvento}) {
-        const bool comma = numeric == txtEvento;
-        connect(numeric, &QLineEdit::textEdited, this, [numeric, comma](const QString &text) {
-            const QString clean = soloAmmessi(text, comma);
-            if (clean == text)
-                return;
-            const int before = soloAmmessi(text.left(numeric->cursorPosition()), comma).size();
-            numeric->setText(clean);
-            numeric->setCursorPosition(before);
-        });
-    }
     QWidget *previous = txtAcquirente;
     for (int f = 1; f < 12; ++f) {
         setTabOrder(previous, edit(f));
@@ -550,8 +543,9 @@ QString TfrmBiglietti::hintFor(QWidget *widget) const
 
 void TfrmBiglietti::mostraCampi(const TScheda &scheda, int posizione)
 {
+    // Blanked first, so that a control character at an end is trimmed too.
     for (int f = 0; f < 12; ++f)
-        mostraTesto(edit(f), TextRules::trimmed(scheda[f]));
+        mostraTesto(edit(f), TextRules::trimmed(TextRules::blankControls(scheda[f])));
     const QString incassato = TextRules::trimmed(scheda[TScheda::Incassato]);
     if (incassato == incassatoSi())
         chkPagato->setChecked(true);
@@ -790,6 +784,8 @@ void TfrmBiglietti::cmdSalvaClick()
             return;
         }
     }
+    if (!confermaCaratteriSostituiti())
+        return;
 
     QString information;
     try {
@@ -812,6 +808,7 @@ void TfrmBiglietti::cmdSalvaClick()
         Ui::error(this, messaggioAccesso());
         return;
     }
+    mostraTestiSalvati();
     SalvaLogo();
     Ui::information(this, information);
     // The user carries on where the save found them.
@@ -819,6 +816,26 @@ void TfrmBiglietti::cmdSalvaClick()
         editing->setFocus(Qt::OtherFocusReason);
     else if (focused && focused != btnFocus && focused->isVisible())
         focused->setFocus(Qt::OtherFocusReason);
+}
+
+bool TfrmBiglietti::confermaCaratteriSostituiti()
+{
+    const QList<int> fields = campiConCaratteriSostituiti(schedaCorrente());
+    if (fields.isEmpty() || Ui::confirm(this, avvisoCaratteriSostituiti(fields)) == Ui::Answer::Yes)
+        return true;
+    edit(fields.first())->setFocus();
+    return false;
+}
+
+void TfrmBiglietti::mostraTestiSalvati()
+{
+    // The record's own encoding gives the text exactly as stored.
+    const TScheda salvata = TScheda::decode(schedaCorrente().encode());
+    for (int f = 0; f < 12; ++f) {
+        const QString text = TextRules::trimmed(salvata[f]);
+        if (edit(f)->text() != text)
+            mostraTesto(edit(f), text);
+    }
 }
 
 // ---- Field behaviours ------------------------------------------------------
@@ -878,21 +895,19 @@ bool TfrmBiglietti::tastoCampo(QLineEdit *e, QKeyEvent *key)
         apriCalendario(e);
         return true;
     }
-    if (e == txtCel || e == txtEvento) {
-        if (k == Qt::Key_Backspace || k == Qt::Key_Delete || k == Qt::Key_Left || k == Qt::Key_Right)
-            return false;
-        // Editing shortcuts (paste included) go through; what they insert is cleaned afterwards.
-        if (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
-            return false;
-        const QString text = key->text();
-        if (text.isEmpty() || !text.at(0).isPrint())
-            return k != Qt::Key_Home && k != Qt::Key_End && k != Qt::Key_Tab && k != Qt::Key_Backtab;
-        for (const QChar c : text)
-            if (!carattereAmmesso(c, e == txtEvento))
-                return true;
+    const bool numeric = e == txtCel || e == txtEvento;
+    if (k == Qt::Key_Backspace || k == Qt::Key_Delete || k == Qt::Key_Left || k == Qt::Key_Right)
         return false;
-    }
-    return false;
+    // Editing shortcuts (paste included) go through; what they insert is
+    // held to the field's rule afterwards.
+    if (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+        return false;
+    const QString text = key->text();
+    if (text.isEmpty() || !text.at(0).isPrint())
+        return numeric && k != Qt::Key_Home && k != Qt::Key_End && k != Qt::Key_Tab && k != Qt::Key_Backtab;
+    // Printable keys: the field's characters, up to its limit.
+    CampoRegolato *regola = CampoRegolato::di(e);
+    return regola && regola->tasto(key);
 }
 
 bool TfrmBiglietti::eventFilter(QObject *watched, QEvent *event)

@@ -107,6 +107,11 @@ private:
     void impostaEvidenza(QLineEdit *edit, bool focused);
     void lasciaCampo(QLineEdit *edit);
     QLineEdit *terminaModifica();
+    // Asks before saving characters the archive cannot hold; No puts the
+    // focus in the first field holding some.
+    bool confermaCaratteriSostituiti();
+    // After a save the card shows the texts as stored.
+    void mostraTestiSalvati();
     void apriCalendario(QLineEdit *target);
     QLineEdit *prossimoCampo(QLineEdit *edit) const;
     bool tastoCampo(QLineEdit *edit, QKeyEvent *key);

@@ -3,6 +3,7 @@
 #include "platform/TextRules.h"
 
 #include <QLocale>
+#include <QStringList>
 #include <cmath>
 #include <locale>
 #include <sstream>
@@ -18,8 +19,21 @@ double ArrotondaDecimali(long double x, int decimals)
 
 namespace {
 
-// A decimal number with a comma and no thousands separators: optional sign,
-// digits, at most one comma; at least one digit somewhere.
+// Full stops between groups of three digits before the decimal comma.
+bool gruppiMigliaia(const QString &intero)
+{
+    const QStringList gruppi = intero.split(QLatin1Char('.'));
+    for (int g = 0; g < gruppi.size(); ++g) {
+        const int n = gruppi.at(g).size();
+        if (g == 0 ? (n < 1 || n > 3) : n != 3)
+            return false;
+    }
+    return true;
+}
+
+// A decimal number with a comma: optional sign, digits, at most one comma,
+// at least one digit. A lone full stop without a comma is the decimal comma;
+// otherwise full stops may only separate thousands.
 bool leggiNumero(const QString &text, long double *out)
 {
     const QString t = TextRules::trimmed(text);
@@ -27,19 +41,26 @@ bool leggiNumero(const QString &text, long double *out)
     if (i < t.size() && (t.at(i) == QLatin1Char('-') || t.at(i) == QLatin1Char('+')))
         ++i;
     int digits = 0;
-    int commas = 0;
-    for (; i < t.size(); ++i) {
-        const QChar c = t.at(i);
+    for (int j = i; j < t.size(); ++j) {
+        const QChar c = t.at(j);
         if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
             ++digits;
-        else if (c == QLatin1Char(',') && ++commas == 1)
-            continue;
-        else
+        else if (c != QLatin1Char(',') && c != QLatin1Char('.'))
             return false;
     }
-    if (digits == 0)
+    const int commas = t.count(QLatin1Char(','));
+    const int stops = t.count(QLatin1Char('.'));
+    if (digits == 0 || commas > 1)
         return false;
     QString c = t;
+    if (commas == 0 && stops == 1) {
+        c.replace(QLatin1Char('.'), QLatin1Char(','));
+    } else if (stops > 0) {
+        const int comma = commas ? int(t.indexOf(QLatin1Char(','))) : int(t.size());
+        if (t.lastIndexOf(QLatin1Char('.')) > comma || !gruppiMigliaia(t.mid(i, comma - i)))
+            return false;
+        c.remove(QLatin1Char('.'));
+    }
     c.replace(QLatin1Char(','), QLatin1Char('.'));
     if (c.endsWith(QLatin1Char('.')))
         c.chop(1);

@@ -164,7 +164,8 @@ private slots:
 
     // Every byte value in every field: each reads as its Windows-1252
     // character, the five holes of the code page included, and writes back
-    // as the same byte.
+    // as the same byte; control characters (below 32 and 127) write back as
+    // blanks, as the program stores none.
     void everyByteValue()
     {
         TempProgramFolder folder;
@@ -196,7 +197,11 @@ private slots:
         const QByteArray back = readFile(path);
         for (int f = 0; f < TScheda::FieldCount; ++f) {
             const int offset = TScheda::offset(f);
-            QCOMPARE(back.mid(offset, TScheda::capacity(f) + 1), record.mid(offset, TScheda::capacity(f) + 1));
+            QByteArray expected = record.mid(offset, TScheda::capacity(f) + 1);
+            for (int i = 1; i < expected.size(); ++i)
+                if (quint8(expected.at(i)) < 0x20 || quint8(expected.at(i)) == 0x7F)
+                    expected[i] = ' ';
+            QCOMPARE(back.mid(offset, TScheda::capacity(f) + 1), expected);
         }
     }
 

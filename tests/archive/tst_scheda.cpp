@@ -41,6 +41,33 @@ private slots:
         QCOMPARE(TScheda::decode(record)[field], text);
     }
 
+    // The text is converted before it is cut: a character beyond the 16-bit
+    // range takes one byte like any other, and no control character is stored.
+    void storedText_data()
+    {
+        QTest::addColumn<int>("field");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QByteArray>("slot");
+        const QString emoji = QStringLiteral("\U0001F600");
+        QTest::newRow("emoji first, full field") << int(TScheda::Dipendente) << emoji + QString(49, QLatin1Char('a'))
+                                                 << QByteArray("\x32?") + QByteArray(49, 'a');
+        QTest::newRow("emojis past the capacity") << int(TScheda::Cellulare) << emoji.repeated(16)
+                                                  << QByteArray("\x0F") + QByteArray(15, '?');
+        QTest::newRow("line breaks") << int(TScheda::Luogo) << QStringLiteral("Bar\r\nValore=999")
+                                     << QByteArray("\x0F" "Bar  Valore=999");
+        QTest::newRow("NUL, tab and DEL") << int(TScheda::Note) << QString::fromUtf16(u"a\0b\tc\x7F", 6)
+                                          << QByteArray("\x06" "a b c ");
+    }
+    void storedText()
+    {
+        QFETCH(int, field);
+        QFETCH(QString, text);
+        QFETCH(QByteArray, slot);
+        TScheda s;
+        s[field] = text;
+        QCOMPARE(s.encode().mid(TScheda::offset(field), slot.size()), slot);
+    }
+
     void overlongTextIsCutToCapacity()
     {
         TScheda s;

@@ -103,6 +103,28 @@ private slots:
         QCOMPARE(out, QStringLiteral("[A]\r\nx=1\r\nz=3\r\n\r\n[B]\r\ny=2\r\n"));
     }
 
+    // A value with a line break would write lines of its own: it is refused
+    // and the file stays as it was.
+    void lineBreakInValueRefused_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::newRow("CR LF") << QStringLiteral("Bar\r\nCondizioni=HACK");
+        QTest::newRow("LF") << QStringLiteral("Bar\nValore=999");
+        QTest::newRow("CR") << QStringLiteral("Bar\r[Altro]");
+    }
+    void lineBreakInValueRefused()
+    {
+        QFETCH(QString, value);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("Mensa.ini"));
+        const QByteArray before("[Dati Buono]\r\nLuogo=Bar\r\nCondizioni=Solo pranzo\r\n");
+        writeBytes(path, before);
+        QVERIFY_THROWS_EXCEPTION(IoError, IniProfile::writeStrings(path, QStringLiteral("Dati Buono"),
+                                                                   {{QStringLiteral("Valore"), QStringLiteral("7,50")},
+                                                                    {QStringLiteral("Luogo"), value}}));
+        QCOMPARE(readBytes(path), before);
+    }
+
     void failedWriteLeavesFileWhole()
     {
         QTemporaryDir dir;

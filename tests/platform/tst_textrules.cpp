@@ -27,6 +27,27 @@ private slots:
         QCOMPARE(TextRules::isBlank(input), expected.isEmpty());
     }
 
+    // Text from the clipboard or from a file: every control character, line
+    // breaks included, stands as a blank in its place.
+    void controlsBecomeBlanks_data()
+    {
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("line breaks") << QStringLiteral("Bar\r\nCondizioni=HACK") << QStringLiteral("Bar  Condizioni=HACK");
+        QTest::newRow("tab, NUL, unit separator")
+            << QString::fromUtf16(u"a\tb\0c\x1F", 6) << QStringLiteral("a b c ");
+        QTest::newRow("DEL") << QStringLiteral("x\x7Fy") << QStringLiteral("x y");
+        QTest::newRow("printable kept") << QStringLiteral(" \u00E8~\u20AC\u00A0") << QStringLiteral(" \u00E8~\u20AC\u00A0");
+        QTest::newRow("empty") << QString() << QString();
+    }
+    void controlsBecomeBlanks()
+    {
+        QFETCH(QString, input);
+        QFETCH(QString, expected);
+        QCOMPARE(TextRules::blankControls(input), expected);
+        QCOMPARE(TextRules::blankControls(input).size(), input.size());
+    }
+
     void caseFoldingTouchesOnlyAscii()
     {
         QCOMPARE(TextRules::upperAscii(QStringLiteral("pasto \u00E0\u00E8 z")), QStringLiteral("PASTO \u00E0\u00E8 Z"));

@@ -4,6 +4,7 @@
 
 #include "archive/LogoStore.h"
 #include "platform/Cp1252.h"
+#include "platform/IniProfile.h"
 #include "platform/TextRules.h"
 
 #include <QBuffer>
@@ -163,7 +164,8 @@ private slots:
     }
 
     // An archive of junk bytes with a broken tail: every whole record shows,
-    // trimmed and within its edit's limit, and the tail is never reached.
+    // trimmed, whole and with blanks for control characters, and the tail is
+    // never reached.
     void junkArchiveBrowses()
     {
         WorkstationTest t;
@@ -179,7 +181,7 @@ private slots:
             QCOMPARE(w->lblPosizione->text(), QString::number(qMin(n, 3)));
             const TScheda s = TScheda::decode(junk.constData() + (n - 1) * TScheda::kSize);
             for (int f = 0; f < 12; ++f)
-                QCOMPARE(edits[f]->text(), TextRules::trimmed(s[f]).left(edits[f]->maxLength()));
+                QCOMPARE(edits[f]->text(), TextRules::trimmed(TextRules::blankControls(s[f])));
         }
         w->cmdUltimo->click();
         QCOMPARE(w->lblPosizione->text(), QStringLiteral("3"));
@@ -187,8 +189,9 @@ private slots:
     }
 
     // Junk, a key given twice and a value of megabytes in the defaults file:
-    // the first key counts, long values stop at the edit's limit, and closing
-    // writes the five keys while every other line stays as it was.
+    // the first key counts, long values show as far as the file format reads
+    // them, and closing writes the five keys while every other line stays as
+    // it was.
     void junkDefaultsFile()
     {
         WorkstationTest t;
@@ -202,7 +205,7 @@ private slots:
         QVERIFY(writeFile(ini, content));
         t.open();
         QCOMPARE(t.w->txtEvento->text(), QStringLiteral("7,50"));
-        QCOMPARE(t.w->txtLuogo->text(), QString(t.w->txtLuogo->maxLength(), QLatin1Char('L')));
+        QCOMPARE(t.w->txtLuogo->text(), QString(IniProfile::kMaxValueLength, QLatin1Char('L')));
         QCOMPARE(t.w->txtPrezzo->text(), QStringLiteral("01/09/2024"));
         QVERIFY(t.w->txtSpettatore->text().isEmpty());
         QVERIFY(t.ui.boxes.isEmpty());
@@ -213,7 +216,7 @@ private slots:
         QVERIFY(f.open(QIODevice::ReadOnly));
         const QByteArray after = f.readAll();
         QVERIFY(after.startsWith(junk + "\r\n[Dati Buono]\r\n" + junk + "\r\nValore=7,50\r\nValore=9,00\r\n"));
-        QVERIFY(after.contains("\r\nLuogo=" + QByteArray(t.w->txtLuogo->maxLength(), 'L') + "\r\n"));
+        QVERIFY(after.contains("\r\nLuogo=" + QByteArray(IniProfile::kMaxValueLength, 'L') + "\r\n"));
         QVERIFY(after.contains("\r\nInizio=01/09/2024\r\n"));
         QVERIFY(after.contains("\r\nScadenza=\r\n"));
         QVERIFY(after.contains("\r\n" + junk + "\r\n"));

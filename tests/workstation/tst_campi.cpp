@@ -14,6 +14,23 @@
 #include <QTest>
 
 namespace {
+QLineEdit *campo(TfrmBiglietti *w, const QString &name)
+{
+    const struct { const char *name; QLineEdit *edit; } edits[] = {
+        {"acquirente", w->txtAcquirente}, {"via", w->txtVia}, {"cel", w->txtCel}, {"num", w->txtNum},
+        {"evento", w->txtEvento}, {"luogo", w->txtLuogo}, {"note", w->txtNote}};
+    for (const auto &e : edits)
+        if (name == QLatin1String(e.name))
+            return e.edit;
+    return nullptr;
+}
+
+void incolla(QLineEdit *e, const QString &text)
+{
+    QApplication::clipboard()->setText(text);
+    QTest::keyClick(e, Qt::Key_V, Qt::ControlModifier);
+}
+
 QColor fillOf(QLineEdit *e)
 {
     return e->grab().toImage().pixelColor(3, 3);
@@ -48,7 +65,10 @@ private slots:
         QTest::newRow("mobile letters and stops") << "cel" << "33a.3-b" << "333";
         QTest::newRow("mobile comma") << "cel" << "1,2" << "12";
         QTest::newRow("value comma") << "evento" << "7,5" << "7,5";
-        QTest::newRow("value letter and stop") << "evento" << "7.5e" << "75";
+        // A full stop typed before any comma is the decimal comma; after it, nothing.
+        QTest::newRow("value letter and stop") << "evento" << "7.5e" << "7,5";
+        QTest::newRow("value stop after comma") << "evento" << "7,5.0" << "7,50";
+        QTest::newRow("value two stops") << "evento" << "7.5.0" << "7,50";
         QTest::newRow("other fields take anything") << "via" << "Via 1, a.b" << "Via 1, a.b";
     }
     void typedKeys()
@@ -58,7 +78,7 @@ private slots:
         QFETCH(QString, shown);
         WorkstationTest t;
         t.open();
-        QLineEdit *e = field == "cel" ? t.w->txtCel : field == "evento" ? t.w->txtEvento : t.w->txtVia;
+        QLineEdit *e = campo(t.w, field);
         e->clear();
         e->setFocus();
         QTest::keyClicks(e, typed);
@@ -92,6 +112,19 @@ private slots:
         QTest::newRow("mobile letters only") << "cel" << "12" << "abc" << "12";
         QTest::newRow("value with euro") << "evento" << "" << "7,50 \u20AC" << "7,50";
         QTest::newRow("value several commas") << "evento" << "" << "1,2,3" << "1,2,3";
+        // Non-digits go first, then the number is cut to what fits.
+        QTest::newRow("mobile international") << "cel" << "" << "+39 333 123 4567" << "393331234567";
+        QTest::newRow("mobile filtered, then cut") << "cel" << "1234567890" << "+39 333 123 4567" << "123456789039333";
+        QTest::newRow("value full stop") << "evento" << "" << "7.50" << "7,50";
+        QTest::newRow("value full stop after digits") << "evento" << "7" << ".5" << "7,5";
+        QTest::newRow("value thousands and comma") << "evento" << "" << "1.234,56" << "1.234,56";
+        QTest::newRow("line breaks") << "luogo" << "" << "Bar\r\nCondizioni=HACK\r\nValore=999"
+                                     << "Bar  Condizioni=HACK  Valore=999";
+        QTest::newRow("tab and DEL") << "note" << "x" << "a\tb\x7F" << "xa b ";
+        QTest::newRow("cut to the room left") << "note" << QString(248, QLatin1Char('n')) << "abcdef"
+                                              << QString(248, QLatin1Char('n')) + "ab";
+        QTest::newRow("emoji counts as one") << "acquirente" << QString(49, QLatin1Char('a')) << "\U0001F600b"
+                                             << QString(49, QLatin1Char('a')) + "\U0001F600";
     }
     void pastedText()
     {
@@ -101,27 +134,70 @@ private slots:
         QFETCH(QString, shown);
         WorkstationTest t;
         t.open();
-        QLineEdit *e = field == "cel" ? t.w->txtCel : t.w->txtEvento;
+        QLineEdit *e = campo(t.w, field);
         e->setText(before);
         e->setFocus();
         e->end(false);
-        QApplication::clipboard()->setText(pasted);
-        QTest::keyClick(e, Qt::Key_V, Qt::ControlModifier);
+        incolla(e, pasted);
         QCOMPARE(e->text(), shown);
         QCOMPARE(e->cursorPosition(), shown.size());
     }
 
     // Pasted commas pass the filter; leaving the field then gives 0,00.
+    // Full stops are read as the decimal comma or as thousands separators.
+    void pastedValueNormalisedOnLeaving_data()
+    {
+        QTest::addColumn<QString>("pasted");
+        QTest::addColumn<QString>("left");
+        QTest::newRow("several commas") << "1,2,3" << "0,00";
+        QTest::newRow("full stop") << "7.5" << "7,50";
+        QTest::newRow("thousands and comma") << "1.234,56" << "1234,56";
+        QTest::newRow("stops in no number") << "1.2,3" << "0,00";
+    }
     void pastedValueNormalisedOnLeaving()
     {
+        QFETCH(QString, pasted);
+        QFETCH(QString, left);
         WorkstationTest t;
         t.open();
         t.w->txtEvento->clear();
         t.w->txtEvento->setFocus();
-        QApplication::clipboard()->setText(QStringLiteral("1,2,3"));
-        QTest::keyClick(t.w->txtEvento, Qt::Key_V, Qt::ControlModifier);
+        incolla(t.w->txtEvento, pasted);
         QTest::keyClick(t.w->txtEvento, Qt::Key_Tab);
-        QCOMPARE(t.w->txtEvento->text(), QStringLiteral("0,00"));
+        QCOMPARE(t.w->txtEvento->text(), left);
+    }
+
+    // The limits hold what the user types; what the program puts in an edit
+    // is shown whole, however long.
+    void typingStopsAtLimit_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<int>("cursor");
+        QTest::newRow("mobile full") << "cel" << "123456789012345" << 15;
+        QTest::newRow("value full") << "evento" << "123456789012,50" << 3;
+        QTest::newRow("notes full, middle") << "note" << QString(250, QLatin1Char('n')) << 10;
+        QTest::newRow("number past its limit") << "num" << QString(20, QLatin1Char('9')) + "-bis" << 24;
+        QTest::newRow("employee past its limit") << "acquirente" << QString(50, QLatin1Char('a')) + " Rossi" << 0;
+    }
+    void typingStopsAtLimit()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, shown);
+        QFETCH(int, cursor);
+        WorkstationTest t;
+        t.open();
+        QLineEdit *e = campo(t.w, field);
+        e->setText(shown);
+        QCOMPARE(e->text(), shown);
+        e->setFocus();
+        e->setCursorPosition(cursor);
+        QTest::keyClicks(e, QStringLiteral("1"));
+        QCOMPARE(e->text(), shown);
+        // Typing over a selection replaces it: the text grows no longer.
+        e->setSelection(0, 1);
+        QTest::keyClicks(e, QStringLiteral("2"));
+        QCOMPARE(e->text(), "2" + shown.mid(1));
     }
 
     void enterChainIsClosedLoop()

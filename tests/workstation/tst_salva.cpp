@@ -161,9 +161,20 @@ private slots:
         QCOMPARE(t.w->txtAcquirente->text(), QStringLiteral("resta"));
     }
 
-    // The value typed and saved without leaving its field is stored normalised.
+    // The value typed and saved without leaving its field is stored normalised,
+    // whole even when it is longer than what can be typed.
+    void valueNormalisedWithoutLeaving_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("one decimal") << "7,5" << "7,50";
+        QTest::newRow("full stop") << "7.5" << "7,50";
+        QTest::newRow("fifteen digits") << "123456789012345" << "123456789012345,00";
+    }
     void valueNormalisedWithoutLeaving()
     {
+        QFETCH(QString, typed);
+        QFETCH(QString, stored);
         WorkstationTest t;
         t.open();
         TfrmBiglietti *w = t.w;
@@ -171,13 +182,13 @@ private slots:
         fillCard(w, s);
         w->txtEvento->clear();
         w->txtEvento->setFocus();
-        QTest::keyClicks(w->txtEvento, QStringLiteral("7,5"));
+        QTest::keyClicks(w->txtEvento, typed);
         QCOMPARE(QApplication::focusWidget(), w->txtEvento);
         w->cmdSalva->click();
         QCOMPARE(t.ui.lastText(), kInserita);
-        QCOMPARE(w->txtEvento->text(), QStringLiteral("7,50"));
+        QCOMPARE(w->txtEvento->text(), stored);
         QCOMPARE(QApplication::focusWidget(), w->txtEvento);
-        QCOMPARE(leggiRecord(t.archivePath(), 1)[TScheda::Valore], QStringLiteral("7,50"));
+        QCOMPARE(leggiRecord(t.archivePath(), 1)[TScheda::Valore], stored);
     }
 
     void cashedFlagStored_data()

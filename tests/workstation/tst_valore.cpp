@@ -20,7 +20,20 @@ private slots:
         QTest::newRow("blanks only") << "   " << "";
         QTest::newRow("empty") << "" << "";
         QTest::newRow("pasted commas") << "1,2,3" << "0,00";
-        QTest::newRow("full stop is no separator") << "7.5" << "0,00";
+        // A lone full stop is the decimal comma; with a comma, or more than one,
+        // full stops separate thousands and must group three digits each.
+        QTest::newRow("full stop as decimal comma") << "7.5" << "7,50";
+        QTest::newRow("full stop first") << ".5" << "0,50";
+        QTest::newRow("one full stop, no comma") << "1.234" << "1,23";
+        QTest::newRow("thousands and comma") << "1.234,56" << "1234,56";
+        QTest::newRow("thousands, no comma") << "1.234.567" << "1234567,00";
+        QTest::newRow("thousands group too short") << "1.23,5" << "0,00";
+        QTest::newRow("thousands group too long") << "1.2345,5" << "0,00";
+        QTest::newRow("full stop after comma") << "1,234.5" << "0,00";
+        QTest::newRow("uneven groups") << "1.2.3" << "0,00";
+        QTest::newRow("two full stops together") << "1..2" << "0,00";
+        QTest::newRow("lone full stop") << "." << "0,00";
+        QTest::newRow("fifteen digits keep their decimals") << "123456789012345" << "123456789012345,00";
         QTest::newRow("letters") << "abc" << "0,00";
         QTest::newRow("blanks around") << "  12,3  " << "12,30";
         QTest::newRow("two decimals kept") << "10,05" << "10,05";

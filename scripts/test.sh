@@ -3,8 +3,9 @@
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${VELMORA_BUILD_DIR:-$root/build}"
-# The tests also read printed pages back with poppler's tools.
-VELMORA_EXTRA_PACKAGES="poppler-utils" "$root/scripts/setup.sh"
+# The tests also read printed pages back with poppler's tools, and the
+# spreadsheet export with LibreOffice Calc (headless) and unzip.
+VELMORA_EXTRA_PACKAGES="poppler-utils libreoffice-calc-nogui unzip" "$root/scripts/setup.sh"
 export QT_QPA_PLATFORM=offscreen
 ctest --test-dir "$build" --output-on-failure -j"$(nproc)"
 # The installed program on a real (virtual) display, driven by the keyboard.

@@ -211,7 +211,7 @@ void TestExpBiglietti::threeRecordsExport()
     QVERIFY(!bytes.contains('\r'));
     QVERIFY(!bytes.contains('\n'));
     QVERIFY(!bytes.startsWith("\xEF\xBB\xBF"));
-    QVERIFY(bytes.contains("<td style=\"text-align: left;\">S\xEC</td></tr>"));
+    QVERIFY(bytes.contains(cellOpen() + "S\xEC</td></tr>"));
     QVERIFY(bytes.contains("<td style=\"text-align: left; font-weight: bold;\" width=200>Buono n.</td>"));
 
     QCOMPARE(m_ui->boxes.size(), 2);
@@ -295,7 +295,7 @@ void TestExpBiglietti::typingWhileExportingKeepsTheCell()
         // Still editing when the export icon is clicked.
         clickExport(w);
     });
-    QVERIFY(readFile(m_folder->file(kFile)).contains("<td style=\"text-align: left;\">9,99</td>"));
+    QVERIFY(readFile(m_folder->file(kFile)).contains(cellOpen() + "9,99</td>"));
 }
 
 void TestExpBiglietti::noOnFirstQuestionWritesNothing_data()

@@ -77,6 +77,8 @@ QString fileName() { return QStringLiteral("Buoni_Pasto.xls"); }
 
 QString filePath() { return ProgramFolder::path() + fileName(); }
 
+QString worksheetName() { return QStringLiteral("Riepilogo Buoni Pasto"); }
+
 QByteArray head() { return QByteArray(kHead); }
 
 QByteArray tail() { return QByteArray(kTail); }

@@ -51,18 +51,18 @@ inline Sheet sheet(const QByteArray &xml)
         const QStringView name = r.name();
         const QXmlStreamAttributes a = r.attributes();
         if (name == u"c") {
-            ref = a.value(u"r").toString();
+            ref = a.value(QLatin1String("r")).toString();
             Cell &c = out.cells[ref];
-            c.type = a.value(u"t").toString();
-            c.style = a.value(u"s").toInt();
+            c.type = a.value(QLatin1String("t")).toString();
+            c.style = a.value(QLatin1String("s")).toInt();
         } else if (name == u"f") {
             out.cells[ref].formula = true;
         } else if (name == u"v" || name == u"t") {
             out.cells[ref].text += r.readElementText();
         } else if (name == u"pane") {
-            out.pane = a.value(u"topLeftCell").toString() + QLatin1Char(' ') + a.value(u"state").toString();
+            out.pane = a.value(QLatin1String("topLeftCell")).toString() + QLatin1Char(' ') + a.value(QLatin1String("state")).toString();
         } else if (name == u"autoFilter") {
-            out.autoFilter = a.value(u"ref").toString();
+            out.autoFilter = a.value(QLatin1String("ref")).toString();
         } else if (name == u"col") {
             ++out.columns;
         }
@@ -98,7 +98,7 @@ inline Styles styles(const QByteArray &xml)
             continue;
         const QXmlStreamAttributes a = r.attributes();
         if (r.name() == u"numFmt") {
-            codes.insert(a.value(u"numFmtId").toInt(), a.value(u"formatCode").toString());
+            codes.insert(a.value(QLatin1String("numFmtId")).toInt(), a.value(QLatin1String("formatCode")).toString());
         } else if (r.name() == u"fonts") {
             inFonts = true;
         } else if (inFonts && r.name() == u"font") {
@@ -108,8 +108,8 @@ inline Styles styles(const QByteArray &xml)
         } else if (r.name() == u"cellXfs") {
             inXfs = true;
         } else if (inXfs && r.name() == u"xf") {
-            out.formats.append(codes.value(a.value(u"numFmtId").toInt(), QStringLiteral("?")));
-            out.bold.append(fontBold.value(a.value(u"fontId").toInt()));
+            out.formats.append(codes.value(a.value(QLatin1String("numFmtId")).toInt(), QStringLiteral("?")));
+            out.bold.append(fontBold.value(a.value(QLatin1String("fontId")).toInt()));
         }
     }
     return out;

@@ -2,9 +2,12 @@
 #include "export/ExpBiglietti.h"
 #include "export/ExportFixture.h"
 #include "export/RecordsModel.h"
+#include "export/ValoriCella.h"
+#include "export/XlsxParts.h"
 #include "support/ScriptedUi.h"
 #include "support/TempProgramFolder.h"
 
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -48,7 +51,7 @@ QList<CsvRow> parseCsv(const QString &text)
         } else if (c == QLatin1Char('"')) {
             inQuotes = true;
             field.quoted = true;
-        } else if (c == QLatin1Char(',')) {
+        } else if (c == QLatin1Char(';')) {
             row.append(field);
             field = CsvField();
         } else if (c == QLatin1Char('\n')) {
@@ -161,10 +164,13 @@ void TestExportReadBack::initTestCase()
             auto *w = static_cast<TfrmExpBiglietti *>(d);
             QVERIFY(w->records->setData(w->records->index(kTypedRow, kTypedColumn), kTyped, Qt::EditRole));
             QTest::mouseClick(w->cmdEsporta, Qt::LeftButton);
+            w->cboFormato->setCurrentIndex(1);
+            QTest::mouseClick(w->cmdEsporta, Qt::LeftButton);
         });
         Ui::exec(&dlg);
-        QCOMPARE(ui.boxes.size(), 2);
+        QCOMPARE(ui.boxes.size(), 4);
         QCOMPARE(ui.boxes[1].text, TfrmExpBiglietti::confirmOpenText());
+        QCOMPARE(ui.boxes[3].text, TfrmExpBiglietti::confirmOpenText());
 
         // What the archive holds, in grid order, trimmed as the grid shows it.
         TArchivio archivio;
@@ -183,6 +189,8 @@ void TestExportReadBack::initTestCase()
 
     // One LibreOffice run per locale converts every file; it is slow to start.
     QVERIFY(QFile::copy(m_folder->file(QStringLiteral("Buoni_Pasto.xls")), m_work.filePath(QStringLiteral("xls.xls"))));
+    QVERIFY(QFile::copy(m_folder->file(QStringLiteral("Buoni_Pasto.xlsx")),
+                        m_work.filePath(QStringLiteral("xlsx.xlsx"))));
     for (const QString &locale : kLocales) {
         const QString out = m_work.filePath(locale);
         QVERIFY(QDir().mkpath(out + QStringLiteral("/home")));
@@ -193,13 +201,15 @@ void TestExportReadBack::initTestCase()
         env.insert(QStringLiteral("LANG"), locale);
         office.setProcessEnvironment(env);
         office.setProcessChannelMode(QProcess::MergedChannels);
-        // Comma separated, UTF-8, every text cell quoted, raw values, formulas
+        // Semicolon separated (a decimal comma needs no quotes), UTF-8, every
+        // text cell quoted, raw values, formulas
         // written as formulas: a cell that is not text shows unquoted.
         office.start(soffice, {QStringLiteral("--headless"),
                                QStringLiteral("-env:UserInstallation=file://") + out + QStringLiteral("/profile"),
                                QStringLiteral("--convert-to"),
-                               QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76,1,,0,true,true,false,true"),
-                               QStringLiteral("--outdir"), out, m_work.filePath(QStringLiteral("xls.xls"))});
+                               QStringLiteral("csv:Text - txt - csv (StarCalc):59,34,76,1,,0,true,true,false,true"),
+                               QStringLiteral("--outdir"), out, m_work.filePath(QStringLiteral("xls.xls")),
+                               m_work.filePath(QStringLiteral("xlsx.xlsx"))});
         QVERIFY2(office.waitForFinished(180000), "LibreOffice did not finish in three minutes");
         m_officeError += QString::fromLocal8Bit(office.readAll());
     }
@@ -210,14 +220,25 @@ void TestExportReadBack::cleanupTestCase() { m_folder.reset(); }
 void TestExportReadBack::cellsReadBackAsTheirText_data()
 {
     QTest::addColumn<QString>("csvPath");
-    for (const QString &locale : kLocales)
+    QTest::addColumn<QString>("locale");
+    // In the typed workbook amounts and dates are numbers; in the .xls every cell is text.
+    QTest::addColumn<bool>("typed");
+    for (const QString &locale : kLocales) {
         QTest::newRow(qPrintable(QStringLiteral("xls, ") + locale))
-            << m_work.filePath(locale + QStringLiteral("/xls.csv"));
+            << m_work.filePath(locale + QStringLiteral("/xls.csv")) << locale << false;
+        QTest::newRow(qPrintable(QStringLiteral("xlsx, ") + locale))
+            << m_work.filePath(locale + QStringLiteral("/xlsx.csv")) << locale << true;
+    }
 }
 
 void TestExportReadBack::cellsReadBackAsTheirText()
 {
     QFETCH(QString, csvPath);
+    QFETCH(QString, locale);
+    QFETCH(bool, typed);
+    // Raw values: a number in the locale's decimal form, a date in its short date form.
+    const QString dateForm = locale.startsWith(QLatin1String("en")) ? QStringLiteral("MM/dd/yyyy")
+                                                                     : QStringLiteral("dd/MM/yyyy");
     const QByteArray csv = readFile(csvPath);
     QVERIFY2(!csv.isEmpty(), qPrintable(QStringLiteral("LibreOffice wrote nothing: ") + m_officeError));
     const QList<CsvRow> rows = parseCsv(QString::fromUtf8(csv));
@@ -229,6 +250,22 @@ void TestExportReadBack::cellsReadBackAsTheirText()
         QCOMPARE(rows[r].size(), expected.size());
         for (int c = 0; c < expected.size(); ++c) {
             const CsvField &field = rows[r][c];
+            const int column = c + 1;
+            double amount = 0;
+            QDate day;
+            if (typed && r > 0 && column == RecordsModel::colPosto && ValoriCella::importo(expected[c], &amount)) {
+                QString number = field.text;
+                if (field.quoted || number.replace(QLatin1Char(','), QLatin1Char('.')).toDouble() != amount)
+                    wrong << QStringLiteral("row %1, Valore: \"%2\" is not the amount %3").arg(r).arg(field.text).arg(amount);
+                continue;
+            }
+            if (typed && r > 0 && (column == RecordsModel::colEvento || column == RecordsModel::colLuogo)
+                && ValoriCella::data(expected[c], &day)) {
+                if (field.quoted || QDate::fromString(field.text, dateForm) != day)
+                    wrong << QStringLiteral("row %1, column %2: \"%3\" is not the date %4")
+                                 .arg(r).arg(column).arg(field.text, expected[c]);
+                continue;
+            }
             // An empty cell has nothing to quote.
             if (field.text != expected[c] || (!field.quoted && !expected[c].isEmpty()))
                 wrong << QStringLiteral("row %1, column %2: the archive holds \"%3\", the spreadsheet shows %4%5")

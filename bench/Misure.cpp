@@ -5,6 +5,7 @@
 #include "bench/Generatore.h"
 #include "export/RecordsModel.h"
 #include "export/SpreadsheetWriter.h"
+#include "export/WorkbookWriter.h"
 #include "platform/TextRules.h"
 #include "search/ElencoSchede.h"
 #include "search/FiltriRicerca.h"
@@ -52,9 +53,8 @@ Risultato ricerca(const Contesto &c)
 
 Risultato tutte(const Contesto &c) { return cerca(c, FiltriRicerca()); }
 
-// What the export window does: fill the grid from the archive when it opens,
-// then write the spreadsheet file.
-Risultato esporta(const Contesto &c)
+// What the export window does when it opens: fill the grid from the archive.
+std::shared_ptr<RecordsModel> riempiGriglia(const Contesto &c)
 {
     constexpr int kBlock = 2000;
     auto records = std::make_shared<RecordsModel>();
@@ -67,10 +67,27 @@ Risultato esporta(const Contesto &c)
         records->setRecords(first - 1, archivio.LeggiBlocco(first, n));
     }
     archivio.Chiudi();
+    return records;
+}
+
+// The grid filled, then the spreadsheet file written: Buoni_Pasto.xls.
+Risultato esporta(const Contesto &c)
+{
+    const std::shared_ptr<RecordsModel> records = riempiGriglia(c);
     const RecordsModel *model = records.get();
     const QByteArray bytes = SpreadsheetWriter::document(
         model->rowCount(), [model](int row, int column) { return model->cell(row, column); });
     SpreadsheetWriter::save(c.cartella + SpreadsheetWriter::fileName(), bytes);
+    return {model->rowCount(), records};
+}
+
+// The same with the typed workbook Buoni_Pasto.xlsx chosen.
+Risultato esportaXlsx(const Contesto &c)
+{
+    const std::shared_ptr<RecordsModel> records = riempiGriglia(c);
+    const RecordsModel *model = records.get();
+    WorkbookWriter::save(c.cartella + WorkbookWriter::fileName(), model->rowCount(),
+                         [model](int row, int column) { return model->cell(row, column); });
     return {model->rowCount(), records};
 }
 
@@ -298,6 +315,7 @@ const Misura kMisure[] = {
     {"ricerca", false, ricerca, nullptr},
     {"tutte", false, tutte, nullptr},
     {"esporta", false, esporta, nullptr},
+    {"esporta_xlsx", false, esportaXlsx, nullptr},
     {"ultima", true, ultima, nullptr},
     {"accoda", true, accoda, ripristinaArchivio},
     {"file", false, fileIntero, nullptr},

@@ -146,7 +146,8 @@ const Riga kRighe[] = {
     {"Unpaid summary", "riepilogo", "file", "sql_riepilogo", false},
     {"Search, two filters", "ricerca", "file", "sql_ricerca", false},
     {"All lines (no filter)", "tutte", "file", "sql_tutte", false},
-    {"Export whole archive", "esporta", "file", "sql_esporta", false},
+    {"Export archive, .xls", "esporta", "file", "sql_esporta", false},
+    {"Export archive, .xlsx", "esporta_xlsx", "file", "sql_esporta", false},
     {"Show last record", "ultima", "file_ultima", "sql_ultima", true},
     {"Append one record", "accoda", "file_accoda", "sql_accoda", true},
 };

@@ -7,10 +7,12 @@
 #include "archive/Archivio.h"
 #include "export/RecordsModel.h"
 #include "export/SpreadsheetWriter.h"
+#include "export/WorkbookWriter.h"
 #include "platform/TextRules.h"
 #include "platform/Ui.h"
 #include "workstation/Biglietti.h"
 
+#include <QComboBox>
 #include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -105,8 +107,14 @@ TfrmExpBiglietti::TfrmExpBiglietti(QWidget *owner) : DialogWindow(owner)
     cmdEsci = new PictureButton(QStringLiteral(":/export/images/porta.svg"), QSize(48, 48), shpTop);
     cmdEsci->setObjectName(QStringLiteral("cmdEsci"));
     cmdEsci->setHint(QStringLiteral("Esci da questo ambiente di lavoro."));
+    cboFormato = new QComboBox(shpTop);
+    cboFormato->setObjectName(QStringLiteral("cboFormato"));
+    cboFormato->addItem(QStringLiteral("Buoni_Pasto.xls (Excel 97-2003)"));
+    cboFormato->addItem(QStringLiteral("Buoni_Pasto.xlsx (Excel 2007 e successivi)"));
+    cboFormato->setToolTip(QStringLiteral("Il file in cui esportare l'archivio."));
     band->addWidget(banner);
     band->addStretch(1);
+    band->addWidget(cboFormato);
     band->addWidget(hand);
     band->addWidget(cmdEsporta);
     band->addWidget(cmdGuida);
@@ -256,25 +264,34 @@ void TfrmExpBiglietti::cmdEsportaClick()
     try {
         if (Ui::confirm(this, confirmExportText()) == Ui::Answer::No)
             return;
-        const int rows = records->rowCount();
-        std::unique_ptr<QProgressDialog> progress;
-        if (rows > 2000)
-            progress = progressFor(this, QStringLiteral("Esportazione delle schede in corso..."), rows);
-        const RecordsModel *model = records;
-        const QByteArray bytes = SpreadsheetWriter::document(
-            rows, [model](int row, int column) { return model->cell(row, column); },
-            [&progress](int done) {
-                if (progress)
-                    progress->setValue(done);
-            });
-        const QString path = SpreadsheetWriter::filePath();
-        SpreadsheetWriter::save(path, bytes);
-        progress.reset();
+        const QString path = writeChosenFile();
         if (Ui::confirm(this, confirmOpenText()) != Ui::Answer::No)
             TMisc::Open(QLatin1Char('"') + path + QLatin1Char('"'));
     } catch (const std::exception &) {
         Ui::plain(this, failureText());
     }
+}
+
+QString TfrmExpBiglietti::writeChosenFile()
+{
+    const int rows = records->rowCount();
+    std::unique_ptr<QProgressDialog> progress;
+    if (rows > 2000)
+        progress = progressFor(this, QStringLiteral("Esportazione delle schede in corso..."), rows);
+    const RecordsModel *model = records;
+    const SpreadsheetWriter::CellSource cell = [model](int row, int column) { return model->cell(row, column); };
+    const SpreadsheetWriter::Progress shown = [&progress](int done) {
+        if (progress)
+            progress->setValue(done);
+    };
+    if (cboFormato->currentIndex() == 1) {
+        const QString path = WorkbookWriter::filePath();
+        WorkbookWriter::save(path, rows, cell, shown);
+        return path;
+    }
+    const QString path = SpreadsheetWriter::filePath();
+    SpreadsheetWriter::save(path, SpreadsheetWriter::document(rows, cell, shown));
+    return path;
 }
 
 void TfrmExpBiglietti::cmdGuidaClick() { ApriGuida(this, HelpTopic::EsportazioneExcel); }

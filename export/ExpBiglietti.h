@@ -2,6 +2,7 @@
 #include "app/DialogWindow.h"
 
 class PictureButton;
+class QComboBox;
 class QFrame;
 class QLabel;
 class QTableView;
@@ -24,6 +25,9 @@ public:
     PictureButton *cmdEsporta = nullptr;
     PictureButton *cmdGuida = nullptr;
     PictureButton *cmdEsci = nullptr;
+    // Which file the export writes: Buoni_Pasto.xls (first, the default) or
+    // the typed workbook Buoni_Pasto.xlsx.
+    QComboBox *cboFormato = nullptr;
     QTableView *grdRecords = nullptr;
     RecordsModel *records = nullptr;
     QFrame *panBottom = nullptr;
@@ -41,6 +45,8 @@ protected:
 
 private:
     void commitPendingEdit();
+    // Writes the grid to the chosen file and returns its path; throws on failure.
+    QString writeChosenFile();
 
     bool m_filled = false;
 };

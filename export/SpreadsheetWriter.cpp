@@ -43,7 +43,12 @@ const char kHead[] =
 
 const char kTail[] = "</table></body></html>";
 const char kHeaderCellOpen[] = "<td style=\"text-align: left; font-weight: bold;\" width=";
-const char kCellOpen[] = "<td style=\"text-align: left;\">";
+// A data cell is marked as text for each reader, so that "0001", "1e5" or
+// "=1+1" stay as typed instead of becoming numbers, dates or formulas: the
+// number format "@" for Excel (style and x:str), and for LibreOffice its own
+// number-format attribute (language 1040, format "@").
+const char kCellOpen[] =
+    "<td style=\"text-align: left; mso-number-format:'\\@';\" x:str sdnum=\"1040;0;@\">";
 const char kCellClose[] = "</td>";
 
 struct HeaderCell {
@@ -71,6 +76,8 @@ void appendReference(QByteArray &out, uint code)
 QString fileName() { return QStringLiteral("Buoni_Pasto.xls"); }
 
 QString filePath() { return ProgramFolder::path() + fileName(); }
+
+QString worksheetName() { return QStringLiteral("Riepilogo Buoni Pasto"); }
 
 QByteArray head() { return QByteArray(kHead); }
 

@@ -15,6 +15,8 @@ inline constexpr int kCellsPerRow = 13;
 QString fileName();
 // The program folder joined with fileName().
 QString filePath();
+// The name of the one worksheet.
+QString worksheetName();
 
 QByteArray head();
 QByteArray headerRow();

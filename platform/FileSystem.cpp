@@ -4,9 +4,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QTemporaryFile>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace FileSystem {
 
@@ -79,6 +83,72 @@ bool writeAtomically(const QString &path, const QByteArray &content, QString *er
         return false;
     }
     return true;
+}
+
+namespace {
+
+bool fail(QString *error, const QString &what)
+{
+    if (error)
+        *error = what;
+    return false;
+}
+
+QString errnoText() { return QString::fromLocal8Bit(std::strerror(errno)); }
+
+// Flushes a file or a folder to disk.
+bool syncPath(const QString &path, int flags, QString *error)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), flags | O_CLOEXEC);
+    if (fd < 0)
+        return fail(error, errnoText());
+    const bool synced = ::fsync(fd) == 0;
+    const QString syncError = synced ? QString() : errnoText();
+    if (::close(fd) != 0 && synced)
+        return fail(error, errnoText());
+    return synced || fail(error, syncError);
+}
+
+}
+
+bool writeAtomicallyWith(const QString &path, const FileProducer &produce, QString *error)
+{
+    const QFileInfo target(path);
+    // Beside the target, so that the rename stays on one file system.
+    QTemporaryFile reserved(target.absolutePath() + QStringLiteral("/.") + target.fileName()
+                            + QStringLiteral(".XXXXXX"));
+    if (!reserved.open())
+        return fail(error, reserved.errorString());
+    const QString temporary = reserved.fileName();
+    reserved.close();
+    auto discard = [&temporary](QString *err, const QString &what) {
+        QFile::remove(temporary);
+        return fail(err, what);
+    };
+    QString produceError = QStringLiteral("Scrittura non riuscita");
+    bool produced = false;
+    try {
+        produced = produce(temporary, &produceError);
+    } catch (...) {
+        QFile::remove(temporary);
+        throw;
+    }
+    if (!produced)
+        return discard(error, produceError);
+    // The temporary file is private to its owner; the export is an ordinary file.
+    const QFileDevice::Permissions permissions = target.exists()
+        ? target.permissions()
+        : QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+    if (!QFile::setPermissions(temporary, permissions))
+        return discard(error, QStringLiteral("Permessi non impostati"));
+    QString syncError;
+    if (!syncPath(temporary, O_RDONLY, &syncError))
+        return discard(error, syncError);
+    if (std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(path).constData()) != 0)
+        return discard(error, errnoText());
+    reserved.setAutoRemove(false);
+    // The rename itself reaches the disk with its folder.
+    return syncPath(target.absolutePath(), O_RDONLY | O_DIRECTORY, error);
 }
 
 bool createEmpty(const QString &path, QString *error)

@@ -4,9 +4,10 @@ set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${VELMORA_BUILD_DIR:-$root/build}"
 # The tests also read printed pages back with poppler's tools, print on queues
-# of a print server of their own and run the workstation's key bindings on a
-# virtual X display.
-VELMORA_EXTRA_PACKAGES="poppler-utils cups cups-filters cups-client cups-bsd xvfb xauth" "$root/scripts/setup.sh"
+# of a print server of their own, run the workstation's key bindings on a
+# virtual X display and read the spreadsheet export back with LibreOffice Calc
+# (headless) and unzip.
+VELMORA_EXTRA_PACKAGES="poppler-utils cups cups-filters cups-client cups-bsd xvfb xauth libreoffice-calc-nogui unzip" "$root/scripts/setup.sh"
 export QT_QPA_PLATFORM=offscreen
 ctest --test-dir "$build" --output-on-failure -j"$(nproc)"
 # The installed program on a real (virtual) display, driven by the keyboard.

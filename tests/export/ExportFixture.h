@@ -37,12 +37,18 @@ inline QByteArray headerRow()
            + "400>Condizioni utilizzo</td>" + open + "400>Note</td>" + open + "150>Incassato</td></tr>";
 }
 
+// What opens a data cell: marked as text for Excel and for LibreOffice.
+inline QByteArray cellOpen()
+{
+    return QByteArrayLiteral("<td style=\"text-align: left; mso-number-format:'\\@';\" x:str sdnum=\"1040;0;@\">");
+}
+
 // A data row from its thirteen cells, already as file bytes.
 inline QByteArray row(const QList<QByteArray> &cells)
 {
     QByteArray out("<tr>");
     for (const QByteArray &cell : cells)
-        out += "<td style=\"text-align: left;\">" + cell + "</td>";
+        out += cellOpen() + cell + "</td>";
     return out + "</tr>";
 }
 

@@ -8,6 +8,7 @@
 #include "support/ScriptedUi.h"
 #include "support/TempProgramFolder.h"
 
+#include <QComboBox>
 #include <QDir>
 #include <QHeaderView>
 #include <QLabel>
@@ -15,6 +16,8 @@
 #include <QPlainTextEdit>
 #include <QTableView>
 #include <QTest>
+
+#include <memory>
 
 using namespace ExportFixture;
 
@@ -82,6 +85,8 @@ private slots:
     void twoExportsInARow();
     void folderInTheWayFails();
     void failedWriteKeepsOldFile();
+    void workbookChoice_data();
+    void workbookChoice();
     void hints_data();
     void hints();
     void helpButtonShowsExportTopic();
@@ -211,7 +216,7 @@ void TestExpBiglietti::threeRecordsExport()
     QVERIFY(!bytes.contains('\r'));
     QVERIFY(!bytes.contains('\n'));
     QVERIFY(!bytes.startsWith("\xEF\xBB\xBF"));
-    QVERIFY(bytes.contains("<td style=\"text-align: left;\">S\xEC</td></tr>"));
+    QVERIFY(bytes.contains(cellOpen() + "S\xEC</td></tr>"));
     QVERIFY(bytes.contains("<td style=\"text-align: left; font-weight: bold;\" width=200>Buono n.</td>"));
 
     QCOMPARE(m_ui->boxes.size(), 2);
@@ -295,7 +300,7 @@ void TestExpBiglietti::typingWhileExportingKeepsTheCell()
         // Still editing when the export icon is clicked.
         clickExport(w);
     });
-    QVERIFY(readFile(m_folder->file(kFile)).contains("<td style=\"text-align: left;\">9,99</td>"));
+    QVERIFY(readFile(m_folder->file(kFile)).contains(cellOpen() + "9,99</td>"));
 }
 
 void TestExpBiglietti::noOnFirstQuestionWritesNothing_data()
@@ -405,6 +410,61 @@ void TestExpBiglietti::failedWriteKeepsOldFile()
     QCOMPARE(readFile(file), QByteArray("earlier export"));
     QCOMPARE(QDir(m_folder->path()).entryList({QStringLiteral("Buoni_Pasto*")}, QDir::Files),
              QStringList({kFile}));
+}
+
+void TestExpBiglietti::workbookChoice_data()
+{
+    QTest::addColumn<bool>("xlsx");
+    QTest::addColumn<Ui::Answer>("first");
+    QTest::addColumn<bool>("cut");
+    // The file the export must leave: "new", "old" (an earlier export, whole) or "none".
+    QTest::addColumn<QString>("xlsFile");
+    QTest::addColumn<QString>("xlsxFile");
+    QTest::newRow(".xls by default") << false << Ui::Answer::Yes << false << "new" << "old";
+    QTest::newRow(".xlsx chosen") << true << Ui::Answer::Yes << false << "old" << "new";
+    QTest::newRow(".xlsx, No to the question") << true << Ui::Answer::No << false << "old" << "old";
+    QTest::newRow(".xlsx, cut by a full disk") << true << Ui::Answer::Yes << true << "old" << "old";
+}
+
+void TestExpBiglietti::workbookChoice()
+{
+    QFETCH(bool, xlsx);
+    QFETCH(Ui::Answer, first);
+    QFETCH(bool, cut);
+    QFETCH(QString, xlsFile);
+    QFETCH(QString, xlsxFile);
+    makeArchive(QStringLiteral("Mensa"), threeRecords());
+    const QString xlsPath = m_folder->file(kFile);
+    const QString xlsxPath = m_folder->file(QStringLiteral("Buoni_Pasto.xlsx"));
+    QVERIFY(writeFile(xlsPath, "earlier export"));
+    QVERIFY(writeFile(xlsxPath, "earlier workbook"));
+    m_ui->answer(first);
+    withExportWindow(*m_ui, [xlsx, cut](TfrmExpBiglietti *w) {
+        QCOMPARE(w->cboFormato->currentIndex(), 0);
+        if (xlsx)
+            w->cboFormato->setCurrentIndex(1);
+        std::unique_ptr<FileSizeLimit> limit;
+        if (cut)
+            limit = std::make_unique<FileSizeLimit>(1000);
+        clickExport(w);
+    });
+    QCOMPARE(m_ui->boxes[0].text, TfrmExpBiglietti::confirmExportText());
+    if (first == Ui::Answer::No)
+        QCOMPARE(m_ui->boxes.size(), 1);
+    else if (cut)
+        QCOMPARE(m_ui->boxes[1].text, TfrmExpBiglietti::failureText());
+    else
+        QCOMPARE(m_ui->boxes[1].text, TfrmExpBiglietti::confirmOpenText());
+    QCOMPARE(readFile(xlsPath) == "earlier export", xlsFile == QLatin1String("old"));
+    QCOMPARE(readFile(xlsxPath) == "earlier workbook", xlsxFile == QLatin1String("old"));
+    if (xlsxFile == QLatin1String("new")) {
+        QVERIFY(readFile(xlsxPath).startsWith("PK"));
+        QCOMPARE(m_ui->openedUrls, QList<QUrl>({QUrl::fromLocalFile(xlsxPath)}));
+    }
+    if (xlsFile == QLatin1String("new"))
+        QVERIFY(readFile(xlsPath).startsWith(head()));
+    QCOMPARE(QDir(m_folder->path()).entryList({QStringLiteral("*Buoni_Pasto*")}, QDir::Files | QDir::Hidden),
+             QStringList({kFile, QStringLiteral("Buoni_Pasto.xlsx")}));
 }
 
 void TestExpBiglietti::hints_data()

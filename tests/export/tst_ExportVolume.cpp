@@ -64,7 +64,7 @@ void TestExportVolume::hundredThousandRecords()
     QCOMPARE(ui.boxes[1].kind, Ui::BoxKind::Confirmation);
     const QByteArray bytes = readFile(folder.file(QStringLiteral("Buoni_Pasto.xls")));
     QCOMPARE(bytes.count("<tr>"), kRecords + 1);
-    QVERIFY(bytes.endsWith("<td style=\"text-align: left;\">S\xEC</td></tr></table></body></html>"));
+    QVERIFY(bytes.endsWith(ExportFixture::cellOpen() + "S\xEC</td></tr></table></body></html>"));
     qInfo("%d records: grid filled in %lld ms, exported (%lld bytes) in %lld ms", kRecords, fillMs,
           qint64(bytes.size()), exportMs);
 }

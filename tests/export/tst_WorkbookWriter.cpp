@@ -1,0 +1,204 @@
+#include "export/ExportFixture.h"
+#include "export/RecordsModel.h"
+#include "export/WorkbookWriter.h"
+#include "export/XlsxParts.h"
+#include "platform/Errors.h"
+#include "support/FileSizeLimit.h"
+#include "support/TempProgramFolder.h"
+
+#include <QDir>
+#include <QRandomGenerator>
+#include <QTest>
+
+namespace {
+
+// The sheet and styles of a workbook written from one row whose cell in
+// column holds text, every other cell empty.
+struct Written
+{
+    XlsxParts::Sheet sheet;
+    XlsxParts::Styles styles;
+};
+
+Written writeOneCell(const QString &path, int column, const QString &text)
+{
+    WorkbookWriter::save(path, 1, [&](int, int c) { return c == column ? text : QString(); });
+    Written w;
+    QString error;
+    w.sheet = XlsxParts::sheet(XlsxParts::entry(path, QStringLiteral("xl/worksheets/sheet1.xml"), &error));
+    w.styles = XlsxParts::styles(XlsxParts::entry(path, QStringLiteral("xl/styles.xml"), &error));
+    if (!error.isEmpty())
+        w.sheet.error = error;
+    return w;
+}
+
+QStringList folderFiles(const TempProgramFolder &folder)
+{
+    return QDir(folder.path()).entryList(QDir::Files | QDir::Hidden);
+}
+
+}
+
+class TestWorkbookWriter : public QObject
+{
+    Q_OBJECT
+private slots:
+    void typedCells_data();
+    void typedCells();
+    void sheetLayout();
+    void saveReplacesTheWholeFile();
+    void failedSaveKeepsOldFile_data();
+    void failedSaveKeepsOldFile();
+};
+
+void TestWorkbookWriter::typedCells_data()
+{
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QString>("text");
+    // "text", "euro" or "date": what the cell must be; value: its text, its
+    // number, or its date's serial number.
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("value");
+    const int valore = RecordsModel::colPosto;
+    const int inizio = RecordsModel::colEvento;
+    const int fine = RecordsModel::colLuogo;
+    QTest::newRow("amount with thousands") << valore << "1.234,56" << "euro" << "1234.56";
+    QTest::newRow("amount, two decimals") << valore << "8,00" << "euro" << "8";
+    QTest::newRow("amount, whole") << valore << "12" << "euro" << "12";
+    QTest::newRow("amount, negative") << valore << "-5" << "euro" << "-5";
+    QTest::newRow("amount, zero and cents") << valore << "0,50" << "euro" << "0.5";
+    QTest::newRow("amount, millions") << valore << "12.345.678,9" << "euro" << "12345678.9";
+    QTest::newRow("amount in words") << valore << "otto euro" << "text" << "otto euro";
+    QTest::newRow("amount with euro sign") << valore << "\u20AC 8,00" << "text" << "\u20AC 8,00";
+    QTest::newRow("amount, English point") << valore << "8.50" << "text" << "8.50";
+    QTest::newRow("amount, two commas") << valore << "1,2,3" << "text" << "1,2,3";
+    QTest::newRow("amount, bad group") << valore << "1.23,4" << "text" << "1.23,4";
+    QTest::newRow("amount, leading zeros") << valore << "0001" << "text" << "0001";
+    QTest::newRow("amount, exponent") << valore << "1e5" << "text" << "1e5";
+    QTest::newRow("amount, formula") << valore << "=1+1" << "text" << "=1+1";
+    QTest::newRow("amount, trailing comma") << valore << "8," << "text" << "8,";
+    QTest::newRow("amount beyond 15 digits") << valore << "1234567890123456" << "text" << "1234567890123456";
+    QTest::newRow("date") << inizio << "01/03/2024" << "date" << "45352";
+    QTest::newRow("leap day") << fine << "29/02/2024" << "date" << "45351";
+    QTest::newRow("first day of 1900") << inizio << "01/01/1900" << "date" << "1";
+    QTest::newRow("no such day") << inizio << "31/02/2024" << "text" << "31/02/2024";
+    QTest::newRow("not a leap year") << fine << "29/02/2023" << "text" << "29/02/2023";
+    QTest::newRow("before 1900") << inizio << "31/12/1899" << "text" << "31/12/1899";
+    QTest::newRow("short date") << inizio << "1/3/2024" << "text" << "1/3/2024";
+    QTest::newRow("date in words") << fine << "fine marzo" << "text" << "fine marzo";
+    QTest::newRow("ISO date") << fine << "2024-03-01" << "text" << "2024-03-01";
+    QTest::newRow("number text elsewhere") << int(RecordsModel::colNumX) << "0001" << "text" << "0001";
+    QTest::newRow("amount text elsewhere") << int(RecordsModel::colNote) << "8,00" << "text" << "8,00";
+    QTest::newRow("date text elsewhere") << int(RecordsModel::colNote) << "01/03/2024" << "text" << "01/03/2024";
+    QTest::newRow("formula") << int(RecordsModel::colPrezzo) << "=1+1" << "text" << "=1+1";
+    QTest::newRow("link formula") << int(RecordsModel::colPrezzo)
+                                  << "=HYPERLINK(\"http://evil.example/x\",\"Clicca qui\")" << "text"
+                                  << "=HYPERLINK(\"http://evil.example/x\",\"Clicca qui\")";
+    QTest::newRow("markup and accents") << int(RecordsModel::colAcquirente) << "&<>\" Citt\u00E0 \u03A9"
+                                        << "text" << "&<>\" Citt\u00E0 \u03A9";
+    QTest::newRow("trimmed") << int(RecordsModel::colCitta) << "  Forl\u00EC " << "text" << "Forl\u00EC";
+}
+
+void TestWorkbookWriter::typedCells()
+{
+    QFETCH(int, column);
+    QFETCH(QString, text);
+    QFETCH(QString, kind);
+    QFETCH(QString, value);
+    TempProgramFolder folder;
+    const Written w = writeOneCell(WorkbookWriter::filePath(), column, text);
+    QVERIFY2(w.sheet.error.isEmpty(), qPrintable(w.sheet.error));
+    const QString at = XlsxParts::ref(1, column - 1);
+    QVERIFY2(w.sheet.cells.contains(at), qPrintable(at));
+    const XlsxParts::Cell cell = w.sheet.cells.value(at);
+    QVERIFY(!cell.formula);
+    if (kind == QLatin1String("text")) {
+        QVERIFY2(cell.type == QLatin1String("inlineStr") || cell.type == QLatin1String("s"), qPrintable(cell.type));
+        QCOMPARE(cell.text, value);
+        return;
+    }
+    QCOMPARE(cell.type, QString());
+    QCOMPARE(cell.text.toDouble(), value.toDouble());
+    QVERIFY(cell.style < w.styles.formats.size());
+    QCOMPARE(w.styles.formats[cell.style], kind == QLatin1String("euro")
+                                               ? QString::fromUtf8(WorkbookWriter::euroFormat())
+                                               : QString::fromUtf8(WorkbookWriter::dateFormat()));
+}
+
+void TestWorkbookWriter::sheetLayout()
+{
+    TempProgramFolder folder;
+    const QString path = WorkbookWriter::filePath();
+    QCOMPARE(path, folder.file(QStringLiteral("Buoni_Pasto.xlsx")));
+    WorkbookWriter::save(path, 3, [](int row, int column) { return QStringLiteral("r%1c%2").arg(row).arg(column); });
+    QString error;
+    const XlsxParts::Sheet sheet
+        = XlsxParts::sheet(XlsxParts::entry(path, QStringLiteral("xl/worksheets/sheet1.xml"), &error));
+    const XlsxParts::Styles styles = XlsxParts::styles(XlsxParts::entry(path, QStringLiteral("xl/styles.xml"), &error));
+    const QByteArray book = XlsxParts::entry(path, QStringLiteral("xl/workbook.xml"), &error);
+    QVERIFY2(error.isEmpty() && sheet.error.isEmpty(), qPrintable(error + sheet.error));
+    QVERIFY(book.contains("<sheet name=\"Riepilogo Buoni Pasto\""));
+    QCOMPARE(sheet.pane, QStringLiteral("A2 frozen"));
+    QCOMPARE(sheet.autoFilter, QStringLiteral("A1:M4"));
+    QCOMPARE(sheet.columns, 13);
+    for (int column = 1; column <= 13; ++column) {
+        const XlsxParts::Cell header = sheet.cells.value(XlsxParts::ref(0, column - 1));
+        QCOMPARE(header.text, RecordsModel::headerText(column));
+        QVERIFY(styles.bold.value(header.style));
+        const XlsxParts::Cell last = sheet.cells.value(XlsxParts::ref(3, column - 1));
+        QCOMPARE(last.text, QStringLiteral("r2c%1").arg(column));
+        QVERIFY(!styles.bold.value(last.style));
+    }
+    QCOMPARE(sheet.cells.size(), 4 * 13);
+}
+
+void TestWorkbookWriter::saveReplacesTheWholeFile()
+{
+    TempProgramFolder folder;
+    const QString path = WorkbookWriter::filePath();
+    WorkbookWriter::save(path, 500, [](int, int) { return QStringLiteral("prima versione"); });
+    WorkbookWriter::save(path, 1, [](int, int) { return QStringLiteral("seconda"); });
+    QString error;
+    const QByteArray xml = XlsxParts::entry(path, QStringLiteral("xl/worksheets/sheet1.xml"), &error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QVERIFY(xml.contains("seconda"));
+    QVERIFY(!xml.contains("prima versione"));
+    QCOMPARE(folderFiles(folder), QStringList({QStringLiteral("Buoni_Pasto.xlsx")}));
+    QVERIFY(QFileInfo(path).permissions().testFlag(QFileDevice::ReadOther));
+}
+
+void TestWorkbookWriter::failedSaveKeepsOldFile_data()
+{
+    QTest::addColumn<int>("limit");
+    // Cut early, and cut late when most of the workbook is already written.
+    QTest::newRow("early") << 1000;
+    QTest::newRow("late") << 200000;
+}
+
+void TestWorkbookWriter::failedSaveKeepsOldFile()
+{
+    QFETCH(int, limit);
+    TempProgramFolder folder;
+    const QString path = WorkbookWriter::filePath();
+    QVERIFY(ExportFixture::writeFile(path, "old export"));
+    // Text that does not compress, so that the workbook is as large as its rows.
+    QStringList texts;
+    QRandomGenerator random(7);
+    for (int i = 0; i < 1000; ++i) {
+        QString t;
+        for (int k = 0; k < 40; ++k)
+            t += QChar(u'a' + random.bounded(26));
+        texts << t;
+    }
+    const auto cell = [&texts](int row, int column) { return texts[(row * 13 + column) % texts.size()]; };
+    {
+        FileSizeLimit cap(limit);
+        QVERIFY(cap.isActive());
+        QVERIFY_THROWS_EXCEPTION(IoError, WorkbookWriter::save(path, 1000, cell));
+    }
+    QCOMPARE(ExportFixture::readFile(path), QByteArray("old export"));
+    QCOMPARE(folderFiles(folder), QStringList({QStringLiteral("Buoni_Pasto.xlsx")}));
+}
+
+QTEST_MAIN(TestWorkbookWriter)
+#include "tst_WorkbookWriter.moc"

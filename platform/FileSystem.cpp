@@ -1,18 +1,87 @@
 #include "platform/FileSystem.h"
 
+#include "platform/Errors.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QRandomGenerator>
 
+#ifdef Q_OS_WIN
+#include <io.h>
+#include <windows.h>
+#else
 #include <cerrno>
-#include <cstring>
+#include <climits>
+#include <fcntl.h>
+#include <unistd.h>
+#endif
 
 namespace FileSystem {
+
+namespace {
+bool fail(QString *error, const QString &text)
+{
+    if (error)
+        *error = text;
+    return false;
+}
+
+// Brings the file's data to the disk, so that the rename never publishes a
+// file whose content is still only in memory.
+bool syncToDisk(QFile &file)
+{
+#ifdef Q_OS_WIN
+    return _commit(file.handle()) == 0;
+#else
+    return ::fsync(file.handle()) == 0;
+#endif
+}
+
+bool renameOver(const QString &from, const QString &to)
+{
+#ifdef Q_OS_WIN
+    return MoveFileExW(reinterpret_cast<LPCWSTR>(QDir::toNativeSeparators(from).utf16()),
+                       reinterpret_cast<LPCWSTR>(QDir::toNativeSeparators(to).utf16()),
+                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+#else
+    return ::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
+#endif
+}
+
+// The rename itself is made lasting by syncing the folder; a failure here
+// changes nothing about the file already in place.
+void syncFolder(const QString &folder)
+{
+#ifndef Q_OS_WIN
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+#else
+    Q_UNUSED(folder);
+#endif
+}
+
+// A short name, so that it fits wherever the final name fits.
+QString temporaryName(const QString &folder)
+{
+    static const char digits[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    QString name = QStringLiteral("~velmora-");
+    for (int i = 0; i < 8; ++i)
+        name += QLatin1Char(digits[QRandomGenerator::global()->bounded(int(sizeof(digits) - 1))]);
+    return folder + QLatin1Char('/') + name + QStringLiteral(".tmp");
+}
+}
 
 bool exists(const QString &path) { return QFileInfo::exists(path); }
 
 bool isFile(const QString &path) { return QFileInfo(path).isFile(); }
+
+bool isSymLink(const QString &path) { return QFileInfo(path).isSymLink(); }
+
+qint64 size(const QString &path) { return QFileInfo(path).size(); }
 
 QStringList filesWithSuffix(const QString &folder, const QString &suffix, bool *ok)
 {
@@ -37,62 +106,127 @@ bool removeFile(const QString &path, QString *error)
     QFile file(path);
     if (file.remove())
         return true;
-    if (error)
-        *error = file.errorString();
-    return false;
+    return fail(error, SystemErrors::lastText());
 }
 
-bool readAll(const QString &path, QByteArray *out)
+bool replaceFile(const QString &from, const QString &to, QString *error)
 {
+    if (renameOver(from, to))
+        return true;
+    return fail(error, SystemErrors::lastText());
+}
+
+bool readAll(const QString &path, QByteArray *out, qint64 maxBytes, bool *tooLarge)
+{
+    if (tooLarge)
+        *tooLarge = false;
+    // A device or a pipe has no end to read up to, and opening a pipe waits.
+    if (!QFileInfo(path).isFile())
+        return false;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return false;
-    *out = file.readAll();
-    return file.error() == QFileDevice::NoError;
+    // The size is not trusted: the file may grow while it is read.
+    QByteArray bytes = file.read(maxBytes + 1);
+    if (file.error() != QFileDevice::NoError)
+        return false;
+    if (bytes.size() > maxBytes) {
+        if (tooLarge)
+            *tooLarge = true;
+        return false;
+    }
+    *out = bytes;
+    return true;
 }
 
 bool writeAtomically(const QString &path, const QByteArray &content, QString *error)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        if (error)
-            *error = file.errorString();
-        return false;
+    const QFileInfo target(path);
+    if (target.exists() && target.isFile() && !target.isWritable())
+        return fail(error, QStringLiteral("Il file \u00E8 protetto da scrittura."));
+
+    QFile temporary;
+    for (int attempt = 0;; ++attempt) {
+        temporary.setFileName(temporaryName(target.absolutePath()));
+        if (temporary.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered))
+            break;
+        const QString why = SystemErrors::lastText();
+        // Another name is tried only when this one happened to be taken.
+        if (attempt == 10 || !exists(temporary.fileName()))
+            return fail(error, why);
     }
-    if (file.write(content) != content.size()) {
-        if (error)
-            *error = file.errorString();
-        file.cancelWriting();
-        return false;
+    const auto abandon = [&](const QString &why) {
+        temporary.close();
+        temporary.remove();
+        return fail(error, why);
+    };
+    if (target.exists())
+        temporary.setPermissions(QFile::permissions(path));
+    // A write may be cut short (a full disk, a size limit): carry on until
+    // the system names the reason or everything is written.
+    qint64 done = 0;
+    while (done < content.size()) {
+        const qint64 n = temporary.write(content.constData() + done, content.size() - done);
+        if (n <= 0)
+            return abandon(n < 0 ? SystemErrors::lastText() : QStringLiteral("Scrittura non riuscita."));
+        done += n;
     }
-    // commit() loses an error of the final buffer flush (a full disk) and
-    // would rename a cut file into place: flush first and check.
-    if (!file.flush()) {
-        if (error)
-            *error = file.errorString();
-        file.cancelWriting();
-        return false;
+    if (!temporary.flush() || !syncToDisk(temporary))
+        return abandon(SystemErrors::lastText());
+    temporary.close();
+    if (temporary.error() != QFileDevice::NoError) {
+        temporary.remove();
+        return fail(error, QStringLiteral("Chiusura del file non riuscita."));
     }
-    if (!file.commit()) {
-        if (error)
-            *error = file.errorString();
-        return false;
+    if (!renameOver(temporary.fileName(), path)) {
+        const QString why = SystemErrors::lastText();
+        temporary.remove();
+        return fail(error, why);
     }
+    syncFolder(target.absolutePath());
     return true;
 }
 
 bool createEmpty(const QString &path, QString *error)
 {
     QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        return fail(error, SystemErrors::lastText());
     file.close();
     return true;
 }
 
 QChar separator() { return QDir::separator(); }
+
+int maxNameLength(const QString &folder)
+{
+#ifdef Q_OS_WIN
+    Q_UNUSED(folder);
+    return 255;
+#else
+    const long n = ::pathconf(QFile::encodeName(folder).constData(), _PC_NAME_MAX);
+    return n > 0 ? int(qMin<long>(n, 4096)) : 255;
+#endif
+}
+
+int nameLength(const QString &name)
+{
+#ifdef Q_OS_WIN
+    return int(name.size());
+#else
+    return int(QFile::encodeName(name).size());
+#endif
+}
+
+int maxPathLength(const QString &folder)
+{
+#ifdef Q_OS_WIN
+    Q_UNUSED(folder);
+    return 32767;
+#else
+    const long n = ::pathconf(QFile::encodeName(folder).constData(), _PC_PATH_MAX);
+    return n > 0 ? int(qMin<long>(n, 1 << 20)) : PATH_MAX;
+#endif
+}
 
 }

@@ -1,8 +1,29 @@
 #pragma once
 #include "archive/Scheda.h"
+#include "platform/Errors.h"
 
 #include <QFile>
 #include <QString>
+
+// The record on disk is no longer the one the card was loaded from: another
+// workstation saved it in between.
+class SchedaModificata : public IoError
+{
+public:
+    explicit SchedaModificata(const TScheda &suDisco)
+        : IoError(QStringLiteral("La scheda \u00E8 stata modificata da un'altra postazione.")), m_suDisco(suDisco) {}
+    TScheda suDisco() const { return m_suDisco; }
+
+private:
+    TScheda m_suDisco;
+};
+
+// An archive holding more records than a position can number.
+class ArchivioTroppoGrande : public IoError
+{
+public:
+    ArchivioTroppoGrande() : IoError(QStringLiteral("L'archivio contiene troppe schede.")) {}
+};
 
 // One archive file of fixed-size records. Every user action opens the file,
 // works on it and closes it; any failing step throws IoError.
@@ -10,6 +31,8 @@ class TArchivio
 {
 public:
     static constexpr const char *kExtension = ".eur";
+    // Positions are ints; one more than the count must still be one.
+    static constexpr int kMassimoSchede = 2147483646;
 
     TArchivio() = default;
     ~TArchivio();
@@ -22,15 +45,28 @@ public:
     static void Crea(const QString &name);
     // Deletes the .eur file alone; companion files stay.
     static void Elimina(const QString &path);
+    // The overwrite journal beside an archive file, and the name a journal
+    // that belongs to no overwrite of this archive is set aside under.
+    static QString journalPathFor(const QString &archivePath);
+    static QString setAsideJournalPathFor(const QString &archivePath);
 
-    // Opens for reading and writing; a missing file is created empty.
+    // Opens for reading and writing; a missing file is created empty, but
+    // never through a link that points nowhere.
     void Apri(const QString &path);
+    // Throws ArchivioTroppoGrande beyond kMassimoSchede.
     int NumeroSchede();
     TScheda LeggiScheda(int posizione);
     // Reads count records from posizione on in one call (for list windows).
     QByteArray LeggiBlocco(int posizione, int count);
-    void ScriviScheda(int posizione, const TScheda &scheda);
+    // Overwrites an existing record; a position past the end is refused.
+    // With attesa, the record on disk must still be attesa (compared under
+    // the lock), else nothing is written and SchedaModificata is thrown.
+    void ScriviScheda(int posizione, const TScheda &scheda, const TScheda *attesa = nullptr);
     int AccodaScheda(const TScheda &scheda);
+    // Appends unless a record already holds the same Numero (trimmed); then
+    // nothing is written, *doppione is that record's position and 0 is
+    // returned. The look and the append are one step under the lock.
+    int AccodaSchedaNumeroNuovo(const TScheda &scheda, int *doppione);
     // Appends whole encoded records (a multiple of TScheda::kSize bytes) in
     // one write; returns the position of the first. For bulk loading.
     int AccodaBlocco(const QByteArray &records);
@@ -40,9 +76,13 @@ public:
     QString path() const { return m_file.fileName(); }
 
 private:
-    void writeAt(qint64 offset, const QByteArray &record);
+    void writeAt(qint64 offset, const QByteArray &bytes, qint64 *written = nullptr);
+    qint64 sizeNow();
+    int appendLocked(const QByteArray &records);
+    int findNumeroLocked(const QByteArray &numero);
     QString journalPath() const;
     void finishInterruptedOverwrite();
+    void setJournalAside();
 
     QFile m_file;
 };

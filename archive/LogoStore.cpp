@@ -9,7 +9,6 @@
 #include <QImageReader>
 #include <QImageWriter>
 #include <QPainter>
-#include <QSaveFile>
 
 namespace LogoStore {
 
@@ -84,15 +83,41 @@ QImage decode(const QByteArray &bytes, const QByteArray &format)
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer, format);
+    // The decoder reads a JPEG straight at the smaller size; the others
+    // are scaled after decoding, within the reader's memory limit.
+    const QSize size = reader.size();
+    if (size.width() > kMaxSide || size.height() > kMaxSide)
+        reader.setScaledSize(size.scaled(kMaxSide, kMaxSide, Qt::KeepAspectRatio));
     return reader.read();
+}
+
+QImage readPicture(const QString &path, const QByteArray &format, Problem *problem)
+{
+    Problem dummy;
+    Problem &why = problem ? *problem : dummy;
+    QByteArray bytes;
+    bool tooLarge = false;
+    if (!FileSystem::readAll(path, &bytes, kMaxFileBytes, &tooLarge)) {
+        why = tooLarge ? Problem::TooLarge : Problem::Unreadable;
+        return QImage();
+    }
+    const QImage image = fitted(decode(bytes, format));
+    why = image.isNull() ? Problem::NotAPicture : Problem::None;
+    return image;
+}
+
+QImage fitted(const QImage &image)
+{
+    if (image.width() <= kMaxSide && image.height() <= kMaxSide)
+        return image;
+    return image.scaled(kMaxSide, kMaxSide, Qt::KeepAspectRatio, Qt::SmoothTransformation);
 }
 
 bool load(const QString &archiveName, const QString &position, QImage *out)
 {
-    QByteArray bytes;
-    if (!FileSystem::makePath(folder()) || !FileSystem::readAll(fileFor(archiveName, position), &bytes))
+    if (!FileSystem::makePath(folder()))
         return false;
-    const QImage image = decode(bytes, "jpg");
+    const QImage image = readPicture(fileFor(archiveName, position), "jpg");
     if (image.isNull())
         return false;
     *out = image;
@@ -115,15 +140,15 @@ bool save(const QString &archiveName, const QString &position, const QImage &ima
 {
     if (image.isNull() || !FileSystem::makePath(folder()) || FaultInjection::fails(FaultInjection::LogoWrite))
         return false;
-    QSaveFile file(fileFor(archiveName, position));
-    if (!file.open(QIODevice::WriteOnly))
+    // Encoded whole in memory first, so that the file is written by the one
+    // checked path and a full disk never leaves a cut logo in place.
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpg");
+    if (!writer.write(flattenOnWhite(fitted(image))))
         return false;
-    QImageWriter writer(&file, "jpg");
-    if (!writer.write(flattenOnWhite(image))) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    return FileSystem::writeAtomically(fileFor(archiveName, position), jpeg, nullptr);
 }
 
 }

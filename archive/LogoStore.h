@@ -6,6 +6,12 @@
 // The logo pictures of an archive's records: one JPEG file per record in the
 // folder Logo_Ditta, named <archive name>_Foto_<position>.jpg.
 namespace LogoStore {
+// A logo is kept at no more than this many pixels a side: enough for the
+// printed voucher, small enough to load at once.
+inline constexpr int kMaxSide = 1000;
+// A picture file longer than this is not read.
+inline constexpr qint64 kMaxFileBytes = 32 * 1024 * 1024;
+
 QString folder();
 // Both parts are trimmed before they are joined.
 QString fileFor(const QString &archiveName, const QString &position);
@@ -17,6 +23,14 @@ bool save(const QString &archiveName, const QString &position, const QImage &ima
 // on the one the content names. Data cut short gives a null image, though
 // the decoders would fill in the missing part.
 QImage decode(const QByteArray &bytes, const QByteArray &format);
+
+// Why a picture file could not be read.
+enum class Problem { None, Unreadable, TooLarge, NotAPicture };
+// Reads a picture file of at most kMaxFileBytes, decoded straight at a size
+// that fits kMaxSide (a huge picture is never held whole in memory).
+QImage readPicture(const QString &path, const QByteArray &format, Problem *problem = nullptr);
+// image scaled down to fit kMaxSide, or as it is when it fits.
+QImage fitted(const QImage &image);
 bool complete(const QByteArray &bytes);
 // JPEG has no transparency: transparent parts become white.
 QImage flattenOnWhite(const QImage &image);

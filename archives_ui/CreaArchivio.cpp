@@ -7,6 +7,7 @@
 #include "archive/Archivio.h"
 #include "archives_ui/Aspetto.h"
 #include "archives_ui/NomeArchivio.h"
+#include "platform/ProgramFolder.h"
 #include "platform/Errors.h"
 #include "platform/FileSystem.h"
 #include "platform/LocaleSettings.h"
@@ -149,8 +150,10 @@ bool TfrmCreaArchivio::txtFileKeyDown(QKeyEvent *event)
     // Enter neither creates the archive nor moves on: only the button does.
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
         return true;
+    // Control characters are left to the edit (Tab moves on, Backspace
+    // deletes); the validator keeps any that would land in the name out.
     for (QChar c : event->text())
-        if (NomeArchivio::rifiutato(c))
+        if (NomeArchivio::caratteriRifiutati().contains(c))
             return true;
     return false;
 }
@@ -194,6 +197,12 @@ void TfrmCreaArchivio::btnApplicaClick()
     const QString motivo = NomeArchivio::motivoNonValido(nome);
     if (!motivo.isEmpty()) {
         Ui::error(this, kNonCreato + motivo);
+        txtFile->setFocus();
+        return;
+    }
+    const QString troppoLungo = NomeArchivio::avvisoTroppoLungo(nome, ProgramFolder::path());
+    if (!troppoLungo.isEmpty()) {
+        Ui::warning(this, troppoLungo);
         txtFile->setFocus();
         return;
     }

@@ -1,5 +1,8 @@
 #include "archives_ui/NomeArchivio.h"
 
+#include "archive/Archivio.h"
+#include "platform/FileSystem.h"
+
 namespace NomeArchivio {
 
 QString caratteriRifiutati()
@@ -7,7 +10,10 @@ QString caratteriRifiutati()
     return QStringLiteral("\"*/:<>?\\\u00B0\u00C7\u00D1\u00E7\u00F1");
 }
 
-bool rifiutato(QChar c) { return caratteriRifiutati().contains(c); }
+bool rifiutato(QChar c)
+{
+    return c.unicode() < 0x20 || c.unicode() == 0x7F || caratteriRifiutati().contains(c);
+}
 
 QString senzaRifiutati(const QString &text)
 {
@@ -22,6 +28,9 @@ QString senzaRifiutati(const QString &text)
 QString motivoNonValido(const QString &nome)
 {
     for (QChar c : nome)
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+            return QStringLiteral("Il nome contiene un carattere di controllo non ammesso.");
+    for (QChar c : nome)
         if (rifiutato(c))
             return QStringLiteral("Il nome contiene il carattere non ammesso %1.").arg(c);
     // "." and ".." name folders, and a name of dots alone is one of them on
@@ -31,9 +40,39 @@ QString motivoNonValido(const QString &nome)
         soloPunti = soloPunti && c == QLatin1Char('.');
     if (soloPunti)
         return QStringLiteral("Un nome formato soltanto da punti non è un nome di file valido.");
-    if (nome.contains(QChar(0)))
-        return QStringLiteral("Il nome contiene un carattere di controllo non ammesso.");
     return QString();
+}
+
+namespace {
+// The longest names made from an archive's name: the logo of the highest
+// position, the journal set aside, the defaults file.
+bool entra(const QString &nome, const QString &folder)
+{
+    const QString logo = nome + QStringLiteral("_Foto_") + QString::number(TArchivio::kMassimoSchede)
+                         + QStringLiteral(".jpg");
+    const QString journal = nome + QLatin1String(TArchivio::kExtension) + QStringLiteral(".jnl.scartato");
+    const QString defaults = nome + QStringLiteral(".ini");
+    const int maxName = FileSystem::maxNameLength(folder);
+    for (const QString &name : {logo, journal, defaults})
+        if (FileSystem::nameLength(name) > maxName)
+            return false;
+    const QString longestPath = folder + QStringLiteral("Logo_Ditta") + FileSystem::separator() + logo;
+    return FileSystem::nameLength(longestPath) < FileSystem::maxPathLength(folder);
+}
+}
+
+QString avvisoTroppoLungo(const QString &nome, const QString &folder)
+{
+    if (entra(nome, folder))
+        return QString();
+    int tolti = 1;
+    while (tolti < nome.size() && !entra(nome.left(nome.size() - tolti), folder))
+        ++tolti;
+    return QStringLiteral("Attenzione: il nome dell'archivio indicato \u00E8 troppo lungo per i file che il programma "
+                          "gli associa (dati predefiniti e logo di ogni buono pasto).\r\n\r\nAccorciare il nome di "
+                          "almeno %1 %2.")
+        .arg(tolti)
+        .arg(tolti == 1 ? QStringLiteral("carattere") : QStringLiteral("caratteri"));
 }
 
 }

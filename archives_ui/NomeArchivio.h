@@ -9,12 +9,18 @@ namespace NomeArchivio {
 constexpr int kLunghezzaMassima = 250;
 // The 13 characters a name may not hold.
 QString caratteriRifiutati();
+// Those, and the control characters (codes below 32 and 127) that a file
+// name would hide from the user.
 bool rifiutato(QChar c);
 // text without the refused characters.
 QString senzaRifiutati(const QString &text);
 // Why a trimmed, non-empty name cannot become an archive file, or an empty
 // text when nothing in the name itself stands in the way.
 QString motivoNonValido(const QString &nome);
+// The warning for a name too long to leave room for the names of its
+// companion files (journal, defaults, logos up to the highest position) in
+// folder, or an empty text when it fits.
+QString avvisoTroppoLungo(const QString &nome, const QString &folder);
 }
 
 // Drops the refused characters from whatever reaches the edit: typing,

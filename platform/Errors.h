@@ -19,3 +19,15 @@ class IoError : public VelmoraError
 public:
     using VelmoraError::VelmoraError;
 };
+
+// Texts of the operating system's failures in the program's language, so
+// that an Italian message box never quotes an English system text.
+namespace SystemErrors {
+// The code of the last failing system call of this thread (errno, or
+// GetLastError on Windows). Read it right after the call.
+int lastCode();
+// One sentence for a code, e.g. "Spazio insufficiente sul disco.".
+QString text(int code);
+// text(lastCode()).
+QString lastText();
+}

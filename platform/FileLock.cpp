@@ -1,12 +1,13 @@
 #include "platform/FileLock.h"
 
+#include "platform/Errors.h"
+
 #ifdef Q_OS_WIN
 #include <io.h>
 #include <windows.h>
 #else
 #include <sys/file.h>
 #include <cerrno>
-#include <cstring>
 #endif
 
 ExclusiveFileLock::ExclusiveFileLock(QFile &file) : m_file(file)
@@ -16,7 +17,7 @@ ExclusiveFileLock::ExclusiveFileLock(QFile &file) : m_file(file)
     OVERLAPPED ov = {};
     m_locked = LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK, 0, MAXDWORD, MAXDWORD, &ov);
     if (!m_locked)
-        m_error = QStringLiteral("LockFileEx failed (%1)").arg(GetLastError());
+        m_error = SystemErrors::lastText();
 #else
     int rc;
     do {
@@ -24,7 +25,7 @@ ExclusiveFileLock::ExclusiveFileLock(QFile &file) : m_file(file)
     } while (rc != 0 && errno == EINTR);
     m_locked = rc == 0;
     if (!m_locked)
-        m_error = QString::fromLocal8Bit(std::strerror(errno));
+        m_error = SystemErrors::lastText();
 #endif
 }
 

@@ -1,22 +1,87 @@
 #include "platform/FileSystem.h"
 
+#include "platform/Errors.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
-#include <QTemporaryFile>
+#include <QRandomGenerator>
 
+#ifdef Q_OS_WIN
+#include <io.h>
+#include <windows.h>
+#else
 #include <cerrno>
-#include <cstdio>
-#include <cstring>
+#include <climits>
 #include <fcntl.h>
 #include <unistd.h>
+#endif
 
 namespace FileSystem {
+
+namespace {
+bool fail(QString *error, const QString &text)
+{
+    if (error)
+        *error = text;
+    return false;
+}
+
+// Brings the file's data to the disk, so that the rename never publishes a
+// file whose content is still only in memory.
+bool syncToDisk(QFile &file)
+{
+#ifdef Q_OS_WIN
+    return _commit(file.handle()) == 0;
+#else
+    return ::fsync(file.handle()) == 0;
+#endif
+}
+
+bool renameOver(const QString &from, const QString &to)
+{
+#ifdef Q_OS_WIN
+    return MoveFileExW(reinterpret_cast<LPCWSTR>(QDir::toNativeSeparators(from).utf16()),
+                       reinterpret_cast<LPCWSTR>(QDir::toNativeSeparators(to).utf16()),
+                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+#else
+    return ::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
+#endif
+}
+
+// The rename itself is made lasting by syncing the folder; a failure here
+// changes nothing about the file already in place.
+void syncFolder(const QString &folder)
+{
+#ifndef Q_OS_WIN
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+#else
+    Q_UNUSED(folder);
+#endif
+}
+
+// A short name, so that it fits wherever the final name fits.
+QString temporaryName(const QString &folder)
+{
+    static const char digits[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    QString name = QStringLiteral("~velmora-");
+    for (int i = 0; i < 8; ++i)
+        name += QLatin1Char(digits[QRandomGenerator::global()->bounded(int(sizeof(digits) - 1))]);
+    return folder + QLatin1Char('/') + name + QStringLiteral(".tmp");
+}
+}
 
 bool exists(const QString &path) { return QFileInfo::exists(path); }
 
 bool isFile(const QString &path) { return QFileInfo(path).isFile(); }
+
+bool isSymLink(const QString &path) { return QFileInfo(path).isSymLink(); }
+
+qint64 size(const QString &path) { return QFileInfo(path).size(); }
 
 QStringList filesWithSuffix(const QString &folder, const QString &suffix, bool *ok)
 {
@@ -41,91 +106,124 @@ bool removeFile(const QString &path, QString *error)
     QFile file(path);
     if (file.remove())
         return true;
-    if (error)
-        *error = file.errorString();
-    return false;
+    return fail(error, SystemErrors::lastText());
 }
 
-bool readAll(const QString &path, QByteArray *out)
+bool replaceFile(const QString &from, const QString &to, QString *error)
 {
+    if (renameOver(from, to))
+        return true;
+    return fail(error, SystemErrors::lastText());
+}
+
+bool readAll(const QString &path, QByteArray *out, qint64 maxBytes, bool *tooLarge)
+{
+    if (tooLarge)
+        *tooLarge = false;
+    // A device or a pipe has no end to read up to, and opening a pipe waits.
+    if (!QFileInfo(path).isFile())
+        return false;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return false;
-    *out = file.readAll();
-    return file.error() == QFileDevice::NoError;
-}
-
-bool writeAtomically(const QString &path, const QByteArray &content, QString *error)
-{
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        if (error)
-            *error = file.errorString();
+    // The size is not trusted: the file may grow while it is read.
+    QByteArray bytes = file.read(maxBytes + 1);
+    if (file.error() != QFileDevice::NoError)
+        return false;
+    if (bytes.size() > maxBytes) {
+        if (tooLarge)
+            *tooLarge = true;
         return false;
     }
-    if (file.write(content) != content.size()) {
-        if (error)
-            *error = file.errorString();
-        file.cancelWriting();
-        return false;
-    }
-    // commit() loses an error of the final buffer flush (a full disk) and
-    // would rename a cut file into place: flush first and check.
-    if (!file.flush()) {
-        if (error)
-            *error = file.errorString();
-        file.cancelWriting();
-        return false;
-    }
-    if (!file.commit()) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
+    *out = bytes;
     return true;
 }
 
 namespace {
-
-bool fail(QString *error, const QString &what)
+// Opens a new temporary file beside the target, under a name nobody has.
+bool openTemporary(QFile &temporary, const QString &folder, QString *error)
 {
-    if (error)
-        *error = what;
+    for (int attempt = 0;; ++attempt) {
+        temporary.setFileName(temporaryName(folder));
+        if (temporary.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered))
+            return true;
+        const QString why = SystemErrors::lastText();
+        // Another name is tried only when this one happened to be taken.
+        if (attempt == 10 || !exists(temporary.fileName()))
+            return fail(error, why);
+    }
+}
+
+bool refusesReplacement(const QFileInfo &target, QString *error)
+{
+    if (target.exists() && target.isFile() && !target.isWritable())
+        return !fail(error, QStringLiteral("Il file \u00E8 protetto da scrittura."));
     return false;
 }
 
-QString errnoText() { return QString::fromLocal8Bit(std::strerror(errno)); }
-
-// Flushes a file or a folder to disk.
-bool syncPath(const QString &path, int flags, QString *error)
+// Renames the whole, synced temporary file over path and makes the rename
+// last; on failure the temporary file goes and path stays as it was.
+bool publish(const QString &temporary, const QString &path, QString *error)
 {
-    const int fd = ::open(QFile::encodeName(path).constData(), flags | O_CLOEXEC);
-    if (fd < 0)
-        return fail(error, errnoText());
-    const bool synced = ::fsync(fd) == 0;
-    const QString syncError = synced ? QString() : errnoText();
-    if (::close(fd) != 0 && synced)
-        return fail(error, errnoText());
-    return synced || fail(error, syncError);
+    if (!renameOver(temporary, path)) {
+        const QString why = SystemErrors::lastText();
+        QFile::remove(temporary);
+        return fail(error, why);
+    }
+    syncFolder(QFileInfo(path).absolutePath());
+    return true;
+}
 }
 
+bool writeAtomically(const QString &path, const QByteArray &content, QString *error)
+{
+    const QFileInfo target(path);
+    if (refusesReplacement(target, error))
+        return false;
+    QFile temporary;
+    if (!openTemporary(temporary, target.absolutePath(), error))
+        return false;
+    const auto abandon = [&](const QString &why) {
+        temporary.close();
+        temporary.remove();
+        return fail(error, why);
+    };
+    if (target.exists())
+        temporary.setPermissions(QFile::permissions(path));
+    // A write may be cut short (a full disk, a size limit): carry on until
+    // the system names the reason or everything is written.
+    qint64 done = 0;
+    while (done < content.size()) {
+        const qint64 n = temporary.write(content.constData() + done, content.size() - done);
+        if (n <= 0)
+            return abandon(n < 0 ? SystemErrors::lastText() : QStringLiteral("Scrittura non riuscita."));
+        done += n;
+    }
+    if (!temporary.flush() || !syncToDisk(temporary))
+        return abandon(SystemErrors::lastText());
+    temporary.close();
+    if (temporary.error() != QFileDevice::NoError) {
+        temporary.remove();
+        return fail(error, QStringLiteral("Chiusura del file non riuscita."));
+    }
+    return publish(temporary.fileName(), path, error);
 }
 
 bool writeAtomicallyWith(const QString &path, const FileProducer &produce, QString *error)
 {
     const QFileInfo target(path);
-    // Beside the target, so that the rename stays on one file system.
-    QTemporaryFile reserved(target.absolutePath() + QStringLiteral("/.") + target.fileName()
-                            + QStringLiteral(".XXXXXX"));
-    if (!reserved.open())
-        return fail(error, reserved.errorString());
+    if (refusesReplacement(target, error))
+        return false;
+    QFile reserved;
+    if (!openTemporary(reserved, target.absolutePath(), error))
+        return false;
     const QString temporary = reserved.fileName();
     reserved.close();
-    auto discard = [&temporary](QString *err, const QString &what) {
+    const auto abandon = [&temporary, error](const QString &why) {
         QFile::remove(temporary);
-        return fail(err, what);
+        return fail(error, why);
     };
-    QString produceError = QStringLiteral("Scrittura non riuscita");
+    QString produceError = QStringLiteral("Scrittura non riuscita.");
     bool produced = false;
     try {
         produced = produce(temporary, &produceError);
@@ -134,35 +232,60 @@ bool writeAtomicallyWith(const QString &path, const FileProducer &produce, QStri
         throw;
     }
     if (!produced)
-        return discard(error, produceError);
-    // The temporary file is private to its owner; the export is an ordinary file.
+        return abandon(produceError);
+    // The temporary file is private to its owner; the result is an ordinary file.
     const QFileDevice::Permissions permissions = target.exists()
         ? target.permissions()
         : QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
     if (!QFile::setPermissions(temporary, permissions))
-        return discard(error, QStringLiteral("Permessi non impostati"));
-    QString syncError;
-    if (!syncPath(temporary, O_RDONLY, &syncError))
-        return discard(error, syncError);
-    if (std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(path).constData()) != 0)
-        return discard(error, errnoText());
-    reserved.setAutoRemove(false);
-    // The rename itself reaches the disk with its folder.
-    return syncPath(target.absolutePath(), O_RDONLY | O_DIRECTORY, error);
+        return abandon(QStringLiteral("Permessi non impostati."));
+    QFile written(temporary);
+    if (!written.open(QIODevice::ReadWrite) || !syncToDisk(written))
+        return abandon(SystemErrors::lastText());
+    written.close();
+    return publish(temporary, path, error);
 }
 
 bool createEmpty(const QString &path, QString *error)
 {
     QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        return fail(error, SystemErrors::lastText());
     file.close();
     return true;
 }
 
 QChar separator() { return QDir::separator(); }
+
+int maxNameLength(const QString &folder)
+{
+#ifdef Q_OS_WIN
+    Q_UNUSED(folder);
+    return 255;
+#else
+    const long n = ::pathconf(QFile::encodeName(folder).constData(), _PC_NAME_MAX);
+    return n > 0 ? int(qMin<long>(n, 4096)) : 255;
+#endif
+}
+
+int nameLength(const QString &name)
+{
+#ifdef Q_OS_WIN
+    return int(name.size());
+#else
+    return int(QFile::encodeName(name).size());
+#endif
+}
+
+int maxPathLength(const QString &folder)
+{
+#ifdef Q_OS_WIN
+    Q_UNUSED(folder);
+    return 32767;
+#else
+    const long n = ::pathconf(QFile::encodeName(folder).constData(), _PC_PATH_MAX);
+    return n > 0 ? int(qMin<long>(n, 1 << 20)) : PATH_MAX;
+#endif
+}
 
 }

@@ -6,18 +6,33 @@
 #include <functional>
 
 // File-system chores the program needs, in one place so that another
-// operating system only needs changes here.
+// operating system only needs changes here. Failures come with an Italian
+// text of the system's reason.
 namespace FileSystem {
+// Reading stops here: a settings file, a journal or a picture is never
+// larger, and a link to a device must not be read for ever.
+inline constexpr qint64 kMaxReadBytes = 64 * 1024 * 1024;
+
 bool exists(const QString &path);
 bool isFile(const QString &path);
+// A symbolic link, whether or not what it points to exists.
+bool isSymLink(const QString &path);
+qint64 size(const QString &path);
 // Names (not paths) of the regular files directly in folder whose names end
 // with suffix, compared without regard to ASCII case.
 QStringList filesWithSuffix(const QString &folder, const QString &suffix, bool *ok = nullptr);
 bool makePath(const QString &folder);
 bool removeFile(const QString &path, QString *error);
-bool readAll(const QString &path, QByteArray *out);
-// Writes through a temporary file renamed into place: either the old file or
-// the whole new one is on disk afterwards.
+// Renames, replacing a file of the new name.
+bool replaceFile(const QString &from, const QString &to, QString *error);
+// Reads a regular file whole; fails for anything else (a folder, a device,
+// a pipe) and for a file longer than maxBytes (*tooLarge is then true).
+bool readAll(const QString &path, QByteArray *out, qint64 maxBytes = kMaxReadBytes, bool *tooLarge = nullptr);
+// The one way the program writes a whole file: the content goes to a
+// temporary file in the same folder, every step (write, flush to the disk,
+// close, rename) is checked, and only a whole file is renamed into place. A
+// failure leaves the old file as it was and no temporary file behind. A
+// read-only file is not replaced; a link is replaced by the file itself.
 bool writeAtomically(const QString &path, const QByteArray &content, QString *error);
 // The same for content that a library writes to a file name of its own:
 // produce(temporary, error) writes the new file at temporary, a fresh file
@@ -26,8 +41,15 @@ bool writeAtomically(const QString &path, const QByteArray &content, QString *er
 // temporary file goes and path is left as it was.
 using FileProducer = std::function<bool(const QString &temporary, QString *error)>;
 bool writeAtomicallyWith(const QString &path, const FileProducer &produce, QString *error);
-// Creates an empty file; fails when the name cannot be a file here.
+// Creates an empty file; fails when the name cannot be a file here or when
+// anything (a dangling link included) already has that name.
 bool createEmpty(const QString &path, QString *error);
 // The separator of the platform's file names.
 QChar separator();
+// How long a name in folder may be, and how long a name is, both in the
+// units the file system counts (bytes of the encoded name, or UTF-16 units).
+int maxNameLength(const QString &folder);
+int nameLength(const QString &name);
+// The longest full path the system accepts.
+int maxPathLength(const QString &folder);
 }

@@ -138,6 +138,42 @@ QString TfrmBiglietti::messaggioArchivioVuoto()
     return QStringLiteral("L'archivio non contiene nessuna scheda.");
 }
 
+QString TfrmBiglietti::messaggioPerErrore(const std::exception &e)
+{
+    if (dynamic_cast<const ArchivioTroppoGrande *>(&e))
+        return QStringLiteral("Attenzione: l'archivio \u00E8 troppo grande per essere gestito dal programma.\r\n\r\n"
+                              "Un archivio pu\u00F2 contenere al massimo %L1 schede.")
+            .arg(TArchivio::kMassimoSchede);
+    return messaggioAccesso();
+}
+
+QString TfrmBiglietti::messaggioSchedaModificata(int posizione)
+{
+    return QStringLiteral("Attenzione: la scheda n. %1 \u00E8 stata modificata da un'altra postazione dopo essere "
+                          "stata visualizzata; le modifiche apportate alla scheda corrente non sono state salvate."
+                          "\r\n\r\nSi desidera ricaricare la scheda dall'archivio? Le modifiche non salvate "
+                          "andranno perse.")
+        .arg(posizione);
+}
+
+QString TfrmBiglietti::messaggioNumeroUsato(const QString &numero, int posizione)
+{
+    return QStringLiteral("Attenzione: il numero di buono pasto %1 \u00E8 gi\u00E0 assegnato alla scheda n. %2 "
+                          "dell'archivio.\r\n\r\nSi desidera inserire comunque la nuova scheda con lo stesso numero?")
+        .arg(numero)
+        .arg(posizione);
+}
+
+QString TfrmBiglietti::messaggioImmagineInutilizzabile(bool troppoGrande)
+{
+    if (troppoGrande)
+        return QStringLiteral("Attenzione: l'immagine selezionata non pu\u00F2 essere utilizzata come logo perch\u00E9 "
+                              "il file \u00E8 troppo grande (oltre %1 MB).")
+            .arg(LogoStore::kMaxFileBytes / (1024 * 1024));
+    return QStringLiteral("Attenzione: l'immagine selezionata non pu\u00F2 essere utilizzata come logo perch\u00E9 "
+                          "il file non \u00E8 leggibile o non contiene un'immagine in formato Jpeg o Bitmap valida.");
+}
+
 void TfrmBiglietti::createControls()
 {
     auto *panBlocco = new QWidget(this);
@@ -552,6 +588,8 @@ void TfrmBiglietti::mostraCampi(const TScheda &scheda, int posizione)
     else if (incassato == incassatoNo())
         chkPagato->setChecked(false);
     lblPosizione->setText(QString::number(posizione));
+    m_schedaCaricata = scheda;
+    m_posizioneCaricata = posizione;
 }
 
 void TfrmBiglietti::MostraScheda(const TScheda &scheda, int posizione)
@@ -631,9 +669,10 @@ bool TfrmBiglietti::FormClose()
     dati.condizioni = txtScritta->text();
     try {
         ScriviDatiBuono(lblFileIni->text(), dati);
-    } catch (const VelmoraError &) {
-        Ui::error(this, messaggioErroreDatiBuono(lblFileIni->text()));
-        return false;
+    } catch (const VelmoraError &e) {
+        // The user is told, and still gets out: staying open would only
+        // fail again at every attempt to close.
+        Ui::error(this, messaggioErroreDatiBuono(lblFileIni->text()) + QStringLiteral("\r\n\r\n") + e.message());
     }
     PageWindows::instance().frmAvvio->showPage();
     return true;
@@ -654,8 +693,8 @@ void TfrmBiglietti::cmdPrimoClick()
             return;
         }
         mostraRecord(archivio, 1);
-    } catch (const VelmoraError &) {
-        Ui::error(this, messaggioAccesso());
+    } catch (const VelmoraError &e) {
+        Ui::error(this, messaggioPerErrore(e));
     }
 }
 
@@ -674,8 +713,8 @@ void TfrmBiglietti::cmdIndietroClick()
             return;
         }
         mostraRecord(archivio, posizione.isEmpty() ? 1 : posizione.toInt() - 1);
-    } catch (const VelmoraError &) {
-        Ui::error(this, messaggioAccesso());
+    } catch (const VelmoraError &e) {
+        Ui::error(this, messaggioPerErrore(e));
     }
 }
 
@@ -698,8 +737,8 @@ void TfrmBiglietti::cmdAvantiClick()
             return;
         }
         mostraRecord(archivio, p + 1);
-    } catch (const VelmoraError &) {
-        Ui::error(this, messaggioAccesso());
+    } catch (const VelmoraError &e) {
+        Ui::error(this, messaggioPerErrore(e));
     }
 }
 
@@ -715,8 +754,8 @@ void TfrmBiglietti::cmdUltimoClick()
             return;
         }
         mostraRecord(archivio, n);
-    } catch (const VelmoraError &) {
-        Ui::error(this, messaggioAccesso());
+    } catch (const VelmoraError &e) {
+        Ui::error(this, messaggioPerErrore(e));
     }
 }
 
@@ -735,6 +774,9 @@ void TfrmBiglietti::cmdNuovoClick()
         lblPosizione->clear();
         txtNum->setText(QString::number(n + 1));
         archivio.Chiudi();
+    } catch (const ArchivioTroppoGrande &e) {
+        Ui::error(this, messaggioPerErrore(e));
+        return;
     } catch (const VelmoraError &) {
         // New fails quietly: the card simply has no proposed number.
         return;
@@ -788,26 +830,8 @@ void TfrmBiglietti::cmdSalvaClick()
         return;
 
     QString information;
-    try {
-        TArchivio archivio;
-        archivio.Apri(TextRules::trimmed(lblFile->text()));
-        const QString posizione = TextRules::trimmed(lblPosizione->text());
-        const TScheda scheda = schedaCorrente();
-        if (!posizione.isEmpty()) {
-            archivio.ScriviScheda(posizione.toInt(), scheda);
-            lblPosizione->setText(posizione);
-            archivio.Chiudi();
-            information = QStringLiteral("Le modifiche apportate alla scheda corrente sono state salvate in archivio.");
-        } else {
-            const int n = archivio.AccodaScheda(scheda);
-            lblPosizione->setText(QString::number(n));
-            archivio.Chiudi();
-            information = QStringLiteral("La scheda corrente \u00E8 stata inserita in archivio.");
-        }
-    } catch (const VelmoraError &) {
-        Ui::error(this, messaggioAccesso());
+    if (!salvaScheda(schedaCorrente(), &information))
         return;
-    }
     mostraTestiSalvati();
     SalvaLogo();
     Ui::information(this, information);
@@ -835,6 +859,57 @@ void TfrmBiglietti::mostraTestiSalvati()
         const QString text = TextRules::trimmed(salvata[f]);
         if (edit(f)->text() != text)
             mostraTesto(edit(f), text);
+    }
+}
+
+bool TfrmBiglietti::salvaScheda(const TScheda &scheda, QString *information)
+{
+    const QString posizione = TextRules::trimmed(lblPosizione->text());
+    // What the record will read back as once stored.
+    const TScheda comeScritta = TScheda::decode(scheda.encode());
+    try {
+        TArchivio archivio;
+        archivio.Apri(TextRules::trimmed(lblFile->text()));
+        if (!posizione.isEmpty()) {
+            const int p = posizione.toInt();
+            // Only a card filled from this very record can tell what it was.
+            const bool noto = m_posizioneCaricata == p;
+            archivio.ScriviScheda(p, scheda, noto ? &m_schedaCaricata : nullptr);
+            lblPosizione->setText(posizione);
+            m_schedaCaricata = comeScritta;
+            m_posizioneCaricata = p;
+            archivio.Chiudi();
+            *information = QStringLiteral("Le modifiche apportate alla scheda corrente sono state salvate in archivio.");
+            return true;
+        }
+        int doppione = 0;
+        int n = archivio.AccodaSchedaNumeroNuovo(scheda, &doppione);
+        if (n == 0) {
+            archivio.Chiudi();
+            if (Ui::confirm(this, messaggioNumeroUsato(TextRules::trimmed(scheda[TScheda::Numero]), doppione))
+                == Ui::Answer::No) {
+                txtNum->setFocus();
+                return false;
+            }
+            archivio.Apri(TextRules::trimmed(lblFile->text()));
+            n = archivio.AccodaScheda(scheda);
+        }
+        lblPosizione->setText(QString::number(n));
+        m_schedaCaricata = comeScritta;
+        m_posizioneCaricata = n;
+        archivio.Chiudi();
+        *information = QStringLiteral("La scheda corrente \u00E8 stata inserita in archivio.");
+        return true;
+    } catch (const SchedaModificata &e) {
+        // Nothing was written; the user chooses between the record as the
+        // other workstation left it and the card as it stands.
+        const int p = posizione.toInt();
+        if (Ui::confirm(this, messaggioSchedaModificata(p)) == Ui::Answer::Yes)
+            MostraScheda(e.suDisco(), p);
+        return false;
+    } catch (const VelmoraError &e) {
+        Ui::error(this, messaggioPerErrore(e));
+        return false;
     }
 }
 
@@ -965,10 +1040,13 @@ void TfrmBiglietti::imgFotoClick()
     if (file.isEmpty())
         return;
     bool known = false;
-    const QImage picture = loadPickedPicture(file, &known);
+    LogoStore::Problem problem = LogoStore::Problem::None;
+    const QImage picture = loadPickedPicture(file, &known, &problem);
     if (!known)
         return;
     imgFoto->setImage(picture.isNull() ? imgBianco->image() : picture);
+    if (picture.isNull())
+        Ui::warning(this, messaggioImmagineInutilizzabile(problem == LogoStore::Problem::TooLarge));
 }
 
 void TfrmBiglietti::btnWhatsAppClick()

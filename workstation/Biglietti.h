@@ -35,6 +35,12 @@ public:
     // Texts the user reads.
     static QString messaggioAccesso();
     static QString messaggioArchivioVuoto();
+    // The access message, or for an archive too large to number its
+    // records, a message that says so.
+    static QString messaggioPerErrore(const std::exception &e);
+    static QString messaggioSchedaModificata(int posizione);
+    static QString messaggioNumeroUsato(const QString &numero, int posizione);
+    static QString messaggioImmagineInutilizzabile(bool troppoGrande);
 
     QLabel *lblNome = nullptr;
     QLabel *lblFile = nullptr;
@@ -117,4 +123,11 @@ private:
     bool tastoCampo(QLineEdit *edit, QKeyEvent *key);
     // Shows record n of the open archive; the archive is closed before the logo is loaded.
     void mostraRecord(TArchivio &archivio, int n);
+    // Writes the card; false when the user is told why nothing was written.
+    bool salvaScheda(const TScheda &scheda, QString *information);
+
+    // The record as it was on disk when the card was filled from it, so
+    // that Save can tell whether another workstation changed it since.
+    TScheda m_schedaCaricata;
+    int m_posizioneCaricata = 0;
 };

@@ -1,7 +1,6 @@
 #include "workstation/LogoView.h"
 
 #include "archive/LogoStore.h"
-#include "platform/FileSystem.h"
 
 #include <QFileInfo>
 #include <QImageReader>
@@ -56,16 +55,13 @@ void LogoView::resizeEvent(QResizeEvent *event)
     refresh();
 }
 
-QImage loadPickedPicture(const QString &path, bool *known)
+QImage loadPickedPicture(const QString &path, bool *known, LogoStore::Problem *problem)
 {
     const QByteArray suffix = QFileInfo(path).suffix().toLower().toLatin1();
     *known = !suffix.isEmpty() && QImageReader::supportedImageFormats().contains(suffix);
     if (!*known)
         return QImage();
-    QByteArray bytes;
-    if (!FileSystem::readAll(path, &bytes))
-        return QImage();
-    const QImage image = LogoStore::decode(bytes, suffix);
+    const QImage image = LogoStore::readPicture(path, suffix, problem);
     if (image.isNull())
         return QImage();
     return LogoStore::flattenOnWhite(image);

@@ -1,4 +1,6 @@
 #pragma once
+#include "archive/LogoStore.h"
+
 #include <QImage>
 #include <QLabel>
 
@@ -29,6 +31,7 @@ QImage blankLogoImage();
 
 // A picture the user picked as a logo. The decoder follows the file's
 // extension; *known is false when no decoder exists for it. A file that
-// cannot be read or decoded gives a null image. Transparent parts are laid
-// on white, as the stored JPEG will have them.
-QImage loadPickedPicture(const QString &path, bool *known);
+// cannot be read or decoded gives a null image and says why in *problem.
+// A large picture comes scaled down to the logo's largest size; transparent
+// parts are laid on white, as the stored JPEG will have them.
+QImage loadPickedPicture(const QString &path, bool *known, LogoStore::Problem *problem = nullptr);

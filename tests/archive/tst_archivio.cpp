@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -199,6 +200,57 @@ private slots:
         QVERIFY(QFileInfo::exists(folder.file(QStringLiteral("Mensa.ini"))));
         QVERIFY(QFileInfo::exists(folder.file(QStringLiteral("Logo_Ditta/Mensa_Foto_1.jpg"))));
         QVERIFY_THROWS_EXCEPTION(IoError, TArchivio::Elimina(folder.file(QStringLiteral("Mensa.eur"))));
+    }
+
+    // Another workstation deleted the archive and created it again: a save
+    // of record 4 must not write blank records 1 to 3 and record 4.
+    void overwritePastTheEndIsRefused()
+    {
+        TempProgramFolder folder;
+        const QString path = folder.file(QStringLiteral("Mensa.eur"));
+        TArchivio a;
+        a.Apri(path);
+        a.AccodaScheda(scheda(QStringLiteral("Rossi")));
+        QVERIFY_THROWS_EXCEPTION(IoError, a.ScriviScheda(4, scheda(QStringLiteral("Bianchi"))));
+        QVERIFY_THROWS_EXCEPTION(IoError, a.ScriviScheda(2, scheda(QStringLiteral("Bianchi"))));
+        a.Chiudi();
+        QCOMPARE(QFileInfo(path).size(), 1055);
+        QCOMPARE(TScheda::decode(bytesOf(path))[TScheda::Dipendente], QStringLiteral("Rossi"));
+    }
+
+    // An archive name that is a link pointing nowhere: opening it must not
+    // create a file wherever the link points.
+    void danglingLinkIsNotFollowed()
+    {
+        TempProgramFolder folder;
+        QTemporaryDir elsewhere;
+        const QString outside = elsewhere.filePath(QStringLiteral("fuori.eur"));
+        const QString path = folder.file(QStringLiteral("Mensa.eur"));
+        QVERIFY(QFile::link(outside, path));
+        TArchivio a;
+        QVERIFY_THROWS_EXCEPTION(IoError, a.Apri(path));
+        QVERIFY(!QFile::exists(outside));
+        QVERIFY(QFileInfo(path).isSymLink());
+    }
+
+    // A sparse file of 3 TB holds more records than a position can number:
+    // it is refused, never counted as a negative number or appended to.
+    void hugeSparseArchiveIsRefused()
+    {
+        TempProgramFolder folder;
+        const QString path = folder.file(QStringLiteral("Enorme.eur"));
+        const qint64 size = 3LL * 1024 * 1024 * 1024 * 1024;
+        {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            QVERIFY(f.resize(size));
+        }
+        TArchivio a;
+        a.Apri(path);
+        QVERIFY_THROWS_EXCEPTION(IoError, a.NumeroSchede());
+        QVERIFY_THROWS_EXCEPTION(IoError, a.AccodaScheda(scheda(QStringLiteral("Rossi"))));
+        a.Chiudi();
+        QCOMPARE(QFileInfo(path).size(), size);
     }
 
     void bulkReadMatchesSingleReads()

@@ -2,6 +2,7 @@
 // slot's capacity, bytes that are not meant as text, a damaged journal.
 #include "archive/Archivio.h"
 #include "archive/LogoStore.h"
+#include "archive/OverwriteJournal.h"
 #include "platform/Cp1252.h"
 #include "platform/Errors.h"
 #include "support/TempProgramFolder.h"
@@ -269,21 +270,28 @@ private slots:
         QVERIFY(!QFile::exists(path + QStringLiteral(".jnl")));
     }
 
-    // The counterpart: a whole journal is replayed.
+    // The counterpart: a whole journal written for this archive as it is
+    // (record 2 still holding its old bytes) is replayed.
     void wholeJournalReplayed()
     {
         TempProgramFolder folder;
         const QString path = TArchivio::pathFor(QStringLiteral("Mensa"));
         const QByteArray archive = randomBytes(2 * TScheda::kSize, 3);
         QVERIFY(writeFile(path, archive));
-        const QByteArray body = QByteArray("2\n") + sample().encode();
-        QVERIFY(writeFile(path + QStringLiteral(".jnl"), body + QByteArray::number(qChecksum(body))));
+        OverwriteJournal journal;
+        journal.archiveFileName = QStringLiteral("Mensa.eur");
+        journal.archiveSize = archive.size();
+        journal.posizione = 2;
+        journal.before = archive.mid(TScheda::kSize);
+        journal.after = sample().encode();
+        QVERIFY(writeFile(path + QStringLiteral(".jnl"), journal.encode()));
 
         TArchivio archivio;
         archivio.Apri(path);
         QCOMPARE(archivio.LeggiScheda(2), sample());
         archivio.Chiudi();
         QCOMPARE(readFile(path).left(TScheda::kSize), archive.left(TScheda::kSize));
+        QVERIFY(!QFile::exists(path + QStringLiteral(".jnl")));
     }
 };
 

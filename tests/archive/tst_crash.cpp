@@ -1,4 +1,5 @@
 #include "archive/Archivio.h"
+#include "archive/OverwriteJournal.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -80,8 +81,13 @@ private slots:
         nuovo[TScheda::Dipendente] = QStringLiteral("Nuovo");
         a.ScriviScheda(2, nuovo);
         a.Chiudi();
-        QByteArray journal = QByteArray::number(2) + '\n' + nuovo.encode();
-        journal += QByteArray::number(qChecksum(journal));
+        OverwriteJournal j;
+        j.archiveFileName = QStringLiteral("j.eur");
+        j.archiveSize = 2110;
+        j.posizione = 2;
+        j.before = s.encode();
+        j.after = nuovo.encode();
+        const QByteArray journal = j.encode();
         {
             QFile f(path);
             QVERIFY(f.open(QIODevice::ReadWrite));

@@ -80,7 +80,8 @@ private slots:
         FaultInjection::disarm();
 
         const bool stepUsed = !(point == QLatin1String(FaultInjection::ArchiveWrite) && action == QLatin1String("read"))
-                              && !(point == QLatin1String(FaultInjection::ArchiveRead) && action != QLatin1String("read"))
+                              // An overwrite reads the record it replaces first.
+                              && !(point == QLatin1String(FaultInjection::ArchiveRead) && action == QLatin1String("append"))
                               && !(point == QLatin1String(FaultInjection::ArchiveSize) && action != QLatin1String("read"));
         QCOMPARE(failed, stepUsed);
 

@@ -1,6 +1,10 @@
 #include "ArchiviTest.h"
 
 #include "app/Avvio.h"
+#include "archive/Archivio.h"
+#include "archive/LogoStore.h"
+#include "platform/FileSystem.h"
+#include "workstation/DatiBuono.h"
 #include "archives_ui/ApriArchivio.h"
 #include "archives_ui/CreaArchivio.h"
 #include "support/PageWindowsFixture.h"
@@ -29,6 +33,14 @@ const QString kCreato = QStringLiteral(
     "Il file relativo al nuovo archivio è stato creato con successo.\r\n\r\n"
     "E' ora possibile visualizzarlo nell'elenco degli archivi esistenti premendo il pulsante Emissione buoni.");
 const QString kNonCreato = QStringLiteral("Impossibile creare il file del nuovo archivio.\r\n\r\n");
+TScheda leggi(const QString &path, int n)
+{
+    TArchivio a;
+    a.Apri(path);
+    const TScheda s = a.LeggiScheda(n);
+    a.Chiudi();
+    return s;
+}
 const QString kRifiutati = QStringLiteral("\"*/:<>?\\\u00B0\u00C7\u00D1\u00E7\u00F1");
 }
 
@@ -49,6 +61,8 @@ private slots:
     void textFromOutsideLosesRefusedCharacters();
     void lengthLimit_data();
     void lengthLimit();
+    void longNames_data();
+    void longNames();
     void enterDoesNothing();
     void apply_data();
     void apply();
@@ -161,8 +175,9 @@ void TstCreaArchivio::textFromOutsideLosesRefusedCharacters()
     openFromStart();
     type(crea->txtFile, QStringLiteral("AZ"));
     crea->txtFile->setCursorPosition(1);
-    // Every refused character, among them both separators, around a parent reference.
-    const QString outside = QStringLiteral("../x") + kRifiutati + QStringLiteral("..\\y|z");
+    // Every refused character, among them both separators and the control
+    // characters a file name would hide, around a parent reference.
+    const QString outside = QStringLiteral("../x") + kRifiutati + QStringLiteral("\t\n\r\x7f..\\y|z");
     if (way == QLatin1String("paste")) {
         QApplication::clipboard()->setText(outside);
         QTest::keyClick(crea->txtFile, Qt::Key_V, Qt::ControlModifier);
@@ -198,12 +213,63 @@ void TstCreaArchivio::lengthLimit()
     type(crea->txtFile, QStringLiteral("m"));
     QCOMPARE(crea->txtFile->text().size(), after);
 
+    // A name this long leaves no room for the names of its companion files.
     click(crea->btnApplica);
-    const QString expected = QString(before, QLatin1Char('n')) + QString(after - before, QLatin1Char('m'))
-                             + QStringLiteral(".eur");
-    QCOMPARE(folderContents(folder->path()), QStringList{expected});
-    QCOMPARE(QFileInfo(folder->file(expected)).size(), 0);
+    QCOMPARE(folderContents(folder->path()), QStringList());
+    QCOMPARE(ui->boxes.size(), 1);
+    QCOMPARE(ui->boxes.first().kind, Ui::BoxKind::Warning);
+}
+
+void TstCreaArchivio::longNames_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("235 letters") << QString(235, QLatin1Char('n')) << true;
+    QTest::newRow("236 letters") << QString(236, QLatin1Char('n')) << false;
+    QTest::newRow("248 letters") << QString(248, QLatin1Char('n')) << false;
+    QTest::newRow("117 accented letters") << QString(117, QChar(0x00E9)) << true;
+    QTest::newRow("118 accented letters") << QString(118, QChar(0x00E9)) << false;
+    QTest::newRow("250 accented letters") << QString(250, QChar(0x00E9)) << false;
+}
+
+// Every name the window accepts gives an archive whose records, defaults
+// and logos (up to the highest position) can all be written; a longer one
+// is refused with a warning that says so.
+void TstCreaArchivio::longNames()
+{
+    QFETCH(QString, typed);
+    QFETCH(bool, accepted);
+    openFromStart();
+    crea->txtFile->setText(typed);
+    click(crea->btnApplica);
+    QCOMPARE(ui->boxes.size(), 1);
+    if (!accepted) {
+        QCOMPARE(ui->boxes.first().kind, Ui::BoxKind::Warning);
+        QVERIFY2(ui->lastText().contains(QStringLiteral("troppo lungo")), qPrintable(ui->lastText()));
+        QCOMPARE(folderContents(folder->path()), QStringList());
+        QVERIFY(crea->isVisible());
+        QCOMPARE(crea->txtFile->text(), typed);
+        return;
+    }
     QCOMPARE(ui->lastText(), kCreato);
+    const QString path = TArchivio::pathFor(typed);
+    TArchivio a;
+    a.Apri(path);
+    TScheda s;
+    s[TScheda::Dipendente] = QStringLiteral("Rossi");
+    a.AccodaScheda(s);
+    s[TScheda::Dipendente] = QStringLiteral("Bianchi");
+    a.ScriviScheda(1, s);
+    a.Chiudi();
+    QCOMPARE(leggi(path, 1)[TScheda::Dipendente], QStringLiteral("Bianchi"));
+    ScriviDatiBuono(FileDatiBuono(typed), DatiBuono{QStringLiteral("01/01/2026"), QString(), QString(), QString(), QString()});
+    QCOMPARE(LeggiDatiBuono(FileDatiBuono(typed)).inizio, QStringLiteral("01/01/2026"));
+    QImage logo(8, 8, QImage::Format_RGB32);
+    logo.fill(Qt::red);
+    QVERIFY(LogoStore::save(typed, QStringLiteral("2147483646"), logo));
+    QVERIFY(LogoStore::save(typed, QStringLiteral("1"), logo));
+    // The journal and the name it is set aside under fit as well.
+    QVERIFY(FileSystem::writeAtomically(path + QStringLiteral(".jnl.scartato"), "x", nullptr));
 }
 
 void TstCreaArchivio::enterDoesNothing()
@@ -294,8 +360,6 @@ void TstCreaArchivio::nameTheFileSystemCannotTake_data()
     QTest::newRow("one dot") << QStringLiteral(".") << QString();
     QTest::newRow("two dots") << QStringLiteral("..") << QString();
     QTest::newRow("dots and blanks") << QStringLiteral(" ... ") << QString();
-    // 250 characters of two bytes each: longer than a file name may be.
-    QTest::newRow("too long for the system") << QString(250, QChar(0x00E9)) << QString();
     QTest::newRow("a folder under the archive's name") << QStringLiteral("Mensa") << QStringLiteral("Mensa.eur");
 }
 

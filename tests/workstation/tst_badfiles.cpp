@@ -160,7 +160,9 @@ private slots:
         QTest::mouseClick(t.w->imgFoto, Qt::LeftButton, Qt::NoModifier, QPoint(40, 40));
         QVERIFY(!t.ui.fileTitle.isEmpty());
         QCOMPARE(t.w->imgFoto->image(), t.w->imgBianco->image());
-        QVERIFY(t.ui.boxes.isEmpty());
+        // The user is told the picture cannot be used.
+        QCOMPARE(t.ui.boxes.size(), 1);
+        QCOMPARE(t.ui.boxes.first().kind, Ui::BoxKind::Warning);
     }
 
     // An archive of junk bytes with a broken tail: every whole record shows,

@@ -1,5 +1,6 @@
 #include "access/CambiaPassword.h"
 #include "access/PasswordStore.h"
+#include "app/Avvio.h"
 #include "archive/Archivio.h"
 #include "export/ExpBiglietti.h"
 #include "export/RecordsModel.h"
@@ -77,9 +78,10 @@ private slots:
             const bool write = p == QLatin1String(FaultInjection::ArchiveWrite);
             const bool size = p == QLatin1String(FaultInjection::ArchiveSize);
             QTest::newRow(qPrintable(QStringLiteral("last record, %1").arg(p))) << "last" << p << !write;
-            // Saving a new card appends: it takes the end under the lock, not through the size.
-            QTest::newRow(qPrintable(QStringLiteral("save new, %1").arg(p))) << "savenew" << p << (!read && !size);
-            QTest::newRow(qPrintable(QStringLiteral("save shown, %1").arg(p))) << "saveshown" << p << (!read && !size);
+            // Saving takes the end under the lock, not through the size; it
+            // reads the records first (the numbers in use, the record replaced).
+            QTest::newRow(qPrintable(QStringLiteral("save new, %1").arg(p))) << "savenew" << p << !size;
+            QTest::newRow(qPrintable(QStringLiteral("save shown, %1").arg(p))) << "saveshown" << p << !size;
         }
     }
     void workstationActions()
@@ -228,14 +230,15 @@ private slots:
         QCOMPARE(w->imgFoto->image(), w->imgBianco->image());
         QCOMPARE(w->lblPosizione->text(), QStringLiteral("1"));
 
-        // The defaults cannot be written: an error box and the window stays.
+        // The defaults cannot be written: an error box, then the window closes.
         ui.boxes.clear();
         FaultInjection::arm(QString::fromLatin1(FaultInjection::IniWrite));
         w->close();
         FaultInjection::disarm();
         QCOMPARE(ui.boxes.size(), 1);
         QCOMPARE(ui.boxes.first().kind, Ui::BoxKind::Error);
-        QVERIFY(w->isVisible());
+        QVERIFY(!w->isVisible());
+        QVERIFY(pages.frmAvvio->isVisible());
         QVERIFY(!QFile::exists(folder.file(QStringLiteral("Mensa.ini"))));
     }
 

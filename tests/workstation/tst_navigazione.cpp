@@ -280,14 +280,17 @@ private slots:
         QCOMPARE(QApplication::focusWidget(), w->txtAcquirente);
     }
 
-    void closingFailureKeepsWindowOpen()
+    // The defaults file cannot be written: the user is told, with the
+    // system's reason, and the window still closes.
+    void closingFailureIsReportedAndCloses()
     {
         WorkstationTest t;
         t.open();
         QVERIFY(QDir().mkpath(t.folder.file(QStringLiteral("Mensa.ini"))));
         t.w->close();
-        QVERIFY(t.w->isVisible());
-        QVERIFY(!t.pages.windows().frmAvvio->isVisible());
+        QVERIFY(!t.w->isVisible());
+        QVERIFY(t.pages.windows().frmAvvio->isVisible());
+        QVERIFY(t.ui.boxes.first().text.endsWith(QStringLiteral("Il nome indica una cartella, non un file.")));
         QCOMPARE(t.ui.boxes.size(), 1);
         QCOMPARE(t.ui.boxes.first().kind, Ui::BoxKind::Error);
         QVERIFY(t.ui.boxes.first().text.contains(t.folder.file(QStringLiteral("Mensa.ini"))));

@@ -1,0 +1,298 @@
+// Two workstations on one shared archive, and a disk that fills up: no
+// change is lost without the user being told, no number doubled without a
+// question, no failure taken for success.
+#include "WorkstationTest.h"
+
+#include "app/Avvio.h"
+#include "archive/LogoStore.h"
+#include "support/SmallDisk.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QSet>
+#include <QBuffer>
+#include <QImageWriter>
+#include <QTest>
+
+namespace {
+
+// A picture whose JPEG is just over bytes long: small enough to sit whole in
+// a file's write buffer, so that only the final flush meets the full disk.
+QImage noiseOver(int bytes)
+{
+    for (int side = 16;; side += 4) {
+        QImage image(side, side, QImage::Format_RGB32);
+        QRandomGenerator rng(7);
+        for (int y = 0; y < side; ++y)
+            for (int x = 0; x < side; ++x)
+                image.setPixel(x, y, rng.generate() | 0xFF000000u);
+        QByteArray jpeg;
+        QBuffer buffer(&jpeg);
+        buffer.open(QIODevice::WriteOnly);
+        QImageWriter(&buffer, "jpg").write(image);
+        if (jpeg.size() > bytes)
+            return image;
+    }
+}
+const QString kModificata =
+    QStringLiteral("Le modifiche apportate alla scheda corrente sono state salvate in archivio.");
+const QString kAccesso = QStringLiteral(
+    "Attenzione: il sistema non permette di accedere all'archivio.\n\r\n\rAccertarsi di possedere i privilegi di "
+    "scrittura nella cartella di installazione del programma.");
+
+QByteArray bytesOf(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void scriviRecord(const QString &path, int n, const TScheda &s)
+{
+    TArchivio a;
+    a.Apri(path);
+    a.ScriviScheda(n, s);
+    a.Chiudi();
+}
+
+int numeroSchede(const QString &path)
+{
+    TArchivio a;
+    a.Apri(path);
+    const int n = a.NumeroSchede();
+    a.Chiudi();
+    return n;
+}
+
+}
+
+class TestPostazioni : public QObject
+{
+    Q_OBJECT
+private slots:
+    // Both show record 1; the other one saves first.
+    void recordChangedByAnotherWorkstation()
+    {
+        WorkstationTest t;
+        riempiArchivio(t.archivePath(), 3);
+        t.open();
+        TfrmBiglietti *w = t.w;
+        w->cmdPrimoClick();
+        TScheda altra = schedaDiProva(1);
+        altra[TScheda::Note] = QStringLiteral("Nota dell'altra postazione");
+        scriviRecord(t.archivePath(), 1, altra);
+        const QByteArray afterOther = bytesOf(t.archivePath());
+
+        w->txtAcquirente->setText(QStringLiteral("Cambiato qui"));
+        t.ui.boxes.clear();
+        t.ui.answer(Ui::Answer::No);
+        w->cmdSalvaClick();
+        QCOMPARE(t.ui.boxes.size(), 1);
+        QCOMPARE(t.ui.boxes.first().kind, Ui::BoxKind::Confirmation);
+        QVERIFY2(t.ui.boxes.first().text.contains(QStringLiteral("un'altra postazione")), qPrintable(t.ui.lastText()));
+        QCOMPARE(bytesOf(t.archivePath()), afterOther);
+        // No: the card keeps what was typed.
+        QCOMPARE(w->txtAcquirente->text(), QStringLiteral("Cambiato qui"));
+
+        // Yes: the record is shown as the other workstation left it.
+        t.ui.boxes.clear();
+        t.ui.answer(Ui::Answer::Yes);
+        w->cmdSalvaClick();
+        QCOMPARE(t.ui.boxes.size(), 1);
+        QCOMPARE(bytesOf(t.archivePath()), afterOther);
+        QCOMPARE(w->txtNote->text(), altra[TScheda::Note]);
+        QCOMPARE(w->txtAcquirente->text(), altra[TScheda::Dipendente]);
+        QCOMPARE(w->lblPosizione->text(), QStringLiteral("1"));
+
+        // Changed again on the reloaded card, it saves.
+        w->txtAcquirente->setText(QStringLiteral("Cambiato dopo"));
+        t.ui.boxes.clear();
+        w->cmdSalvaClick();
+        QCOMPARE(t.ui.lastText(), kModificata);
+        QCOMPARE(leggiRecord(t.archivePath(), 1)[TScheda::Dipendente], QStringLiteral("Cambiato dopo"));
+        QCOMPARE(leggiRecord(t.archivePath(), 1)[TScheda::Note], altra[TScheda::Note]);
+        // And its own save is no change by another workstation.
+        w->txtCitta->setText(QStringLiteral("Torino"));
+        t.ui.boxes.clear();
+        w->cmdSalvaClick();
+        QCOMPARE(t.ui.lastText(), kModificata);
+    }
+
+    void newCardWithANumberAlreadyUsed()
+    {
+        WorkstationTest t;
+        riempiArchivio(t.archivePath(), 3);
+        t.open();
+        TfrmBiglietti *w = t.w;
+        w->cmdNuovoClick();
+        const TScheda card = schedaDiProva(7);
+        for (int f = 0; f < 12; ++f)
+            w->edit(f)->setText(card[f]);
+        w->txtNum->setText(QStringLiteral(" 102 "));
+
+        t.ui.boxes.clear();
+        t.ui.answer(Ui::Answer::No);
+        w->cmdSalvaClick();
+        QCOMPARE(t.ui.boxes.size(), 1);
+        QCOMPARE(t.ui.boxes.first().kind, Ui::BoxKind::Confirmation);
+        // Record 2 holds 102.
+        QVERIFY2(t.ui.lastText().contains(QStringLiteral("102")) && t.ui.lastText().contains(QStringLiteral(" 2 ")),
+                 qPrintable(t.ui.lastText()));
+        QCOMPARE(numeroSchede(t.archivePath()), 3);
+        QVERIFY(w->lblPosizione->text().isEmpty());
+
+        t.ui.boxes.clear();
+        t.ui.answer(Ui::Answer::Yes);
+        w->cmdSalvaClick();
+        QCOMPARE(t.ui.boxes.size(), 2);
+        QCOMPARE(numeroSchede(t.archivePath()), 4);
+        QCOMPARE(leggiRecord(t.archivePath(), 4)[TScheda::Numero], QStringLiteral("102"));
+        QCOMPARE(w->lblPosizione->text(), QStringLiteral("4"));
+
+        // A number nobody holds is saved without a question.
+        w->cmdNuovoClick();
+        for (int f = 0; f < 12; ++f)
+            w->edit(f)->setText(card[f]);
+        w->txtNum->setText(QStringLiteral("5"));
+        t.ui.boxes.clear();
+        w->cmdSalvaClick();
+        QCOMPARE(t.ui.boxes.size(), 1);
+        QCOMPARE(t.ui.boxes.first().kind, Ui::BoxKind::Information);
+    }
+
+    // Another workstation deleted the archive and created it again.
+    void savingARecordThatNoLongerExists()
+    {
+        WorkstationTest t;
+        riempiArchivio(t.archivePath(), 4);
+        t.open();
+        t.w->cmdUltimoClick();
+        QCOMPARE(t.w->lblPosizione->text(), QStringLiteral("4"));
+        TArchivio::Elimina(t.archivePath());
+        TArchivio::Crea(QStringLiteral("Mensa"));
+        t.w->txtNote->setText(QStringLiteral("cambiata"));
+        t.ui.boxes.clear();
+        t.w->cmdSalvaClick();
+        QCOMPARE(t.ui.boxes.size(), 1);
+        QCOMPARE(t.ui.boxes.first().kind, Ui::BoxKind::Error);
+        QCOMPARE(t.ui.boxes.first().text, kAccesso);
+        QCOMPARE(QFileInfo(t.archivePath()).size(), 0);
+    }
+
+    // The program folder on a disk with 4096 bytes left: the record is
+    // saved, the larger logo is not, and the earlier logo stays whole.
+    // Then the disk is full when the workstation closes.
+    void fullDisk()
+    {
+        SmallDisk disk(1024 * 1024);
+        QVERIFY2(disk.isMounted(), qPrintable(disk.errorString()));
+        ProgramFolder::setOverride(disk.path());
+        {
+            ScriptedUi ui;
+            PageWindowsFixture pages;
+            TfrmBiglietti *w = pages.windows().frmBiglietti;
+            riempiArchivio(TArchivio::pathFor(QStringLiteral("Mensa")), 1);
+            QImage red(40, 40, QImage::Format_RGB32);
+            red.fill(Qt::red);
+            QVERIFY(LogoStore::save(QStringLiteral("Mensa"), QStringLiteral("1"), red));
+            const QString logo = LogoStore::fileFor(QStringLiteral("Mensa"), QStringLiteral("1"));
+            const QByteArray oldLogo = bytesOf(logo);
+            w->lblFile->setText(TArchivio::pathFor(QStringLiteral("Mensa")));
+            w->lblNome->setText(QStringLiteral("Mensa"));
+            w->showPage();
+            w->cmdPrimoClick();
+            w->imgFoto->setImage(noiseOver(6000));
+            w->txtNote->setText(QStringLiteral("disco pieno"));
+            QVERIFY(disk.fillLeaving(4096));
+
+            ui.boxes.clear();
+            w->cmdSalvaClick();
+            QCOMPARE(ui.lastText(), kModificata);
+            QCOMPARE(leggiRecord(TArchivio::pathFor(QStringLiteral("Mensa")), 1)[TScheda::Note],
+                     QStringLiteral("disco pieno"));
+            QCOMPARE(bytesOf(logo), oldLogo);
+            QCOMPARE(w->imgFoto->image(), w->imgBianco->image());
+
+            QVERIFY(disk.fillLeaving(0));
+            ui.boxes.clear();
+            w->close();
+            QCOMPARE(ui.boxes.size(), 1);
+            QCOMPARE(ui.boxes.first().kind, Ui::BoxKind::Error);
+            // The user is told, and still gets out of the window.
+            QVERIFY(!w->isVisible());
+            QVERIFY(pages.windows().frmAvvio->isVisible());
+        }
+        ProgramFolder::setOverride(QString());
+    }
+
+    // A sparse file of 3 TB: New tells the user instead of proposing a
+    // negative number.
+    void newOnAnArchiveTooLarge()
+    {
+        WorkstationTest t;
+        {
+            QFile f(t.archivePath());
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            QVERIFY(f.resize(3LL * 1024 * 1024 * 1024 * 1024));
+        }
+        t.open();
+        t.ui.boxes.clear();
+        t.w->cmdNuovoClick();
+        QVERIFY2(!t.w->txtNum->text().startsWith(QLatin1Char('-')), qPrintable(t.w->txtNum->text()));
+        QCOMPARE(t.ui.boxes.size(), 1);
+        QVERIFY2(t.ui.lastText().contains(QStringLiteral("troppo grande")), qPrintable(t.ui.lastText()));
+    }
+
+    // Two copies of the program on one archive, at once: each overwrites
+    // record 1 adding its mark to the note, and appends new cards with the
+    // number New proposes.
+    void twoProgramsAtOnce()
+    {
+        TempProgramFolder folder;
+        riempiArchivio(TArchivio::pathFor(QStringLiteral("Mensa")), 1);
+        const QString helper = QCoreApplication::applicationDirPath() + QStringLiteral("/helper_postazione");
+        QProcess a, b;
+        a.start(helper, {folder.path(), QStringLiteral("A"), QStringLiteral("12")});
+        b.start(helper, {folder.path(), QStringLiteral("B"), QStringLiteral("12")});
+        QVERIFY(a.waitForFinished(240000));
+        QVERIFY(b.waitForFinished(240000));
+        QCOMPARE(a.exitCode(), 0);
+        QCOMPARE(b.exitCode(), 0);
+        const QStringList lines = QString::fromUtf8(a.readAllStandardOutput() + b.readAllStandardOutput())
+                                      .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+
+        const TScheda first = leggiRecord(TArchivio::pathFor(QStringLiteral("Mensa")), 1);
+        int saved = 0, inserted = 0, told = 0;
+        for (const QString &line : lines) {
+            const QStringList part = line.split(QLatin1Char(' '));
+            if (part.at(0) == QLatin1String("salvata")) {
+                // A save reported as done is in the record for good.
+                QVERIFY2(first[TScheda::Note].contains(QLatin1Char(' ') + part.at(1)), qPrintable(line + QStringLiteral(" / ") + first[TScheda::Note]));
+                ++saved;
+            } else if (part.at(0) == QLatin1String("inserita")) {
+                ++inserted;
+            } else if (part.at(0) == QLatin1String("avvisata")) {
+                ++told;
+            }
+        }
+        QCOMPARE(saved, 24);
+        QCOMPARE(inserted, 24);
+        QCOMPARE(first[TScheda::Note].count(QLatin1Char(';')), 24);
+
+        // Every question about a number was answered No: no number twice.
+        TArchivio archivio;
+        archivio.Apri(TArchivio::pathFor(QStringLiteral("Mensa")));
+        QCOMPARE(archivio.NumeroSchede(), 1 + inserted);
+        QSet<QString> numeri;
+        for (int n = 2; n <= archivio.NumeroSchede(); ++n)
+            numeri.insert(archivio.LeggiScheda(n)[TScheda::Numero]);
+        archivio.Chiudi();
+        QCOMPARE(numeri.size(), inserted);
+        qInfo("%d saves and %d appends, %d times told of the other program", saved, inserted, told);
+    }
+};
+
+QTEST_MAIN(TestPostazioni)
+#include "tst_postazioni.moc"

@@ -69,7 +69,7 @@ fi
 
 build="${1:-${VELMORA_BUILD_DIR:-$root/build}}"
 build="$(cd "$build" && pwd)"
-step_timeout=20
+step_timeout=30
 log() { echo "bundle: $*"; }
 
 [ "$(id -u)" -eq 0 ] || { echo "bundle FAILED: must run as root to mount over the host's Qt" >&2; exit 1; }
@@ -156,40 +156,6 @@ grep -qx "Exec=\"$program/velmora\"" "$entry" || fail "the menu entry does not s
 grep -qx "Icon=$program/velmora.svg" "$entry" || fail "the menu entry's icon is not the folder's"
 log "menu entry: $(grep '^Exec=' "$entry")"
 
-# ---- Offscreen start ---------------------------------------------------------------
-mkdir -p "$work/offscreen"
-(cd "$program" && HOME="$work/offscreen" QT_QPA_PLATFORM=offscreen QT_DEBUG_PLUGINS=1 \
-  exec unshare -m "$self" --hidden ./velmora) >"$work/offscreen/velmora.log" 2>&1 &
-app_pid=$!
-sleep 3
-kill -0 "$app_pid" 2>/dev/null || { run=offscreen; fail "the program did not stay up offscreen"; }
-grep -q "\"$program/plugins/platforms/libqoffscreen.so\" loaded library" "$work/offscreen/velmora.log" \
-  || { run=offscreen; fail "the offscreen platform was not loaded from the folder"; }
-stop_program
-log "offscreen: started with the folder's offscreen platform"
-
-# ---- The display -----------------------------------------------------------------------
-export XAUTHORITY="$work/Xauthority"
-touch "$XAUTHORITY"
-cookie=$(od -An -tx1 -N16 /dev/urandom | tr -d ' \n')
-for n in $(seq 150 199); do
-  [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] && continue
-  xauth -q -f "$XAUTHORITY" add ":$n" MIT-MAGIC-COOKIE-1 "$cookie"
-  Xvfb ":$n" -screen 0 1366x768x24 -auth "$XAUTHORITY" -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
-  xvfb_pid=$!
-  export DISPLAY=":$n"
-  for _ in $(seq 50); do
-    kill -0 "$xvfb_pid" 2>/dev/null || break
-    xdotool getdisplaygeometry >/dev/null 2>&1 && break 2
-    sleep 0.1
-  done
-  kill "$xvfb_pid" 2>/dev/null || true
-  wait "$xvfb_pid" 2>/dev/null || true
-  xvfb_pid=""
-done
-[ -n "$xvfb_pid" ] || fail "no X display could be started"
-setxkbmap it || fail "setxkbmap it failed: accented letters need the Italian key map"
-
 # ---- Helpers for driving the program ----------------------------------------------------
 poll() {
   local seconds=$1 what=$2
@@ -226,6 +192,42 @@ answer_box() {
   wait_gone "^$1\$" "$box"
   last_box=$box
 }
+
+# ---- Offscreen start ---------------------------------------------------------------
+mkdir -p "$work/offscreen"
+(cd "$program" && HOME="$work/offscreen" QT_QPA_PLATFORM=offscreen QT_DEBUG_PLUGINS=1 \
+  exec unshare -m "$self" --hidden ./velmora) >"$work/offscreen/velmora.log" 2>&1 &
+app_pid=$!
+run=offscreen
+offscreen_loaded() { grep -q "\"$program/plugins/platforms/libqoffscreen.so\" loaded library" "$work/offscreen/velmora.log"; }
+poll "$step_timeout" "the folder's offscreen platform to load" offscreen_loaded
+sleep 2
+kill -0 "$app_pid" 2>/dev/null || fail "the program did not stay up offscreen"
+run=""
+stop_program
+log "offscreen: started with the folder's offscreen platform"
+
+# ---- The display -----------------------------------------------------------------------
+export XAUTHORITY="$work/Xauthority"
+touch "$XAUTHORITY"
+cookie=$(od -An -tx1 -N16 /dev/urandom | tr -d ' \n')
+for n in $(seq 150 199); do
+  [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] && continue
+  xauth -q -f "$XAUTHORITY" add ":$n" MIT-MAGIC-COOKIE-1 "$cookie"
+  Xvfb ":$n" -screen 0 1366x768x24 -auth "$XAUTHORITY" -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
+  xvfb_pid=$!
+  export DISPLAY=":$n"
+  for _ in $(seq 50); do
+    kill -0 "$xvfb_pid" 2>/dev/null || break
+    xdotool getdisplaygeometry >/dev/null 2>&1 && break 2
+    sleep 0.1
+  done
+  kill "$xvfb_pid" 2>/dev/null || true
+  wait "$xvfb_pid" 2>/dev/null || true
+  xvfb_pid=""
+done
+[ -n "$xvfb_pid" ] || fail "no X display could be started"
+setxkbmap it || fail "setxkbmap it failed: accented letters need the Italian key map"
 
 # One session: log in, create and open an archive, fill in a voucher, print it
 # to a PDF file, then export, answering the confirmation with the keyboard

@@ -11,6 +11,7 @@
 #   VELMORA_FONT_FILES  font file names, looked for under /usr/share/fonts
 #   VELMORA_PATCHELF    the patchelf tool
 
+cmake_policy(SET CMP0009 NEW)   # font search does not follow symlinked folders
 set(folder "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}")
 
 # Libraries every desktop supplies and that must match the host: the C and C++

@@ -11,7 +11,6 @@
 #   VELMORA_FONT_FILES  font file names, looked for under /usr/share/fonts
 #   VELMORA_PATCHELF    the patchelf tool
 
-cmake_policy(SET CMP0009 NEW)   # font search does not follow symlinked folders
 set(folder "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}")
 
 # Libraries every desktop supplies and that must match the host: the C and C++
@@ -102,7 +101,7 @@ place("${italian}" translations qtbase_it.qm)
 
 # Fonts, with the licences they are distributed under.
 foreach(font ${VELMORA_FONT_FILES})
-  file(GLOB_RECURSE found "/usr/share/fonts/${font}")
+  file(GLOB_RECURSE found FOLLOW_SYMLINKS "/usr/share/fonts/${font}")
   if(NOT found)
     message(FATAL_ERROR "Font ${font} is missing (Debian packages fonts-liberation, fonts-dejavu-core, fonts-dejavu-extra)")
   endif()

@@ -3,6 +3,8 @@
 #include "app/PageWindows.h"
 #include "platform/Errors.h"
 #include "platform/LocaleSettings.h"
+#include "platform/ProgramFolder.h"
+#include "platform/ProgramFonts.h"
 #include "platform/Ui.h"
 
 #include <QLibraryInfo>
@@ -58,6 +60,7 @@ int runVelmora(int argc, char **argv)
 #endif
     Application app(argc, argv);
     Application::loadTranslations();
+    ProgramFonts::load(ProgramFolder::path() + QStringLiteral("fonts"));
     LocaleSettings::apply();
     PageWindows &windows = PageWindows::instance();
     windows.createAll();

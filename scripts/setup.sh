@@ -8,7 +8,8 @@ build="${VELMORA_BUILD_DIR:-$root/build}"
 program="${VELMORA_PROGRAM_DIR:-$root/dist/Velmora}"
 
 packages=(cmake make g++ pkg-config qt6-base-dev qt6-svg-dev qt6-translations-l10n libgl-dev libcups2-dev
-          libxlsxwriter-dev fonts-liberation ${VELMORA_EXTRA_PACKAGES:-})
+          libxlsxwriter-dev fonts-liberation fonts-dejavu-core fonts-dejavu-extra patchelf
+          ${VELMORA_EXTRA_PACKAGES:-})
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
@@ -24,12 +25,6 @@ fi
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" -j"$(nproc)"
 
-# The program folder: the executable and the files the installation supplies.
-mkdir -p "$program"
-install -m 755 "$build/velmora" "$program/velmora"
-if [ ! -e "$program/unins000.dll" ] && [ -f "$build/unins000.dll" ]; then
-  cp "$build/unins000.dll" "$program/unins000.dll"
-fi
-if [ -f "$build/Guida.pdf" ]; then
-  cp "$build/Guida.pdf" "$program/Guida.pdf"
-fi
+# The program folder: the executable with Qt, its plugins, translations and
+# fonts, and the files the installation supplies (see cmake/ProgramFolder.cmake).
+cmake --install "$build" --prefix "$program" >/dev/null

@@ -1,0 +1,397 @@
+#!/usr/bin/env bash
+# The installed program folder on a machine without Qt: lays out a fresh
+# folder with `cmake --install`, then runs it with the host's Qt libraries,
+# plugins and translations and its Liberation and DejaVu fonts hidden (empty
+# folders and files mounted over them in a private mount namespace; needs
+# root). Checks that
+#   - ldd finds every Qt library of the executable, its libraries and plugins
+#     in the folder, and nothing but host libraries outside it;
+#   - the program starts offscreen and, under Xvfb, logs in, opens the
+#     workstation, prints the voucher to a PDF file and asks with the Italian
+#     "Sì" and "No" buttons, loading only the folder's Qt;
+#   - the PDF embeds Liberation Sans and its text stands where the same print
+#     from the build (host Qt, host fonts) puts it;
+#   - the menu entry command writes a valid entry pointing at the folder.
+# Prints the size of the packed folder.
+#
+#   tests/bundle/run_bundle.sh [BUILD_DIR]   (default: build/ or $VELMORA_BUILD_DIR)
+#
+# BUNDLE_KEEP=1 keeps the work folder (screenshots, PDFs, logs) afterwards.
+set -euo pipefail
+
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+root="$(cd "$here/../.." && pwd)"
+self="$here/$(basename "${BASH_SOURCE[0]}")"
+
+qt_libdir=/usr/lib/x86_64-linux-gnu
+hidden_folders=("$qt_libdir/qt6" /usr/share/qt6
+                /usr/share/fonts/truetype/liberation /usr/share/fonts/truetype/dejavu)
+
+# ---- ldd: Qt only from the folder, nothing else but the host's own outside it ----
+# The host's own: C and C++ runtimes, X11/xcb, OpenGL, fontconfig, freetype,
+# zlib, D-Bus, CUPS and what those load (ldd on a lone library of the folder
+# shows freetype's libpng and systemd's zstd from the host; the running
+# program has them from the folder, see the memory map check below).
+host_regex='^(linux-vdso|ld-linux[^ ]*|lib(c|m|dl|pthread|rt|resolv|util|stdc\+\+|gcc_s|X[^ ]*|xcb[^ ]*|SM|ICE|GL[^ ]*|OpenGL|EGL|fontconfig|freetype|z|expat|png16|brotli[a-z]*|bz2|dbus-1|systemd|cap|gcrypt|gpg-error|lzma|lz4|zstd|bsd|md|uuid|cups|avahi-[a-z]*|gnutls|gssapi_krb5|krb5|k5crypto|krb5support|com_err|keyutils|nettle|hogweed|gmp|p11-kit|idn2|unistring|tasn1|ffi))\.so'
+check_ldd() {
+  local program=$1 file bad=""
+  for file in "$program/velmora" "$program"/lib/* "$program"/plugins/*/*; do
+    bad+=$(ldd "$file" 2>&1 | FILE="$file" FOLDER="$program/" HOST="$host_regex" awk '
+      /statically linked/ { next }
+      /not found/ { print ENVIRON["FILE"] ": " $1 " not found"; next }
+      { where = ($2 == "=>") ? $3 : $1 }
+      index(where, ENVIRON["FOLDER"]) == 1 { next }
+      { name = $1; sub(/.*\//, "", name) }
+      name ~ /^libQt6/ { print ENVIRON["FILE"] ": " name " from " where; next }
+      name !~ ENVIRON["HOST"] { print ENVIRON["FILE"] ": " name " from " where ", outside the folder" }')
+    bad+=${bad:+$'\n'}
+  done
+  [ -z "$bad" ] || { printf 'bundle FAILED: ldd (%s):\n%s\n' "$2" "$bad" >&2; return 1; }
+}
+if [ "${1:-}" = "--ldd" ]; then
+  check_ldd "$2" "$3"
+  exit
+fi
+
+# ---- Inside the private mount namespace: hide the host's Qt, then run "$@" --
+if [ "${1:-}" = "--hidden" ]; then
+  shift
+  for folder in "${hidden_folders[@]}"; do
+    [ -d "$folder" ] && mount -t tmpfs -o size=1m,mode=755 empty "$folder"
+  done
+  empty="$qt_libdir/qt6/empty"     # on the tmpfs just mounted
+  : >"$empty"
+  for library in "$qt_libdir"/libQt6*.so*; do
+    [ -f "$library" ] && [ ! -L "$library" ] && mount --bind "$empty" "$library"
+  done
+  exec "$@"
+fi
+
+build="${1:-${VELMORA_BUILD_DIR:-$root/build}}"
+build="$(cd "$build" && pwd)"
+step_timeout=30
+log() { echo "bundle: $*"; }
+
+[ "$(id -u)" -eq 0 ] || { echo "bundle FAILED: must run as root to mount over the host's Qt" >&2; exit 1; }
+need=()
+command -v Xvfb >/dev/null || need+=(xvfb)
+command -v xdotool >/dev/null || need+=(xdotool)
+command -v import >/dev/null || need+=(imagemagick)
+command -v xauth >/dev/null || need+=(xauth)
+command -v setxkbmap >/dev/null || need+=(x11-xkb-utils)
+command -v pdffonts >/dev/null || need+=(poppler-utils)
+command -v desktop-file-validate >/dev/null || need+=(desktop-file-utils)
+command -v unshare >/dev/null || need+=(util-linux)
+if [ ${#need[@]} -gt 0 ]; then
+  log "installing ${need[*]}"
+  apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${need[@]}" >/dev/null
+fi
+
+work="$(mktemp -d "${TMPDIR:-/tmp}/velmora-bundle.XXXXXX")"
+xvfb_pid=""
+app_pid=""
+cleanup() {
+  local status=$?
+  trap - EXIT INT TERM
+  stop_program
+  if [ -n "$xvfb_pid" ]; then
+    kill "$xvfb_pid" 2>/dev/null || true
+    wait "$xvfb_pid" 2>/dev/null || true
+  fi
+  if [ "${BUNDLE_KEEP:-0}" = 1 ]; then log "work folder kept in $work"; else rm -rf "$work"; fi
+  exit "$status"
+}
+stop_program() {
+  if [ -n "$app_pid" ] && kill -0 "$app_pid" 2>/dev/null; then
+    kill "$app_pid" 2>/dev/null || true
+    for _ in $(seq 30); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.1; done
+    kill -9 "$app_pid" 2>/dev/null || true
+  fi
+  [ -n "$app_pid" ] && wait "$app_pid" 2>/dev/null || true
+  app_pid=""
+}
+trap cleanup EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
+
+run=""
+fail() {
+  echo "bundle FAILED${run:+ ($run)}: $*" >&2
+  if [ -n "$run" ] && [ -f "$work/$run/velmora.log" ]; then
+    echo "bundle: the program's output:" >&2
+    tail -n 30 "$work/$run/velmora.log" >&2
+  fi
+  [ -n "$run" ] && import -window root "$work/$run/failure.png" 2>/dev/null || true
+  exit 1
+}
+
+# ---- The folder ----------------------------------------------------------------
+program="$work/Velmora"
+cmake --install "$build" --prefix "$program" >"$work/install.log" 2>&1 \
+  || { cat "$work/install.log" >&2; fail "cmake --install did not lay out the folder"; }
+for f in velmora qt.conf unins000.dll Guida.pdf velmora.desktop velmora.svg installa-menu.sh \
+         lib/libQt6Core.so.6 plugins/platforms/libqxcb.so plugins/platforms/libqoffscreen.so \
+         plugins/printsupport/libcupsprintersupport.so translations/qtbase_it.qm \
+         fonts/LiberationSans-Bold.ttf fonts/DejaVuSans.ttf; do
+  [ -f "$program/$f" ] || fail "the folder has no $f"
+done
+tar -C "$work" -czf "$work/packed.tar.gz" Velmora
+log "folder $(du -sh "$program" | cut -f1), packed $(du -h "$work/packed.tar.gz" | cut -f1)"
+
+check_ldd "$program" "host Qt present" || exit 1
+unshare -m "$self" --hidden test ! -s "$qt_libdir/libQt6Core.so.6" \
+  || fail "the host's Qt libraries are still there in the private mount namespace"
+build_start=$(unshare -m "$self" --hidden "$build/velmora" 2>&1 || true)
+grep -q 'libQt6[A-Za-z]*.so.6: file too short' <<<"$build_start" \
+  || fail "the build's executable still loads the host's Qt in the private mount namespace"
+unshare -m "$self" --hidden "$self" --ldd "$program" "host Qt hidden" || exit 1
+log "ldd: every Qt library in the folder, with the host's Qt present and hidden"
+
+# ---- Menu entry ------------------------------------------------------------------
+XDG_DATA_HOME="$work/xdg" sh "$program/installa-menu.sh" >/dev/null || fail "installa-menu.sh failed"
+entry="$work/xdg/applications/velmora.desktop"
+desktop-file-validate "$entry" || fail "the menu entry is not a valid desktop entry"
+grep -qx "Exec=\"$program/velmora\"" "$entry" || fail "the menu entry does not start $program/velmora"
+grep -qx "Icon=$program/velmora.svg" "$entry" || fail "the menu entry's icon is not the folder's"
+log "menu entry: $(grep '^Exec=' "$entry")"
+
+# ---- Helpers for driving the program ----------------------------------------------------
+poll() {
+  local seconds=$1 what=$2
+  shift 2
+  local deadline=$((SECONDS + seconds))
+  until "$@"; do
+    [ -n "$app_pid" ] && ! kill -0 "$app_pid" 2>/dev/null && fail "the program ended while waiting for: $what"
+    [ $SECONDS -lt $deadline ] || fail "timed out after ${seconds}s waiting for: $what"
+    sleep 0.1
+  done
+}
+visible() { xdotool search --onlyvisible --name "$1" 2>/dev/null || true; }
+win=""
+find_new() {
+  local id
+  for id in $(visible "$1"); do
+    case " ${2:-} " in *" $id "*) continue ;; esac
+    win=$id
+    return 0
+  done
+  return 1
+}
+wait_window() { win=""; poll "$step_timeout" "window '$1'" find_new "$1" "${2:-}"; }
+is_gone() { ! visible "$1" | grep -qx "$2"; }
+wait_gone() { poll "$step_timeout" "window '$1' to close" is_gone "$1" "$2"; }
+focus() { timeout 5 xdotool windowfocus --sync "$1" 2>/dev/null || fail "cannot give the keyboard to window $1"; }
+keys() { xdotool key --delay 40 "$@"; }
+type_text() { xdotool type --delay 25 -- "$1"; }
+answer_box() {
+  wait_window "^$1\$" "${3:-}"
+  local box=$win
+  focus "$box"
+  keys "$2"
+  wait_gone "^$1\$" "$box"
+  last_box=$box
+}
+
+# ---- Offscreen start ---------------------------------------------------------------
+mkdir -p "$work/offscreen"
+(cd "$program" && HOME="$work/offscreen" QT_QPA_PLATFORM=offscreen QT_DEBUG_PLUGINS=1 \
+  exec unshare -m "$self" --hidden ./velmora) >"$work/offscreen/velmora.log" 2>&1 &
+app_pid=$!
+run=offscreen
+offscreen_loaded() { grep -q "\"$program/plugins/platforms/libqoffscreen.so\" loaded library" "$work/offscreen/velmora.log"; }
+poll "$step_timeout" "the folder's offscreen platform to load" offscreen_loaded
+sleep 2
+kill -0 "$app_pid" 2>/dev/null || fail "the program did not stay up offscreen"
+run=""
+stop_program
+log "offscreen: started with the folder's offscreen platform"
+
+# ---- The display -----------------------------------------------------------------------
+export XAUTHORITY="$work/Xauthority"
+touch "$XAUTHORITY"
+cookie=$(od -An -tx1 -N16 /dev/urandom | tr -d ' \n')
+for n in $(seq 150 199); do
+  [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] && continue
+  xauth -q -f "$XAUTHORITY" add ":$n" MIT-MAGIC-COOKIE-1 "$cookie"
+  Xvfb ":$n" -screen 0 1366x768x24 -auth "$XAUTHORITY" -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
+  xvfb_pid=$!
+  export DISPLAY=":$n"
+  for _ in $(seq 50); do
+    kill -0 "$xvfb_pid" 2>/dev/null || break
+    xdotool getdisplaygeometry >/dev/null 2>&1 && break 2
+    sleep 0.1
+  done
+  kill "$xvfb_pid" 2>/dev/null || true
+  wait "$xvfb_pid" 2>/dev/null || true
+  xvfb_pid=""
+done
+[ -n "$xvfb_pid" ] || fail "no X display could be started"
+setxkbmap it || fail "setxkbmap it failed: accented letters need the Italian key map"
+
+# One session: log in, create and open an archive, fill in a voucher, print it
+# to a PDF file, then export, answering the confirmation with the keyboard
+# mnemonic of its "Sì" button. $1 names the run, the rest starts the program
+# inside its folder.
+session() {
+  run=$1
+  shift
+  local out="$work/$run" folder="$1"
+  shift
+  mkdir -p "$out/home" "$out/runtime"
+  chmod 700 "$out/runtime"
+  (
+    cd "$folder"
+    unset QT_SCALE_FACTOR QT_SCREEN_SCALE_FACTORS QT_PLUGIN_PATH
+    # No print server: the dialog offers printing to a PDF file, named after
+    # the document in $HOME.
+    export QT_QPA_PLATFORM=xcb HOME="$out/home" XDG_RUNTIME_DIR="$out/runtime" CUPS_SERVER=/nonexistent
+    exec "$@"
+  ) >"$out/velmora.log" 2>&1 &
+  app_pid=$!
+
+  wait_window '^ Velmora - Autenticazione$'
+  local login=$win
+  focus "$login"
+  type_text "pasto"
+  keys Return
+  wait_gone '^ Velmora - Autenticazione$' "$login"
+
+  wait_window '^ Velmora$'
+  local start=$win
+  focus "$start"
+  keys space
+  wait_window '^ Velmora - Creazione nuovo archivio$'
+  focus "$win"
+  type_text "Mensa"
+  keys Tab Tab space
+  answer_box Informazione Return
+  focus "$start"
+  keys Tab space
+  wait_window '^ Velmora - Emissione Buoni$'
+  local list=$win
+  focus "$list"
+  keys space Tab Tab space
+  wait_window '^ Velmora - Emissione Buoni$' "$list"
+  local ws=$win
+  wait_gone '^ Velmora - Emissione Buoni$' "$list"
+  import -window root "$out/workstation.png"
+
+  focus "$ws"
+  keys ctrl+n
+  type_text "Niccolò Ferré"; keys Return
+  type_text "Via Giusti 7"; keys Return
+  type_text "Forlì"; keys Return
+  type_text "3331234567"; keys Return
+  keys Return
+  pick_today "$ws"; keys Return
+  pick_today "$ws"; keys Return
+  type_text "Niccolò Ferré"; keys Return
+  type_text "8,5"; keys Return
+  type_text "Trattoria Così"; keys Return
+  type_text "Non cumulabile"; keys Return
+  keys ctrl+s
+  answer_box Informazione Return
+
+  # Print: the voucher window, the no-printer notice, the print dialog.
+  focus "$ws"
+  keys ctrl+p
+  wait_window '^ Stampa buono pasto$'
+  local stampa=$win
+  focus "$stampa"
+  keys Tab space
+  answer_box Informazione Return
+  wait_window '^Stampa$'
+  local dialog=$win
+  import -window "$dialog" "$out/print-dialog.png"
+  focus "$dialog"
+  keys Return
+  wait_gone '^Stampa$' "$dialog"
+  wait_gone '^ Stampa buono pasto$' "$stampa"
+  poll "$step_timeout" "the printed PDF file in $out/home" pdf_written "$out"
+  log "printed $(basename "$pdf")"
+
+  # Export asks twice; the first box is answered by the "Sì" button's mnemonic.
+  focus "$ws"
+  keys Tab ctrl+e                     # off the notes field, which keeps Ctrl+E
+  wait_window '^ Esporta archivio buoni pasto in Excel$'
+  local expw=$win
+  focus "$expw"
+  keys space
+  wait_window '^Conferma$'
+  local box=$win
+  focus "$box"
+  import -window "$box" "$out/conferma.png"
+  keys alt+y
+  sleep 1
+  visible '^Conferma$' | grep -qx "$box" || fail "alt+y answered the confirmation: its buttons are not Italian"
+  keys alt+s
+  wait_gone '^Conferma$' "$box"
+  answer_box Conferma alt+n "$box"
+  poll 5 "the exported file" test -s "$folder/Buoni_Pasto.xls"
+  log "export confirmed with the Sì button's mnemonic"
+
+  # Every library and plugin the program loaded.
+  grep -oE '/[^ ]*\.so[^ /]*$' "/proc/$app_pid/maps" | sort -u >"$out/mapped.txt"
+  stop_program
+}
+pick_today() {
+  keys d
+  wait_window '^ Importazione data$'
+  local picker=$win
+  focus "$picker"
+  keys Return
+  wait_gone '^ Importazione data$' "$picker"
+  focus "$1"
+}
+pdf=""
+pdf_written() {
+  pdf=$(find "$1/home" -maxdepth 1 -name '*.pdf' -size +1k | head -n 1)
+  [ -n "$pdf" ] && sleep 0.5 && [ "$(stat -c %s "$pdf")" -gt 0 ]
+}
+
+# ---- The same session from the build, then from the folder with the host's Qt hidden --
+reference="$work/reference-folder"
+mkdir -p "$reference"
+install -m 755 "$build/velmora" "$reference/velmora"
+cp "$build/unins000.dll" "$reference/unins000.dll"
+session reference "$reference" ./velmora
+reference_pdf=$pdf
+session folder "$program" unshare -m "$self" --hidden ./velmora
+folder_pdf=$pdf
+run=""
+
+# ---- What the folder's run loaded and printed -----------------------------------------------
+grep -q "^$program/lib/libQt6Core.so.6$" "$work/folder/mapped.txt" \
+  || fail "the folder's Qt is not in the running program's memory map"
+grep -q "^$program/plugins/platforms/libqxcb.so$" "$work/folder/mapped.txt" \
+  || fail "the program did not load the folder's xcb platform"
+outside=$(grep -v "^$program/" "$work/folder/mapped.txt" | while read -r file; do
+  name=$(basename "$file")
+  [[ "$name" != libQt6* && "$file" != */plugins/* && "$name" =~ $host_regex ]] || echo "$file"
+done)
+[ -z "$outside" ] || fail "the program loaded these from outside the folder:"$'\n'"$outside"
+log "memory map: Qt, its plugins and their libraries from the folder, only the host's own outside"
+
+pdffonts "$folder_pdf" >"$work/folder/fonts.txt"
+pdffonts "$reference_pdf" >"$work/reference/fonts.txt"
+grep -q 'LiberationSans-Bold' "$work/folder/fonts.txt" \
+  || { cat "$work/folder/fonts.txt" >&2; fail "the printed voucher does not embed Liberation Sans Bold"; }
+awk 'NR > 2 && $(NF-4) != "yes" {exit 1}' "$work/folder/fonts.txt" \
+  || { cat "$work/folder/fonts.txt" >&2; fail "a font of the printed voucher is not embedded"; }
+diff <(awk 'NR > 2 {sub(/^[A-Z]{6}\+/, "", $1); print $1}' "$work/reference/fonts.txt" | sort) \
+     <(awk 'NR > 2 {sub(/^[A-Z]{6}\+/, "", $1); print $1}' "$work/folder/fonts.txt" | sort) \
+  || fail "the printed voucher's fonts differ from the build's"
+
+pdftotext -bbox "$reference_pdf" "$work/reference/words.html"
+pdftotext -bbox "$folder_pdf" "$work/folder/words.html"
+grep -c '<word ' "$work/folder/words.html" | grep -qv '^0$' || fail "the printed voucher has no text"
+grep -q '>Niccolò</word>' "$work/folder/words.html" || fail "the printed voucher lacks the employee's name"
+diff <(grep '<word ' "$work/reference/words.html") <(grep '<word ' "$work/folder/words.html") \
+  || fail "words of the printed voucher stand elsewhere than in the build's print"
+log "PDF: fonts $(awk 'NR > 2 {printf "%s ", $1}' "$work/folder/fonts.txt")embedded, $(grep -c '<word ' "$work/folder/words.html") words where the build puts them"
+
+compare -metric AE "$work/reference/conferma.png" "$work/folder/conferma.png" null: 2>"$work/conferma-diff.txt" \
+  || fail "the confirmation box differs from the build's by $(cat "$work/conferma-diff.txt") pixels"
+log "confirmation box identical to the build's"
+log "PASSED in ${SECONDS}s"

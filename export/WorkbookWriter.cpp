@@ -6,11 +6,14 @@
 #include "platform/FileSystem.h"
 #include "platform/ProgramFolder.h"
 #include "platform/TextRules.h"
+#include "platform/ZipVerifier.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QXmlStreamReader>
 
 #include <cstdio>
+#include <memory>
 
 #include <xlsxwriter.h>
 
@@ -139,6 +142,46 @@ void write(const QString &path, int rowCount, const SpreadsheetWriter::CellSourc
         progress(rowCount);
 }
 
+// The library builds each part in a temporary file without checking its
+// writes, then zips it whole: a part cut by a full disk or a size limit is a
+// sound zip entry holding half a document. Every part is XML, so each must
+// read back as a whole document, besides the zip checks.
+class WholeParts
+{
+public:
+    bool check(const QString &entry, const QByteArray &chunk, bool last, QString *error)
+    {
+        if (!m_reader || entry != m_entry) {
+            m_entry = entry;
+            m_reader = std::make_unique<QXmlStreamReader>();
+        }
+        m_reader->addData(chunk);
+        while (!m_reader->atEnd())
+            m_reader->readNext();
+        const bool waiting = m_reader->error() == QXmlStreamReader::PrematureEndOfDocumentError;
+        if ((m_reader->hasError() && !(waiting && !last)) || (last && !m_reader->hasError() && !m_reader->atEnd())) {
+            *error = entry + QStringLiteral(": ") + m_reader->errorString();
+            return false;
+        }
+        if (last)
+            m_reader.reset();
+        return true;
+    }
+
+private:
+    QString m_entry;
+    std::unique_ptr<QXmlStreamReader> m_reader;
+};
+
+bool verify(const QString &path, QString *error)
+{
+    WholeParts parts;
+    const ZipVerifier verifier([&parts](const QString &entry, const QByteArray &chunk, bool last, QString *err) {
+        return parts.check(entry, chunk, last, err);
+    });
+    return verifier.verify(path, error);
+}
+
 }
 
 QString fileName() { return QStringLiteral("Buoni_Pasto.xlsx"); }
@@ -158,7 +201,8 @@ void save(const QString &path, int rowCount, const SpreadsheetWriter::CellSource
         [&](const QString &temporary, QString *err) {
             try {
                 write(temporary, rowCount, cell, progress);
-                return true;
+                // Read back before it replaces the old file.
+                return verify(temporary, err);
             } catch (const LibraryError &e) {
                 *err = QString::fromUtf8(lxw_strerror(e.code));
                 return false;

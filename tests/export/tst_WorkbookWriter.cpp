@@ -37,6 +37,22 @@ QStringList folderFiles(const TempProgramFolder &folder)
     return QDir(folder.path()).entryList(QDir::Files | QDir::Hidden);
 }
 
+// A thousand rows of text that does not compress, so that the workbook is as
+// large as its rows.
+SpreadsheetWriter::CellSource randomRows()
+{
+    QStringList texts;
+    QRandomGenerator random(7);
+    for (int i = 0; i < 1000; ++i) {
+        QString t;
+        for (int k = 0; k < 40; ++k)
+            t += QChar(u'a' + random.bounded(26));
+        texts << t;
+    }
+    return [texts](int row, int column) { return texts[(row * 13 + column) % texts.size()]; };
+}
+constexpr int kRandomRows = 1000;
+
 }
 
 class TestWorkbookWriter : public QObject
@@ -49,6 +65,8 @@ private slots:
     void saveReplacesTheWholeFile();
     void failedSaveKeepsOldFile_data();
     void failedSaveKeepsOldFile();
+    void cutAnywhereFailsOrIsWhole_data();
+    void cutAnywhereFailsOrIsWhole();
 };
 
 void TestWorkbookWriter::typedCells_data()
@@ -181,23 +199,68 @@ void TestWorkbookWriter::failedSaveKeepsOldFile()
     TempProgramFolder folder;
     const QString path = WorkbookWriter::filePath();
     QVERIFY(ExportFixture::writeFile(path, "old export"));
-    // Text that does not compress, so that the workbook is as large as its rows.
-    QStringList texts;
-    QRandomGenerator random(7);
-    for (int i = 0; i < 1000; ++i) {
-        QString t;
-        for (int k = 0; k < 40; ++k)
-            t += QChar(u'a' + random.bounded(26));
-        texts << t;
-    }
-    const auto cell = [&texts](int row, int column) { return texts[(row * 13 + column) % texts.size()]; };
+    const SpreadsheetWriter::CellSource cell = randomRows();
     {
         FileSizeLimit cap(limit);
         QVERIFY(cap.isActive());
-        QVERIFY_THROWS_EXCEPTION(IoError, WorkbookWriter::save(path, 1000, cell));
+        QVERIFY_THROWS_EXCEPTION(IoError, WorkbookWriter::save(path, kRandomRows, cell));
     }
     QCOMPARE(ExportFixture::readFile(path), QByteArray("old export"));
     QCOMPARE(folderFiles(folder), QStringList({QStringLiteral("Buoni_Pasto.xlsx")}));
+}
+
+void TestWorkbookWriter::cutAnywhereFailsOrIsWhole_data()
+{
+    QTest::addColumn<int>("limit");
+    // Every part of the workbook is built in a file of its own; the largest
+    // one (the sheet, or the zip itself) is the last a size limit can cut.
+    TempProgramFolder folder;
+    const QString path = WorkbookWriter::filePath();
+    WorkbookWriter::save(path, kRandomRows, randomRows());
+    QString error;
+    const int sheetSize = XlsxParts::entry(path, QStringLiteral("xl/worksheets/sheet1.xml"), &error).size();
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    const int full = int(qMax<qint64>(sheetSize, QFileInfo(path).size()));
+    // Coarsely through the rows, finely across the end, where only the
+    // closing pieces are left to write.
+    for (int limit = 64 * 1024; limit < full - 8 * 1024; limit += 96 * 1024)
+        QTest::addRow("%d", limit) << limit;
+    for (int limit = full - 8 * 1024; limit <= full + 512; limit += 256)
+        QTest::addRow("%d (end %d)", limit, full) << limit;
+}
+
+void TestWorkbookWriter::cutAnywhereFailsOrIsWhole()
+{
+    QFETCH(int, limit);
+    TempProgramFolder folder;
+    const QString path = WorkbookWriter::filePath();
+    QVERIFY(ExportFixture::writeFile(path, "old export"));
+    bool saved = true;
+    {
+        FileSizeLimit cap(limit);
+        QVERIFY(cap.isActive());
+        try {
+            WorkbookWriter::save(path, kRandomRows, randomRows());
+        } catch (const IoError &) {
+            saved = false;
+        }
+    }
+    QCOMPARE(folderFiles(folder), QStringList({QStringLiteral("Buoni_Pasto.xlsx")}));
+    if (!saved) {
+        QCOMPARE(ExportFixture::readFile(path), QByteArray("old export"));
+        return;
+    }
+    // Saved: then every part is there and whole, to the last row.
+    QString error;
+    const XlsxParts::Sheet sheet
+        = XlsxParts::sheet(XlsxParts::entry(path, QStringLiteral("xl/worksheets/sheet1.xml"), &error));
+    const QByteArray styles = XlsxParts::entry(path, QStringLiteral("xl/styles.xml"), &error);
+    const QByteArray book = XlsxParts::entry(path, QStringLiteral("xl/workbook.xml"), &error);
+    QVERIFY2(error.isEmpty() && sheet.error.isEmpty(), qPrintable(error + sheet.error));
+    QVERIFY(styles.endsWith("</styleSheet>\n") || styles.endsWith("</styleSheet>"));
+    QVERIFY(book.contains("</workbook>"));
+    QCOMPARE(sheet.cells.size(), (kRandomRows + 1) * 13);
+    QCOMPARE(sheet.autoFilter, QStringLiteral("A1:M%1").arg(kRandomRows + 1));
 }
 
 QTEST_MAIN(TestWorkbookWriter)

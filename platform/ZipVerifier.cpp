@@ -1,0 +1,80 @@
+#include "platform/ZipVerifier.h"
+
+#include <QFile>
+
+#include <memory>
+
+#include <zip.h>
+
+namespace {
+
+bool fail(QString *error, const QString &what)
+{
+    if (error)
+        *error = what;
+    return false;
+}
+
+QString zipText(zip_error_t *e) { return QString::fromLocal8Bit(zip_error_strerror(e)); }
+
+struct ArchiveCloser
+{
+    void operator()(zip_t *z) const { zip_discard(z); }
+};
+struct EntryCloser
+{
+    void operator()(zip_file_t *f) const { zip_fclose(f); }
+};
+
+}
+
+ZipVerifier::ZipVerifier(ChunkCheck check)
+    : m_check(std::move(check))
+{
+}
+
+bool ZipVerifier::verify(const QString &path, QString *error) const
+{
+    int code = 0;
+    std::unique_ptr<zip_t, ArchiveCloser> archive(
+        zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &code));
+    if (!archive) {
+        zip_error_t e;
+        zip_error_init_with_code(&e, code);
+        const QString text = zipText(&e);
+        zip_error_fini(&e);
+        return fail(error, text);
+    }
+    const zip_int64_t count = zip_get_num_entries(archive.get(), 0);
+    if (count <= 0)
+        return fail(error, QStringLiteral("Archivio vuoto"));
+    QByteArray buffer(64 * 1024, Qt::Uninitialized);
+    for (zip_int64_t i = 0; i < count; ++i) {
+        zip_stat_t stat;
+        zip_stat_init(&stat);
+        if (zip_stat_index(archive.get(), zip_uint64_t(i), 0, &stat) != 0 || !(stat.valid & ZIP_STAT_SIZE)
+            || !(stat.valid & ZIP_STAT_NAME))
+            return fail(error, zipText(zip_get_error(archive.get())));
+        const QString name = QString::fromUtf8(stat.name);
+        std::unique_ptr<zip_file_t, EntryCloser> entry(zip_fopen_index(archive.get(), zip_uint64_t(i), 0));
+        if (!entry)
+            return fail(error, name + QStringLiteral(": ") + zipText(zip_get_error(archive.get())));
+        zip_uint64_t total = 0;
+        for (;;) {
+            const zip_int64_t got = zip_fread(entry.get(), buffer.data(), zip_uint64_t(buffer.size()));
+            if (got < 0)
+                return fail(error, name + QStringLiteral(": ") + zipText(zip_file_get_error(entry.get())));
+            total += zip_uint64_t(got);
+            const bool last = got == 0;
+            if (m_check && !m_check(name, QByteArray::fromRawData(buffer.constData(), int(got)), last, error))
+                return false;
+            if (last)
+                break;
+        }
+        if (total != stat.size)
+            return fail(error, name + QStringLiteral(": dimensione %1 invece di %2").arg(total).arg(stat.size));
+        if (zip_fclose(entry.release()) != 0)
+            return fail(error, name + QStringLiteral(": lettura non completata"));
+    }
+    return true;
+}

@@ -133,8 +133,10 @@ void appendCellText(QByteArray &out, const QString &text)
         case '"': out.append("&quot;"); continue;
         default: break;
         }
+        // A control character is nothing a cell can show, and &#0; is no
+        // valid reference: a blank, as on the card and in the list lines.
         if (u < 0x20 || u == 0x7F) {
-            appendReference(out, u);
+            out.append(' ');
             continue;
         }
         if (c.isHighSurrogate() && i + 1 < n && cell[i + 1].isLowSurrogate()) {

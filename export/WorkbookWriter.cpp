@@ -127,7 +127,7 @@ void write(const QString &path, int rowCount, const SpreadsheetWriter::CellSourc
 
     for (int row = 0; row < rowCount; ++row) {
         for (int column = 1; column <= kColumns; ++column)
-            writeCell(sheet, lxw_row_t(row + 1), column, TextRules::trimmed(cell(row, column)), euro, date);
+            writeCell(sheet, lxw_row_t(row + 1), column, TextRules::trimmed(TextRules::blankControls(cell(row, column))), euro, date);
         if (progress && (row + 1) % 2000 == 0)
             progress(row + 1);
     }

@@ -34,7 +34,10 @@ void TestSpreadsheetWriter::cellText_data()
     QTest::newRow("apostrophe unchanged") << QStringLiteral("l'ora") << QByteArray("l'ora");
     QTest::newRow("greek omega") << QStringLiteral("\u03A9") << QByteArray("&#937;");
     QTest::newRow("outside the BMP") << QString::fromUcs4(U"x\U0001F600y") << QByteArray("x&#128512;y");
-    QTest::newRow("inner line break") << QStringLiteral("a\r\nb") << QByteArray("a&#13;&#10;b");
+    // Control characters are no text a cell can show (and &#0; is no valid
+    // reference): each becomes a blank, as on the card and in the list lines.
+    QTest::newRow("inner line break") << QStringLiteral("a\r\nb") << QByteArray("a  b");
+    QTest::newRow("nul, tab and delete") << QString::fromUtf16(u"a\u0000b\tc\u007Fd", 7) << QByteArray("a b c d");
     QTest::newRow("undefined cp1252 slot") << QStringLiteral("a\u0081b") << QByteArray("a&#129;b");
     QTest::newRow("empty") << QString() << QByteArray();
 }

@@ -115,6 +115,8 @@ void TestWorkbookWriter::typedCells_data()
     QTest::newRow("markup and accents") << int(RecordsModel::colAcquirente) << "&<>\" Citt\u00E0 \u03A9"
                                         << "text" << "&<>\" Citt\u00E0 \u03A9";
     QTest::newRow("trimmed") << int(RecordsModel::colCitta) << "  Forl\u00EC " << "text" << "Forl\u00EC";
+    QTest::newRow("control characters") << int(RecordsModel::colNote)
+                                        << QString::fromUtf16(u"a\u0000b\tc\r\nd", 8) << "text" << "a b c  d";
 }
 
 void TestWorkbookWriter::typedCells()

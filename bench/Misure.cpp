@@ -10,6 +10,7 @@
 #include "search/ElencoSchede.h"
 #include "search/FiltriRicerca.h"
 #include "search/RiepDaPagare.h"
+#include "search/RigheArchivio.h"
 
 #include <QFile>
 #include <QImage>
@@ -28,7 +29,7 @@ Risultato riepilogo(const Contesto &c)
     QVector<VoceElenco> voci;
     LeggiVoci(c.archivio, nonIncassato, voci, campo(TScheda::Incassato));
     auto model = std::make_shared<ElencoModel>();
-    model->setVoci(std::move(voci));
+    model->setVoci(std::move(voci), std::make_shared<RigheArchivio>(c.archivio));
     return {model->count(), model};
 }
 
@@ -39,7 +40,7 @@ Risultato cerca(const Contesto &c, const FiltriRicerca &filtri)
     LeggiVoci(c.archivio, [&filtri](const TScheda &s) { return filtri.corrisponde(s); }, voci,
               filtri.campi());
     auto model = std::make_shared<ElencoModel>();
-    model->setVoci(std::move(voci));
+    model->setVoci(std::move(voci), std::make_shared<RigheArchivio>(c.archivio));
     return {model->count(), model};
 }
 

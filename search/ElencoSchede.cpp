@@ -4,40 +4,33 @@
 #include "platform/Cp1252.h"
 #include "platform/TextRules.h"
 #include "search/RigaElenco.h"
+#include "search/RigheArchivio.h"
 
 #include <QColor>
 
 #include <algorithm>
+#include <iterator>
+#include <numeric>
 #include <vector>
+
+VoceElenco voceElenco(const QChar *riga, int length, int posizione)
+{
+    VoceElenco v{{}, posizione};
+    const int n = qMin(length, VoceElenco::kParti * 4);
+    for (int i = 0; i < n; ++i) {
+        char16_t c = riga[i].unicode();
+        if (c >= u'a' && c <= u'z')
+            c = char16_t(c - 32);
+        v.chiave[i / 4] |= quint64(c) << (48 - 16 * (i % 4));
+    }
+    return v;
+}
 
 namespace {
 
-// The first 48 characters of a line (the employee column, the mobile and
-// the start of the number), each folded as the sorted order folds it (a-z
-// as A-Z) and packed so that comparing the numbers compares the characters;
-// a missing character counts as 0, below any other. Only lines alike that
-// far are compared in full, then by file order: comparing the keys stays in
-// one array, while reaching the lines themselves would jump about memory.
-constexpr int kParti = 12;
-
-struct ChiaveOrdine
+bool chiaveUguale(const VoceElenco &a, const VoceElenco &b)
 {
-    quint64 parti[kParti];
-    int indice;
-};
-
-ChiaveOrdine chiaveOrdine(const QString &riga, int indice)
-{
-    ChiaveOrdine k{{}, indice};
-    const QChar *p = riga.constData();
-    const int n = qMin(int(riga.size()), kParti * 4);
-    for (int i = 0; i < n; ++i) {
-        char16_t c = p[i].unicode();
-        if (c >= u'a' && c <= u'z')
-            c = char16_t(c - 32);
-        k.parti[i / 4] |= quint64(c) << (48 - 16 * (i % 4));
-    }
-    return k;
+    return std::equal(std::begin(a.chiave), std::end(a.chiave), std::begin(b.chiave));
 }
 
 // A tab or another control character stored by another program would be
@@ -57,50 +50,70 @@ QString rigaMostrata(const QString &riga)
 
 }
 
-void ElencoModel::setVoci(QVector<VoceElenco> voci)
+ElencoModel::~ElencoModel() = default;
+
+void ElencoModel::setVoci(QVector<VoceElenco> voci, std::shared_ptr<FonteRighe> fonte)
 {
-    // Most comparisons are settled by the packed keys, without touching the
-    // lines; the index settles ties, which keeps equal lines in file order.
-    std::vector<ChiaveOrdine> chiavi;
-    chiavi.reserve(size_t(voci.size()));
-    for (int i = 0; i < voci.size(); ++i)
-        chiavi.push_back(chiaveOrdine(voci.at(i).riga, i));
-    std::sort(chiavi.begin(), chiavi.end(), [&voci](const ChiaveOrdine &a, const ChiaveOrdine &b) {
-        for (int i = 0; i < kParti; ++i)
-            if (a.parti[i] != b.parti[i])
-                return a.parti[i] < b.parti[i];
-        const int c = TextRules::compareSorted(voci.at(a.indice).riga, voci.at(b.indice).riga);
-        return c != 0 ? c < 0 : a.indice < b.indice;
+    // The packed keys settle most comparisons without building a line; the
+    // position keeps file order among equal keys.
+    std::sort(voci.begin(), voci.end(), [](const VoceElenco &a, const VoceElenco &b) {
+        for (int i = 0; i < VoceElenco::kParti; ++i)
+            if (a.chiave[i] != b.chiave[i])
+                return a.chiave[i] < b.chiave[i];
+        return a.posizione < b.posizione;
     });
-    QVector<VoceElenco> ordinate;
-    ordinate.reserve(voci.size());
-    for (const ChiaveOrdine &k : chiavi)
-        ordinate.append(std::move(voci[k.indice]));
+    // Lines alike in their first 48 characters are compared in full, a run
+    // at a time, still keeping file order among lines that compare equal.
+    for (int first = 0; first < voci.size();) {
+        int last = first + 1;
+        while (last < voci.size() && chiaveUguale(voci.at(first), voci.at(last)))
+            ++last;
+        if (last - first > 1) {
+            std::vector<std::pair<QString, int>> run;
+            run.reserve(size_t(last - first));
+            for (int i = first; i < last; ++i)
+                run.emplace_back(fonte->riga(voci.at(i).posizione), voci.at(i).posizione);
+            std::stable_sort(run.begin(), run.end(), [](const auto &a, const auto &b) {
+                return TextRules::compareSorted(a.first, b.first) < 0;
+            });
+            for (int i = first; i < last; ++i)
+                voci[i].posizione = run[size_t(i - first)].second;
+        }
+        first = last;
+    }
+    QVector<int> posizioni;
+    posizioni.reserve(voci.size());
+    for (const VoceElenco &v : voci)
+        posizioni.append(v.posizione);
     voci = QVector<VoceElenco>();
     beginResetModel();
-    m_voci = std::move(ordinate);
+    m_posizioni = std::move(posizioni);
+    m_fonte = std::move(fonte);
     endResetModel();
 }
 
 void ElencoModel::clear()
 {
     beginResetModel();
-    m_voci.clear();
+    m_posizioni.clear();
+    m_fonte.reset();
     endResetModel();
 }
 
 int ElencoModel::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : int(m_voci.size());
+    return parent.isValid() ? 0 : int(m_posizioni.size());
 }
+
+QString ElencoModel::riga(int row) const { return m_fonte->riga(m_posizioni.at(row)); }
 
 QVariant ElencoModel::data(const QModelIndex &index, int role) const
 {
-    if (!index.isValid() || index.row() >= m_voci.size())
+    if (!index.isValid() || index.row() >= m_posizioni.size())
         return QVariant();
     switch (role) {
     case Qt::DisplayRole:
-        return rigaMostrata(m_voci.at(index.row()).riga);
+        return rigaMostrata(riga(index.row()));
     case Qt::FontRole:
         return m_font;
     case Qt::ForegroundRole:
@@ -112,12 +125,28 @@ QVariant ElencoModel::data(const QModelIndex &index, int role) const
     }
 }
 
+std::vector<int> ElencoModel::righeInOrdineDiFile() const
+{
+    std::vector<int> rows(size_t(m_posizioni.size()));
+    std::iota(rows.begin(), rows.end(), 0);
+    std::sort(rows.begin(), rows.end(), [this](int a, int b) { return m_posizioni.at(a) < m_posizioni.at(b); });
+    return rows;
+}
+
 QStringList ElencoModel::righe() const
 {
-    QStringList out;
-    out.reserve(m_voci.size());
-    for (const VoceElenco &v : m_voci)
-        out.append(v.riga);
+    // Built in file order, so that the records are read in one pass.
+    QStringList out(m_posizioni.size());
+    for (int row : righeInOrdineDiFile())
+        out[row] = riga(row);
+    return out;
+}
+
+std::vector<bool> ElencoModel::righeCon(const std::function<bool(const QString &)> &accetta) const
+{
+    std::vector<bool> out(size_t(m_posizioni.size()));
+    for (int row : righeInOrdineDiFile())
+        out[size_t(row)] = accetta(riga(row));
     return out;
 }
 
@@ -125,8 +154,8 @@ void ElencoModel::setAspetto(const QFont &font, const QSize &itemSize)
 {
     m_font = font;
     m_itemSize = itemSize;
-    if (!m_voci.isEmpty())
-        emit dataChanged(index(0), index(int(m_voci.size()) - 1));
+    if (!m_posizioni.isEmpty())
+        emit dataChanged(index(0), index(int(m_posizioni.size()) - 1));
 }
 
 int TrovaRiga(const ElencoModel &model, int selected, const QString &typed, QString &ultimaRicerca)
@@ -137,7 +166,19 @@ int TrovaRiga(const ElencoModel &model, int selected, const QString &typed, QStr
     if (selected < 0 || selected >= n)
         selected = 0;
     const QString t = TextRules::lowerAscii(typed);
-    auto contiene = [&](int row) { return TextRules::containsFolded(model.riga(row), t); };
+    // The lines near the start are read one by one; a find that goes on
+    // further reads every line once, in file order, which is far quicker on
+    // a long list than reading the sorted lines here and there in the file.
+    constexpr int kUnoAUno = 256;
+    int letti = 0;
+    std::vector<bool> tutte;
+    auto contiene = [&](int row) {
+        if (++letti <= kUnoAUno)
+            return TextRules::containsFolded(model.riga(row), t);
+        if (tutte.empty())
+            tutte = model.righeCon([&t](const QString &riga) { return TextRules::containsFolded(riga, t); });
+        return bool(tutte[size_t(row)]);
+    };
 
     int found = -1;
     int start = selected;
@@ -181,6 +222,9 @@ void LeggiVoci(const QString &path, const std::function<bool(const TScheda &)> &
     TArchivio archivio;
     archivio.Apri(path);
     const int total = archivio.NumeroSchede();
+    // Room for every record at once: growing by copies would double the peak.
+    // Pages never filled are never touched.
+    voci.reserve(voci.size() + total);
     for (int first = 1; first <= total; first += kBlocco) {
         const int count = qMin(kBlocco, total - first + 1);
         const QByteArray block = archivio.LeggiBlocco(first, count);
@@ -191,7 +235,8 @@ void LeggiVoci(const QString &path, const std::function<bool(const TScheda &)> &
             decodeFields(record, campiTest, scheda);
             if (!accetta(scheda))
                 continue;
-            voci.append({RigaElencoDaRecord(record), first + i});
+            QChar riga[kRigaElencoMax];
+            voci.append(voceElenco(riga, RigaElencoInto(record, riga), first + i));
         }
         if (progress && !progress(first - 1 + count, total))
             break;

@@ -8,40 +8,62 @@
 #include <QStringList>
 #include <QVector>
 #include <functional>
+#include <memory>
+#include <vector>
 
-// One line of a list window and the record it was built from. The position
-// travels with the line so that a recall brings back exactly that record,
-// even when another record gives the same text.
+class FonteRighe;
+
+// One line of a list window, by the record it is built from, with the start
+// of the line packed for sorting: the first 48 characters, each folded as
+// the sorted order folds it (a-z as A-Z) and packed so that comparing the
+// numbers compares the characters; a missing character counts as 0, below
+// any other. The position travels with the line so that a recall brings back
+// exactly that record, even when another record gives the same text.
 struct VoceElenco
 {
-    QString riga;
-    int posizione = 0;
+    static constexpr int kParti = 12;
+    quint64 chiave[kParti];
+    int posizione;
 };
 
-// The lines of a list window, kept in the program's sorted order.
+// The entry of a line; only its first 48 characters are looked at.
+VoceElenco voceElenco(const QChar *riga, int length, int posizione);
+inline VoceElenco voceElenco(const QString &riga, int posizione)
+{
+    return voceElenco(riga.constData(), int(riga.size()), posizione);
+}
+
+// The lines of a list window, kept in the program's sorted order. Only the
+// positions are held; a line is built from fonte when it is wanted.
 class ElencoModel : public QAbstractListModel
 {
     Q_OBJECT
 public:
     using QAbstractListModel::QAbstractListModel;
+    ~ElencoModel() override;
 
     // Sorts once; lines that compare equal keep their file order.
-    void setVoci(QVector<VoceElenco> voci);
+    void setVoci(QVector<VoceElenco> voci, std::shared_ptr<FonteRighe> fonte);
     void clear();
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
 
-    const QString &riga(int row) const { return m_voci.at(row).riga; }
-    int posizione(int row) const { return m_voci.at(row).posizione; }
-    int count() const { return int(m_voci.size()); }
+    QString riga(int row) const;
+    int posizione(int row) const { return m_posizioni.at(row); }
+    int count() const { return int(m_posizioni.size()); }
     QStringList righe() const;
+    // For each row, whether accetta takes its line.
+    std::vector<bool> righeCon(const std::function<bool(const QString &)> &accetta) const;
 
     // The look of every line, whatever the window's style.
     void setAspetto(const QFont &font, const QSize &itemSize);
 
 private:
-    QVector<VoceElenco> m_voci;
+    std::vector<int> righeInOrdineDiFile() const;
+
+    QVector<int> m_posizioni;
+    std::shared_ptr<FonteRighe> m_fonte;
     QFont m_font;
     QSize m_itemSize;
 };
@@ -54,8 +76,8 @@ private:
 // empty list, which leaves ultimaRicerca alone.
 int TrovaRiga(const ElencoModel &model, int selected, const QString &typed, QString &ultimaRicerca);
 
-// Reads the archive at path in one buffered pass and collects the line and
-// position of every record that accetta lets through, in file order.
+// Reads the archive at path in one buffered pass and collects the entry of
+// every record that accetta lets through, in file order.
 // accetta sees only the fields named in campiTest (bits 1 << TScheda::Field);
 // the others read as empty, which spares decoding long texts nobody looks at.
 // Throws IoError; lines collected before a failure stay in voci.

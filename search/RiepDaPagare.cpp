@@ -5,6 +5,7 @@
 #include "search/AvanzamentoLettura.h"
 #include "search/ElencoSchede.h"
 #include "search/ListaSchede.h"
+#include "search/RigheArchivio.h"
 #include "search/StampaElenco.h"
 
 #include <QGridLayout>
@@ -66,7 +67,7 @@ void TfrmRiepDaPagare::FormShow()
         QTimer::singleShot(0, this, &QDialog::reject);
         return;
     }
-    lstRecords->elenco()->setVoci(std::move(voci));
+    lstRecords->elenco()->setVoci(std::move(voci), std::make_shared<RigheArchivio>(fileArchivio()));
     if (completo)
         txtTrova->setFocus(Qt::OtherFocusReason);
 }

@@ -67,9 +67,9 @@ QString RigaElenco(const TScheda &scheda)
                 scheda[TScheda::Valore]);
 }
 
-QString RigaElencoDaRecord(const char *record)
+int RigaElencoInto(const char *record, QChar *out)
 {
-    // Built in place from the bytes, one allocation per line. Trimming the
+    // Built in place from the bytes, without allocating. Trimming the
     // bytes trims the text: the code page keeps every byte up to 0x20 as the
     // character of that code and puts nothing else there.
     struct Campo
@@ -88,8 +88,7 @@ QString RigaElencoDaRecord(const char *record)
         return Campo{slot + 1 + begin, end - begin};
     };
     const Campo valore = campo(TScheda::Valore);
-    QString line(146 + valore.length, Qt::Uninitialized);
-    QChar *out = line.data();
+    const int length = 146 + valore.length;
     auto colonna = [&out, &campo](int f, int width) {
         const Campo c = campo(f);
         const int n = qMin(c.length, width);
@@ -115,5 +114,11 @@ QString RigaElencoDaRecord(const char *record)
     colonna(TScheda::Beneficiario, 26);
     testo(u"  Valore: \u20AC ");
     Cp1252::decodeInto(valore.bytes, valore.length, out);
-    return line;
+    return length;
+}
+
+QString RigaElencoDaRecord(const char *record)
+{
+    QChar line[kRigaElencoMax];
+    return QString(line, RigaElencoInto(record, line));
 }

@@ -9,6 +9,7 @@
 #include "search/ElencoSchede.h"
 #include "search/FiltriRicerca.h"
 #include "search/ListaSchede.h"
+#include "search/RigheArchivio.h"
 #include "search/StampaElenco.h"
 #include "workstation/Biglietti.h"
 
@@ -285,7 +286,7 @@ void TfrmTrovaBiglietti::btnCercaClick()
         lblAttendere->hide();
         return;
     }
-    lstRecords->elenco()->setVoci(std::move(voci));
+    lstRecords->elenco()->setVoci(std::move(voci), std::make_shared<RigheArchivio>(fileArchivio()));
     lblTrovate->setText(QStringLiteral("Il presente elenco contiene %1 schede.")
                             .arg(lstRecords->elenco()->count()));
     panContainer->show();

@@ -6,6 +6,7 @@
 #include "platform/LocaleSettings.h"
 #include "platform/ProgramFolder.h"
 #include "search/ElencoSchede.h"
+#include "search/RigheArchivio.h"
 #include "search/RiepDaPagare.h"
 #include "search/TrovaBiglietti.h"
 #include "workstation/Biglietti.h"
@@ -56,7 +57,7 @@ int main(int argc, char **argv)
     LeggiVoci(path, nonIncassato, voci, campo(TScheda::Incassato));
     const qint64 read = timer.restart();
     ElencoModel model;
-    model.setVoci(voci);
+    model.setVoci(voci, std::make_shared<RigheArchivio>(path));
     const qint64 sorted = timer.restart();
     std::printf("%d records: read and lines %lld ms, sort %lld ms (%d lines)\n", count, read, sorted,
                 model.count());

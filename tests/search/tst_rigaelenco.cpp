@@ -3,12 +3,37 @@
 #include "search/ElencoSchede.h"
 #include "search/FiltriRicerca.h"
 #include "search/RigaElenco.h"
+#include "search/RigheArchivio.h"
 #include "support/TempProgramFolder.h"
 #include "tests/search/SearchFixture.h"
 
+#include <QFile>
 #include <QTest>
 
 using SearchFixture::Voucher;
+
+namespace {
+
+// Lines given outright, at positions 1, 2, ...
+class RigheDate : public FonteRighe
+{
+public:
+    explicit RigheDate(QStringList lines) : m_lines(std::move(lines)) {}
+    QString riga(int posizione) override { return m_lines.value(posizione - 1); }
+
+private:
+    QStringList m_lines;
+};
+
+void mostra(ElencoModel &model, const QStringList &lines)
+{
+    QVector<VoceElenco> voci;
+    for (int i = 0; i < lines.size(); ++i)
+        voci.append(voceElenco(lines.at(i), i + 1));
+    model.setVoci(voci, std::make_shared<RigheDate>(lines));
+}
+
+}
 
 class TestRigaElenco : public QObject
 {
@@ -25,10 +50,13 @@ private slots:
     void trova_data();
     void trova();
     void trovaListaVuota();
+    void trovaListaLunga();
     void filtri_data();
     void filtri();
     void leggiVoci();
     void leggiVociFallita();
+    void archivioCambiato_data();
+    void archivioCambiato();
 };
 
 void TestRigaElenco::riga_data()
@@ -114,17 +142,23 @@ void TestRigaElenco::ordine_data()
         << QStringList{QString::fromUtf8("\u00C0ngelo"), "Zeno", "_x", "angelo"} << QList<int>{4, 2, 3, 1};
     QTest::newRow("digits before letters")
         << QStringList{"b", "A", "9"} << QList<int>{3, 2, 1};
+    // Lines alike in their first 48 characters are told apart further on.
+    const QString alike = QStringLiteral("Rossi Mario                 Cel. 3331234567    B");
+    QTest::newRow("alike at the start, told apart after")
+        << QStringList{alike + "uono n. 9", alike + "uono n. 10", alike + "UONO N. 1"} << QList<int>{3, 2, 1};
+    QTest::newRow("alike at the start, equal in full keep file order")
+        << QStringList{alike + "uono Z", alike + "UONO a", alike + "uono A", alike + "uono a"}
+        << QList<int>{2, 3, 4, 1};
+    QTest::newRow("a run of alike lines among others")
+        << QStringList{"Zeno", alike + "x", "Anna", alike + "X", alike + "w"} << QList<int>{3, 5, 2, 4, 1};
 }
 
 void TestRigaElenco::ordine()
 {
     QFETCH(QStringList, lines);
     QFETCH(QList<int>, expectedPositions);
-    QVector<VoceElenco> voci;
-    for (int i = 0; i < lines.size(); ++i)
-        voci.append({lines.at(i), i + 1});
     ElencoModel model;
-    model.setVoci(voci);
+    mostra(model, lines);
     QList<int> positions;
     for (int row = 0; row < model.count(); ++row)
         positions.append(model.posizione(row));
@@ -153,7 +187,7 @@ void TestRigaElenco::rigaMostrata()
     s[TScheda::Cellulare] = QStringLiteral("3331234567");
     const QString riga = RigaElenco(s);
     ElencoModel model;
-    model.setVoci({{riga, 1}});
+    mostra(model, {riga});
     const QString displayed = model.data(model.index(0), Qt::DisplayRole).toString();
     QCOMPARE(displayed.size(), riga.size());
     QCOMPARE(displayed.left(shown.size()), shown);
@@ -195,12 +229,9 @@ void TestRigaElenco::trova()
     QFETCH(QList<int>, expectedRows);
 
     ElencoModel model;
-    model.setVoci({{"Anna Rossi      Roma", 1},
-                   {"Bruno Verdi     Rossano", 2},
-                   {"Carla Rossini   Napoli", 3},
-                   {"Dario Bianchi   Milano", 4},
-                   {"Ernesto Rossi   Torino", 5},
-                   {QString::fromUtf8("F n\u00E0dia       Bari"), 6}});
+    mostra(model, {"Anna Rossi      Roma", "Bruno Verdi     Rossano", "Carla Rossini   Napoli",
+                   "Dario Bianchi   Milano", "Ernesto Rossi   Torino",
+                   QString::fromUtf8("F n\u00E0dia       Bari")});
     QString ultima;
     QList<int> rows;
     for (const QString &t : typed) {
@@ -217,6 +248,33 @@ void TestRigaElenco::trovaListaVuota()
     QString ultima = QStringLiteral("prima");
     QCOMPARE(TrovaRiga(model, -1, QStringLiteral("rossi"), ultima), -1);
     QCOMPARE(ultima, QStringLiteral("prima"));
+}
+
+// On a long list the find reads the lines in file order once it has gone
+// past the first few: the rows it selects are those of the sorted list.
+void TestRigaElenco::trovaListaLunga()
+{
+    // File order is the reverse of the sorted order.
+    QStringList lines;
+    for (int i = 999; i >= 0; --i)
+        lines.append(QStringLiteral("Riga %1%2").arg(i, 3, 10, QLatin1Char('0'))
+                         .arg(i == 7 || i == 600 ? QStringLiteral(" trovami") : QString()));
+    ElencoModel model;
+    mostra(model, lines);
+    QCOMPARE(model.riga(600), QStringLiteral("Riga 600 trovami"));
+    QCOMPARE(model.posizione(600), 400);
+
+    QString ultima;
+    QList<int> rows;
+    int selected = 700;
+    for (const QString &t : QStringList{"TROVAMI", "trovami", "trovami", "riga 999", "nessuna"}) {
+        selected = TrovaRiga(model, selected, t, ultima);
+        rows.append(selected);
+    }
+    QCOMPARE(rows, (QList<int>{7, 600, 7, 999, 999}));
+    const std::vector<bool> con = model.righeCon([](const QString &r) { return r.contains(QLatin1String("trovami")); });
+    QCOMPARE(int(std::count(con.begin(), con.end(), true)), 2);
+    QVERIFY(con[7] && con[600]);
 }
 
 void TestRigaElenco::filtri_data()
@@ -266,9 +324,16 @@ void TestRigaElenco::leggiVoci()
                   return total == 2500;
               });
     QCOMPARE(voci.size(), 2500 / 7);
-    for (const VoceElenco &v : voci)
-        QCOMPARE(v.riga, RigaElenco(records.at(v.posizione - 1)));
     QCOMPARE(voci.last().posizione, 2499);
+    // Each entry sorts by its own record's line, and the model shows that line.
+    for (const VoceElenco &v : voci) {
+        const VoceElenco own = voceElenco(RigaElenco(records.at(v.posizione - 1)), v.posizione);
+        QVERIFY(std::equal(std::begin(v.chiave), std::end(v.chiave), std::begin(own.chiave)));
+    }
+    ElencoModel model;
+    model.setVoci(voci, std::make_shared<RigheArchivio>(path));
+    for (int row = 0; row < model.count(); ++row)
+        QCOMPARE(model.riga(row), RigaElenco(records.at(model.posizione(row) - 1)));
     QCOMPARE(reports, (QList<int>{1000, 2000, 2500}));
 
     // Stopped after the second block: what was read stays.
@@ -280,7 +345,7 @@ void TestRigaElenco::leggiVoci()
     });
     QCOMPARE(reports, (QList<int>{1000, 2000}));
     QCOMPARE(voci.size(), 2000);
-    QCOMPARE(voci.last().riga, RigaElenco(records.at(1999)));
+    QCOMPARE(voci.last().posizione, 2000);
 }
 
 void TestRigaElenco::leggiVociFallita()
@@ -290,6 +355,46 @@ void TestRigaElenco::leggiVociFallita()
     // A folder where the archive file should be.
     QVERIFY_THROWS_EXCEPTION(IoError, LeggiVoci(folder.path(), [](const TScheda &) { return true; }, voci));
     QVERIFY(voci.isEmpty());
+}
+
+// The list reads its lines from the archive as they are shown: a file cut
+// short or emptied by another program meanwhile gives blank lines for the
+// records gone, never a crash, and the lines still there are shown.
+void TestRigaElenco::archivioCambiato_data()
+{
+    QTest::addColumn<int>("kept");
+    QTest::newRow("cut short") << 10;
+    QTest::newRow("cut inside a record") << -10;
+    QTest::newRow("emptied") << 0;
+}
+
+void TestRigaElenco::archivioCambiato()
+{
+    QFETCH(int, kept);
+    TempProgramFolder folder;
+    QList<TScheda> records;
+    for (int i = 1; i <= 100; ++i)
+        records.append(SearchFixture::scheda(Voucher{QStringLiteral("Dip %1").arg(i, 3, 10, QLatin1Char('0')), {},
+                                                     QString::number(i)}));
+    const QString path = SearchFixture::writeArchive(QStringLiteral("Cambia"), records);
+    QVector<VoceElenco> voci;
+    LeggiVoci(path, [](const TScheda &) { return true; }, voci);
+    ElencoModel model;
+    model.setVoci(voci, std::make_shared<RigheArchivio>(path));
+    QCOMPARE(model.count(), 100);
+
+    // A negative count keeps that many records and half of the next.
+    const qint64 size = qint64(qAbs(kept)) * TScheda::kSize + (kept < 0 ? TScheda::kSize / 2 : 0);
+    QVERIFY(QFile::resize(path, size));
+    const int whole = qAbs(kept);
+    for (int row = 0; row < model.count(); ++row) {
+        const int posizione = model.posizione(row);
+        QCOMPARE(posizione, row + 1);
+        const QString expected = posizione <= whole ? RigaElenco(records.at(posizione - 1)) : QString();
+        QCOMPARE(model.riga(row), expected);
+        QCOMPARE(model.data(model.index(row)).toString(), expected);
+    }
+    QCOMPARE(model.righe().size(), 100);
 }
 
 QTEST_MAIN(TestRigaElenco)

@@ -6,37 +6,18 @@
 #include "workstation/DatiBuono.h"
 
 #include "support/FileSizeLimit.h"
+#include "support/NoisePicture.h"
 #include "support/TempProgramFolder.h"
 
 #include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
-#include <QBuffer>
-#include <QImageWriter>
 #include <QTest>
 
 #include <functional>
 
 namespace {
 
-// A picture whose JPEG is just over bytes long: small enough to sit whole in
-// a file's write buffer, so that only the final flush meets the full disk.
-QImage noiseOver(int bytes)
-{
-    for (int side = 16;; side += 4) {
-        QImage image(side, side, QImage::Format_RGB32);
-        QRandomGenerator rng(7);
-        for (int y = 0; y < side; ++y)
-            for (int x = 0; x < side; ++x)
-                image.setPixel(x, y, rng.generate() | 0xFF000000u);
-        QByteArray jpeg;
-        QBuffer buffer(&jpeg);
-        buffer.open(QIODevice::WriteOnly);
-        QImageWriter(&buffer, "jpg").write(image);
-        if (jpeg.size() > bytes)
-            return image;
-    }
-}
 QByteArray bytesOf(const QString &path)
 {
     QFile f(path);

@@ -5,6 +5,7 @@
 
 #include "app/Avvio.h"
 #include "archive/LogoStore.h"
+#include "support/NoisePicture.h"
 #include "support/SmallDisk.h"
 
 #include <QCoreApplication>
@@ -13,30 +14,10 @@
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QSet>
-#include <QBuffer>
-#include <QImageWriter>
 #include <QTest>
 
 namespace {
 
-// A picture whose JPEG is just over bytes long: small enough to sit whole in
-// a file's write buffer, so that only the final flush meets the full disk.
-QImage noiseOver(int bytes)
-{
-    for (int side = 16;; side += 4) {
-        QImage image(side, side, QImage::Format_RGB32);
-        QRandomGenerator rng(7);
-        for (int y = 0; y < side; ++y)
-            for (int x = 0; x < side; ++x)
-                image.setPixel(x, y, rng.generate() | 0xFF000000u);
-        QByteArray jpeg;
-        QBuffer buffer(&jpeg);
-        buffer.open(QIODevice::WriteOnly);
-        QImageWriter(&buffer, "jpg").write(image);
-        if (jpeg.size() > bytes)
-            return image;
-    }
-}
 const QString kModificata =
     QStringLiteral("Le modifiche apportate alla scheda corrente sono state salvate in archivio.");
 const QString kAccesso = QStringLiteral(

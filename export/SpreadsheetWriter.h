@@ -34,10 +34,11 @@ using CellSource = std::function<QString(int row, int column)>;
 // progress(rowsDone) is called now and then while rows are written.
 using Progress = std::function<void(int rowsDone)>;
 
-QByteArray dataRow(int row, const CellSource &cell);
+// The whole document of rowCount rows in memory.
 QByteArray document(int rowCount, const CellSource &cell, const Progress &progress = {});
 
-// Writes bytes to path through a temporary file renamed into place, so that
-// a failure leaves the previous file whole. Throws IoError.
-void save(const QString &path, const QByteArray &bytes);
+// Writes the document of rowCount rows to path as the rows are made, a
+// buffer at a time, into a temporary file renamed into place only when
+// whole, so that a failure leaves the previous file whole. Throws IoError.
+void save(const QString &path, int rowCount, const CellSource &cell, const Progress &progress = {});
 }

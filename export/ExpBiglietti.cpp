@@ -268,6 +268,9 @@ QString TfrmExpBiglietti::writeChosenFile()
         progress = progressFor(this, QStringLiteral("Esportazione delle schede in corso..."), rows);
     const RecordsModel *model = records;
     const SpreadsheetWriter::CellSource cell = [model](int row, int column) { return model->cell(row, column); };
+    const SpreadsheetWriter::CellInto cellInto = [model](int row, int column, QString &text) {
+        model->cellInto(row, column, text);
+    };
     const SpreadsheetWriter::Progress shown = [&progress](int done) {
         if (progress)
             progress->setValue(done);
@@ -278,7 +281,7 @@ QString TfrmExpBiglietti::writeChosenFile()
         return path;
     }
     const QString path = SpreadsheetWriter::filePath();
-    SpreadsheetWriter::save(path, rows, cell, shown);
+    SpreadsheetWriter::save(path, rows, cellInto, shown);
     return path;
 }
 

@@ -88,24 +88,37 @@ const char *RecordsModel::record(int row) const
 
 QString RecordsModel::cell(int row, int column) const
 {
+    QString text;
+    cellInto(row, column, text);
+    return text;
+}
+
+void RecordsModel::cellInto(int row, int column, QString &text) const
+{
+    text.resize(0);
     if (row < 0 || row >= m_rows || !validColumn(column))
-        return QString();
+        return;
     if (column != colNum && !m_edits.isEmpty()) {
         const auto edit = m_edits.constFind(qint64(row) * ColumnCount + column);
-        if (edit != m_edits.constEnd())
-            return *edit;
+        if (edit != m_edits.constEnd()) {
+            text = *edit;
+            return;
+        }
     }
     const char *bytes = record(row);
     if (!bytes)
-        return QString();
-    if (column == colNum)
-        return QString::number(row + 1);
+        return;
+    if (column == colNum) {
+        text.setNum(row + 1);
+        return;
+    }
     const int field = kColumns[column].field;
     const char *slot = bytes + TScheda::offset(field);
     int begin = 0;
     int end = qMin(int(static_cast<unsigned char>(slot[0])), TScheda::capacity(field));
     TextRules::trimBounds(slot + 1, &begin, &end);
-    return Cp1252::decode(slot + 1 + begin, end - begin);
+    text.resize(end - begin);
+    Cp1252::decodeInto(slot + 1 + begin, end - begin, text.data());
 }
 
 int RecordsModel::rowCount(const QModelIndex &parent) const

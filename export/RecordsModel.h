@@ -39,6 +39,9 @@ public:
     // record's field trimmed; empty (and unnumbered) when the record cannot
     // be read any more.
     QString cell(int row, int column) const;
+    // The same into text, whose room is reused: the export asks for every
+    // cell of a large archive and should not allocate for each.
+    void cellInto(int row, int column, QString &text) const;
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;

@@ -9,6 +9,8 @@
 
 #include <QFile>
 
+#include <array>
+
 namespace SpreadsheetWriter {
 
 namespace {
@@ -67,6 +69,17 @@ const HeaderCell kHeader[kCellsPerRow] = {
     {150, u"Incassato"},
 };
 
+// The characters up to U+00FF that stand for themselves: printable ASCII
+// but the four markup characters, and Latin-1 from U+00A0.
+constexpr std::array<bool, 256> plainCharacters()
+{
+    std::array<bool, 256> plain{};
+    for (int u = 0; u < 256; ++u)
+        plain[size_t(u)] = (u >= 0x20 && u < 0x7F && u != '&' && u != '<' && u != '>' && u != '"') || u >= 0xA0;
+    return plain;
+}
+constexpr std::array<bool, 256> kPlain = plainCharacters();
+
 void appendReference(QByteArray &out, uint code)
 {
     out.append("&#");
@@ -100,10 +113,10 @@ QByteArray headerRow()
     return out;
 }
 
-void appendCellText(QByteArray &out, const QString &text)
+void appendCellText(QByteArray &out, QStringView text)
 {
     // Trimmed in place to spare a copy per cell.
-    const QChar *cell = text.constData();
+    const QChar *cell = text.data();
     int begin = 0;
     int n = int(text.size());
     TextRules::trimBounds(text.utf16(), &begin, &n);
@@ -115,12 +128,9 @@ void appendCellText(QByteArray &out, const QString &text)
     int i = begin;
     for (; i < n; ++i) {
         const char16_t u = cell[i].unicode();
-        if (u >= 0x20 && u < 0x7F && u != '&' && u != '<' && u != '>' && u != '"')
-            *plain++ = char(u);
-        else if (u >= 0xA0 && u <= 0xFF)
-            *plain++ = char(u);
-        else
+        if (u > 0xFF || !kPlain[u])
             break;
+        *plain++ = char(u);
     }
     out.resize(plain - out.constData());
     for (; i < n; ++i) {
@@ -163,22 +173,28 @@ QByteArray cellText(const QString &text)
 
 namespace {
 
-void appendDataRow(QByteArray &out, int row, const CellSource &cell)
+void appendDataRow(QByteArray &out, int row, const CellInto &cell, QString &text)
 {
     out.append("<tr>");
     for (int column = 1; column <= kCellsPerRow; ++column) {
         out.append(kCellOpen, int(sizeof(kCellOpen) - 1));
-        appendCellText(out, cell(row, column));
+        cell(row, column, text);
+        appendCellText(out, text);
         out.append(kCellClose, int(sizeof(kCellClose) - 1));
     }
     out.append("</tr>");
+}
+
+CellInto into(const CellSource &cell)
+{
+    return [&cell](int row, int column, QString &text) { text = cell(row, column); };
 }
 
 // Hands the document over a piece at a time; sink(piece) says whether the
 // piece went where it goes.
 using Sink = std::function<bool(const QByteArray &piece)>;
 
-bool produce(int rowCount, const CellSource &cell, const Progress &progress, const Sink &sink)
+bool produce(int rowCount, const CellInto &cell, const Progress &progress, const Sink &sink)
 {
     // About a megabyte per piece: few writes, and little memory whatever
     // the number of rows.
@@ -187,8 +203,9 @@ bool produce(int rowCount, const CellSource &cell, const Progress &progress, con
     piece.reserve(kPiece + 64 * 1024);
     piece.append(kHead);
     piece.append(headerRow());
+    QString text;
     for (int row = 0; row < rowCount; ++row) {
-        appendDataRow(piece, row, cell);
+        appendDataRow(piece, row, cell, text);
         if (piece.size() >= kPiece) {
             if (!sink(piece))
                 return false;
@@ -211,7 +228,7 @@ bool produce(int rowCount, const CellSource &cell, const Progress &progress, con
 QByteArray document(int rowCount, const CellSource &cell, const Progress &progress)
 {
     QByteArray out;
-    produce(rowCount, cell, progress, [&out](const QByteArray &piece) {
+    produce(rowCount, into(cell), progress, [&out](const QByteArray &piece) {
         out.append(piece);
         return true;
     });
@@ -219,6 +236,11 @@ QByteArray document(int rowCount, const CellSource &cell, const Progress &progre
 }
 
 void save(const QString &path, int rowCount, const CellSource &cell, const Progress &progress)
+{
+    save(path, rowCount, into(cell), progress);
+}
+
+void save(const QString &path, int rowCount, const CellInto &cell, const Progress &progress)
 {
     QString error = QStringLiteral("Scrittura non riuscita");
     if (FaultInjection::fails(FaultInjection::ExportWrite))

@@ -1,6 +1,7 @@
 #pragma once
 #include <QByteArray>
 #include <QString>
+#include <QStringView>
 
 #include <functional>
 
@@ -27,10 +28,13 @@ QByteArray tail();
 // spreadsheet shows the text as typed; characters the code page lacks (and
 // control characters, so that the file stays one line) as &#N;.
 QByteArray cellText(const QString &text);
-void appendCellText(QByteArray &out, const QString &text);
+void appendCellText(QByteArray &out, QStringView text);
 
 // cell(row, column) gives the text of grid column 1..13 of a row.
 using CellSource = std::function<QString(int row, int column)>;
+// The same filling text, whose room is kept from cell to cell: no
+// allocation per cell on a large archive.
+using CellInto = std::function<void(int row, int column, QString &text)>;
 // progress(rowsDone) is called now and then while rows are written.
 using Progress = std::function<void(int rowsDone)>;
 
@@ -41,4 +45,5 @@ QByteArray document(int rowCount, const CellSource &cell, const Progress &progre
 // buffer at a time, into a temporary file renamed into place only when
 // whole, so that a failure leaves the previous file whole. Throws IoError.
 void save(const QString &path, int rowCount, const CellSource &cell, const Progress &progress = {});
+void save(const QString &path, int rowCount, const CellInto &cell, const Progress &progress = {});
 }

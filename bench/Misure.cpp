@@ -2,6 +2,7 @@
 
 #include "archive/Archivio.h"
 #include "archive/LogoStore.h"
+#include "bench/Finestre.h"
 #include "bench/Generatore.h"
 #include "export/RecordsModel.h"
 #include "export/SpreadsheetWriter.h"
@@ -54,20 +55,16 @@ Risultato ricerca(const Contesto &c)
 
 Risultato tutte(const Contesto &c) { return cerca(c, FiltriRicerca()); }
 
-// What the export window does when it opens: fill the grid from the archive.
+// What the export window does when it opens: count the records and put
+// the grid over the archive.
 std::shared_ptr<RecordsModel> riempiGriglia(const Contesto &c)
 {
-    constexpr int kBlock = 2000;
     auto records = std::make_shared<RecordsModel>();
     TArchivio archivio;
     archivio.Apri(c.archivio);
     const int count = archivio.NumeroSchede();
-    records->resetRows(count);
-    for (int first = 1; first <= count; first += kBlock) {
-        const int n = qMin(kBlock, count - first + 1);
-        records->setRecords(first - 1, archivio.LeggiBlocco(first, n));
-    }
     archivio.Chiudi();
+    records->showArchive(c.archivio, count);
     return records;
 }
 
@@ -76,9 +73,8 @@ Risultato esporta(const Contesto &c)
 {
     const std::shared_ptr<RecordsModel> records = riempiGriglia(c);
     const RecordsModel *model = records.get();
-    const QByteArray bytes = SpreadsheetWriter::document(
-        model->rowCount(), [model](int row, int column) { return model->cell(row, column); });
-    SpreadsheetWriter::save(c.cartella + SpreadsheetWriter::fileName(), bytes);
+    SpreadsheetWriter::save(c.cartella + SpreadsheetWriter::fileName(), model->rowCount(),
+                            [model](int row, int column, QString &text) { model->cellInto(row, column, text); });
     return {model->rowCount(), records};
 }
 
@@ -317,6 +313,9 @@ const Misura kMisure[] = {
     {"tutte", false, tutte, nullptr},
     {"esporta", false, esporta, nullptr},
     {"esporta_xlsx", false, esportaXlsx, nullptr},
+    {"finestra_riepilogo", false, Finestre::riepilogo, nullptr, Finestre::prepara},
+    {"finestra_tutte", false, Finestre::tutte, nullptr, Finestre::prepara},
+    {"finestra_esporta", false, Finestre::esporta, nullptr, Finestre::prepara},
     {"ultima", true, ultima, nullptr},
     {"accoda", true, accoda, ripristinaArchivio},
     {"file", false, fileIntero, nullptr},

@@ -20,6 +20,7 @@ struct Risultato
 {
     int righe = 0;                   // lines or rows the operation produced
     std::shared_ptr<void> trattenuto; // the operation's result, still held
+    double ms = -1;                  // when set, the wait the operation timed itself
 };
 
 struct Misura
@@ -30,6 +31,8 @@ struct Misura
     Risultato (*esegui)(const Contesto &);
     // Undoes what the passes changed (appended records), if anything.
     void (*ripristina)(const Contesto &);
+    // Done once before the passes, outside the figures (the windows).
+    void (*prepara)(const Contesto &) = nullptr;
 };
 
 const Misura *trovaMisura(const QString &nome);

@@ -2,6 +2,11 @@
 // archive file and SQLite answering the same questions over the same records.
 //
 //   velmora_bench [--cartella DIR] [--dimensioni 10000,100000] [--ripetizioni N]
+//                 [--misure tutte,finestra_tutte,...]   (only these rows)
+//
+// The rows named finestra_* drive the windows themselves, offscreen, through
+// the scripted stand-in for the user: from the button to the first painted
+// list, or to the renamed export file.
 //
 // Each measurement runs in a child process of its own, so that its peak
 // memory (the growth of the child's peak resident size, VmHWM, over what it
@@ -12,7 +17,7 @@
 #include "bench/Misure.h"
 #include "platform/ProgramFolder.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -23,6 +28,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <exception>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -72,6 +78,8 @@ int misura(const QStringList &args)
     const int passi = m->singola ? 300 : 1;
 
     try {
+        if (m->prepara)
+            m->prepara(c);
         const long base = piccoKb();
         std::vector<double> tempi;
         int righe = 0;
@@ -82,7 +90,7 @@ int misura(const QStringList &args)
                 Risultato risultato = m->esegui(c);
                 if (p + 1 == passi) {
                     // Only the clock's stop is the user's wait; freeing comes after.
-                    tempi.push_back(timer.nsecsElapsed() / 1e6 / passi);
+                    tempi.push_back(risultato.ms >= 0 ? risultato.ms : timer.nsecsElapsed() / 1e6 / passi);
                     righe = risultato.righe;
                 }
             }
@@ -148,6 +156,9 @@ const Riga kRighe[] = {
     {"All lines (no filter)", "tutte", "file", "sql_tutte", false},
     {"Export archive, .xls", "esporta", "file", "sql_esporta", false},
     {"Export archive, .xlsx", "esporta_xlsx", "file", "sql_esporta", false},
+    {"Window: unpaid summary", "finestra_riepilogo", "file", "sql_riepilogo", false},
+    {"Window: search, all", "finestra_tutte", "file", "sql_tutte", false},
+    {"Window: export, .xls", "finestra_esporta", "file", "sql_esporta", false},
     {"Show last record", "ultima", "file_ultima", "sql_ultima", true},
     {"Append one record", "accoda", "file_accoda", "sql_accoda", true},
 };
@@ -180,6 +191,7 @@ int pilota(const QStringList &args)
                                 .split(QLatin1Char(','), Qt::SkipEmptyParts))
         dimensioni << d.toInt();
     const int ripetizioniRichieste = argomento(args, QStringLiteral("--ripetizioni"), QStringLiteral("0")).toInt();
+    const QStringList scelte = argomento(args, QStringLiteral("--misure")).split(QLatin1Char(','), Qt::SkipEmptyParts);
 
     bool tutteOk = true;
     for (int n : dimensioni) {
@@ -215,6 +227,8 @@ int pilota(const QStringList &args)
             return fatte.value(key);
         };
         for (const Riga &r : kRighe) {
+            if (!scelte.isEmpty() && !scelte.contains(QLatin1String(r.velmora)))
+                continue;
             const Cifre f = cifre(r.file);
             const Cifre v = cifre(r.velmora);
             const Cifre s = cifre(r.sqlite);
@@ -249,8 +263,23 @@ int pilota(const QStringList &args)
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    const QStringList args = app.arguments();
+    // The windows are measured offscreen; the figures need no screen.
+    bool finestre = false;
+    for (int i = 1; i + 1 < argc; ++i)
+        finestre = finestre || (qstrcmp(argv[i], "--misura") == 0 && qstrncmp(argv[i + 1], "finestra_", 9) == 0);
+    std::unique_ptr<QCoreApplication> app;
+    if (finestre) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        // The offscreen platform's notices would only clutter the table.
+        qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &, const QString &text) {
+            if (type == QtCriticalMsg || type == QtFatalMsg)
+                std::fprintf(stderr, "%s\n", qPrintable(text));
+        });
+        app = std::make_unique<QApplication>(argc, argv);
+    } else {
+        app = std::make_unique<QCoreApplication>(argc, argv);
+    }
+    const QStringList args = app->arguments();
     if (args.contains(QStringLiteral("--misura")))
         return misura(args);
     return pilota(args);

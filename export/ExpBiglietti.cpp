@@ -29,9 +29,6 @@
 
 namespace {
 
-// Records read from the archive in one go while filling the grid.
-constexpr int kBlock = 2000;
-
 // The grid, able to hand a cell still being typed to the model before export.
 class RecordsGrid : public QTableView
 {
@@ -233,26 +230,17 @@ void TfrmExpBiglietti::FormShow()
     if (!workstation)
         return;
     try {
+        // Opened once for its count (and to finish an overwrite cut short);
+        // the grid then reads the records it shows or exports.
+        const QString path = TextRules::trimmed(workstation->lblFile->text());
         TArchivio archivio;
-        archivio.Apri(TextRules::trimmed(workstation->lblFile->text()));
+        archivio.Apri(path);
         const int count = archivio.NumeroSchede();
-        if (count == 0) {
-            archivio.Chiudi();
-            return;
-        }
-        records->resetRows(count);
-        std::unique_ptr<QProgressDialog> progress;
-        if (count > kBlock)
-            progress = progressFor(this, QStringLiteral("Lettura delle schede in archivio..."), count);
-        for (int first = 1; first <= count; first += kBlock) {
-            const int n = qMin(kBlock, count - first + 1);
-            records->setRecords(first - 1, archivio.LeggiBlocco(first, n));
-            if (progress)
-                progress->setValue(first - 1 + n);
-        }
         archivio.Chiudi();
+        if (count > 0)
+            records->showArchive(path, count);
     } catch (const std::exception &) {
-        // The grid keeps what was read so far.
+        // The grid stays empty.
     }
 }
 
@@ -280,6 +268,9 @@ QString TfrmExpBiglietti::writeChosenFile()
         progress = progressFor(this, QStringLiteral("Esportazione delle schede in corso..."), rows);
     const RecordsModel *model = records;
     const SpreadsheetWriter::CellSource cell = [model](int row, int column) { return model->cell(row, column); };
+    const SpreadsheetWriter::CellInto cellInto = [model](int row, int column, QString &text) {
+        model->cellInto(row, column, text);
+    };
     const SpreadsheetWriter::Progress shown = [&progress](int done) {
         if (progress)
             progress->setValue(done);
@@ -290,7 +281,7 @@ QString TfrmExpBiglietti::writeChosenFile()
         return path;
     }
     const QString path = SpreadsheetWriter::filePath();
-    SpreadsheetWriter::save(path, SpreadsheetWriter::document(rows, cell, shown));
+    SpreadsheetWriter::save(path, rows, cellInto, shown);
     return path;
 }
 

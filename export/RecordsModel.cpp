@@ -3,8 +3,6 @@
 #include "platform/Cp1252.h"
 #include "platform/TextRules.h"
 
-#include <cstring>
-
 namespace {
 
 struct ColumnInfo {
@@ -60,95 +58,72 @@ int RecordsModel::fieldOf(int column) { return validColumn(column) ? kColumns[co
 void RecordsModel::resetRows(int count)
 {
     beginResetModel();
-    m_packed = QVector<QByteArray>(count);
-    m_altre.clear();
+    m_archive.close();
+    m_rows = count;
+    m_lastRow = -1;
+    m_edits.clear();
     endResetModel();
 }
 
-void RecordsModel::setPacked(int row, QByteArray packed)
+bool RecordsModel::showArchive(const QString &path, int count)
 {
-    // A row read again drops whatever was typed into it.
-    if (!m_altre.isEmpty())
-        for (int column = 1; column < ColumnCount; ++column)
-            m_altre.remove(qint64(row) * ColumnCount + column);
-    m_packed[row] = std::move(packed);
+    beginResetModel();
+    m_rows = count;
+    m_lastRow = -1;
+    m_edits.clear();
+    const bool opened = m_archive.open(path);
+    endResetModel();
+    return opened;
 }
 
-void RecordsModel::setRecord(int row, const TScheda &scheda)
+const char *RecordsModel::record(int row) const
 {
-    if (row < 0 || row >= m_packed.size())
-        return;
-    QByteArray packed;
-    QHash<qint64, QString> altre;
-    for (int column = 1; column < ColumnCount; ++column) {
-        const QString text = TextRules::trimmed(scheda[kColumns[column].field]);
-        bool fits = text.size() <= 255;
-        for (qsizetype i = 0; fits && i < text.size(); ++i)
-            fits = Cp1252::canEncode(text.at(i)) && !text.at(i).isSurrogate();
-        if (fits) {
-            packed.append(char(text.size()));
-            packed.append(Cp1252::encode(text));
-        } else {
-            packed.append(char(0));
-            altre.insert(qint64(row) * ColumnCount + column, text);
-        }
+    if (row != m_lastRow) {
+        m_lastRow = row;
+        m_lastRead = m_archive.isOpen()
+                     && m_archive.read(qint64(row) * TScheda::kSize, TScheda::kSize, m_last);
     }
-    setPacked(row, std::move(packed));
-    m_altre.insert(altre);
-}
-
-void RecordsModel::setRecords(int firstRow, const QByteArray &block)
-{
-    const int count = int(block.size() / TScheda::kSize);
-    const int last = qMin(firstRow + count, int(m_packed.size())) - 1;
-    for (int i = 0; firstRow + i <= last; ++i) {
-        const char *record = block.constData() + qsizetype(i) * TScheda::kSize;
-        // Trimmed on the bytes: the code page keeps every byte up to 0x20 as
-        // the character of that code, and puts nothing else there.
-        char packed[TScheda::kSize];
-        int size = 0;
-        for (int column = 1; column < ColumnCount; ++column) {
-            const int field = kColumns[column].field;
-            const char *slot = record + TScheda::offset(field);
-            int begin = 0;
-            int end = qMin(int(static_cast<unsigned char>(slot[0])), TScheda::capacity(field));
-            while (begin < end && static_cast<unsigned char>(slot[1 + begin]) <= 0x20)
-                ++begin;
-            while (end > begin && static_cast<unsigned char>(slot[end]) <= 0x20)
-                --end;
-            packed[size++] = char(end - begin);
-            std::memcpy(packed + size, slot + 1 + begin, size_t(end - begin));
-            size += end - begin;
-        }
-        setPacked(firstRow + i, QByteArray(packed, size));
-    }
-    if (last >= firstRow)
-        emit dataChanged(index(firstRow, 0), index(last, ColumnCount - 1));
+    return m_lastRead ? m_last : nullptr;
 }
 
 QString RecordsModel::cell(int row, int column) const
 {
-    if (row < 0 || row >= m_packed.size() || !validColumn(column))
-        return QString();
-    const QByteArray &packed = m_packed.at(row);
-    if (column == colNum)
-        return packed.isNull() ? QString() : QString::number(row + 1);
-    if (!m_altre.isEmpty()) {
-        const auto other = m_altre.constFind(qint64(row) * ColumnCount + column);
-        if (other != m_altre.constEnd())
-            return *other;
+    QString text;
+    cellInto(row, column, text);
+    return text;
+}
+
+void RecordsModel::cellInto(int row, int column, QString &text) const
+{
+    text.resize(0);
+    if (row < 0 || row >= m_rows || !validColumn(column))
+        return;
+    if (column != colNum && !m_edits.isEmpty()) {
+        const auto edit = m_edits.constFind(qint64(row) * ColumnCount + column);
+        if (edit != m_edits.constEnd()) {
+            text = *edit;
+            return;
+        }
     }
-    if (packed.isNull())
-        return QString();
-    const char *p = packed.constData();
-    for (int c = 1; c < column; ++c)
-        p += 1 + static_cast<unsigned char>(*p);
-    return Cp1252::decode(p + 1, static_cast<unsigned char>(*p));
+    const char *bytes = record(row);
+    if (!bytes)
+        return;
+    if (column == colNum) {
+        text.setNum(row + 1);
+        return;
+    }
+    const int field = kColumns[column].field;
+    const char *slot = bytes + TScheda::offset(field);
+    int begin = 0;
+    int end = qMin(int(static_cast<unsigned char>(slot[0])), TScheda::capacity(field));
+    TextRules::trimBounds(slot + 1, &begin, &end);
+    text.resize(end - begin);
+    Cp1252::decodeInto(slot + 1 + begin, end - begin, text.data());
 }
 
 int RecordsModel::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : int(m_packed.size());
+    return parent.isValid() ? 0 : m_rows;
 }
 
 int RecordsModel::columnCount(const QModelIndex &parent) const
@@ -171,7 +146,7 @@ bool RecordsModel::setData(const QModelIndex &index, const QVariant &value, int 
 {
     if (!index.isValid() || role != Qt::EditRole || isReadOnly(index.column()))
         return false;
-    m_altre.insert(qint64(index.row()) * ColumnCount + index.column(), value.toString());
+    m_edits.insert(qint64(index.row()) * ColumnCount + index.column(), value.toString());
     emit dataChanged(index, index, {Qt::DisplayRole, Qt::EditRole});
     return true;
 }

@@ -1,13 +1,13 @@
 #pragma once
 #include "archive/Scheda.h"
+#include "platform/BlockCache.h"
 
 #include <QAbstractTableModel>
 #include <QHash>
-#include <QStringList>
-#include <QVector>
 
 // The export grid's rows: every record of the archive as trimmed text, one
-// row per record. Columns 6 to 13 can be edited; edits stay in the grid.
+// row per record. Columns 6 to 13 can be edited; edits stay in the grid,
+// over the archive, which is never written.
 class RecordsModel : public QAbstractTableModel
 {
     Q_OBJECT
@@ -27,15 +27,21 @@ public:
     // The record field shown in a column, or -1 for the row number.
     static int fieldOf(int column);
 
-    // count empty rows, none of them numbered yet.
+    // count empty rows, none of them numbered yet, no archive behind them.
     void resetRows(int count);
-    // Puts the records of block (whole 1055-byte records) into the rows from
-    // firstRow on; each row numbers itself with its Posizione.
-    void setRecords(int firstRow, const QByteArray &block);
-    void setRecord(int row, const TScheda &scheda);
+    // One row for each of the first count records of the archive file at
+    // path, read when a cell is wanted (a grid of a million rows holds no
+    // text); each row numbers itself with its Posizione. Edits are dropped.
+    // False when the file cannot be opened: the rows then stay empty.
+    bool showArchive(const QString &path, int count);
 
-    // The text of a cell as the grid holds it.
+    // The text of a cell as the grid holds it: the user's edit, else the
+    // record's field trimmed; empty (and unnumbered) when the record cannot
+    // be read any more.
     QString cell(int row, int column) const;
+    // The same into text, whose room is reused: the export asks for every
+    // cell of a large archive and should not allocate for each.
+    void cellInto(int row, int column, QString &text) const;
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;
@@ -45,13 +51,18 @@ public:
     Qt::ItemFlags flags(const QModelIndex &index) const override;
 
 private:
-    void setPacked(int row, QByteArray packed);
+    // The record of row, or null when it cannot be read.
+    const char *record(int row) const;
 
-    // Columns 1..13 of each row read so far, packed: per cell a length byte
-    // and the trimmed Windows-1252 text, about a third of a record and one
-    // block per row. A null entry is a row not read (not numbered either).
-    QVector<QByteArray> m_packed;
-    // Cells that differ from the packed text: the user's edits, and texts the
-    // packing cannot hold. Keyed by row * ColumnCount + column.
-    QHash<qint64, QString> m_altre;
+    int m_rows = 0;
+    // Reading is no change of the model's state: the cache and the last
+    // record read (a view asks for a row's cells one after the other). A
+    // megabyte of blocks: a screenful, or the export's steady sweep.
+    mutable BlockCache m_archive{64 * 1024, 16};
+    mutable int m_lastRow = -1;
+    mutable bool m_lastRead = false;
+    mutable char m_last[TScheda::kSize];
+    // The user's edits, keyed by row * ColumnCount + column: the only text
+    // the grid holds.
+    QHash<qint64, QString> m_edits;
 };

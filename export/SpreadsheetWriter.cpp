@@ -5,6 +5,11 @@
 #include "platform/FaultInjection.h"
 #include "platform/FileSystem.h"
 #include "platform/ProgramFolder.h"
+#include "platform/TextRules.h"
+
+#include <QFile>
+
+#include <array>
 
 namespace SpreadsheetWriter {
 
@@ -64,6 +69,17 @@ const HeaderCell kHeader[kCellsPerRow] = {
     {150, u"Incassato"},
 };
 
+// The characters up to U+00FF that stand for themselves: printable ASCII
+// but the four markup characters, and Latin-1 from U+00A0.
+constexpr std::array<bool, 256> plainCharacters()
+{
+    std::array<bool, 256> plain{};
+    for (int u = 0; u < 256; ++u)
+        plain[size_t(u)] = (u >= 0x20 && u < 0x7F && u != '&' && u != '<' && u != '>' && u != '"') || u >= 0xA0;
+    return plain;
+}
+constexpr std::array<bool, 256> kPlain = plainCharacters();
+
 void appendReference(QByteArray &out, uint code)
 {
     out.append("&#");
@@ -97,16 +113,13 @@ QByteArray headerRow()
     return out;
 }
 
-void appendCellText(QByteArray &out, const QString &text)
+void appendCellText(QByteArray &out, QStringView text)
 {
-    // Trimmed in place (the rule of TextRules::trimmed) to spare a copy per cell.
-    const QChar *cell = text.constData();
+    // Trimmed in place to spare a copy per cell.
+    const QChar *cell = text.data();
     int begin = 0;
     int n = int(text.size());
-    while (begin < n && cell[begin].unicode() <= 0x20)
-        ++begin;
-    while (n > begin && cell[n - 1].unicode() <= 0x20)
-        --n;
+    TextRules::trimBounds(text.utf16(), &begin, &n);
     // Most cells are plain text: their bytes go straight into the output,
     // until a character that needs more than one byte, if any.
     const qsizetype start = out.size();
@@ -115,12 +128,9 @@ void appendCellText(QByteArray &out, const QString &text)
     int i = begin;
     for (; i < n; ++i) {
         const char16_t u = cell[i].unicode();
-        if (u >= 0x20 && u < 0x7F && u != '&' && u != '<' && u != '>' && u != '"')
-            *plain++ = char(u);
-        else if (u >= 0xA0 && u <= 0xFF)
-            *plain++ = char(u);
-        else
+        if (u > 0xFF || !kPlain[u])
             break;
+        *plain++ = char(u);
     }
     out.resize(plain - out.constData());
     for (; i < n; ++i) {
@@ -163,55 +173,105 @@ QByteArray cellText(const QString &text)
 
 namespace {
 
-void appendDataRow(QByteArray &out, int row, const CellSource &cell)
+void appendDataRow(QByteArray &out, int row, const CellInto &cell, QString &text)
 {
     out.append("<tr>");
     for (int column = 1; column <= kCellsPerRow; ++column) {
         out.append(kCellOpen, int(sizeof(kCellOpen) - 1));
-        appendCellText(out, cell(row, column));
+        cell(row, column, text);
+        appendCellText(out, text);
         out.append(kCellClose, int(sizeof(kCellClose) - 1));
     }
     out.append("</tr>");
 }
 
+CellInto into(const CellSource &cell)
+{
+    return [&cell](int row, int column, QString &text) { text = cell(row, column); };
 }
 
-QByteArray dataRow(int row, const CellSource &cell)
+// Hands the document over a piece at a time; sink(piece) says whether the
+// piece went where it goes.
+using Sink = std::function<bool(const QByteArray &piece)>;
+
+bool produce(int rowCount, const CellInto &cell, const Progress &progress, const Sink &sink)
 {
-    QByteArray out;
-    appendDataRow(out, row, cell);
-    return out;
+    // About a megabyte per piece: few writes, and little memory whatever
+    // the number of rows.
+    constexpr qsizetype kPiece = 1 << 20;
+    QByteArray piece;
+    piece.reserve(kPiece + 64 * 1024);
+    piece.append(kHead);
+    piece.append(headerRow());
+    QString text;
+    for (int row = 0; row < rowCount; ++row) {
+        appendDataRow(piece, row, cell, text);
+        if (piece.size() >= kPiece) {
+            if (!sink(piece))
+                return false;
+            // Emptied, its room kept for the next piece.
+            piece.resize(0);
+        }
+        if (progress && (row + 1) % 2000 == 0)
+            progress(row + 1);
+    }
+    piece.append(kTail);
+    if (!sink(piece))
+        return false;
+    if (progress)
+        progress(rowCount);
+    return true;
+}
+
 }
 
 QByteArray document(int rowCount, const CellSource &cell, const Progress &progress)
 {
-    QByteArray out = head();
-    out.append(headerRow());
-    // A row is mostly markup; reserving for it saves most reallocations.
-    // Once some rows are written their average size gives a closer guess,
-    // so that a large archive is not copied over and over as it grows.
-    constexpr int kSample = 500;
-    out.reserve(out.size() + qsizetype(qMin(rowCount, kSample)) * 1000 + int(sizeof(kTail)));
-    const qsizetype start = out.size();
-    for (int row = 0; row < rowCount; ++row) {
-        if (row == kSample) {
-            const qsizetype average = (out.size() - start) / kSample;
-            out.reserve(out.size() + (average + average / 8) * (rowCount - row) + int(sizeof(kTail)));
-        }
-        appendDataRow(out, row, cell);
-        if (progress && (row + 1) % 2000 == 0)
-            progress(row + 1);
-    }
-    out.append(kTail);
-    if (progress)
-        progress(rowCount);
+    QByteArray out;
+    produce(rowCount, into(cell), progress, [&out](const QByteArray &piece) {
+        out.append(piece);
+        return true;
+    });
     return out;
 }
 
-void save(const QString &path, const QByteArray &bytes)
+void save(const QString &path, int rowCount, const CellSource &cell, const Progress &progress)
+{
+    save(path, rowCount, into(cell), progress);
+}
+
+void save(const QString &path, int rowCount, const CellInto &cell, const Progress &progress)
 {
     QString error = QStringLiteral("Scrittura non riuscita");
-    if (FaultInjection::fails(FaultInjection::ExportWrite) || !FileSystem::writeAtomically(path, bytes, &error))
+    if (FaultInjection::fails(FaultInjection::ExportWrite))
+        throw IoError(error);
+    const bool written = FileSystem::writeAtomicallyWith(
+        path,
+        [&](const QString &temporary, QString *err) {
+            QFile file(temporary);
+            if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
+                *err = SystemErrors::lastText();
+                return false;
+            }
+            // A write may be cut short (a full disk, a size limit): carry on
+            // until the system names the reason or the piece is written.
+            const bool whole = produce(rowCount, cell, progress, [&file, err](const QByteArray &piece) {
+                qint64 done = 0;
+                while (done < piece.size()) {
+                    const qint64 n = file.write(piece.constData() + done, piece.size() - done);
+                    if (n <= 0) {
+                        *err = n < 0 ? SystemErrors::lastText() : QStringLiteral("Scrittura non riuscita.");
+                        return false;
+                    }
+                    done += n;
+                }
+                return true;
+            });
+            file.close();
+            return whole && file.error() == QFileDevice::NoError;
+        },
+        &error);
+    if (!written)
         throw IoError(error);
 }
 

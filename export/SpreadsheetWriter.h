@@ -1,6 +1,7 @@
 #pragma once
 #include <QByteArray>
 #include <QString>
+#include <QStringView>
 
 #include <functional>
 
@@ -27,17 +28,22 @@ QByteArray tail();
 // spreadsheet shows the text as typed; characters the code page lacks (and
 // control characters, so that the file stays one line) as &#N;.
 QByteArray cellText(const QString &text);
-void appendCellText(QByteArray &out, const QString &text);
+void appendCellText(QByteArray &out, QStringView text);
 
 // cell(row, column) gives the text of grid column 1..13 of a row.
 using CellSource = std::function<QString(int row, int column)>;
+// The same filling text, whose room is kept from cell to cell: no
+// allocation per cell on a large archive.
+using CellInto = std::function<void(int row, int column, QString &text)>;
 // progress(rowsDone) is called now and then while rows are written.
 using Progress = std::function<void(int rowsDone)>;
 
-QByteArray dataRow(int row, const CellSource &cell);
+// The whole document of rowCount rows in memory.
 QByteArray document(int rowCount, const CellSource &cell, const Progress &progress = {});
 
-// Writes bytes to path through a temporary file renamed into place, so that
-// a failure leaves the previous file whole. Throws IoError.
-void save(const QString &path, const QByteArray &bytes);
+// Writes the document of rowCount rows to path as the rows are made, a
+// buffer at a time, into a temporary file renamed into place only when
+// whole, so that a failure leaves the previous file whole. Throws IoError.
+void save(const QString &path, int rowCount, const CellSource &cell, const Progress &progress = {});
+void save(const QString &path, int rowCount, const CellInto &cell, const Progress &progress = {});
 }

@@ -10,11 +10,8 @@ namespace TextRules {
 QString trimmed(const QString &text)
 {
     int begin = 0;
-    int end = text.size();
-    while (begin < end && text.at(begin).unicode() <= 0x20)
-        ++begin;
-    while (end > begin && text.at(end - 1).unicode() <= 0x20)
-        --end;
+    int end = int(text.size());
+    trimBounds(text.utf16(), &begin, &end);
     if (begin == 0 && end == text.size())
         return text;
     return text.mid(begin, end - begin);

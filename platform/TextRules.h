@@ -1,10 +1,24 @@
 #pragma once
 #include <QString>
 
+#include <type_traits>
+
 // The program's text rules: what "trimmed", "upper case" and "sorted" mean.
 namespace TextRules {
 // Cuts every character with code U+0020 or lower from both ends.
 QString trimmed(const QString &text);
+// The same rule on code units of any width (UTF-16, or a single-byte code
+// page that keeps the codes up to 0x20 as those characters): narrows
+// [*begin, *end) to what trimming leaves.
+template <typename Unit>
+void trimBounds(const Unit *text, int *begin, int *end)
+{
+    using Code = std::make_unsigned_t<Unit>;
+    while (*begin < *end && Code(text[*begin]) <= 0x20)
+        ++*begin;
+    while (*end > *begin && Code(text[*end - 1]) <= 0x20)
+        --*end;
+}
 bool isBlank(const QString &text);
 // Every control character (codes below 32 and 127) replaced by a blank: text
 // from outside the keyboard as a single-line field can hold it.

@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # Benchmarks on generated archives of 10,000 and 100,000 records, beside a plain
 # read of the archive file and SQLite over the same records; prints a table.
+# The "Window:" rows drive the windows themselves offscreen: from the button
+# to the first painted list, and the export from its button to the renamed file.
 #   bash scripts/bench.sh            10,000 and 100,000 records
 #   bash scripts/bench.sh --big      1,000,000 as well (about 2 GB on disk)
-# Further arguments go to the benchmark program (e.g. --ripetizioni 9).
+# Further arguments go to the benchmark program (e.g. --ripetizioni 9, or
+# --misure finestra_tutte,finestra_riepilogo,finestra_esporta for some rows).
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${VELMORA_BENCH_BUILD_DIR:-$root/build-bench}"

@@ -17,6 +17,7 @@ private slots:
     void documentOfEmptyRows();
     void documentPassesProgress();
     void saveReplacesTheWholeFile();
+    void failedSaveKeepsOldFile_data();
     void failedSaveKeepsOldFile();
 };
 
@@ -87,22 +88,39 @@ void TestSpreadsheetWriter::saveReplacesTheWholeFile()
     TempProgramFolder folder;
     const QString path = SpreadsheetWriter::filePath();
     QCOMPARE(path, folder.file(QStringLiteral("Buoni_Pasto.xls")));
-    SpreadsheetWriter::save(path, QByteArray(5000, 'a'));
-    SpreadsheetWriter::save(path, QByteArray("short"));
-    QCOMPARE(ExportFixture::readFile(path), QByteArray("short"));
+    // Several megabytes, written a piece at a time, then a short one over it.
+    const SpreadsheetWriter::CellSource lungo = [](int row, int column) {
+        return QStringLiteral("riga %1 colonna %2 \u00E8 <a>").arg(row).arg(column);
+    };
+    SpreadsheetWriter::save(path, 5000, lungo);
+    QCOMPARE(ExportFixture::readFile(path), SpreadsheetWriter::document(5000, lungo));
+    const SpreadsheetWriter::CellSource corto = [](int, int) { return QStringLiteral("short"); };
+    SpreadsheetWriter::save(path, 1, corto);
+    QCOMPARE(ExportFixture::readFile(path), SpreadsheetWriter::document(1, corto));
     // No temporary file is left beside it.
     QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList({QStringLiteral("Buoni_Pasto.xls")}));
 }
 
+void TestSpreadsheetWriter::failedSaveKeepsOldFile_data()
+{
+    // Cut in the first piece, and after some pieces are already written.
+    QTest::addColumn<int>("limit");
+    QTest::newRow("first piece") << 1000;
+    QTest::newRow("later piece") << 3 * 1024 * 1024 + 100;
+}
+
 void TestSpreadsheetWriter::failedSaveKeepsOldFile()
 {
+    QFETCH(int, limit);
     TempProgramFolder folder;
     const QString path = SpreadsheetWriter::filePath();
     QVERIFY(ExportFixture::writeFile(path, "old export"));
     {
-        FileSizeLimit limit(1000);
-        QVERIFY(limit.isActive());
-        QVERIFY_THROWS_EXCEPTION(IoError, SpreadsheetWriter::save(path, QByteArray(3300, 'n')));
+        FileSizeLimit sizeLimit(limit);
+        QVERIFY(sizeLimit.isActive());
+        QVERIFY_THROWS_EXCEPTION(IoError, SpreadsheetWriter::save(path, 5000, [](int, int) {
+            return QStringLiteral("n");
+        }));
     }
     QCOMPARE(ExportFixture::readFile(path), QByteArray("old export"));
     QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList({QStringLiteral("Buoni_Pasto.xls")}));

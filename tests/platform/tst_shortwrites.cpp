@@ -123,11 +123,11 @@ Writer writer(const QString &name, const TempProgramFolder &folder)
                 },
                 24};
     const QString xls = SpreadsheetWriter::filePath();
-    return {xls, [=] { SpreadsheetWriter::save(xls, "vecchio"); },
+    return {xls, [=] { SpreadsheetWriter::save(xls, 1, [](int, int) { return QStringLiteral("vecchio"); }); },
             [=] {
-                SpreadsheetWriter::save(xls, SpreadsheetWriter::document(50, [](int row, int column) {
-                                            return QStringLiteral("cella %1 %2").arg(row).arg(column);
-                                        }));
+                SpreadsheetWriter::save(xls, 50, [](int row, int column) {
+                    return QStringLiteral("cella %1 %2").arg(row).arg(column);
+                });
                 return true;
             },
             2048};

@@ -6,6 +6,7 @@
 #include "platform/LocaleSettings.h"
 #include "platform/Ui.h"
 #include "printing/ModelloBiglietto.h"
+#include "verifica/StampaVerifica.h"
 #include "workstation/Biglietti.h"
 
 #include <QLabel>
@@ -115,6 +116,9 @@ void FinestraBiglietto::btnStampaClick()
         const Report::Prepared pagina = Report::prepare(repBiglietto);
         lblAttendere->hide();
         Esegui(pagina);
+    } catch (const CodiceNonStampabile &e) {
+        lblAttendere->hide();
+        Ui::warning(this, e.message());
     } catch (const std::exception &) {
         lblAttendere->hide();
         Ui::warning(this, MessaggioFallimento());

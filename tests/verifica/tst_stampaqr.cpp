@@ -234,7 +234,7 @@ void TestStampaQr::qrReadsBackFromPrintAndPreview()
         // A finder pattern's top edge is 7 modules of ink.
         const double k = kDpi / 25.4;
         int run = 0;
-        for (int x = int(simbolo.left() * k); qGray(page.pixel(x, int((simbolo.top() + 0.1) * k))) < 128; ++x)
+        for (int x = qRound(simbolo.left() * k); qGray(page.pixel(x, qRound(simbolo.top() * k) + 2)) < 128; ++x)
             ++run;
         const double modulo = run / k / 7.0;
         QVERIFY2(modulo >= 0.3, qPrintable(QString::number(modulo)));

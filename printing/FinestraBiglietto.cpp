@@ -9,6 +9,7 @@
 #include "verifica/StampaVerifica.h"
 #include "workstation/Biglietti.h"
 
+#include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
 #include <exception>
@@ -112,7 +113,13 @@ void FinestraBiglietto::btnStampaClick()
         TfrmBiglietti *origine = postazione();
         if (!origine)
             throw VelmoraError(QStringLiteral("Nessuna scheda da stampare."));
-        RiempiBiglietto(repBiglietto, LeggiPostazione(*origine));
+        const DatiBiglietto dati = LeggiPostazione(*origine);
+        RiempiBiglietto(repBiglietto, dati);
+        // The verification code, when the firm prints it, names the saved record.
+        const QString archivio = origine->lblFile->text().trimmed();
+        StampaVerifica::aggiungiSeRichiesto(
+            repBiglietto, {QFileInfo(archivio).completeBaseName(), origine->lblPosizione->text().trimmed().toInt(),
+                           dati.numero, dati.valore, dati.fineValidita});
         const Report::Prepared pagina = Report::prepare(repBiglietto);
         lblAttendere->hide();
         Esegui(pagina);

@@ -1,12 +1,9 @@
 #include "printing/ModelloBiglietto.h"
 
 #include "platform/TextRules.h"
-#include "verifica/StampaVerifica.h"
 #include "workstation/Biglietti.h"
 #include "workstation/LogoView.h"
 
-#include <QFileInfo>
-#include <QLabel>
 #include <QLineEdit>
 
 using namespace Report;
@@ -127,10 +124,6 @@ DatiBiglietto LeggiPostazione(const TfrmBiglietti &postazione)
     dati.fineValidita = text(postazione.txtSpettatore);
     dati.beneficiario = text(postazione.txtPosto);
     dati.condizioni = text(postazione.txtScritta);
-    if (postazione.lblFile)
-        dati.archivio = QFileInfo(TextRules::trimmed(postazione.lblFile->text())).completeBaseName();
-    if (postazione.lblPosizione)
-        dati.posizione = TextRules::trimmed(postazione.lblPosizione->text()).toInt();
     return dati;
 }
 
@@ -153,5 +146,4 @@ void RiempiBiglietto(Report::Template &repBiglietto, const DatiBiglietto &dati)
     repBiglietto.setText(QStringLiteral("txtPosto"), dati.beneficiario);
     repBiglietto.setText(QStringLiteral("txtPosto_A"), dati.beneficiario);
     repBiglietto.setText(QStringLiteral("txtScritta"), dati.condizioni);
-    StampaVerifica::aggiungiSeRichiesto(repBiglietto, dati);
 }

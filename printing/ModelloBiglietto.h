@@ -20,9 +20,6 @@ struct DatiBiglietto {
     QString fineValidita;
     QString beneficiario;
     QString condizioni;
-    // The record's archive name and position, for the verification code.
-    QString archivio;
-    int posizione = 0;
 };
 
 // Reads the card the workstation shows now, saved or not; texts trimmed.

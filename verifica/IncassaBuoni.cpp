@@ -76,6 +76,7 @@ TfrmIncassaBuoni::TfrmIncassaBuoni(QWidget *owner) : DialogWindow(owner)
                        "codice di verifica separati da uno spazio, poi premere Invio."),
         this);
     istruzioni->setWordWrap(true);
+    istruzioni->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     istruzioni->setStyleSheet(QStringLiteral(
         "QLabel { background: #eef4fb; color: #1f3f66; font-family: 'Verdana'; font-size: 10pt;"
         " border: 1px solid #9fbfdf; border-radius: 6px; padding: 6px 10px; }"));

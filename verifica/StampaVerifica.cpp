@@ -1,7 +1,6 @@
 #include "verifica/StampaVerifica.h"
 
 #include "app/ProgramSettings.h"
-#include "printing/ModelloBiglietto.h"
 #include "verifica/ChiaveVerifica.h"
 #include "verifica/CodiceVerifica.h"
 #include "verifica/LetturaScansione.h"
@@ -80,7 +79,7 @@ QRectF zonaDipendente() { return QRectF(11, 64 + kGap, 134, kLatoQrMm); }
 
 QRectF zonaMatrice() { return QRectF(147, 64 + kGap, 52, kLatoQrMm); }
 
-void aggiungi(Template &repBiglietto, const DatiBiglietto &dati)
+void aggiungi(Template &repBiglietto, const DatiVerifica &dati)
 {
     if (dati.posizione < 1)
         throw CodiceNonStampabile(QStringLiteral(
@@ -109,7 +108,7 @@ void aggiungi(Template &repBiglietto, const DatiBiglietto &dati)
     aggiungiInZona(repBiglietto, zonaMatrice(), QStringLiteral("_A"), qr, codice, riferimento);
 }
 
-void aggiungiSeRichiesto(Template &repBiglietto, const DatiBiglietto &dati)
+void aggiungiSeRichiesto(Template &repBiglietto, const DatiVerifica &dati)
 {
     if (ProgramSettings::codiceVerifica())
         aggiungi(repBiglietto, dati);

@@ -258,10 +258,8 @@ void TestStampaQr::offLeavesTheSheetAsItWas()
         else
             QFile::remove(folder->file(QStringLiteral("Velmora.cfg")));
         Report::Template rep = CreaModelloBiglietto();
-        DatiBiglietto dati;
-        dati.archivio = QStringLiteral("Mensa Nord");
-        dati.posizione = 2;
-        RiempiBiglietto(rep, dati);
+        StampaVerifica::aggiungiSeRichiesto(rep, {QStringLiteral("Mensa Nord"), 2, QStringLiteral("B-102"),
+                                                  QStringLiteral("7,50"), QStringLiteral("31/12/2026")});
         QCOMPARE(rep.objects().size(), 31);
         const QString pdf = print(false);
         const QImage page = rasterise(pdf, dir->path());

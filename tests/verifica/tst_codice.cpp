@@ -412,7 +412,7 @@ void TestCodice::valueAsCents_data()
     QTest::newRow("whole") << "12" << qint64(1200);
     QTest::newRow("blank") << "  " << qint64(-1);
     QTest::newRow("words") << "sette" << qint64(-1);
-    QTest::newRow("three decimals") << "7,505" << qint64(-1);
+    QTest::newRow("three decimals round") << "7,505" << qint64(751);
 }
 
 void TestCodice::valueAsCents()

@@ -1,0 +1,151 @@
+#include "core/Importo.h"
+
+namespace {
+
+bool cifra(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }
+
+// Cuts every character with code U+0020 or lower from both ends, as the card's
+// fields are read.
+QStringView senzaSpazi(QStringView t)
+{
+    while (!t.isEmpty() && t.front().unicode() <= 0x20)
+        t = t.mid(1);
+    while (!t.isEmpty() && t.back().unicode() <= 0x20)
+        t.chop(1);
+    return t;
+}
+
+// Full stops only between groups of three digits: "1.234.567".
+bool gruppiMigliaia(QStringView intero)
+{
+    int gruppo = 0;
+    bool primo = true;
+    for (const QChar c : intero) {
+        if (c == QLatin1Char('.')) {
+            if (primo ? (gruppo < 1 || gruppo > 3) : gruppo != 3)
+                return false;
+            primo = false;
+            gruppo = 0;
+        } else {
+            ++gruppo;
+        }
+    }
+    return primo ? gruppo >= 1 : gruppo == 3;
+}
+
+QString conMigliaia(qint64 n)
+{
+    QString cifre = QString::number(n);
+    for (int i = int(cifre.size()) - 3; i > 0; i -= 3)
+        cifre.insert(i, QLatin1Char('.'));
+    return cifre;
+}
+
+QString centesimiInTesto(qint64 c, bool migliaia)
+{
+    const bool negativo = c < 0;
+    // The magnitude of the smallest qint64 does not fit; values never get there.
+    const quint64 m = negativo ? quint64(0) - quint64(c) : quint64(c);
+    const qint64 euro = qint64(m / 100);
+    const int cent = int(m % 100);
+    QString out = negativo ? QStringLiteral("-") : QString();
+    out += migliaia ? conMigliaia(euro) : QString::number(euro);
+    out += QLatin1Char(',');
+    out += QLatin1Char(char('0' + cent / 10));
+    out += QLatin1Char(char('0' + cent % 10));
+    return out;
+}
+
+}
+
+std::optional<Importo> Importo::leggi(const QString &text)
+{
+    QStringView t = senzaSpazi(text);
+    bool negativo = false;
+    if (!t.isEmpty() && (t.front() == QLatin1Char('-') || t.front() == QLatin1Char('+'))) {
+        negativo = t.front() == QLatin1Char('-');
+        t = t.mid(1);
+    }
+    int virgole = 0, punti = 0, cifre = 0;
+    for (const QChar c : t) {
+        if (c == QLatin1Char(','))
+            ++virgole;
+        else if (c == QLatin1Char('.'))
+            ++punti;
+        else if (cifra(c))
+            ++cifre;
+        else
+            return std::nullopt;
+    }
+    if (cifre == 0 || virgole > 1)
+        return std::nullopt;
+
+    QStringView intero, decimali;
+    if (virgole == 0 && punti == 1) {
+        const qsizetype p = t.indexOf(QLatin1Char('.'));
+        intero = t.left(p);
+        decimali = t.mid(p + 1);
+    } else {
+        const qsizetype v = virgole ? t.indexOf(QLatin1Char(',')) : t.size();
+        intero = t.left(v);
+        decimali = virgole ? t.mid(v + 1) : QStringView();
+        if (decimali.contains(QLatin1Char('.')))
+            return std::nullopt;
+        if (punti > 0 && !gruppiMigliaia(intero))
+            return std::nullopt;
+    }
+
+    qint64 euro = 0;
+    int cifreIntere = 0;
+    for (const QChar c : intero) {
+        if (c == QLatin1Char('.'))
+            continue;
+        if (cifreIntere > 0 || c != QLatin1Char('0'))
+            ++cifreIntere;
+        if (cifreIntere > 12)
+            return std::nullopt;
+        euro = euro * 10 + (c.unicode() - '0');
+    }
+    qint64 cent = 0;
+    for (int i = 0; i < 2; ++i)
+        cent = cent * 10 + (i < decimali.size() ? decimali.at(i).unicode() - '0' : 0);
+    // What follows the second decimal, against one half of a cent.
+    int resto = 0; // -1 below one half, 0 exactly one half, 1 above
+    if (decimali.size() > 2) {
+        const int terza = decimali.at(2).unicode() - '0';
+        bool altro = false;
+        for (qsizetype i = 3; i < decimali.size(); ++i)
+            altro = altro || decimali.at(i) != QLatin1Char('0');
+        resto = terza > 5 || (terza == 5 && altro) ? 1 : terza == 5 ? 0 : -1;
+    } else {
+        resto = -1;
+    }
+    qint64 valore = euro * 100 + cent;
+    // Half up: towards the larger number, for negative values too.
+    if (!negativo && resto >= 0)
+        ++valore;
+    if (negativo && resto > 0)
+        ++valore;
+    if (valore > massimoCentesimi)
+        return std::nullopt;
+    return Importo(negativo ? -valore : valore);
+}
+
+QString Importo::testoCampo() const
+{
+    return centesimiInTesto(m_centesimi, false);
+}
+
+QString Importo::testoEuro() const
+{
+    return QStringLiteral("€ ") + centesimiInTesto(m_centesimi, true);
+}
+
+bool Importo::somma(Importo a, Importo b, Importo *out)
+{
+    qint64 r = 0;
+    if (__builtin_add_overflow(a.m_centesimi, b.m_centesimi, &r))
+        return false;
+    *out = Importo(r);
+    return true;
+}

@@ -24,4 +24,10 @@ QString makerSite() { return setting("SitoWeb", VELMORA_MAKER_SITE); }
 
 QString makerEmail() { return setting("Email", VELMORA_MAKER_EMAIL); }
 
+bool codiceVerifica()
+{
+    const QString value = TextRules::lowerAscii(setting("CodiceVerifica", "0"));
+    return value == QLatin1String("1") || value == QStringLiteral("s\u00EC") || value == QLatin1String("si");
+}
+
 }

@@ -9,4 +9,7 @@ QString fileName();
 QString messagingSendPage();
 QString makerSite();
 QString makerEmail();
+// Whether printed vouchers carry their verification code (key "CodiceVerifica",
+// "1" or "Sì"); off unless the firm chooses it.
+bool codiceVerifica();
 }

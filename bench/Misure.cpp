@@ -12,6 +12,10 @@
 #include "search/FiltriRicerca.h"
 #include "search/RiepDaPagare.h"
 #include "search/RigheArchivio.h"
+#include "verifica/CassaBuoni.h"
+#include "verifica/ChiaveVerifica.h"
+#include "verifica/CodiceVerifica.h"
+#include "verifica/LetturaScansione.h"
 
 #include <QFile>
 #include <QImage>
@@ -129,6 +133,44 @@ void ripristinaArchivio(const Contesto &c)
     QFile f(c.archivio);
     if (!f.resize(qint64(c.schede) * TScheda::kSize))
         throw std::runtime_error("cannot truncate the archive");
+}
+
+// What the cashing window does when it opens: the index of the numbers.
+Risultato indiceNumeri(const Contesto &c)
+{
+    auto cassa = std::make_shared<CassaBuoni>(c.archivio, c.nome);
+    cassa->preparaIndice();
+    return {cassa->indice().schede(), cassa};
+}
+
+// A voucher typed as number and code, found through the index and checked:
+// the index is built once beforehand, as the window builds it on opening.
+std::shared_ptr<CassaBuoni> g_cassa;
+QString g_digitato;
+
+void preparaCassa(const Contesto &c)
+{
+    g_cassa = std::make_shared<CassaBuoni>(c.archivio, c.nome);
+    g_cassa->preparaIndice();
+    // A record near the end; the generated numbers are the positions.
+    const int posizione = qMax(1, c.schede - 7);
+    TArchivio archivio;
+    archivio.Apri(c.archivio);
+    const TScheda s = archivio.LeggiScheda(posizione);
+    archivio.Chiudi();
+    CodiceVerifica::DatiCodice d;
+    d.archivio = c.nome;
+    d.posizione = posizione;
+    d.numero = TextRules::trimmed(s[TScheda::Numero]);
+    d.valore = s[TScheda::Valore];
+    d.fineValidita = s[TScheda::FineValidita];
+    g_digitato = d.numero + QLatin1Char(' ') + CodiceVerifica::calcola(ChiaveVerifica::perVerifica(), d);
+}
+
+Risultato trovaNumero(const Contesto &)
+{
+    const CassaBuoni::Riscontro r = g_cassa->verifica(g_digitato, QDate(2020, 1, 1));
+    return {r.esito == CassaBuoni::Esito::Valido || r.esito == CassaBuoni::Esito::GiaIncassato ? 1 : 0, nullptr};
 }
 
 // ---- The physical floor: the archive file with nothing done to it -----------
@@ -328,6 +370,8 @@ const Misura kMisure[] = {
     {"sql_esporta", false, sqlEsporta, nullptr},
     {"sql_ultima", true, sqlUltima, nullptr},
     {"sql_accoda", true, sqlAccoda, sqlRipristina},
+    {"indice_numeri", false, indiceNumeri, nullptr},
+    {"trova_numero", true, trovaNumero, nullptr},
 };
 
 }
@@ -338,6 +382,12 @@ const Misura *trovaMisura(const QString &nome)
         if (nome == QLatin1String(m.nome))
             return &m;
     return nullptr;
+}
+
+void preparaMisura(const Misura &misura, const Contesto &c)
+{
+    if (misura.esegui == trovaNumero)
+        preparaCassa(c);
 }
 
 QStringList nomiMisure()

@@ -36,6 +36,9 @@ struct Misura
 };
 
 const Misura *trovaMisura(const QString &nome);
+// Sets up what a measurement's passes need and is not part of their time
+// (the index a window builds when it opens).
+void preparaMisura(const Misura &misura, const Contesto &c);
 QStringList nomiMisure();
 // The two substring filters of the search, as typed.
 QString filtroDipendente();

@@ -80,6 +80,7 @@ int misura(const QStringList &args)
     try {
         if (m->prepara)
             m->prepara(c);
+        preparaMisura(*m, c);
         const long base = piccoKb();
         std::vector<double> tempi;
         int righe = 0;
@@ -247,6 +248,12 @@ int pilota(const QStringList &args)
         const Cifre flusso = cifre("file_flusso");
         stampa(QStringLiteral("(the archive read through one reused 1 MB buffer instead: %1, peak %2)")
                    .arg(tempo(flusso, false), memoria(flusso)));
+        const Cifre indice = cifre("indice_numeri");
+        const Cifre trova = cifre("trova_numero");
+        tutteOk = tutteOk && indice.ok && trova.ok && trova.righe == 1;
+        stampa(QStringLiteral("Cashing: number index built in %1 (peak %2); a voucher typed as number and code "
+                              "found and checked in %3")
+                   .arg(tempo(indice, false), memoria(indice), tempo(trova, true)));
     }
     stampa(QString());
     stampa(QStringLiteral("Times: median of the passes, files in the page cache; the search filters are "

@@ -6,8 +6,10 @@
 #include "platform/LocaleSettings.h"
 #include "platform/Ui.h"
 #include "printing/ModelloBiglietto.h"
+#include "verifica/StampaVerifica.h"
 #include "workstation/Biglietti.h"
 
+#include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
 #include <exception>
@@ -111,10 +113,19 @@ void FinestraBiglietto::btnStampaClick()
         TfrmBiglietti *origine = postazione();
         if (!origine)
             throw VelmoraError(QStringLiteral("Nessuna scheda da stampare."));
-        RiempiBiglietto(repBiglietto, LeggiPostazione(*origine));
+        const DatiBiglietto dati = LeggiPostazione(*origine);
+        RiempiBiglietto(repBiglietto, dati);
+        // The verification code, when the firm prints it, names the saved record.
+        const QString archivio = origine->lblFile->text().trimmed();
+        StampaVerifica::aggiungiSeRichiesto(
+            repBiglietto, {QFileInfo(archivio).completeBaseName(), origine->lblPosizione->text().trimmed().toInt(),
+                           dati.numero, dati.valore, dati.fineValidita});
         const Report::Prepared pagina = Report::prepare(repBiglietto);
         lblAttendere->hide();
         Esegui(pagina);
+    } catch (const CodiceNonStampabile &e) {
+        lblAttendere->hide();
+        Ui::warning(this, e.message());
     } catch (const std::exception &) {
         lblAttendere->hide();
         Ui::warning(this, MessaggioFallimento());

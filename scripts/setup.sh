@@ -8,7 +8,7 @@ build="${VELMORA_BUILD_DIR:-$root/build}"
 program="${VELMORA_PROGRAM_DIR:-$root/dist/Velmora}"
 
 packages=(cmake make g++ pkg-config qt6-base-dev qt6-svg-dev qt6-translations-l10n libgl-dev libcups2-dev
-          libxlsxwriter-dev libzip-dev fonts-liberation fonts-dejavu-core fonts-dejavu-extra patchelf
+          libxlsxwriter-dev libzip-dev libqrencode-dev fonts-liberation fonts-dejavu-core fonts-dejavu-extra patchelf
           ${VELMORA_EXTRA_PACKAGES:-})
 missing=()
 for p in "${packages[@]}"; do

@@ -6,8 +6,8 @@ build="${VELMORA_BUILD_DIR:-$root/build}"
 # The tests also read printed pages back with poppler's tools, print on queues
 # of a print server of their own, run the workstation's key bindings on a
 # virtual X display and read the spreadsheet export back with LibreOffice Calc
-# (headless) and unzip.
-VELMORA_EXTRA_PACKAGES="poppler-utils cups cups-filters cups-client cups-bsd xvfb xauth libreoffice-calc-nogui unzip" "$root/scripts/setup.sh"
+# (headless) and unzip, and decode the QR codes of printed vouchers with zbarimg.
+VELMORA_EXTRA_PACKAGES="poppler-utils cups cups-filters cups-client cups-bsd xvfb xauth libreoffice-calc-nogui unzip zbar-tools" "$root/scripts/setup.sh"
 export QT_QPA_PLATFORM=offscreen
 ctest --test-dir "$build" --output-on-failure -j"$(nproc)"
 # The installed program on a real (virtual) display, driven by the keyboard.

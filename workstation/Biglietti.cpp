@@ -1,4 +1,5 @@
 #include "workstation/Biglietti.h"
+#include "verifica/IncassaBuoni.h"
 
 #include "app/DialogWindow.h"
 #include "app/Guida.h"
@@ -227,6 +228,9 @@ void TfrmBiglietti::createControls()
     addGroup(QStringLiteral("shpNavigazione"), {cmdPrimo, cmdIndietro, lblPosizione, cmdAvanti, cmdUltimo});
     addGroup(QStringLiteral("shpExcel"), {cmdExcel});
     addGroup(QStringLiteral("shpNonPagati"), {cmdNonPagati});
+    cmdIncassa = new PictureButton(QStringLiteral(":/verifica/images/incassa.svg"), icon);
+    cmdIncassa->setObjectName(QStringLiteral("cmdIncassa"));
+    addGroup(QStringLiteral("shpIncassa"), {cmdIncassa});
     toolBar->addStretch(1);
     addGroup(QStringLiteral("shpUscita"), {cmdGuida, cmdEsci});
     column->addLayout(toolBar);
@@ -471,6 +475,7 @@ void TfrmBiglietti::createControls()
         {cmdUltimo, "Visualizza l'ultima scheda in archivio.", "Ctrl+Pag Gi\u00F9"},
         {cmdExcel, "Esporta i buoni pasto in archivio in un file di Excel.", "Ctrl+E"},
         {cmdNonPagati, "Visualizza il riepilogo dei buoni pasto non ancora incassati.", nullptr},
+        {cmdIncassa, "Incassa i buoni pasto restituiti leggendone il codice di verifica.", "Ctrl+I"},
         {cmdGuida, "Visualizza la guida in linea.", "F1"},
         {cmdEsci, "Esci da questa schermata di lavoro.", nullptr},
         {btnWhatsApp, "Invia al dipendente un messaggio di WhatsApp a conferma dell'emissione del buono pasto.",
@@ -507,6 +512,7 @@ void TfrmBiglietti::createControls()
     connect(cmdUltimo, &PictureButton::clicked, this, &TfrmBiglietti::cmdUltimoClick);
     connect(cmdExcel, &PictureButton::clicked, this, &TfrmBiglietti::cmdExcelClick);
     connect(cmdNonPagati, &PictureButton::clicked, this, &TfrmBiglietti::cmdNonPagatiClick);
+    connect(cmdIncassa, &PictureButton::clicked, this, &TfrmBiglietti::cmdIncassaClick);
     connect(cmdGuida, &PictureButton::clicked, this, &TfrmBiglietti::cmdGuidaClick);
     connect(cmdEsci, &PictureButton::clicked, this, &TfrmBiglietti::cmdEsciClick);
     connect(btnWhatsApp, &PictureButton::clicked, this, &TfrmBiglietti::btnWhatsAppClick);
@@ -539,6 +545,7 @@ void TfrmBiglietti::createShortcuts()
         {QKeySequence(Qt::CTRL | Qt::Key_F), cmdTrova},
         {QKeySequence(Qt::CTRL | Qt::Key_P), cmdStampa},
         {QKeySequence(Qt::CTRL | Qt::Key_E), cmdExcel},
+        {QKeySequence(Qt::CTRL | Qt::Key_I), cmdIncassa},
         {QKeySequence(Qt::Key_F1), cmdGuida},
     };
     for (const auto &s : shortcuts) {
@@ -1089,5 +1096,7 @@ void TfrmBiglietti::cmdStampaClick() { runDialog<TfrmStampaBiglietto>(this); }
 void TfrmBiglietti::cmdExcelClick() { runDialog<TfrmExpBiglietti>(this); }
 
 void TfrmBiglietti::cmdNonPagatiClick() { runDialog<TfrmRiepDaPagare>(this); }
+
+void TfrmBiglietti::cmdIncassaClick() { runDialog<TfrmIncassaBuoni>(this); }
 
 void TfrmBiglietti::cmdGuidaClick() { ApriGuida(this, HelpTopic::EmissioneBuoni); }

@@ -76,6 +76,7 @@ public:
     PictureButton *cmdUltimo = nullptr;
     PictureButton *cmdExcel = nullptr;
     PictureButton *cmdNonPagati = nullptr;
+    PictureButton *cmdIncassa = nullptr;
     PictureButton *cmdGuida = nullptr;
     PictureButton *cmdEsci = nullptr;
     PictureButton *btnWhatsApp = nullptr;
@@ -96,6 +97,7 @@ public slots:
     void cmdStampaClick();
     void cmdExcelClick();
     void cmdNonPagatiClick();
+    void cmdIncassaClick();
     void cmdGuidaClick();
 
 protected:

@@ -40,6 +40,9 @@ void TestScorciatoie::shortcutsFromEdits_data()
                                             << QStringLiteral(" Trova buoni pasto in archivio") << QString();
     QTest::newRow("ctrl+p in the place") << int(TScheda::Luogo) << int(Qt::Key_P) << int(Qt::ControlModifier)
                                          << QStringLiteral(" Stampa buono pasto") << QString();
+    QTest::newRow("ctrl+i in the beneficiary") << int(TScheda::Beneficiario) << int(Qt::Key_I)
+                                               << int(Qt::ControlModifier) << QStringLiteral(" Incassa buoni")
+                                               << QString();
     QTest::newRow("f1 in the value") << int(TScheda::Valore) << int(Qt::Key_F1) << int(Qt::NoModifier)
                                      << QStringLiteral(" Guida all'utilizzo del software") << QString();
     QTest::newRow("ctrl+page down in the street") << int(TScheda::Via) << int(Qt::Key_PageDown)

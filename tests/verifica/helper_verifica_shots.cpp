@@ -1,0 +1,81 @@
+// Pictures to look at: the cashing window after a good and after a refused
+// scan, and the voucher sheet printed to PDF with the code off and on.
+//   helper_verifica_shots <folder>   (run under xvfb-run, or offscreen)
+#include "archive/Archivio.h"
+#include "platform/ReportPrinting.h"
+#include "printing/StampaBiglietto.h"
+#include "support/PageWindowsFixture.h"
+#include "support/ScriptedUi.h"
+#include "support/TempProgramFolder.h"
+#include "verifica/ChiaveVerifica.h"
+#include "verifica/CodiceVerifica.h"
+#include "verifica/IncassaBuoni.h"
+#include "verifica/LetturaScansione.h"
+#include "workstation/Biglietti.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    if (argc < 2)
+        return 2;
+    const QString out = QString::fromLocal8Bit(argv[1]) + QLatin1Char('/');
+    TempProgramFolder folder;
+    PageWindowsFixture fixture;
+    ScriptedUi ui;
+    Report::setPrinterInstalledOverride(true);
+    const QString path = folder.file(QStringLiteral("Mensa aziendale.eur"));
+    TArchivio a;
+    a.Apri(path);
+    TScheda s;
+    s[TScheda::Dipendente] = QStringLiteral("Bianchi Anna Maria");
+    s[TScheda::Numero] = QStringLiteral("2026-0412");
+    s[TScheda::InizioValidita] = QStringLiteral("01/01/2026");
+    s[TScheda::FineValidita] = QDate::currentDate().addDays(200).toString(QStringLiteral("dd/MM/yyyy"));
+    s[TScheda::Beneficiario] = QStringLiteral("Bianchi Anna Maria");
+    s[TScheda::Valore] = QStringLiteral("7,50");
+    s[TScheda::Luogo] = QStringLiteral("Esercizi convenzionati della zona");
+    s[TScheda::Condizioni] = QStringLiteral("Non cumulabile, non convertibile in denaro.");
+    s[TScheda::Incassato] = incassatoNo();
+    for (int i = 0; i < 41; ++i)
+        a.AccodaScheda(s);
+    a.Chiudi();
+    TfrmBiglietti *w = fixture.windows().frmBiglietti;
+    w->lblFile->setText(path);
+    w->lblNome->setText(QStringLiteral("Mensa aziendale"));
+    w->MostraScheda(s, 41);
+
+    for (bool on : {false, true}) {
+        QFile cfg(folder.file(QStringLiteral("Velmora.cfg")));
+        cfg.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        cfg.write(on ? "[Impostazioni]\nCodiceVerifica=1\n" : "[Impostazioni]\nCodiceVerifica=0\n");
+        cfg.close();
+        ui.printPdfPath = out + (on ? QStringLiteral("buono_codice.pdf") : QStringLiteral("buono_senza.pdf"));
+        TfrmStampaBiglietto stampa(w);
+        ui.onDialog([&](QDialog *) { QTest::mouseClick(stampa.btnStampa, Qt::LeftButton); });
+        Ui::exec(&stampa);
+    }
+
+    CodiceVerifica::DatiCodice d{QStringLiteral("Mensa aziendale"), 41, s[TScheda::Numero], s[TScheda::Valore],
+                                 s[TScheda::FineValidita]};
+    const QString codice = CodiceVerifica::calcola(ChiaveVerifica::perVerifica(), d);
+    TfrmIncassaBuoni cassa(w);
+    cassa.show();
+    if (!QTest::qWaitForWindowExposed(&cassa))
+        return 1;
+    QTest::keyClicks(cassa.txtLettura, Scansione::testoQr(d.archivio, 41, d.numero, codice));
+    QTest::keyClick(cassa.txtLettura, Qt::Key_Return);
+    QTest::qWait(200);
+    cassa.grab().save(out + QStringLiteral("incassa_valido.png"));
+    QTest::keyClicks(cassa.txtLettura, QStringLiteral("2026-0412 ") + codice);
+    QTest::keyClick(cassa.txtLettura, Qt::Key_Return);
+    QTest::qWait(200);
+    cassa.grab().save(out + QStringLiteral("incassa_gia.png"));
+    return 0;
+}

@@ -1,0 +1,427 @@
+// The verification code, the installation's key, the scanned text, the
+// number index and the cashing log, without windows.
+#include "archive/Archivio.h"
+#include "platform/FileSystem.h"
+#include "support/FileSizeLimit.h"
+#include "support/TempProgramFolder.h"
+#include "verifica/ChiaveVerifica.h"
+#include "verifica/CodiceVerifica.h"
+#include "verifica/IndiceNumeri.h"
+#include "verifica/LetturaScansione.h"
+#include "verifica/RegistroIncassi.h"
+#include "verifica/ValoreBuono.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+CodiceVerifica::DatiCodice dati(const QString &archivio, int posizione, const QString &numero,
+                                const QString &valore, const QString &fine)
+{
+    CodiceVerifica::DatiCodice d;
+    d.archivio = archivio;
+    d.posizione = posizione;
+    d.numero = numero;
+    d.valore = valore;
+    d.fineValidita = fine;
+    return d;
+}
+
+const QByteArray kChiave = QByteArray::fromHex("000102030405060708090a0b0c0d0e0f101112131415161718191a1b1c1d1e1f");
+
+QByteArray contenuto(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+}
+
+class TestCodice : public QObject
+{
+    Q_OBJECT
+private slots:
+    void codeIsStableAndTypable_data();
+    void codeIsStableAndTypable();
+    void everyFieldChangesTheCode();
+    void sameAmountWrittenTwoWaysGivesSameCode();
+    void keyMadeOnceAndKept();
+    void copiedFolderVerifies();
+    void missingKeyAfterPrintingIsNotReplaced_data();
+    void missingKeyAfterPrintingIsNotReplaced();
+    void missingKeyBeforePrintingIsMadeAnew();
+    void scannedText_data();
+    void scannedText();
+    void qrTextRoundTrip_data();
+    void qrTextRoundTrip();
+    void indexFindsNumbers();
+    void indexSeesAppendedRecords();
+    void logAppendsLines();
+    void logNeverEndsInHalfALine();
+    void valueAsCents_data();
+    void valueAsCents();
+};
+
+// Fixed key and fields give a fixed code, and the code of the first row is
+// the one this scheme gave when it was introduced: vouchers already printed
+// keep verifying after the program is changed.
+void TestCodice::codeIsStableAndTypable_data()
+{
+    QTest::addColumn<QString>("archivio");
+    QTest::addColumn<int>("posizione");
+    QTest::addColumn<QString>("numero");
+    QTest::addColumn<QString>("valore");
+    QTest::addColumn<QString>("fine");
+    QTest::newRow("plain") << "Mensa" << 1 << "101" << "7,50" << "31/12/2026";
+    QTest::newRow("accented archive") << "Citt\u00E0 Alta" << 42 << "A-17" << "5,29" << "30/06/2027";
+    QTest::newRow("empty fields") << "X" << 7 << "" << "" << "";
+    QTest::newRow("large position") << "Mensa" << 2147483646 << "99999999999999999999" << "1.234,50"
+                                    << "01/01/2030";
+}
+
+void TestCodice::codeIsStableAndTypable()
+{
+    QFETCH(QString, archivio);
+    QFETCH(int, posizione);
+    QFETCH(QString, numero);
+    QFETCH(QString, valore);
+    QFETCH(QString, fine);
+    const QString codice = CodiceVerifica::calcola(kChiave, dati(archivio, posizione, numero, valore, fine));
+    QCOMPARE(codice, CodiceVerifica::calcola(kChiave, dati(archivio, posizione, numero, valore, fine)));
+    QVERIFY2(CodiceVerifica::benFormato(codice), qPrintable(codice));
+    if (QByteArray(QTest::currentDataTag()) == "plain")
+        QCOMPARE(codice, QStringLiteral("SS4MURP3AX"));
+    for (QChar c : QStringLiteral("01OIL"))
+        QVERIFY(!codice.contains(c));
+    // Typed in lower case, with the printed hyphen or blanks, it still reads the same.
+    QCOMPARE(CodiceVerifica::normalizza(CodiceVerifica::perLettura(codice).toLower()), codice);
+    QCOMPARE(CodiceVerifica::normalizza(codice.left(3) + QStringLiteral(" ") + codice.mid(3)), codice);
+}
+
+void TestCodice::everyFieldChangesTheCode()
+{
+    const auto base = dati(QStringLiteral("Mensa"), 12, QStringLiteral("112"), QStringLiteral("7,50"),
+                           QStringLiteral("31/12/2026"));
+    QSet<QString> codici{CodiceVerifica::calcola(kChiave, base)};
+    auto varia = [&](auto cambia) {
+        auto d = base;
+        cambia(d);
+        codici.insert(CodiceVerifica::calcola(kChiave, d));
+    };
+    varia([](auto &d) { d.archivio = QStringLiteral("Mensa2"); });
+    varia([](auto &d) { d.posizione = 13; });
+    varia([](auto &d) { d.numero = QStringLiteral("113"); });
+    varia([](auto &d) { d.valore = QStringLiteral("75,00"); });
+    varia([](auto &d) { d.fineValidita = QStringLiteral("31/12/2027"); });
+    // Moving text from one field into the next must not give the same message.
+    varia([](auto &d) { d.archivio = QStringLiteral("Mensa1"); d.posizione = 2; });
+    QByteArray altraChiave = kChiave;
+    altraChiave[0] = 'x';
+    codici.insert(CodiceVerifica::calcola(altraChiave, base));
+    QCOMPARE(codici.size(), 8);
+}
+
+void TestCodice::sameAmountWrittenTwoWaysGivesSameCode()
+{
+    auto codice = [](const QString &valore) {
+        return CodiceVerifica::calcola(kChiave, dati(QStringLiteral("M"), 1, QStringLiteral("1"), valore,
+                                                     QStringLiteral("01/01/2027")));
+    };
+    QCOMPARE(codice(QStringLiteral("7,5")), codice(QStringLiteral("7,50")));
+    QCOMPARE(codice(QStringLiteral("1.234,50")), codice(QStringLiteral("1234,5")));
+    QVERIFY(codice(QStringLiteral("7,50")) != codice(QStringLiteral("7,05")));
+    QVERIFY(codice(QStringLiteral("sette")) != codice(QStringLiteral("otto")));
+}
+
+void TestCodice::keyMadeOnceAndKept()
+{
+    TempProgramFolder folder;
+    QVERIFY(!QFile::exists(ChiaveVerifica::fileChiave()));
+    const QByteArray prima = ChiaveVerifica::perVerifica();
+    QCOMPARE(prima.size(), 32);
+    QVERIFY(QFile::exists(ChiaveVerifica::fileChiave()));
+    const QByteArray file = contenuto(ChiaveVerifica::fileChiave());
+    // Checking alone records no printing.
+    QVERIFY(!QFile::exists(ChiaveVerifica::fileImpronta()));
+    QCOMPARE(ChiaveVerifica::perStampa(), prima);
+    QCOMPARE(ChiaveVerifica::perVerifica(), prima);
+    QCOMPARE(contenuto(ChiaveVerifica::fileChiave()), file);
+    QVERIFY(QFile::exists(ChiaveVerifica::fileImpronta()));
+    // The fingerprint file does not give the key away.
+    QVERIFY(!contenuto(ChiaveVerifica::fileImpronta()).contains(prima.toHex()));
+    // No temporary file is left beside it.
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files).size(), 2);
+
+    TempProgramFolder altra;
+    QVERIFY(ChiaveVerifica::perStampa() != prima);
+}
+
+void TestCodice::copiedFolderVerifies()
+{
+    QTemporaryDir copia;
+    QString codice;
+    const auto d = dati(QStringLiteral("Mensa"), 3, QStringLiteral("103"), QStringLiteral("7,50"),
+                        QStringLiteral("31/12/2026"));
+    {
+        TempProgramFolder folder;
+        codice = CodiceVerifica::calcola(ChiaveVerifica::perStampa(), d);
+        for (const QString &name : QDir(folder.path()).entryList(QDir::Files))
+            QVERIFY(QFile::copy(folder.file(name), copia.filePath(name)));
+    }
+    ProgramFolder::setOverride(copia.path());
+    QCOMPARE(CodiceVerifica::calcola(ChiaveVerifica::perVerifica(), d), codice);
+    QCOMPARE(CodiceVerifica::calcola(ChiaveVerifica::perStampa(), d), codice);
+    ProgramFolder::setOverride(QString());
+}
+
+void TestCodice::missingKeyAfterPrintingIsNotReplaced_data()
+{
+    QTest::addColumn<QByteArray>("danno");
+    QTest::newRow("missing") << QByteArray();
+    QTest::newRow("empty") << QByteArray("");
+    QTest::newRow("cut short") << QByteArray("VELMORA-CHIAVE-VERIFICA-1\n0001");
+    QTest::newRow("one digit changed") << QByteArray("flip");
+    QTest::newRow("another valid key") << QByteArray("other");
+}
+
+void TestCodice::missingKeyAfterPrintingIsNotReplaced()
+{
+    QFETCH(QByteArray, danno);
+    QByteArray altraChiave;
+    if (danno == "other") {
+        // A whole, well-formed key of another installation.
+        TempProgramFolder altra;
+        ChiaveVerifica::perVerifica();
+        altraChiave = contenuto(ChiaveVerifica::fileChiave());
+    }
+    TempProgramFolder folder;
+    ChiaveVerifica::perStampa();
+    const QString path = ChiaveVerifica::fileChiave();
+    QByteArray prima = contenuto(path);
+    if (danno.isNull()) {
+        QVERIFY(QFile::remove(path));
+    } else {
+        QByteArray nuovo = danno;
+        if (danno == "flip") {
+            nuovo = prima;
+            nuovo[30] = nuovo[30] == 'a' ? 'b' : 'a';
+        } else if (danno == "other") {
+            nuovo = altraChiave;
+        }
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(nuovo);
+        f.close();
+    }
+    const QByteArray rimasto = contenuto(path);
+    for (int i = 0; i < 2; ++i) {
+        try {
+            if (i == 0)
+                ChiaveVerifica::perStampa();
+            else
+                ChiaveVerifica::perVerifica();
+            QFAIL("a key was given");
+        } catch (const ChiaveNonUtilizzabile &e) {
+            QVERIFY2(e.message().contains(QStringLiteral("ChiaveVerifica.dat")), qPrintable(e.message()));
+        }
+    }
+    // Nothing was made in its place.
+    QCOMPARE(contenuto(path), rimasto);
+    QCOMPARE(QFile::exists(path), !danno.isNull());
+}
+
+void TestCodice::missingKeyBeforePrintingIsMadeAnew()
+{
+    TempProgramFolder folder;
+    const QByteArray prima = ChiaveVerifica::perVerifica();
+    QFile f(ChiaveVerifica::fileChiave());
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write("garbage");
+    f.close();
+    const QByteArray dopo = ChiaveVerifica::perStampa();
+    QCOMPARE(dopo.size(), 32);
+    QVERIFY(dopo != prima);
+    QCOMPARE(ChiaveVerifica::perVerifica(), dopo);
+}
+
+void TestCodice::scannedText_data()
+{
+    using T = LetturaScansione::Tipo;
+    QTest::addColumn<QString>("testo");
+    QTest::addColumn<int>("tipo");
+    QTest::addColumn<QString>("numero");
+    QTest::addColumn<QString>("codice");
+    QTest::newRow("blank") << " \t " << int(T::Vuota) << "" << "";
+    QTest::newRow("typed") << "112 ABCDE-FGHJK" << int(T::Digitata) << "112" << "ABCDEFGHJK";
+    QTest::newRow("typed, lower case, blanks") << "  A 17   abcde fghjk" << int(T::Digitata) << "A 17   abcde"
+                                                << "FGHJK";
+    QTest::newRow("number alone") << "112" << int(T::NonValida) << "" << "";
+    QTest::newRow("control character") << QStringLiteral("112\u0007 ABCDEFGHJK") << int(T::NonValida) << "" << "";
+    QTest::newRow("C1 control") << QStringLiteral("112 ABCDE\u0085FGHJK") << int(T::NonValida) << "" << "";
+    QTest::newRow("too long") << QString(Scansione::kLunghezzaMassima + 1, QLatin1Char('7')) + " ABCDEFGHJK"
+                              << int(T::NonValida) << "" << "";
+    QTest::newRow("link") << "https://example.com/pay?id=7" << int(T::AltroProgramma) << "" << "";
+    QTest::newRow("another program's fields") << "WIFI:S:Bar;T:WPA;P:x|y;;" << int(T::AltroProgramma) << "" << "";
+    QTest::newRow("json") << "{\"id\": 7}" << int(T::AltroProgramma) << "" << "";
+    QTest::newRow("our prefix, wrong shape") << "VELMORA1|Mensa|x|1|ABCDEFGHJK" << int(T::NonValida) << "" << "";
+    QTest::newRow("our prefix, too few fields") << "VELMORA1|Mensa|3|1" << int(T::NonValida) << "" << "";
+    QTest::newRow("our prefix, position 0") << "VELMORA1|Mensa|0|1|ABCDEFGHJK" << int(T::NonValida) << "" << "";
+    QTest::newRow("our prefix, raw accent") << QStringLiteral("VELMORA1|Citt\u00E0|3|1|ABCDEFGHJK")
+                                           << int(T::NonValida) << "" << "";
+}
+
+void TestCodice::scannedText()
+{
+    QFETCH(QString, testo);
+    QFETCH(int, tipo);
+    QFETCH(QString, numero);
+    QFETCH(QString, codice);
+    const LetturaScansione l = Scansione::leggi(testo);
+    QCOMPARE(int(l.tipo), tipo);
+    if (l.tipo == LetturaScansione::Tipo::Digitata) {
+        QCOMPARE(l.numero, numero);
+        QCOMPARE(l.codice, codice);
+    }
+}
+
+void TestCodice::qrTextRoundTrip_data()
+{
+    QTest::addColumn<QString>("archivio");
+    QTest::addColumn<QString>("numero");
+    QTest::newRow("plain") << "Mensa" << "112";
+    QTest::newRow("separators and accents") << "Sede | Citt\u00E0 100%" << "N\u00B0 7|8 %41";
+    QTest::newRow("blanks") << "Mensa aziendale" << "A 17";
+}
+
+void TestCodice::qrTextRoundTrip()
+{
+    QFETCH(QString, archivio);
+    QFETCH(QString, numero);
+    const QString testo = Scansione::testoQr(archivio, 1234567, numero, QStringLiteral("ABCDEFGHJK"));
+    // Plain printable ASCII: what a scanner types on any keyboard layout.
+    for (QChar c : testo)
+        QVERIFY(c.unicode() >= 0x20 && c.unicode() < 0x7F);
+    const LetturaScansione l = Scansione::leggi(testo);
+    QCOMPARE(int(l.tipo), int(LetturaScansione::Tipo::Qr));
+    QCOMPARE(l.archivio, archivio);
+    QCOMPARE(l.posizione, 1234567);
+    QCOMPARE(l.numero, numero);
+    QCOMPARE(l.codice, QStringLiteral("ABCDEFGHJK"));
+}
+
+void TestCodice::indexFindsNumbers()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("A.eur"));
+    TArchivio a;
+    a.Apri(path);
+    const QStringList numeri = {"101", " 102 ", "abc-7", "101", "", "ABC-7", "N\u00B0 9"};
+    for (const QString &n : numeri) {
+        TScheda s;
+        s[TScheda::Numero] = n;
+        a.AccodaScheda(s);
+    }
+    IndiceNumeri indice;
+    QVERIFY(indice.costruisci(a));
+    a.Chiudi();
+    QCOMPARE(indice.schede(), numeri.size());
+    QCOMPARE(indice.posizioni(QStringLiteral("101")), QVector<int>({1, 4}));
+    QCOMPARE(indice.posizioni(QStringLiteral("102")), QVector<int>({2}));
+    QCOMPARE(indice.posizioni(QStringLiteral("ABC-7")), QVector<int>({3, 6}));
+    QCOMPARE(indice.posizioni(QStringLiteral("N\u00B0 9")), QVector<int>({7}));
+    QVERIFY(indice.posizioni(QStringLiteral("1010")).isEmpty());
+    QVERIFY(indice.posizioni(QStringLiteral("10")).isEmpty());
+}
+
+void TestCodice::indexSeesAppendedRecords()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("A.eur"));
+    TArchivio a;
+    a.Apri(path);
+    TScheda s;
+    for (int i = 1; i <= 5000; ++i) {
+        s[TScheda::Numero] = QString::number(i);
+        a.AccodaScheda(s);
+    }
+    IndiceNumeri indice;
+    bool fermato = false;
+    QVERIFY(!indice.costruisci(a, [&](int letti, int) { fermato = letti > 0; return !fermato; }));
+    QVERIFY(fermato);
+    QVERIFY(indice.posizioni(QStringLiteral("1")).isEmpty());
+    QVERIFY(indice.costruisci(a));
+    s[TScheda::Numero] = QStringLiteral("3");
+    a.AccodaScheda(s);
+    s[TScheda::Numero] = QStringLiteral("nuovo");
+    a.AccodaScheda(s);
+    QCOMPARE(indice.posizioni(QStringLiteral("3")), QVector<int>({3}));
+    indice.aggiorna(a);
+    a.Chiudi();
+    QCOMPARE(indice.posizioni(QStringLiteral("3")), QVector<int>({3, 5001}));
+    QCOMPARE(indice.posizioni(QStringLiteral("nuovo")), QVector<int>({5002}));
+    QCOMPARE(indice.posizioni(QStringLiteral("4999")), QVector<int>({4999}));
+}
+
+void TestCodice::logAppendsLines()
+{
+    TempProgramFolder folder;
+    const QDateTime quando(QDate(2026, 3, 9), QTime(8, 5, 7));
+    RegistroIncassi::registra(QStringLiteral("Mensa"), quando, 12, QStringLiteral("112"), QStringLiteral("7,50"));
+    RegistroIncassi::registra(QStringLiteral("Mensa"), quando.addSecs(60), 3, QStringLiteral("A;\"3\""),
+                              QStringLiteral("5,29"));
+    QCOMPARE(RegistroIncassi::percorso(QStringLiteral("Mensa")), folder.file(QStringLiteral("Mensa_Incassi.csv")));
+    QCOMPARE(QString::fromUtf8(contenuto(folder.file(QStringLiteral("Mensa_Incassi.csv")))),
+             QStringLiteral("Data;Ora;Posizione;Numero;Valore\r\n"
+                            "09/03/2026;08:05:07;12;112;7,50\r\n"
+                            "09/03/2026;08:06:07;3;\"A;\"\"3\"\"\";5,29\r\n"));
+}
+
+// A full disk (here a file-size limit) while a line is appended: the log
+// keeps its whole lines and nothing of the new one, and the caller is told.
+void TestCodice::logNeverEndsInHalfALine()
+{
+    TempProgramFolder folder;
+    const QDateTime quando(QDate(2026, 3, 9), QTime(8, 5, 7));
+    RegistroIncassi::registra(QStringLiteral("Mensa"), quando, 1, QStringLiteral("1"), QStringLiteral("7,50"));
+    const QByteArray prima = contenuto(RegistroIncassi::percorso(QStringLiteral("Mensa")));
+    bool failed = false;
+    {
+        FileSizeLimit limit(prima.size() + 10);
+        try {
+            RegistroIncassi::registra(QStringLiteral("Mensa"), quando, 2, QStringLiteral("2"),
+                                      QStringLiteral("7,50"));
+        } catch (const IoError &) {
+            failed = true;
+        }
+    }
+    QVERIFY(failed);
+    QCOMPARE(contenuto(RegistroIncassi::percorso(QStringLiteral("Mensa"))), prima);
+}
+
+void TestCodice::valueAsCents_data()
+{
+    QTest::addColumn<QString>("testo");
+    QTest::addColumn<qint64>("centesimi");
+    QTest::newRow("comma") << "1234,50" << qint64(123450);
+    QTest::newRow("grouped") << "1.234,5" << qint64(123450);
+    QTest::newRow("point") << "7.5" << qint64(750);
+    QTest::newRow("whole") << "12" << qint64(1200);
+    QTest::newRow("blank") << "  " << qint64(-1);
+    QTest::newRow("words") << "sette" << qint64(-1);
+    QTest::newRow("three decimals round") << "7,505" << qint64(751);
+}
+
+void TestCodice::valueAsCents()
+{
+    QFETCH(QString, testo);
+    QFETCH(qint64, centesimi);
+    const auto letto = centesimiDelValore(testo);
+    QCOMPARE(letto ? *letto : qint64(-1), centesimi);
+}
+
+QTEST_GUILESS_MAIN(TestCodice)
+#include "tst_codice.moc"

@@ -1,0 +1,248 @@
+#include "verifica/CassaBuoni.h"
+
+#include "archive/Archivio.h"
+#include "platform/TextRules.h"
+#include "verifica/ChiaveVerifica.h"
+#include "verifica/CodiceVerifica.h"
+#include "verifica/RegistroIncassi.h"
+#include "verifica/ValoreBuono.h"
+
+namespace {
+
+QString campo(const TScheda &scheda, int field) { return TextRules::trimmed(scheda[field]); }
+
+bool stessoNumero(const TScheda &scheda, const QString &numero)
+{
+    return TextRules::upperAscii(campo(scheda, TScheda::Numero))
+           == TextRules::upperAscii(TextRules::trimmed(numero));
+}
+
+// Closes the archive whatever happens in between.
+struct Aperto {
+    TArchivio archivio;
+    explicit Aperto(const QString &path) { archivio.Apri(path); }
+    ~Aperto()
+    {
+        try {
+            archivio.Chiudi();
+        } catch (...) {
+        }
+    }
+};
+
+}
+
+CassaBuoni::CassaBuoni(const QString &archivePath, const QString &archivio)
+    : m_path(archivePath), m_archivio(archivio)
+{
+}
+
+bool CassaBuoni::preparaIndice(const IndiceNumeri::Avanzamento &avanzamento)
+{
+    Aperto a(m_path);
+    m_indicePronto = m_indice.costruisci(a.archivio, avanzamento);
+    return m_indicePronto;
+}
+
+QDate CassaBuoni::fineValidita(const TScheda &scheda)
+{
+    return QDate::fromString(campo(scheda, TScheda::FineValidita), QStringLiteral("dd/MM/yyyy"));
+}
+
+QString CassaBuoni::codiceDi(int posizione, const TScheda &scheda) const
+{
+    CodiceVerifica::DatiCodice dati;
+    dati.archivio = m_archivio;
+    dati.posizione = posizione;
+    dati.numero = campo(scheda, TScheda::Numero);
+    dati.valore = campo(scheda, TScheda::Valore);
+    dati.fineValidita = campo(scheda, TScheda::FineValidita);
+    return CodiceVerifica::calcola(m_chiave, dati);
+}
+
+CassaBuoni::Riscontro CassaBuoni::esamina(int posizione, const TScheda &scheda, const QString &codice,
+                                          const QDate &oggi) const
+{
+    Riscontro r;
+    r.posizione = posizione;
+    r.scheda = scheda;
+    if (!CodiceVerifica::uguali(codice, codiceDi(posizione, scheda)))
+        r.esito = Esito::CodiceErrato;
+    else if (campo(scheda, TScheda::Incassato) == incassatoSi())
+        r.esito = Esito::GiaIncassato;
+    else if (!fineValidita(scheda).isValid() || fineValidita(scheda) < oggi)
+        r.esito = Esito::Scaduto;
+    else
+        r.esito = Esito::Valido;
+    r.messaggio = messaggio(r.esito, scheda);
+    return r;
+}
+
+CassaBuoni::Riscontro CassaBuoni::verifica(const QString &testo, const QDate &oggi)
+{
+    Riscontro r;
+    const LetturaScansione l = Scansione::leggi(testo);
+    switch (l.tipo) {
+    case LetturaScansione::Tipo::Vuota:
+        return r;
+    case LetturaScansione::Tipo::NonValida:
+        r.esito = Esito::NonValida;
+        r.messaggio = messaggio(r.esito);
+        return r;
+    case LetturaScansione::Tipo::AltroProgramma:
+        r.esito = Esito::AltroProgramma;
+        r.messaggio = messaggio(r.esito);
+        return r;
+    case LetturaScansione::Tipo::Qr:
+    case LetturaScansione::Tipo::Digitata:
+        break;
+    }
+    if (l.tipo == LetturaScansione::Tipo::Qr && l.archivio != m_archivio) {
+        r.esito = Esito::AltroArchivio;
+        r.messaggio = messaggio(r.esito, TScheda(), l.archivio);
+        return r;
+    }
+    try {
+        if (m_chiave.isEmpty())
+            m_chiave = ChiaveVerifica::perVerifica();
+    } catch (const VelmoraError &e) {
+        r.esito = Esito::ErroreChiave;
+        r.messaggio = e.message();
+        return r;
+    }
+
+    TScheda sconosciuta;
+    sconosciuta[TScheda::Numero] = l.numero;
+    try {
+        Aperto a(m_path);
+        if (l.tipo == LetturaScansione::Tipo::Qr) {
+            if (l.posizione > a.archivio.NumeroSchede()) {
+                r.esito = Esito::Sconosciuto;
+                r.messaggio = messaggio(r.esito, sconosciuta);
+                return r;
+            }
+            const TScheda scheda = a.archivio.LeggiScheda(l.posizione);
+            // A QR code whose number is not the record's was altered or made elsewhere.
+            if (!stessoNumero(scheda, l.numero)) {
+                r.esito = Esito::CodiceErrato;
+                r.posizione = l.posizione;
+                r.scheda = scheda;
+                r.messaggio = messaggio(r.esito, sconosciuta);
+                return r;
+            }
+            return esamina(l.posizione, scheda, l.codice, oggi);
+        }
+        if (!m_indicePronto)
+            m_indicePronto = m_indice.costruisci(a.archivio);
+        else
+            m_indice.aggiorna(a.archivio);
+        Riscontro primo;
+        for (int p : m_indice.posizioni(l.numero)) {
+            const TScheda scheda = a.archivio.LeggiScheda(p);
+            if (!stessoNumero(scheda, l.numero))
+                continue;
+            // Numbers can repeat in an archive; the code tells which record it is.
+            Riscontro candidato = esamina(p, scheda, l.codice, oggi);
+            if (candidato.esito != Esito::CodiceErrato)
+                return candidato;
+            if (primo.posizione == 0)
+                primo = candidato;
+        }
+        if (primo.posizione != 0)
+            return primo;
+        r.esito = Esito::Sconosciuto;
+        r.messaggio = messaggio(r.esito, sconosciuta);
+        return r;
+    } catch (const IoError &) {
+        r.esito = Esito::ErroreArchivio;
+        r.messaggio = messaggio(r.esito);
+        return r;
+    }
+}
+
+CassaBuoni::Riscontro CassaBuoni::incassa(const Riscontro &trovato, const QDateTime &quando)
+{
+    Riscontro r = trovato;
+    if (trovato.esito != Esito::Valido && trovato.esito != Esito::Scaduto)
+        return r;
+    TScheda nuova = trovato.scheda;
+    nuova[TScheda::Incassato] = incassatoSi();
+    try {
+        Aperto a(m_path);
+        a.archivio.ScriviScheda(trovato.posizione, nuova, &trovato.scheda);
+    } catch (const SchedaModificata &e) {
+        r.esito = Esito::Modificata;
+        r.scheda = e.suDisco();
+        r.messaggio = messaggio(r.esito, trovato.scheda, QString::number(trovato.posizione));
+        return r;
+    } catch (const IoError &) {
+        r.esito = Esito::ErroreArchivio;
+        r.messaggio = messaggio(r.esito);
+        return r;
+    }
+    r.scheda = nuova;
+    try {
+        RegistroIncassi::registra(m_archivio, quando, trovato.posizione, campo(nuova, TScheda::Numero),
+                                  campo(nuova, TScheda::Valore));
+    } catch (const IoError &e) {
+        r.esito = Esito::ErroreRegistro;
+        r.messaggio = messaggio(r.esito, nuova, e.message());
+        return r;
+    }
+    r.esito = Esito::Incassato;
+    r.messaggio = messaggio(r.esito, nuova);
+    return r;
+}
+
+QString CassaBuoni::messaggio(Esito esito, const TScheda &scheda, const QString &dettaglio)
+{
+    const QString numero = campo(scheda, TScheda::Numero);
+    switch (esito) {
+    case Esito::Vuota:
+        return QString();
+    case Esito::Valido:
+        return QStringLiteral("Buono pasto n. %1 valido.").arg(numero);
+    case Esito::Incassato: {
+        const auto centesimi = centesimiDelValore(scheda[TScheda::Valore]);
+        const QString valore = centesimi ? testoEuro(*centesimi) : campo(scheda, TScheda::Valore);
+        return QStringLiteral("Buono pasto n. %1 incassato (%2).").arg(numero, valore);
+    }
+    case Esito::Scaduto:
+        if (!fineValidita(scheda).isValid())
+            return QStringLiteral("Attenzione: il buono pasto n. %1 non ha una data di scadenza valida.").arg(numero);
+        return QStringLiteral("Attenzione: il buono pasto n. %1 \u00E8 scaduto il %2.")
+            .arg(numero, campo(scheda, TScheda::FineValidita));
+    case Esito::GiaIncassato:
+        return QStringLiteral("Attenzione: il buono pasto n. %1 risulta gi\u00E0 incassato.").arg(numero);
+    case Esito::Sconosciuto:
+        return QStringLiteral("Attenzione: nessun buono pasto con il numero %1 in questo archivio.").arg(numero);
+    case Esito::CodiceErrato:
+        return QStringLiteral("Attenzione: il codice di verifica non corrisponde al buono pasto n. %1. Il buono "
+                              "potrebbe essere contraffatto o il codice \u00E8 stato digitato in modo errato.")
+            .arg(numero);
+    case Esito::AltroArchivio:
+        return QStringLiteral("Attenzione: il buono pasto letto appartiene all'archivio \"%1\", non a quello "
+                              "aperto.")
+            .arg(dettaglio);
+    case Esito::NonValida:
+        return QStringLiteral("Attenzione: testo non riconosciuto. Leggere il codice QR del buono oppure digitare "
+                              "il numero del buono e il codice di verifica separati da uno spazio.");
+    case Esito::AltroProgramma:
+        return QStringLiteral("Attenzione: il codice letto non \u00E8 quello di un buono pasto emesso con questo "
+                              "programma.");
+    case Esito::Modificata:
+        return QStringLiteral("Attenzione: la scheda n. %1 \u00E8 stata modificata da un'altra postazione nel "
+                              "frattempo; il buono non \u00E8 stato incassato. Leggere di nuovo il buono.")
+            .arg(dettaglio);
+    case Esito::ErroreArchivio:
+        return QStringLiteral("Attenzione: il sistema non permette di accedere all'archivio; il buono non \u00E8 "
+                              "stato incassato.");
+    case Esito::ErroreRegistro:
+        return QStringLiteral("Attenzione: il buono pasto n. %1 \u00E8 stato incassato, ma non \u00E8 stato "
+                              "possibile annotarlo nel registro degli incassi (%2). Annotare l'incasso a mano.")
+            .arg(numero, dettaglio);
+    case Esito::ErroreChiave:
+        return dettaglio;
+    }
+    return QString();
+}

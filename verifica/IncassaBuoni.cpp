@@ -1,0 +1,259 @@
+#include "verifica/IncassaBuoni.h"
+
+#include "app/PageWindows.h"
+#include "platform/LocaleSettings.h"
+#include "platform/TextRules.h"
+#include "platform/Ui.h"
+#include "search/AvanzamentoLettura.h"
+#include "verifica/ValoreBuono.h"
+#include "workstation/Biglietti.h"
+
+#include <QDateTime>
+#include <QFileInfo>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QVBoxLayout>
+
+#include <functional>
+
+namespace {
+
+const char kVerde[] = "#1b7f3b";
+const char kRosso[] = "#dc143c";
+
+QLabel *etichetta(const QString &testo, QWidget *parent)
+{
+    auto *l = new QLabel(testo, parent);
+    l->setStyleSheet(QStringLiteral(
+        "QLabel { color: #1d3f6e; font-family: 'Verdana'; font-size: 12pt; font-weight: bold; }"));
+    return l;
+}
+
+QLabel *valore(QWidget *parent)
+{
+    auto *l = new QLabel(parent);
+    l->setStyleSheet(QStringLiteral(
+        "QLabel { color: black; font-family: 'Verdana'; font-size: 16pt; font-weight: bold; }"));
+    l->setTextInteractionFlags(Qt::NoTextInteraction);
+    return l;
+}
+
+TfrmBiglietti *postazioneDi(QWidget *owner)
+{
+    if (auto *w = qobject_cast<TfrmBiglietti *>(owner))
+        return w;
+    return PageWindows::instance().frmBiglietti;
+}
+
+}
+
+TfrmIncassaBuoni::TfrmIncassaBuoni(QWidget *owner) : DialogWindow(owner)
+{
+    LocaleSettings::apply();
+    setWindowTitle(QStringLiteral(" Incassa buoni"));
+    setGradient(QColor(0x46, 0x82, 0xB4), Qt::white);
+
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(16, 16, 16, 16);
+    column->setSpacing(10);
+
+    auto *banner = new QLabel(QStringLiteral("INCASSO BUONI PASTO"), this);
+    banner->setAlignment(Qt::AlignCenter);
+    banner->setFixedHeight(48);
+    banner->setStyleSheet(QStringLiteral(
+        "QLabel { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #5b9bd5, stop:1 #2e6da4);"
+        " color: white; font-family: 'Verdana'; font-size: 18pt; font-weight: bold;"
+        " letter-spacing: 2px; border-radius: 6px; }"));
+    column->addWidget(banner);
+
+    auto *istruzioni = new QLabel(
+        QStringLiteral("Leggere il codice QR del buono con il lettore, oppure digitare il numero del buono e il "
+                       "codice di verifica separati da uno spazio, poi premere Invio."),
+        this);
+    istruzioni->setWordWrap(true);
+    istruzioni->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+    istruzioni->setStyleSheet(QStringLiteral(
+        "QLabel { background: #eef4fb; color: #1f3f66; font-family: 'Verdana'; font-size: 10pt;"
+        " border: 1px solid #9fbfdf; border-radius: 6px; padding: 6px 10px; }"));
+    column->addWidget(istruzioni);
+
+    txtLettura = new QLineEdit(this);
+    txtLettura->setObjectName(QStringLiteral("txtLettura"));
+    QFont campo(QStringLiteral("Verdana"), 16);
+    campo.setBold(true);
+    txtLettura->setFont(campo);
+    txtLettura->setStyleSheet(QStringLiteral(
+        "QLineEdit { background: white; border: 2px solid #2e6da4; border-radius: 6px; padding: 4px 8px; }"));
+    column->addWidget(txtLettura);
+
+    lblEsito = new QLabel(this);
+    lblEsito->setObjectName(QStringLiteral("lblEsito"));
+    lblEsito->setWordWrap(true);
+    lblEsito->setAlignment(Qt::AlignCenter);
+    lblEsito->setMinimumHeight(84);
+    column->addWidget(lblEsito);
+    mostraEsito(QString(), true);
+
+    auto *scheda = new QFrame(this);
+    scheda->setObjectName(QStringLiteral("shpScheda"));
+    scheda->setStyleSheet(QStringLiteral(
+        "QFrame#shpScheda { background: #fffbe6; border: 2px solid #ffa500; border-radius: 6px; }"));
+    auto *grid = new QGridLayout(scheda);
+    grid->setContentsMargins(14, 10, 14, 10);
+    grid->setHorizontalSpacing(14);
+    grid->setVerticalSpacing(6);
+    lblDipendente = valore(scheda);
+    lblNumero = valore(scheda);
+    lblValore = valore(scheda);
+    lblValidita = valore(scheda);
+    lblStato = valore(scheda);
+    const struct { const char *testo; QLabel *campo; } righe[] = {
+        {"Dipendente:", lblDipendente}, {"Numero:", lblNumero}, {"Valore:", lblValore},
+        {"Validit\u00E0:", lblValidita}, {"Stato:", lblStato}};
+    int r = 0;
+    for (const auto &riga : righe) {
+        grid->addWidget(etichetta(QString::fromUtf8(riga.testo), scheda), r, 0);
+        grid->addWidget(riga.campo, r++, 1);
+    }
+    grid->setColumnStretch(1, 1);
+    column->addWidget(scheda);
+
+    auto *bottom = new QHBoxLayout;
+    lblSessione = new QLabel(this);
+    lblSessione->setObjectName(QStringLiteral("lblSessione"));
+    lblSessione->setStyleSheet(QStringLiteral(
+        "QLabel { color: #1d3f6e; font-family: 'Verdana'; font-size: 12pt; font-weight: bold; }"));
+    btnChiudi = new QPushButton(QStringLiteral("Chiudi"), this);
+    btnChiudi->setFont(QFont(QStringLiteral("Verdana"), 10));
+    btnChiudi->setCursor(Qt::PointingHandCursor);
+    btnChiudi->setAutoDefault(false);
+    btnChiudi->setMinimumSize(120, 32);
+    bottom->addWidget(lblSessione, 1);
+    bottom->addWidget(btnChiudi);
+    column->addLayout(bottom);
+    aggiornaSessione();
+
+    // Fits a 1366x768 screen with its task bar and title bar.
+    resize(820, 600);
+
+    // Enter reads; the window has no default button, so a scanner's Enter never closes it.
+    connect(txtLettura, &QLineEdit::returnPressed, this, &TfrmIncassaBuoni::txtLetturaReturn);
+    connect(btnChiudi, &QPushButton::clicked, this, &QDialog::accept);
+
+    if (TfrmBiglietti *w = postazioneDi(owner)) {
+        const QString path = TextRules::trimmed(w->lblFile->text());
+        m_cassa = std::make_unique<CassaBuoni>(path, QFileInfo(path).completeBaseName());
+    }
+}
+
+TfrmIncassaBuoni::~TfrmIncassaBuoni() = default;
+
+void TfrmIncassaBuoni::showEvent(QShowEvent *event)
+{
+    DialogWindow::showEvent(event);
+    if (!event->spontaneous())
+        FormShow();
+}
+
+void TfrmIncassaBuoni::FormShow()
+{
+    txtLettura->setFocus(Qt::OtherFocusReason);
+    if (!m_cassa)
+        return;
+    // Typed numbers are found through an index of the archive's numbers;
+    // a scanned QR code names its record and needs none.
+    AvanzamentoLettura avanzamento(this, QStringLiteral("Preparazione dell'elenco dei numeri dei buoni..."));
+    try {
+        m_cassa->preparaIndice(std::ref(avanzamento));
+    } catch (const std::exception &) {
+        mostraEsito(CassaBuoni::messaggio(CassaBuoni::Esito::ErroreArchivio), false);
+    }
+    txtLettura->setFocus(Qt::OtherFocusReason);
+}
+
+void TfrmIncassaBuoni::mostraEsito(const QString &testo, bool positivo)
+{
+    m_positivo = positivo;
+    lblEsito->setText(testo);
+    lblEsito->setStyleSheet(QStringLiteral("QLabel { color: %1; font-family: 'Verdana'; font-size: 15pt;"
+                                           " font-weight: bold; }")
+                                .arg(QLatin1String(positivo ? kVerde : kRosso)));
+}
+
+void TfrmIncassaBuoni::mostraScheda(const CassaBuoni::Riscontro &r)
+{
+    const bool trovata = r.posizione > 0;
+    auto campo = [&](int field) { return trovata ? TextRules::trimmed(r.scheda[field]) : QString(); };
+    lblDipendente->setText(campo(TScheda::Dipendente));
+    lblNumero->setText(campo(TScheda::Numero));
+    const auto centesimi = centesimiDelValore(campo(TScheda::Valore));
+    lblValore->setText(centesimi ? testoEuro(*centesimi) : campo(TScheda::Valore));
+    lblValidita->setText(trovata ? QStringLiteral("dal %1 al %2")
+                                       .arg(campo(TScheda::InizioValidita), campo(TScheda::FineValidita))
+                                 : QString());
+    QString stato;
+    if (trovata) {
+        if (campo(TScheda::Incassato) == incassatoSi())
+            stato = QStringLiteral("Incassato");
+        else {
+            const QDate fine = CassaBuoni::fineValidita(r.scheda);
+            stato = fine.isValid() && fine < QDate::currentDate() ? QStringLiteral("Scaduto, non incassato")
+                                                                 : QStringLiteral("Non incassato");
+        }
+    }
+    lblStato->setText(stato);
+}
+
+void TfrmIncassaBuoni::aggiungiAlTotale(const QString &valoreBuono)
+{
+    ++m_incassati;
+    if (const auto centesimi = centesimiDelValore(valoreBuono))
+        m_totaleCentesimi += *centesimi;
+    else
+        ++m_senzaImporto;
+}
+
+void TfrmIncassaBuoni::aggiornaSessione()
+{
+    QString testo = QStringLiteral("Incassati in questa sessione: %1   Totale: %2")
+                        .arg(m_incassati)
+                        .arg(testoEuro(m_totaleCentesimi));
+    if (m_senzaImporto > 0)
+        testo += QStringLiteral(" (%1 senza importo leggibile)").arg(m_senzaImporto);
+    lblSessione->setText(testo);
+}
+
+void TfrmIncassaBuoni::txtLetturaReturn()
+{
+    const QString testo = txtLettura->text();
+    // Emptied at once: the next scan starts on a clean field.
+    txtLettura->clear();
+    txtLettura->setFocus(Qt::OtherFocusReason);
+    if (!m_cassa)
+        return;
+    CassaBuoni::Riscontro r = m_cassa->verifica(testo, QDate::currentDate());
+    if (r.esito == CassaBuoni::Esito::Vuota)
+        return;
+    mostraScheda(r);
+    bool incassare = r.esito == CassaBuoni::Esito::Valido;
+    if (r.esito == CassaBuoni::Esito::Scaduto) {
+        mostraEsito(r.messaggio, false);
+        incassare = Ui::confirm(this, r.messaggio + QStringLiteral("\r\n\r\nSi desidera incassarlo comunque?"))
+                    == Ui::Answer::Yes;
+    }
+    if (incassare) {
+        r = m_cassa->incassa(r, QDateTime::currentDateTime());
+        mostraScheda(r);
+        if (r.esito == CassaBuoni::Esito::Incassato || r.esito == CassaBuoni::Esito::ErroreRegistro) {
+            aggiungiAlTotale(TextRules::trimmed(r.scheda[TScheda::Valore]));
+            aggiornaSessione();
+        }
+    }
+    mostraEsito(r.messaggio, r.esito == CassaBuoni::Esito::Incassato);
+    txtLettura->setFocus(Qt::OtherFocusReason);
+}

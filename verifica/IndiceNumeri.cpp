@@ -1,0 +1,85 @@
+#include "verifica/IndiceNumeri.h"
+
+#include "archive/Archivio.h"
+#include "archive/Scheda.h"
+#include "platform/Cp1252.h"
+
+#include <algorithm>
+
+namespace {
+constexpr int kBlocco = 4096;
+}
+
+quint64 IndiceNumeri::chiave(const QByteArray &numero)
+{
+    int inizio = 0;
+    int fine = int(numero.size());
+    while (inizio < fine && quint8(numero[inizio]) <= 0x20)
+        ++inizio;
+    while (fine > inizio && quint8(numero[fine - 1]) <= 0x20)
+        --fine;
+    // FNV-1a, 64 bits.
+    quint64 h = 14695981039346656037ull;
+    for (int i = inizio; i < fine; ++i) {
+        quint8 c = quint8(numero[i]);
+        if (c >= 'a' && c <= 'z')
+            c = quint8(c - 'a' + 'A');
+        h ^= c;
+        h *= 1099511628211ull;
+    }
+    return h;
+}
+
+void IndiceNumeri::aggiungi(const QByteArray &blocco, int primaPosizione)
+{
+    const int offset = TScheda::offset(TScheda::Numero);
+    const int capacita = TScheda::capacity(TScheda::Numero);
+    const int n = int(blocco.size() / TScheda::kSize);
+    for (int i = 0; i < n; ++i) {
+        const char *slot = blocco.constData() + qsizetype(i) * TScheda::kSize + offset;
+        const int lunghezza = std::min(int(quint8(slot[0])), capacita);
+        m_voci.emplace_back(chiave(QByteArray::fromRawData(slot + 1, lunghezza)), primaPosizione + i);
+    }
+}
+
+bool IndiceNumeri::costruisci(TArchivio &archivio, const Avanzamento &avanzamento)
+{
+    m_voci.clear();
+    m_schede = 0;
+    const int totale = archivio.NumeroSchede();
+    m_voci.reserve(size_t(totale));
+    for (int prima = 1; prima <= totale; prima += kBlocco) {
+        if (avanzamento && !avanzamento(prima - 1, totale)) {
+            m_voci.clear();
+            m_voci.shrink_to_fit();
+            return false;
+        }
+        aggiungi(archivio.LeggiBlocco(prima, std::min(kBlocco, totale - prima + 1)), prima);
+    }
+    std::sort(m_voci.begin(), m_voci.end());
+    m_schede = totale;
+    return true;
+}
+
+void IndiceNumeri::aggiorna(TArchivio &archivio)
+{
+    const int totale = archivio.NumeroSchede();
+    if (totale <= m_schede)
+        return;
+    const size_t prima = m_voci.size();
+    for (int p = m_schede + 1; p <= totale; p += kBlocco)
+        aggiungi(archivio.LeggiBlocco(p, std::min(kBlocco, totale - p + 1)), p);
+    std::sort(m_voci.begin() + qsizetype(prima), m_voci.end());
+    std::inplace_merge(m_voci.begin(), m_voci.begin() + qsizetype(prima), m_voci.end());
+    m_schede = totale;
+}
+
+QVector<int> IndiceNumeri::posizioni(const QString &numero) const
+{
+    const quint64 k = chiave(Cp1252::encode(numero));
+    QVector<int> out;
+    auto it = std::lower_bound(m_voci.begin(), m_voci.end(), std::make_pair(k, 0));
+    for (; it != m_voci.end() && it->first == k; ++it)
+        out.append(it->second);
+    return out;
+}

@@ -24,4 +24,11 @@ QString makerSite() { return setting("SitoWeb", VELMORA_MAKER_SITE); }
 
 QString makerEmail() { return setting("Email", VELMORA_MAKER_EMAIL); }
 
+int backupsKept()
+{
+    bool ok = false;
+    const int n = setting("BackupConservati", "20").toInt(&ok);
+    return ok && n >= 1 ? n : 20;
+}
+
 }

@@ -9,4 +9,7 @@ QString fileName();
 QString messagingSendPage();
 QString makerSite();
 QString makerEmail();
+// How many backups of each archive are kept ("BackupConservati", 20 when
+// missing, not a number or below 1).
+int backupsKept();
 }

@@ -3,6 +3,7 @@
 #include "archive/Archivio.h"
 #include "archive/LogoStore.h"
 #include "bench/Generatore.h"
+#include "bench/MisureBackup.h"
 #include "export/RecordsModel.h"
 #include "export/SpreadsheetWriter.h"
 #include "export/WorkbookWriter.h"
@@ -329,6 +330,9 @@ const Misura kMisure[] = {
     {"sql_esporta", false, sqlEsporta, nullptr},
     {"sql_ultima", true, sqlUltima, nullptr},
     {"sql_accoda", true, sqlAccoda, sqlRipristina},
+    {"backup", false, backupArchivio, nullptr},
+    {"gzip_1", false, gzipUno, nullptr},
+    {"zip_1", false, zipUno, nullptr},
 };
 
 }

@@ -1,7 +1,7 @@
 // Times what the user waits for on large archives, beside a plain read of the
 // archive file and SQLite answering the same questions over the same records.
 //
-//   velmora_bench [--cartella DIR] [--dimensioni 10000,100000] [--ripetizioni N]
+//   velmora_bench [--cartella DIR] [--dimensioni 10000,100000] [--ripetizioni N] [--solo-backup]
 //
 // Each measurement runs in a child process of its own, so that its peak
 // memory (the growth of the child's peak resident size, VmHWM, over what it
@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <exception>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -179,6 +180,8 @@ int pilota(const QStringList &args)
     for (const QString &d : argomento(args, QStringLiteral("--dimensioni"), QStringLiteral("10000,100000"))
                                 .split(QLatin1Char(','), Qt::SkipEmptyParts))
         dimensioni << d.toInt();
+    // --solo-backup: only the backup table (its figures need no SQLite run).
+    const bool soloBackup = args.contains(QStringLiteral("--solo-backup"));
     const int ripetizioniRichieste = argomento(args, QStringLiteral("--ripetizioni"), QStringLiteral("0")).toInt();
 
     bool tutteOk = true;
@@ -215,6 +218,8 @@ int pilota(const QStringList &args)
             return fatte.value(key);
         };
         for (const Riga &r : kRighe) {
+            if (soloBackup)
+                break;
             const Cifre f = cifre(r.file);
             const Cifre v = cifre(r.velmora);
             const Cifre s = cifre(r.sqlite);
@@ -233,6 +238,23 @@ int pilota(const QStringList &args)
         const Cifre flusso = cifre("file_flusso");
         stampa(QStringLiteral("(the archive read through one reused 1 MB buffer instead: %1, peak %2)")
                    .arg(tempo(flusso, false), memoria(flusso)));
+        // Backup beside the usual compressors, on the same file in the same run.
+        stampa(QString());
+        stampa(QStringLiteral("%1 | %2 %3 | %4 | %5").arg(QStringLiteral("Backup of the archive"), -30)
+                   .arg(QStringLiteral("time"), 11).arg(QStringLiteral("peak"), 9)
+                   .arg(QStringLiteral("output"), 11).arg(QStringLiteral("time / zip -1"), 13));
+        stampa(QString(84, QLatin1Char('-')));
+        const Cifre zip1 = cifre("zip_1");
+        const std::pair<const char *, const char *> compressori[] = {
+            {"Velmora backup (verified)", "backup"}, {"gzip -1", "gzip_1"}, {"zip -1", "zip_1"}};
+        for (const auto &[titolo, misura] : compressori) {
+            const Cifre b = cifre(misura);
+            tutteOk = tutteOk && b.ok;
+            stampa(QStringLiteral("%1 | %2 %3 | %4 | %5").arg(QString::fromLatin1(titolo), -30)
+                       .arg(tempo(b, false), 11).arg(memoria(b), 9)
+                       .arg(b.ok ? QStringLiteral("%1 MB").arg(b.righe / 1024.0, 0, 'f', 1) : QString(), 11)
+                       .arg(rapporto(b, zip1), 13));
+        }
     }
     stampa(QString());
     stampa(QStringLiteral("Times: median of the passes, files in the page cache; the search filters are "

@@ -333,6 +333,7 @@ const Misura kMisure[] = {
     {"backup", false, backupArchivio, nullptr},
     {"gzip_1", false, gzipUno, nullptr},
     {"zip_1", false, zipUno, nullptr},
+    {"zip_1_sync", false, zipUnoSync, nullptr},
 };
 
 }

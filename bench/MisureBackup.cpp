@@ -48,3 +48,11 @@ Risultato zipUno(const Contesto &c)
     esegui(QStringLiteral("zip"), {QStringLiteral("-1"), QStringLiteral("-q"), QStringLiteral("-j"), out, c.archivio});
     return {kilobyte(out), nullptr};
 }
+
+Risultato zipUnoSync(const Contesto &c)
+{
+    // zip -1 made as lasting as the backup: its file flushed to the disk.
+    const Risultato r = zipUno(c);
+    esegui(QStringLiteral("sync"), {c.cartella + c.nome + QStringLiteral("-zip1.zip")});
+    return r;
+}

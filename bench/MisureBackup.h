@@ -7,3 +7,5 @@
 Risultato backupArchivio(const Contesto &c);
 Risultato gzipUno(const Contesto &c);
 Risultato zipUno(const Contesto &c);
+// zip -1, then its file flushed to disk (sync FILE), as the backup does.
+Risultato zipUnoSync(const Contesto &c);

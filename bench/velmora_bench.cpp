@@ -246,7 +246,8 @@ int pilota(const QStringList &args)
         stampa(QString(84, QLatin1Char('-')));
         const Cifre zip1 = cifre("zip_1");
         const std::pair<const char *, const char *> compressori[] = {
-            {"Velmora backup (verified)", "backup"}, {"gzip -1", "gzip_1"}, {"zip -1", "zip_1"}};
+            {"Velmora backup (verified)", "backup"}, {"gzip -1", "gzip_1"}, {"zip -1", "zip_1"},
+            {"zip -1, then sync of its file", "zip_1_sync"}};
         for (const auto &[titolo, misura] : compressori) {
             const Cifre b = cifre(misura);
             tutteOk = tutteOk && b.ok;

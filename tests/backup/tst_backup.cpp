@@ -7,6 +7,7 @@
 #include "backup/BackupAutomatico.h"
 #include "backup/Conservazione.h"
 #include "backup/ContenutoBackup.h"
+#include "backup/GiornaleRipristino.h"
 #include "backup/LetturaBackup.h"
 #include "backup/NomiBackup.h"
 #include "backup/Ripristino.h"
@@ -70,6 +71,7 @@ private slots:
     void craftedZipsAreRefused_data();
     void craftedZipsAreRefused();
     void interruptedExtractionIsRemoved();
+    void interruptedSwapIsFinished();
 };
 
 void TestBackup::roundTripByteForByte()
@@ -429,6 +431,33 @@ void TestBackup::interruptedExtractionIsRemoved()
     QCOMPARE(Ripristino::completaInterrotti(), QStringList());
     QVERIFY(!QFileInfo::exists(Ripristino::cartellaLavoro(kNome)));
     QCOMPARE(insiemeArchivio(kNome), a);
+}
+
+// Cut off after the journal, with part of the old set moved aside: the next
+// opening finishes the restore.
+void TestBackup::interruptedSwapIsFinished()
+{
+    TempProgramFolder folder;
+    const FileSet a = statoDiProva(kNome, 10, 2, 92);
+    poniInsieme(kNome, a);
+    const QString zip = backup();
+    poniInsieme(kNome, statoDiProva(kNome, 4, 3, 93));
+    ContenutoBackup c;
+    QString error;
+    QVERIFY(LetturaBackup::esamina(zip, &c, &error));
+    const QString work = Ripristino::cartellaLavoro(kNome);
+    QVERIFY(LetturaBackup::estrai(zip, c, work + QStringLiteral("/nuovo"), kNome, &error));
+    GiornaleRipristino g;
+    g.archivio = kNome;
+    g.vecchi = insiemeArchivio(kNome).keys();
+    for (const ContenutoBackup::Voce &v : c.voci)
+        g.nuovi << LetturaBackup::destinazione(c, v.nome, kNome);
+    scriviFile(work + QStringLiteral("/giornale"), g.encode());
+    QVERIFY(QDir().mkpath(work + QStringLiteral("/vecchio")));
+    QVERIFY(QFile::rename(folder.file(QStringLiteral("Mensa.eur")), work + QStringLiteral("/vecchio/Mensa.eur")));
+    QCOMPARE(Ripristino::completaInterrotti(), QStringList{kNome});
+    QCOMPARE(insiemeArchivio(kNome), a);
+    QVERIFY(!QFileInfo::exists(work));
 }
 
 QTEST_GUILESS_MAIN(TestBackup)

@@ -1,6 +1,7 @@
 #include "app/Application.h"
 
 #include "app/PageWindows.h"
+#include "backup/Ripristino.h"
 #include "platform/Errors.h"
 #include "platform/LocaleSettings.h"
 #include "platform/ProgramFolder.h"
@@ -62,6 +63,9 @@ int runVelmora(int argc, char **argv)
     Application::loadTranslations();
     ProgramFonts::load(ProgramFolder::path() + QStringLiteral("fonts"));
     LocaleSettings::apply();
+    // A restore cut off when the program last ended is finished before any
+    // window lists or opens the archive.
+    Ripristino::completaInterrotti();
     PageWindows &windows = PageWindows::instance();
     windows.createAll();
     windows.showMainWindow();

@@ -8,6 +8,7 @@
 #include "app/PictureButton.h"
 #include "app/Splash.h"
 #include "archives_ui/ApriArchivio.h"
+#include "archives_ui/BackupRipristino.h"
 #include "archives_ui/CreaArchivio.h"
 #include "platform/LocaleSettings.h"
 #include "platform/Ui.h"
@@ -81,6 +82,11 @@ TfrmAvvio::TfrmAvvio()
     titles->addWidget(imgSottotitolo);
     top->addWidget(imgInfo, 0, Qt::AlignTop);
     top->addLayout(titles, 1);
+    imgBackup = new PictureButton(QStringLiteral(":/app/images/backup.svg"), QSize(48, 48), shpTop);
+    imgBackup->setObjectName(QStringLiteral("imgBackup"));
+    imgBackup->setToolTip(QStringLiteral("Backup e ripristino"));
+    imgBackup->setKeyboardReachable();
+    top->addWidget(imgBackup, 0, Qt::AlignTop);
     top->addWidget(imgGuida, 0, Qt::AlignTop);
     column->addWidget(shpTop);
 
@@ -140,6 +146,7 @@ TfrmAvvio::TfrmAvvio()
     connect(imgSito, &PictureButton::clicked, this, &TfrmAvvio::imgSitoClick);
     connect(imgCopyright, &PictureButton::clicked, this, &TfrmAvvio::imgCopyrightClick);
     connect(imgEsci, &PictureButton::clicked, this, &TfrmAvvio::imgEsciClick);
+    connect(imgBackup, &PictureButton::clicked, this, &TfrmAvvio::imgBackupClick);
 }
 
 void TfrmAvvio::imgInfoClick()
@@ -169,6 +176,8 @@ void TfrmAvvio::appEmissioneClick()
 }
 
 void TfrmAvvio::imgSitoClick() { TMisc::Open(ProgramSettings::makerSite()); }
+
+void TfrmAvvio::imgBackupClick() { ApriBackup(this); }
 
 void TfrmAvvio::imgEsciClick() { PageWindows::instance().endProgram(); }
 

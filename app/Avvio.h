@@ -21,6 +21,7 @@ public:
     PictureButton *imgSito = nullptr;
     PictureButton *imgCopyright = nullptr;
     PictureButton *imgEsci = nullptr;
+    PictureButton *imgBackup = nullptr;
 
 public slots:
     void imgInfoClick();
@@ -30,6 +31,7 @@ public slots:
     void imgSitoClick();
     void imgCopyrightClick();
     void imgEsciClick();
+    void imgBackupClick();
 
 protected:
     bool FormClose() override;

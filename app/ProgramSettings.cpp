@@ -30,4 +30,11 @@ bool codiceVerifica()
     return value == QLatin1String("1") || value == QStringLiteral("s\u00EC") || value == QLatin1String("si");
 }
 
+int backupsKept()
+{
+    bool ok = false;
+    const int n = setting("BackupConservati", "20").toInt(&ok);
+    return ok && n >= 1 ? n : 20;
+}
+
 }

@@ -12,4 +12,7 @@ QString makerEmail();
 // Whether printed vouchers carry their verification code (key "CodiceVerifica",
 // "1" or "Sì"); off unless the firm chooses it.
 bool codiceVerifica();
+// How many backups of each archive are kept ("BackupConservati", 20 when
+// missing, not a number or below 1).
+int backupsKept();
 }

@@ -1,5 +1,6 @@
 #include "archive/Archivio.h"
 
+#include "archive/ContaScritture.h"
 #include "archive/OverwriteJournal.h"
 
 #include "platform/FaultInjection.h"
@@ -137,6 +138,8 @@ void TArchivio::writeAt(qint64 offset, const QByteArray &bytes, qint64 *written)
         throw IoError(QStringLiteral("Scrittura non riuscita."));
     if (!m_file.seek(offset))
         throw IoError(SystemErrors::lastText());
+    // Counted before the write: a write that fails part-way changed the file too.
+    ContaScritture::segna(m_file.fileName());
     // A write cut short (a full disk, a size limit) is carried on until the
     // system names its reason; the caller learns how much went to the file.
     qint64 done = 0;

@@ -6,6 +6,7 @@
 #include "app/PictureButton.h"
 #include "archive/Archivio.h"
 #include "archives_ui/Aspetto.h"
+#include "archives_ui/BackupRipristino.h"
 #include "platform/Errors.h"
 #include "platform/FileSystem.h"
 #include "platform/LocaleSettings.h"
@@ -142,6 +143,18 @@ TfrmApriArchivio::TfrmApriArchivio()
                                         QStringLiteral("Apre l'archivio selezionato"), bkgSfondo06);
     bottom->addWidget(btnAnnulla);
     bottom->addStretch(1);
+    // Backups of the selected archive (or of any other) are one click away.
+    btnBackup = new PictureButton(QStringLiteral(":/app/images/backup.svg"), QSize(44, 44), bkgSfondo06);
+    btnBackup->setObjectName(QStringLiteral("btnBackup"));
+    btnBackup->setHint(QStringLiteral("Backup e ripristino"));
+    btnBackup->setToolTip(QStringLiteral("Backup e ripristino"));
+    btnBackup->setKeyboardReachable();
+    auto *lblBackup = new QLabel(QStringLiteral("Backup e ripristino"), bkgSfondo06);
+    lblBackup->setStyleSheet(QStringLiteral("color: #1f4e79; font-family: 'Verdana', 'DejaVu Sans'; font-size: 11pt;"
+                                            " font-weight: bold;"));
+    bottom->addWidget(btnBackup);
+    bottom->addWidget(lblBackup);
+    bottom->addStretch(1);
     bottom->addWidget(btnApri);
     column->addWidget(bkgSfondo06);
 
@@ -152,6 +165,7 @@ TfrmApriArchivio::TfrmApriArchivio()
     connect(btnElimina, &PictureButton::clicked, this, &TfrmApriArchivio::btnEliminaClick);
     connect(btnAnnulla, &PictureButton::clicked, this, &TfrmApriArchivio::btnAnnullaClick);
     connect(imgGuida, &PictureButton::clicked, this, &TfrmApriArchivio::imgGuidaClick);
+    connect(btnBackup, &PictureButton::clicked, this, &TfrmApriArchivio::btnBackupClick);
 }
 
 QString TfrmApriArchivio::percorsoArchivio(const QString &voce)
@@ -233,6 +247,14 @@ void TfrmApriArchivio::btnEliminaClick()
 }
 
 void TfrmApriArchivio::btnAnnullaClick() { close(); }
+
+void TfrmApriArchivio::btnBackupClick()
+{
+    QListWidgetItem *item = selezionato();
+    ApriBackup(this, item ? nomeArchivio(item->text()) : QString());
+    // A restore or an import may have brought an archive back.
+    riempiElenco(false);
+}
 
 void TfrmApriArchivio::imgGuidaClick() { ApriGuida(this, HelpTopic::GestioneArchivi); }
 

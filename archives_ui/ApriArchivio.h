@@ -25,12 +25,14 @@ public:
     PictureButton *imgGuida = nullptr;
     PictureButton *btnAnnulla = nullptr;
     PictureButton *btnApri = nullptr;
+    PictureButton *btnBackup = nullptr;
 
 public slots:
     void btnApriClick();
     void btnEliminaClick();
     void btnAnnullaClick();
     void imgGuidaClick();
+    void btnBackupClick();
 
 protected:
     void FormShow() override;

@@ -4,6 +4,7 @@
 #include "archive/LogoStore.h"
 #include "bench/Finestre.h"
 #include "bench/Generatore.h"
+#include "bench/MisureBackup.h"
 #include "export/RecordsModel.h"
 #include "export/SpreadsheetWriter.h"
 #include "export/WorkbookWriter.h"
@@ -372,6 +373,10 @@ const Misura kMisure[] = {
     {"sql_accoda", true, sqlAccoda, sqlRipristina},
     {"indice_numeri", false, indiceNumeri, nullptr},
     {"trova_numero", true, trovaNumero, nullptr},
+    {"backup", false, backupArchivio, nullptr},
+    {"gzip_1", false, gzipUno, nullptr},
+    {"zip_1", false, zipUno, nullptr},
+    {"zip_1_sync", false, zipUnoSync, nullptr},
 };
 
 }

@@ -1,7 +1,7 @@
 // Times what the user waits for on large archives, beside a plain read of the
 // archive file and SQLite answering the same questions over the same records.
 //
-//   velmora_bench [--cartella DIR] [--dimensioni 10000,100000] [--ripetizioni N]
+//   velmora_bench [--cartella DIR] [--dimensioni 10000,100000] [--ripetizioni N] [--solo-backup]
 //                 [--misure tutte,finestra_tutte,...]   (only these rows)
 //
 // The rows named finestra_* drive the windows themselves, offscreen, through
@@ -29,6 +29,7 @@
 #include <cstdio>
 #include <exception>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -191,6 +192,8 @@ int pilota(const QStringList &args)
     for (const QString &d : argomento(args, QStringLiteral("--dimensioni"), QStringLiteral("10000,100000"))
                                 .split(QLatin1Char(','), Qt::SkipEmptyParts))
         dimensioni << d.toInt();
+    // --solo-backup: only the backup table (its figures need no SQLite run).
+    const bool soloBackup = args.contains(QStringLiteral("--solo-backup"));
     const int ripetizioniRichieste = argomento(args, QStringLiteral("--ripetizioni"), QStringLiteral("0")).toInt();
     const QStringList scelte = argomento(args, QStringLiteral("--misure")).split(QLatin1Char(','), Qt::SkipEmptyParts);
 
@@ -228,6 +231,8 @@ int pilota(const QStringList &args)
             return fatte.value(key);
         };
         for (const Riga &r : kRighe) {
+            if (soloBackup)
+                break;
             if (!scelte.isEmpty() && !scelte.contains(QLatin1String(r.velmora)))
                 continue;
             const Cifre f = cifre(r.file);
@@ -248,12 +253,34 @@ int pilota(const QStringList &args)
         const Cifre flusso = cifre("file_flusso");
         stampa(QStringLiteral("(the archive read through one reused 1 MB buffer instead: %1, peak %2)")
                    .arg(tempo(flusso, false), memoria(flusso)));
-        const Cifre indice = cifre("indice_numeri");
-        const Cifre trova = cifre("trova_numero");
-        tutteOk = tutteOk && indice.ok && trova.ok && trova.righe == 1;
-        stampa(QStringLiteral("Cashing: number index built in %1 (peak %2); a voucher typed as number and code "
-                              "found and checked in %3")
-                   .arg(tempo(indice, false), memoria(indice), tempo(trova, true)));
+        if (!soloBackup && (scelte.isEmpty() || scelte.contains(QLatin1String("trova_numero")))) {
+            const Cifre indice = cifre("indice_numeri");
+            const Cifre trova = cifre("trova_numero");
+            tutteOk = tutteOk && indice.ok && trova.ok && trova.righe == 1;
+            stampa(QStringLiteral("Cashing: number index built in %1 (peak %2); a voucher typed as number and code "
+                                  "found and checked in %3")
+                       .arg(tempo(indice, false), memoria(indice), tempo(trova, true)));
+        }
+        if (soloBackup || scelte.isEmpty() || scelte.contains(QLatin1String("backup"))) {
+            // Backup beside the usual compressors, on the same file in the same run.
+            stampa(QString());
+            stampa(QStringLiteral("%1 | %2 %3 | %4 | %5").arg(QStringLiteral("Backup of the archive"), -30)
+                       .arg(QStringLiteral("time"), 11).arg(QStringLiteral("peak"), 9)
+                       .arg(QStringLiteral("output"), 11).arg(QStringLiteral("time / zip -1"), 13));
+            stampa(QString(84, QLatin1Char('-')));
+            const Cifre zip1 = cifre("zip_1");
+            const std::pair<const char *, const char *> compressori[] = {
+                {"Velmora backup (verified)", "backup"}, {"gzip -1", "gzip_1"}, {"zip -1", "zip_1"},
+                {"zip -1, then sync of its file", "zip_1_sync"}};
+            for (const auto &[titolo, misura] : compressori) {
+                const Cifre b = cifre(misura);
+                tutteOk = tutteOk && b.ok;
+                stampa(QStringLiteral("%1 | %2 %3 | %4 | %5").arg(QString::fromLatin1(titolo), -30)
+                           .arg(tempo(b, false), 11).arg(memoria(b), 9)
+                           .arg(b.ok ? QStringLiteral("%1 MB").arg(b.righe / 1024.0, 0, 'f', 1) : QString(), 11)
+                           .arg(rapporto(b, zip1), 13));
+        }
+        }
     }
     stampa(QString());
     stampa(QStringLiteral("Times: median of the passes, files in the page cache; the search filters are "

@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QDateTime>
+#include <QStorageInfo>
 
 #ifdef Q_OS_WIN
 #include <io.h>
@@ -51,7 +53,7 @@ bool renameOver(const QString &from, const QString &to)
 
 // The rename itself is made lasting by syncing the folder; a failure here
 // changes nothing about the file already in place.
-void syncFolder(const QString &folder)
+void syncFolderNow(const QString &folder)
 {
 #ifndef Q_OS_WIN
     const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY);
@@ -170,7 +172,7 @@ bool publish(const QString &temporary, const QString &path, QString *error)
         QFile::remove(temporary);
         return fail(error, why);
     }
-    syncFolder(QFileInfo(path).absolutePath());
+    syncFolderNow(QFileInfo(path).absolutePath());
     return true;
 }
 }
@@ -286,6 +288,64 @@ int maxPathLength(const QString &folder)
     const long n = ::pathconf(QFile::encodeName(folder).constData(), _PC_PATH_MAX);
     return n > 0 ? int(qMin<long>(n, 1 << 20)) : PATH_MAX;
 #endif
+}
+
+void syncFolder(const QString &folder) { syncFolderNow(folder); }
+
+bool removeFolder(const QString &folder)
+{
+    QDir dir(folder);
+    return !dir.exists() || dir.removeRecursively();
+}
+
+QStringList subfolders(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
+}
+
+qint64 freeBytes(const QString &path)
+{
+    const QStorageInfo storage(path);
+    return storage.isValid() ? storage.bytesAvailable() : -1;
+}
+
+qint64 modifiedMsecs(const QString &path)
+{
+    return QFileInfo(path).lastModified().toMSecsSinceEpoch();
+}
+
+bool copyAtomically(const QString &from, const QString &to, QString *error)
+{
+    return writeAtomicallyWith(
+        to,
+        [&from](const QString &temporary, QString *err) {
+            QFile in(from);
+            if (!in.open(QIODevice::ReadOnly))
+                return fail(err, SystemErrors::lastText());
+            QFile out(temporary);
+            if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+                return fail(err, SystemErrors::lastText());
+            QByteArray buffer(1 << 20, Qt::Uninitialized);
+            for (;;) {
+                const qint64 got = in.read(buffer.data(), buffer.size());
+                if (got < 0)
+                    return fail(err, SystemErrors::lastText());
+                if (got == 0)
+                    break;
+                for (qint64 done = 0; done < got;) {
+                    const qint64 n = out.write(buffer.constData() + done, got - done);
+                    if (n <= 0 || !out.flush())
+                        return fail(err, n < 0 || out.error() != QFileDevice::NoError ? SystemErrors::lastText()
+                                                                                      : QStringLiteral("Scrittura non riuscita."));
+                    done += n;
+                }
+            }
+            out.close();
+            if (out.error() != QFileDevice::NoError)
+                return fail(err, QStringLiteral("Chiusura del file non riuscita."));
+            return true;
+        },
+        error);
 }
 
 }

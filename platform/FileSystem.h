@@ -52,4 +52,17 @@ int maxNameLength(const QString &folder);
 int nameLength(const QString &name);
 // The longest full path the system accepts.
 int maxPathLength(const QString &folder);
+// Makes renames and removals in folder last across a power cut.
+void syncFolder(const QString &folder);
+// Removes a folder with everything in it; true when it is gone.
+bool removeFolder(const QString &folder);
+// Names of the folders directly in folder.
+QStringList subfolders(const QString &folder);
+// Bytes free for this user on the disk that holds path; -1 when unknown.
+qint64 freeBytes(const QString &path);
+// Milliseconds since the epoch of the last change of the file's content.
+qint64 modifiedMsecs(const QString &path);
+// Copies a file whole: through a temporary file beside to, flushed to disk
+// and renamed into place (writeAtomicallyWith); never a partial copy.
+bool copyAtomically(const QString &from, const QString &to, QString *error);
 }

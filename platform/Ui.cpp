@@ -95,6 +95,11 @@ public:
     }
 
     void openUrl(const QUrl &url) override { QDesktopServices::openUrl(url); }
+
+    QString existingFolder(QWidget *parent, const QString &title) override
+    {
+        return QFileDialog::getExistingDirectory(parent, title);
+    }
 };
 
 DesktopHandler &desktop()
@@ -160,6 +165,8 @@ void printPreview(QWidget *parent, QPrinter *printer, const QString &title, cons
 }
 
 void openUrl(const QUrl &url) { handler()->openUrl(url); }
+
+QString existingFolder(QWidget *parent, const QString &title) { return handler()->existingFolder(parent, title); }
 
 void configurePreview(QPrintPreviewDialog *dialog)
 {

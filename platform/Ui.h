@@ -36,6 +36,9 @@ public:
     virtual void printPreview(QWidget *parent, QPrinter *printer, const QString &title,
                               const PagePainter &paint, const PagePrinter &print) = 0;
     virtual void openUrl(const QUrl &url) = 0;
+    // A folder picked by the user; empty when cancelled. A handler that does
+    // not know it answers as if cancelled.
+    virtual QString existingFolder(QWidget *, const QString &) { return QString(); }
 };
 
 // nullptr restores the real, interactive behaviour.
@@ -59,6 +62,7 @@ bool printDialog(QWidget *parent, QPrinter *printer);
 void printPreview(QWidget *parent, QPrinter *printer, const QString &title, const PagePainter &paint,
                   const PagePrinter &print);
 void openUrl(const QUrl &url);
+QString existingFolder(QWidget *parent, const QString &title);
 
 // Trims the desktop print preview to print, zoom, full screen and close,
 // at 100 % zoom.

@@ -1,6 +1,7 @@
 #include "workstation/Biglietti.h"
 #include "verifica/IncassaBuoni.h"
 
+#include "backup/BackupAutomatico.h"
 #include "app/DialogWindow.h"
 #include "app/Guida.h"
 #include "export/ExpBiglietti.h"
@@ -663,6 +664,7 @@ void TfrmBiglietti::FormShow()
         chkPagato->setChecked(false);
     }
     panInfo->setText(QStringLiteral("Pronto per archiviare una nuova scheda..."));
+    BackupAutomatico::apertura(TextRules::trimmed(lblFile->text()));
 }
 
 bool TfrmBiglietti::FormClose()
@@ -681,6 +683,10 @@ bool TfrmBiglietti::FormClose()
         // fail again at every attempt to close.
         Ui::error(this, messaggioErroreDatiBuono(lblFileIni->text()) + QStringLiteral("\r\n\r\n") + e.message());
     }
+    // The archive, its defaults just written and its logos, when this opening changed it.
+    QString erroreBackup;
+    if (!BackupAutomatico::chiusura(TextRules::trimmed(lblFile->text()), &erroreBackup))
+        Ui::error(this, erroreBackup);
     PageWindows::instance().frmAvvio->showPage();
     return true;
 }

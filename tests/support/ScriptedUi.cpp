@@ -82,3 +82,9 @@ void ScriptedUi::printPreview(QWidget *, QPrinter *printer, const QString &title
 }
 
 void ScriptedUi::openUrl(const QUrl &url) { openedUrls.append(url); }
+
+QString ScriptedUi::existingFolder(QWidget *, const QString &title)
+{
+    folderTitle = title;
+    return folderAnswer;
+}

@@ -43,6 +43,7 @@ public:
     void printPreview(QWidget *parent, QPrinter *printer, const QString &title,
                       const Ui::PagePainter &paint, const Ui::PagePrinter &print) override;
     void openUrl(const QUrl &url) override;
+    QString existingFolder(QWidget *parent, const QString &title) override;
 
     QString lastText() const { return boxes.isEmpty() ? QString() : boxes.last().text; }
 
@@ -79,4 +80,8 @@ public:
     QImage previewImage;
 
     QList<QUrl> openedUrls;
+
+    // Folder dialog: the answer (empty = cancelled) and its title.
+    QString folderAnswer;
+    QString folderTitle;
 };

@@ -1,0 +1,15 @@
+#pragma once
+#include <QString>
+
+// Writes a backup of an archive: the archive file, its defaults file and its
+// logos, as one zip written by libzip into a temporary file beside its final
+// name, read back whole (every entry's size and CRC, the list of contents
+// against the directory), then renamed into place. Only then are backups
+// beyond the newest conservati removed. A failure (a full disk, a size
+// limit) leaves no file behind and the archive untouched.
+namespace ScritturaBackup {
+// The path of the new backup, or an empty text with *error set (the
+// system's reason, in Italian). protetto: a backup that must survive the
+// pruning (the one about to be restored).
+QString esegui(const QString &nome, int conservati, QString *error, const QString &protetto = QString());
+}

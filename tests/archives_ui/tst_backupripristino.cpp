@@ -1,0 +1,164 @@
+// The "Backup e ripristino" window, reached from the start window and the
+// archive list, and the automatic backup when the workstation closes.
+#include "backup/BackupFixture.h"
+#include "workstation/WorkstationTest.h"
+
+#include "app/Avvio.h"
+#include "archives_ui/ApriArchivio.h"
+#include "archives_ui/BackupRipristino.h"
+#include "backup/Conservazione.h"
+#include "backup/LetturaBackup.h"
+#include "backup/ScritturaBackup.h"
+#include "platform/FileSystem.h"
+
+#include <QComboBox>
+#include <QListWidget>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+
+namespace {
+const QString kNome = QStringLiteral("Mensa");
+}
+
+class TestBackupRipristino : public QObject
+{
+    Q_OBJECT
+private slots:
+    void backupNowRestoreAndCopy();
+    void importUnderANewNameAndRefusals();
+    void reachedFromStartAndArchiveList();
+    void workstationCloseBacksUpOnlyAChangedArchive();
+};
+
+void TestBackupRipristino::backupNowRestoreAndCopy()
+{
+    TempProgramFolder folder;
+    ScriptedUi ui;
+    const FileSet a = statoDiProva(kNome, 30, 2, 1);
+    poniInsieme(kNome, a);
+    poniInsieme(QStringLiteral("Bar"), statoDiProva(QStringLiteral("Bar"), 3, 0, 2));
+    TfrmBackup w(nullptr, kNome);
+    QCOMPARE(w.windowTitle(), QStringLiteral(" Backup e ripristino"));
+    QCOMPARE(w.cmbArchivio->currentText(), kNome);
+    QCOMPARE(w.cmbArchivio->count(), 2);
+    QCOMPARE(w.lstBackup->topLevelItemCount(), 0);
+
+    // Nothing selected: a warning, nothing done.
+    w.cmdRipristinaClick();
+    QCOMPARE(ui.boxes.last().kind, Ui::BoxKind::Warning);
+
+    w.cmdBackupClick();
+    QCOMPARE(ui.lastText(), QStringLiteral("Il backup dell'archivio Mensa \u00E8 stato eseguito con successo."));
+    QCOMPARE(w.lstBackup->topLevelItemCount(), 1);
+    QCOMPARE(w.lstBackup->topLevelItem(0)->text(1), QStringLiteral("30"));
+
+    poniInsieme(kNome, statoDiProva(kNome, 5, 1, 3));
+    // No: nothing changes.
+    ui.answer(Ui::Answer::No);
+    w.cmdRipristinaClick();
+    QCOMPARE(ui.boxes.last().kind, Ui::BoxKind::Confirmation);
+    QCOMPARE(ui.boxes.last().preset, Ui::Answer::No);
+    QVERIFY(insiemeArchivio(kNome) != a);
+    ui.answer(Ui::Answer::Yes);
+    w.lstBackup->setCurrentItem(w.lstBackup->topLevelItem(0));
+    w.cmdRipristinaClick();
+    QCOMPARE(ui.lastText(), QStringLiteral("L'archivio Mensa \u00E8 stato ripristinato con successo."));
+    QCOMPARE(insiemeArchivio(kNome), a);
+    // The state before the restore is listed too, newest first.
+    QCOMPARE(w.lstBackup->topLevelItemCount(), 2);
+    QCOMPARE(w.lstBackup->topLevelItem(0)->text(1), QStringLiteral("5"));
+
+    // Copy to a folder picked in the dialog (a USB stick).
+    QTemporaryDir usb;
+    ui.folderAnswer = usb.path();
+    w.lstBackup->setCurrentItem(w.lstBackup->topLevelItem(1));
+    const QString chosen = w.lstBackup->topLevelItem(1)->data(0, Qt::UserRole).toString();
+    w.cmdCopiaClick();
+    QCOMPARE(ui.boxes.last().kind, Ui::BoxKind::Information);
+    QCOMPARE(contenutoFile(usb.filePath(QFileInfo(chosen).fileName())), contenutoFile(chosen));
+    // Cancelled folder dialog: nothing.
+    const int shown = ui.boxes.size();
+    ui.folderAnswer.clear();
+    w.cmdCopiaClick();
+    QCOMPARE(ui.boxes.size(), shown);
+}
+
+void TestBackupRipristino::importUnderANewNameAndRefusals()
+{
+    TempProgramFolder folder;
+    ScriptedUi ui;
+    const FileSet a = statoDiProva(kNome, 12, 1, 4);
+    poniInsieme(kNome, a);
+    QString error;
+    QTemporaryDir usb;
+    QVERIFY(FileSystem::copyAtomically(ScritturaBackup::esegui(kNome, 20, &error), usb.filePath(QStringLiteral("m.zip")),
+                                       &error));
+    TfrmBackup w(nullptr, kNome);
+    ui.fileAnswer = usb.filePath(QStringLiteral("m.zip"));
+    w.cmdImportaClick();
+    QCOMPARE(ui.lastText(), QStringLiteral("Il backup \u00E8 stato importato come archivio Mensa (2)."));
+    QCOMPARE(w.cmbArchivio->currentText(), QStringLiteral("Mensa (2)"));
+    QCOMPARE(insiemeArchivio(QStringLiteral("Mensa (2)")).value(QStringLiteral("Mensa (2).eur")),
+             a.value(QStringLiteral("Mensa.eur")));
+
+    scriviFile(usb.filePath(QStringLiteral("foto.zip")), casuali(3000, 5));
+    ui.fileAnswer = usb.filePath(QStringLiteral("foto.zip"));
+    w.cmdImportaClick();
+    QCOMPARE(ui.boxes.last().kind, Ui::BoxKind::Error);
+    QVERIFY2(ui.lastText().startsWith(QStringLiteral("Impossibile importare il backup.\r\n\r\nIl file scelto non \u00E8 un backup di Velmora.")),
+             qPrintable(ui.lastText()));
+}
+
+void TestBackupRipristino::reachedFromStartAndArchiveList()
+{
+    TempProgramFolder folder;
+    ScriptedUi ui;
+    PageWindowsFixture pages;
+    poniInsieme(QStringLiteral("Bar"), statoDiProva(QStringLiteral("Bar"), 3, 0, 6));
+    poniInsieme(kNome, statoDiProva(kNome, 3, 0, 7));
+    TfrmAvvio *avvio = pages.windows().frmAvvio;
+    QVERIFY(avvio->imgBackup->focusPolicy() & Qt::TabFocus);
+    avvio->imgBackup->click();
+    QCOMPARE(ui.dialogTitles, QList<QString>{QStringLiteral(" Backup e ripristino")});
+
+    TfrmApriArchivio *list = pages.windows().frmApriArchivio;
+    list->showPage();
+    list->lstFiles->setCurrentRow(1);
+    QCOMPARE(list->lstFiles->currentItem()->text(), QStringLiteral("Mensa.eur"));
+    QString shown;
+    ui.onDialog([&shown](QDialog *d) { shown = static_cast<TfrmBackup *>(d)->cmbArchivio->currentText(); });
+    QVERIFY(list->btnBackup->focusPolicy() & Qt::TabFocus);
+    list->btnBackup->click();
+    QCOMPARE(shown, kNome);
+}
+
+void TestBackupRipristino::workstationCloseBacksUpOnlyAChangedArchive()
+{
+    WorkstationTest t;
+    riempiArchivio(t.archivePath(), 3);
+    t.open();
+    t.w->close();
+    QCOMPARE(Conservazione::elenco(kNome).size(), 0);
+
+    t.open();
+    // A bulk change made by any window through the archive layer.
+    TScheda s = leggiRecord(t.archivePath(), 2);
+    s[TScheda::Incassato] = QStringLiteral("S\u00EC");
+    {
+        TArchivio a;
+        a.Apri(t.archivePath());
+        a.ScriviScheda(2, s);
+        a.Chiudi();
+    }
+    t.w->close();
+    const QList<Conservazione::Backup> list = Conservazione::elenco(kNome);
+    QCOMPARE(list.size(), 1);
+    // It holds the defaults file written by this very close.
+    ContenutoBackup c;
+    QString error;
+    QVERIFY(LetturaBackup::esamina(list.first().percorso, &c, &error));
+    QCOMPARE(c.voci.at(1).nome, QStringLiteral("Mensa.ini"));
+}
+
+QTEST_MAIN(TestBackupRipristino)
+#include "tst_backupripristino.moc"

@@ -1,0 +1,464 @@
+// Backups written, listed, pruned and restored: the whole set of an archive
+// comes back byte for byte, a full disk leaves nothing behind, and a zip that
+// is not one of our backups is refused without a byte written outside.
+#include "BackupFixture.h"
+
+#include "archive/ContaScritture.h"
+#include "backup/BackupAutomatico.h"
+#include "backup/Conservazione.h"
+#include "backup/ContenutoBackup.h"
+#include "backup/GiornaleRipristino.h"
+#include "backup/LetturaBackup.h"
+#include "backup/NomiBackup.h"
+#include "backup/Ripristino.h"
+#include "backup/ScritturaBackup.h"
+#include "platform/Errors.h"
+#include "platform/FileSystem.h"
+#include "platform/ZipVerifier.h"
+#include "support/FileSizeLimit.h"
+#include "support/SmallDisk.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+
+#include <cerrno>
+
+namespace {
+const QString kNome = QStringLiteral("Mensa");
+
+QString backup(const QString &nome = kNome, int conservati = 20)
+{
+    QString error;
+    const QString path = ScritturaBackup::esegui(nome, conservati, &error);
+    if (path.isEmpty())
+        qWarning("backup failed: %s", qPrintable(error));
+    return path;
+}
+
+// A valid backup's bytes with one entry added or changed, for crafted zips.
+QByteArray contenutoCon(const QList<ContenutoBackup::Voce> &voci, qint64 schede)
+{
+    ContenutoBackup c;
+    c.archivio = kNome;
+    c.creato = QDateTime::currentDateTimeUtc();
+    c.schede = schede;
+    c.voci = voci;
+    return c.encode();
+}
+
+void sostituisci32(QByteArray *bytes, qsizetype at, quint32 v)
+{
+    for (int i = 0; i < 4; ++i)
+        (*bytes)[at + i] = char((v >> (8 * i)) & 0xFF);
+}
+}
+
+class TestBackup : public QObject
+{
+    Q_OBJECT
+private slots:
+    void roundTripByteForByte();
+    void importUnderANewNameWhenTaken();
+    void keepsTheLastN();
+    void restoreNeverPrunesTheBackupItRestores();
+    void retentionSetting();
+    void automaticOnlyWhenChanged();
+    void bulkWriteCountsAsAChange();
+    void fullDiskLeavesNothing();
+    void fileSizeLimitLeavesNothing();
+    void restoreOnAFullDiskKeepsTheArchive();
+    void craftedZipsAreRefused_data();
+    void craftedZipsAreRefused();
+    void interruptedExtractionIsRemoved();
+    void interruptedSwapIsFinished();
+};
+
+void TestBackup::roundTripByteForByte()
+{
+    TempProgramFolder folder;
+    const FileSet a = statoDiProva(kNome, 300, 4, 11);
+    poniInsieme(kNome, a);
+    // Another archive whose name begins like this one, and a file that is no logo.
+    scriviFile(folder.file(QStringLiteral("Logo_Ditta/Mensa2_Foto_1.jpg")), "other");
+    scriviFile(folder.file(QStringLiteral("Logo_Ditta/Mensa_Foto_x.jpg")), "not a logo");
+    const QString zip = backup();
+    QVERIFY(!zip.isEmpty());
+    QVERIFY(QFileInfo(zip).fileName().startsWith(kNome + QLatin1Char(' ')));
+    QCOMPARE(QFileInfo(zip).absolutePath(), QFileInfo(folder.file(QStringLiteral("Backup/Mensa"))).absoluteFilePath());
+    ContenutoBackup c;
+    QString error;
+    QVERIFY2(LetturaBackup::esamina(zip, &c, &error), qPrintable(error));
+    QCOMPARE(c.schede, 300);
+    QCOMPARE(c.voci.size(), a.size());
+
+    // Every file changed, one logo gone, one more logo.
+    const FileSet b = statoDiProva(kNome, 120, 2, 12);
+    poniInsieme(kNome, b);
+    QVERIFY(insiemeArchivio(kNome) != a);
+    QVERIFY2(Ripristino::ripristina(zip, kNome, 20, &error), qPrintable(error));
+    QCOMPARE(insiemeArchivio(kNome), a);
+    QCOMPARE(contenutoFile(folder.file(QStringLiteral("Logo_Ditta/Mensa2_Foto_1.jpg"))), QByteArray("other"));
+    QCOMPARE(contenutoFile(folder.file(QStringLiteral("Logo_Ditta/Mensa_Foto_x.jpg"))), QByteArray("not a logo"));
+    QVERIFY(!QFileInfo::exists(Ripristino::cartellaLavoro(kNome)));
+
+    // The state before the restore was backed up first, and comes back too.
+    const QList<Conservazione::Backup> list = Conservazione::elenco(kNome);
+    QCOMPARE(list.size(), 2);
+    QCOMPARE(list.first().percorso, zip);
+    QVERIFY2(Ripristino::ripristina(list.last().percorso, kNome, 20, &error), qPrintable(error));
+    QCOMPARE(insiemeArchivio(kNome), b);
+}
+
+void TestBackup::importUnderANewNameWhenTaken()
+{
+    TempProgramFolder folder;
+    const FileSet a = statoDiProva(kNome, 40, 2, 21);
+    poniInsieme(kNome, a);
+    const QString zip = backup();
+    QTemporaryDir usb;
+    const QString copia = usb.filePath(QStringLiteral("copia.zip"));
+    QString error;
+    QVERIFY(FileSystem::copyAtomically(zip, copia, &error));
+
+    QString nome;
+    QVERIFY2(Ripristino::importa(copia, 20, &nome, &error), qPrintable(error));
+    QCOMPARE(nome, QStringLiteral("Mensa (2)"));
+    FileSet atteso;
+    for (auto it = a.begin(); it != a.end(); ++it) {
+        QString k = it.key();
+        atteso.insert(k.replace(QStringLiteral("Mensa"), QStringLiteral("Mensa (2)")), it.value());
+    }
+    QCOMPARE(insiemeArchivio(nome), atteso);
+    QCOMPARE(insiemeArchivio(kNome), a);
+
+    // A name that is free is used as it is.
+    QVERIFY(QFile::remove(TArchivio::pathFor(kNome)));
+    QVERIFY2(Ripristino::importa(copia, 20, &nome, &error), qPrintable(error));
+    QCOMPARE(nome, kNome);
+    QCOMPARE(insiemeArchivio(kNome), a);
+}
+
+void TestBackup::keepsTheLastN()
+{
+    TempProgramFolder folder;
+    poniInsieme(kNome, statoDiProva(kNome, 5, 1, 31));
+    QStringList made;
+    for (int i = 0; i < 6; ++i)
+        made << backup(kNome, 3);
+    const QList<Conservazione::Backup> list = Conservazione::elenco(kNome);
+    QCOMPARE(list.size(), 3);
+    // Made within the same second or not, the newest three stay, in order.
+    for (int i = 0; i < 3; ++i)
+        QCOMPARE(list.at(i).percorso, made.at(3 + i));
+    // Nothing but the backups is left in the folder.
+    QCOMPARE(tuttiIFile(NomiBackup::cartellaArchivio(kNome)).size(), 3);
+}
+
+void TestBackup::restoreNeverPrunesTheBackupItRestores()
+{
+    TempProgramFolder folder;
+    const FileSet a = statoDiProva(kNome, 7, 1, 41);
+    poniInsieme(kNome, a);
+    const QString oldest = backup(kNome, 2);
+    poniInsieme(kNome, statoDiProva(kNome, 9, 1, 42));
+    backup(kNome, 2);
+    QString error;
+    // The backup of the current state would push the oldest out.
+    QVERIFY2(Ripristino::ripristina(oldest, kNome, 2, &error), qPrintable(error));
+    QCOMPARE(insiemeArchivio(kNome), a);
+}
+
+void TestBackup::retentionSetting()
+{
+    TempProgramFolder folder;
+    QCOMPARE(BackupAutomatico::conservati(), 20);
+    scriviFile(folder.file(QStringLiteral("Velmora.cfg")), "[Impostazioni]\r\nBackupConservati=5\r\n");
+    QCOMPARE(BackupAutomatico::conservati(), 5);
+    scriviFile(folder.file(QStringLiteral("Velmora.cfg")), "[Impostazioni]\r\nBackupConservati=zero\r\n");
+    QCOMPARE(BackupAutomatico::conservati(), 20);
+}
+
+void TestBackup::automaticOnlyWhenChanged()
+{
+    TempProgramFolder folder;
+    const QString path = TArchivio::pathFor(kNome);
+    {
+        TArchivio a;
+        a.Apri(path);
+        a.AccodaScheda(TScheda());
+        a.AccodaScheda(TScheda());
+        a.Chiudi();
+    }
+    QString message;
+    // Opened and closed without a write: no backup.
+    BackupAutomatico::apertura(path);
+    QVERIFY(BackupAutomatico::chiusura(path, &message));
+    QCOMPARE(Conservazione::elenco(kNome).size(), 0);
+
+    // One record overwritten with the same bytes: size and content as they
+    // were, yet a write happened.
+    BackupAutomatico::apertura(path);
+    {
+        TArchivio a;
+        a.Apri(path);
+        a.ScriviScheda(1, a.LeggiScheda(1));
+        a.Chiudi();
+    }
+    QVERIFY(BackupAutomatico::chiusura(path, &message));
+    QCOMPARE(Conservazione::elenco(kNome).size(), 1);
+
+    // Written by another program: the file's size tells.
+    BackupAutomatico::apertura(path);
+    QFile other(path);
+    QVERIFY(other.open(QIODevice::Append));
+    other.write(QByteArray(TScheda::kSize, ' '));
+    other.close();
+    QVERIFY(BackupAutomatico::chiusura(path, &message));
+    QCOMPARE(Conservazione::elenco(kNome).size(), 2);
+    // A close without an opening does nothing.
+    QVERIFY(BackupAutomatico::chiusura(path, &message));
+    QCOMPARE(Conservazione::elenco(kNome).size(), 2);
+}
+
+void TestBackup::bulkWriteCountsAsAChange()
+{
+    TempProgramFolder folder;
+    const QString path = TArchivio::pathFor(kNome);
+    QVERIFY(FileSystem::createEmpty(path, nullptr));
+    const quint64 before = ContaScritture::valore(path);
+    BackupAutomatico::apertura(path);
+    // A bulk write through any road of the archive layer counts.
+    {
+        TArchivio a;
+        a.Apri(path);
+        a.AccodaBlocco(QByteArray(3 * TScheda::kSize, 'x'));
+        a.Chiudi();
+    }
+    QVERIFY(ContaScritture::valore(path) > before);
+    QString message;
+    QVERIFY(BackupAutomatico::chiusura(path, &message));
+    const QList<Conservazione::Backup> list = Conservazione::elenco(kNome);
+    QCOMPARE(list.size(), 1);
+    ContenutoBackup c;
+    QVERIFY(LetturaBackup::esamina(list.first().percorso, &c, &message));
+    QCOMPARE(c.schede, 3);
+}
+
+void TestBackup::fullDiskLeavesNothing()
+{
+    SmallDisk disk(3 * 1024 * 1024);
+    QVERIFY2(disk.isMounted(), qPrintable(disk.errorString()));
+    ProgramFolder::setOverride(disk.path());
+    // Random records do not shrink: the zip needs as much room again.
+    const FileSet a = statoDiProva(kNome, 1900, 2, 51);
+    poniInsieme(kNome, a);
+    QString error;
+    QVERIFY(ScritturaBackup::esegui(kNome, 20, &error).isEmpty());
+    ProgramFolder::setOverride(QString());
+    QCOMPARE(error, SystemErrors::text(ENOSPC));
+    ProgramFolder::setOverride(disk.path());
+    QCOMPARE(tuttiIFile(NomiBackup::cartellaArchivio(kNome)), QStringList());
+    QCOMPARE(insiemeArchivio(kNome), a);
+    // Automatic at close: the user gets the reason.
+    const QString path = TArchivio::pathFor(kNome);
+    BackupAutomatico::apertura(path);
+    {
+        TArchivio w;
+        w.Apri(path);
+        w.ScriviScheda(1, w.LeggiScheda(1));
+        w.Chiudi();
+    }
+    const FileSet written = insiemeArchivio(kNome);
+    QString message;
+    QVERIFY(!BackupAutomatico::chiusura(path, &message));
+    QVERIFY2(message.startsWith(QStringLiteral("Impossibile eseguire il backup automatico dell'archivio Mensa."))
+                 && message.endsWith(SystemErrors::text(ENOSPC)),
+             qPrintable(message));
+    QCOMPARE(tuttiIFile(NomiBackup::cartellaArchivio(kNome)), QStringList());
+    QCOMPARE(insiemeArchivio(kNome), written);
+    ProgramFolder::setOverride(QString());
+}
+
+void TestBackup::fileSizeLimitLeavesNothing()
+{
+    TempProgramFolder folder;
+    const FileSet a = statoDiProva(kNome, 2000, 3, 61);
+    poniInsieme(kNome, a);
+    QString error;
+    {
+        FileSizeLimit limit(1024 * 1024);
+        QVERIFY(limit.isActive());
+        QVERIFY(ScritturaBackup::esegui(kNome, 20, &error).isEmpty());
+    }
+    QCOMPARE(error, SystemErrors::text(EFBIG));
+    QCOMPARE(tuttiIFile(NomiBackup::cartellaArchivio(kNome)), QStringList());
+    QCOMPARE(insiemeArchivio(kNome), a);
+}
+
+void TestBackup::restoreOnAFullDiskKeepsTheArchive()
+{
+    SmallDisk disk(4 * 1024 * 1024);
+    QVERIFY2(disk.isMounted(), qPrintable(disk.errorString()));
+    ProgramFolder::setOverride(disk.path());
+    poniInsieme(kNome, statoDiProva(kNome, 1000, 1, 71));
+    const QString zip = backup();
+    QVERIFY(!zip.isEmpty());
+    const FileSet b = statoDiProva(kNome, 1100, 2, 72);
+    poniInsieme(kNome, b);
+    QVERIFY(disk.fillLeaving(200 * 1024));
+    QString error;
+    QVERIFY(!Ripristino::ripristina(zip, kNome, 20, &error));
+    QVERIFY2(error.contains(SystemErrors::text(ENOSPC)), qPrintable(error));
+    QCOMPARE(insiemeArchivio(kNome), b);
+    QVERIFY(!QFileInfo::exists(Ripristino::cartellaLavoro(kNome)));
+    QCOMPARE(Conservazione::elenco(kNome).size(), 1);
+    ProgramFolder::setOverride(QString());
+}
+
+void TestBackup::craftedZipsAreRefused_data()
+{
+    QTest::addColumn<QString>("kind");
+    for (const char *k : {"not a zip", "no list of contents", "parent folder name", "absolute name",
+                          "logo name leaving the folder", "size differs from the list", "entry not in the list",
+                          "same entry twice", "huge declared size", "truncated central directory",
+                          "cut in the middle", "list names another archive's file", "partial records"})
+        QTest::newRow(k) << QString::fromLatin1(k);
+}
+
+void TestBackup::craftedZipsAreRefused()
+{
+    QFETCH(QString, kind);
+    TempProgramFolder folder;
+    const FileSet a = statoDiProva(kNome, 20, 1, 81);
+    poniInsieme(kNome, a);
+    const QString good = backup();
+    QTemporaryDir elsewhere;
+    const QString zip = elsewhere.filePath(QStringLiteral("crafted.zip"));
+    const QByteArray eur = a.value(QStringLiteral("Mensa.eur"));
+    const qint64 schede = eur.size() / TScheda::kSize;
+    auto withList = [&](const QList<ZipEntry> &files) {
+        QList<ContenutoBackup::Voce> voci;
+        for (const ZipEntry &e : files)
+            voci.append({QString::fromUtf8(e.name), e.data.size()});
+        QList<ZipEntry> all{{"velmora-backup.txt", contenutoCon(voci, schede)}};
+        return scriviZip(zip, all + files);
+    };
+    const ZipEntry archivio{"Mensa.eur", eur};
+    if (kind == QLatin1String("not a zip")) {
+        scriviFile(zip, casuali(5000, 1));
+    } else if (kind == QLatin1String("no list of contents")) {
+        QVERIFY(scriviZip(zip, {archivio}));
+    } else if (kind == QLatin1String("parent folder name")) {
+        QVERIFY(withList({archivio, {"../evil.ini", "x"}}));
+    } else if (kind == QLatin1String("absolute name")) {
+        QVERIFY(withList({archivio, {QFile::encodeName(elsewhere.filePath(QStringLiteral("evil.ini"))), "x"}}));
+    } else if (kind == QLatin1String("logo name leaving the folder")) {
+        QVERIFY(withList({archivio, {"Logo_Ditta/../../Mensa_Foto_1.jpg", "x"}}));
+    } else if (kind == QLatin1String("size differs from the list")) {
+        QList<ContenutoBackup::Voce> voci{{QStringLiteral("Mensa.eur"), eur.size() + TScheda::kSize}};
+        QVERIFY(scriviZip(zip, {{"velmora-backup.txt", contenutoCon(voci, schede + 1)}, archivio}));
+    } else if (kind == QLatin1String("entry not in the list")) {
+        QList<ContenutoBackup::Voce> voci{{QStringLiteral("Mensa.eur"), eur.size()}};
+        QVERIFY(scriviZip(zip, {{"velmora-backup.txt", contenutoCon(voci, schede)}, archivio, {"Mensa.ini", "x"}}));
+    } else if (kind == QLatin1String("same entry twice")) {
+        QList<ContenutoBackup::Voce> voci{{QStringLiteral("Mensa.eur"), eur.size()},
+                                          {QStringLiteral("Mensa.eur"), eur.size()}};
+        int code = 0;
+        zip_t *z = zip_open(QFile::encodeName(zip).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
+        const QByteArray list = contenutoCon(voci, schede);
+        zip_file_add(z, "velmora-backup.txt", zip_source_buffer(z, list.constData(), list.size(), 0), 0);
+        zip_file_add(z, "Mensa.eur", zip_source_buffer(z, eur.constData(), eur.size(), 0), 0);
+        zip_file_add(z, "Mensa.eur", zip_source_buffer(z, eur.constData(), eur.size(), 0), 0);
+        // libzip itself will not write two entries of one name: the second
+        // add fails and the zip has one, which the list then contradicts.
+        QVERIFY(zip_close(z) == 0);
+    } else if (kind == QLatin1String("huge declared size")) {
+        // A stored archive entry whose sizes, in its local header and in the
+        // central directory, are patched to nearly 4 GB.
+        QVERIFY(withList({archivio}));
+        QByteArray bytes = contenutoFile(zip);
+        const QByteArray name("Mensa.eur");
+        for (qsizetype at = bytes.indexOf("PK\x03\x04"); at >= 0; at = bytes.indexOf("PK\x03\x04", at + 4))
+            if (bytes.mid(at + 30, name.size()) == name) {
+                sostituisci32(&bytes, at + 18, 0xFFFFFF00u);
+                sostituisci32(&bytes, at + 22, 0xFFFFFF00u);
+            }
+        for (qsizetype at = bytes.indexOf("PK\x01\x02"); at >= 0; at = bytes.indexOf("PK\x01\x02", at + 4))
+            if (bytes.mid(at + 46, name.size()) == name) {
+                sostituisci32(&bytes, at + 20, 0xFFFFFF00u);
+                sostituisci32(&bytes, at + 24, 0xFFFFFF00u);
+            }
+        scriviFile(zip, bytes);
+    } else if (kind == QLatin1String("truncated central directory")) {
+        const QByteArray bytes = contenutoFile(good);
+        const qsizetype cd = bytes.lastIndexOf("PK\x01\x02");
+        QVERIFY(cd > 0);
+        scriviFile(zip, bytes.left(cd + 20) + bytes.right(22));
+    } else if (kind == QLatin1String("cut in the middle")) {
+        const QByteArray bytes = contenutoFile(good);
+        scriviFile(zip, bytes.left(bytes.size() / 2));
+    } else if (kind == QLatin1String("list names another archive's file")) {
+        QVERIFY(withList({archivio, {"Altro.eur", eur}}));
+    } else if (kind == QLatin1String("partial records")) {
+        QVERIFY(withList({{"Mensa.eur", eur.left(eur.size() - 1)}}));
+    }
+
+    QString error;
+    QVERIFY(!Ripristino::ripristina(zip, kNome, 20, &error));
+    QVERIFY2(!error.isEmpty() && (error.startsWith(QStringLiteral("Il file scelto")) || error.startsWith(QStringLiteral("Il backup"))),
+             qPrintable(error));
+    QString nome;
+    QVERIFY(!Ripristino::importa(zip, 20, &nome, &error));
+    // Nothing changed, nothing extracted here or outside, nothing left over.
+    QCOMPARE(insiemeArchivio(kNome), a);
+    QVERIFY(!QFileInfo::exists(Ripristino::cartellaLavoro(kNome)));
+    QCOMPARE(QDir(elsewhere.path()).entryList(QDir::Files), QStringList{QStringLiteral("crafted.zip")});
+    QVERIFY(!QFileInfo::exists(folder.file(QStringLiteral("../evil.ini"))));
+    QVERIFY(!QFileInfo::exists(folder.file(QStringLiteral("../Mensa_Foto_1.jpg"))));
+    QVERIFY(!QFileInfo::exists(TArchivio::pathFor(QStringLiteral("Altro"))));
+    // No backup of the current state was made for a zip refused on sight.
+    QCOMPARE(Conservazione::elenco(kNome).size(), 1);
+}
+
+void TestBackup::interruptedExtractionIsRemoved()
+{
+    TempProgramFolder folder;
+    const FileSet a = statoDiProva(kNome, 10, 1, 91);
+    poniInsieme(kNome, a);
+    // What an extraction cut off before its journal leaves.
+    scriviFile(Ripristino::cartellaLavoro(kNome) + QStringLiteral("/nuovo/Mensa.eur"), "half");
+    QCOMPARE(Ripristino::completaInterrotti(), QStringList());
+    QVERIFY(!QFileInfo::exists(Ripristino::cartellaLavoro(kNome)));
+    QCOMPARE(insiemeArchivio(kNome), a);
+}
+
+// Cut off after the journal, with part of the old set moved aside: the next
+// opening finishes the restore.
+void TestBackup::interruptedSwapIsFinished()
+{
+    TempProgramFolder folder;
+    const FileSet a = statoDiProva(kNome, 10, 2, 92);
+    poniInsieme(kNome, a);
+    const QString zip = backup();
+    poniInsieme(kNome, statoDiProva(kNome, 4, 3, 93));
+    ContenutoBackup c;
+    QString error;
+    QVERIFY(LetturaBackup::esamina(zip, &c, &error));
+    const QString work = Ripristino::cartellaLavoro(kNome);
+    QVERIFY(LetturaBackup::estrai(zip, c, work + QStringLiteral("/nuovo"), kNome, &error));
+    GiornaleRipristino g;
+    g.archivio = kNome;
+    g.vecchi = insiemeArchivio(kNome).keys();
+    for (const ContenutoBackup::Voce &v : c.voci)
+        g.nuovi << LetturaBackup::destinazione(c, v.nome, kNome);
+    scriviFile(work + QStringLiteral("/giornale"), g.encode());
+    QVERIFY(QDir().mkpath(work + QStringLiteral("/vecchio")));
+    QVERIFY(QFile::rename(folder.file(QStringLiteral("Mensa.eur")), work + QStringLiteral("/vecchio/Mensa.eur")));
+    QCOMPARE(Ripristino::completaInterrotti(), QStringList{kNome});
+    QCOMPARE(insiemeArchivio(kNome), a);
+    QVERIFY(!QFileInfo::exists(work));
+}
+
+QTEST_GUILESS_MAIN(TestBackup)
+#include "tst_backup.moc"

@@ -1,12 +1,11 @@
 #include "printing/FinestraBiglietto.h"
 
-#include "app/PageWindows.h"
 #include "app/PictureButton.h"
 #include "platform/Errors.h"
 #include "platform/LocaleSettings.h"
 #include "platform/Ui.h"
 #include "printing/ModelloBiglietto.h"
-#include "workstation/Biglietti.h"
+#include "app/Postazione.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -35,8 +34,8 @@ QPushButton *button(const QString &text, const QRect &geometry, QWidget *parent)
 
 }
 
-FinestraBiglietto::FinestraBiglietto(QWidget *owner, const Testi &testi)
-    : DialogWindow(owner), repBiglietto(CreaModelloBiglietto())
+FinestraBiglietto::FinestraBiglietto(QWidget *owner, Postazione &postazione_, const Testi &testi)
+    : DialogWindow(owner), repBiglietto(CreaModelloBiglietto()), postazione(postazione_)
 {
     // Closes through its two buttons only.
     setEscapeCloses(false);
@@ -88,13 +87,6 @@ FinestraBiglietto::FinestraBiglietto(QWidget *owner, const Testi &testi)
 
 void FinestraBiglietto::FormCreate() { LocaleSettings::apply(); }
 
-TfrmBiglietti *FinestraBiglietto::postazione() const
-{
-    if (auto *owner = qobject_cast<TfrmBiglietti *>(parentWidget()))
-        return owner;
-    return PageWindows::instance().frmBiglietti;
-}
-
 void FinestraBiglietto::btnStampaMouseDown()
 {
     // The page takes a moment to build; say so before the click is handled.
@@ -108,10 +100,7 @@ void FinestraBiglietto::btnStampaClick()
         lblAttendere->show();
         lblAttendere->repaint();
         repBiglietto.setOrientation(QPageLayout::Portrait);
-        TfrmBiglietti *origine = postazione();
-        if (!origine)
-            throw VelmoraError(QStringLiteral("Nessuna scheda da stampare."));
-        RiempiBiglietto(repBiglietto, LeggiPostazione(*origine));
+        RiempiBiglietto(repBiglietto, postazione.bigliettoCorrente());
         const Report::Prepared pagina = Report::prepare(repBiglietto);
         lblAttendere->hide();
         Esegui(pagina);

@@ -44,7 +44,7 @@ void TestExportVolume::hundredThousandRecords()
     qint64 fillMs = -1;
     qint64 exportMs = -1;
     QElapsedTimer timer;
-    TfrmExpBiglietti dlg(windows.windows().frmBiglietti);
+    TfrmExpBiglietti dlg(windows.windows().frmBiglietti, *windows.windows().frmBiglietti);
     ui.onDialog([&](QDialog *d) {
         fillMs = timer.elapsed();
         auto *w = static_cast<TfrmExpBiglietti *>(d);

@@ -48,11 +48,11 @@ private:
     }
 };
 
-std::unique_ptr<FinestraBiglietto> openWindow(bool preview, QWidget *owner)
+std::unique_ptr<FinestraBiglietto> openWindow(bool preview, TfrmBiglietti *owner)
 {
     if (preview)
-        return std::make_unique<TfrmAnteprimaBiglietto>(owner);
-    return std::make_unique<TfrmStampaBiglietto>(owner);
+        return std::make_unique<TfrmAnteprimaBiglietto>(owner, *owner);
+    return std::make_unique<TfrmStampaBiglietto>(owner, *owner);
 }
 
 }
@@ -140,7 +140,7 @@ void TestFinestreBiglietto::printCancelledPrintsNothingSaysNothing()
     WatchingUi ui;
     ui.printAnswer = false;
     ui.printPdfPath = dir.filePath("none.pdf");
-    TfrmStampaBiglietto w(workstation());
+    TfrmStampaBiglietto w(workstation(), *workstation());
     ui.onDialog([&](QDialog *) { QTest::mouseClick(w.btnStampa, Qt::LeftButton); });
     Ui::exec(&w);
     QCOMPARE(ui.printDialogs, 1);
@@ -157,7 +157,7 @@ void TestFinestreBiglietto::printToPdfGivesOnePage()
     // Edited but not saved: the sheet carries what the card shows.
     workstation()->txtNum->setText(QStringLiteral(" 77 "));
     workstation()->txtEvento->setText(QStringLiteral("8,00"));
-    TfrmStampaBiglietto w(workstation());
+    TfrmStampaBiglietto w(workstation(), *workstation());
     ui.onDialog([&](QDialog *) { QTest::mouseClick(w.btnStampa, Qt::LeftButton); });
     Ui::exec(&w);
     QVERIFY(ui.boxes.isEmpty());
@@ -180,7 +180,7 @@ void TestFinestreBiglietto::noPrinterNoticeThenDialog()
     QTemporaryDir dir;
     WatchingUi ui;
     ui.printPdfPath = dir.filePath("file.pdf");
-    TfrmStampaBiglietto w(workstation());
+    TfrmStampaBiglietto w(workstation(), *workstation());
     ui.onDialog([&](QDialog *) { QTest::mouseClick(w.btnStampa, Qt::LeftButton); });
     Ui::exec(&w);
     QCOMPARE(ui.boxes.size(), 1);
@@ -196,7 +196,7 @@ void TestFinestreBiglietto::previewTitledBuonoPasto()
     QTemporaryDir dir;
     WatchingUi ui;
     ui.previewPdfPath = dir.filePath("anteprima.pdf");
-    TfrmAnteprimaBiglietto w(workstation());
+    TfrmAnteprimaBiglietto w(workstation(), *workstation());
     ui.onDialog([&](QDialog *) { QTest::mouseClick(w.btnStampa, Qt::LeftButton); });
     Ui::exec(&w);
     QCOMPARE(ui.previews, 1);

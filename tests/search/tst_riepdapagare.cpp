@@ -77,7 +77,7 @@ void TestRiepDaPagare::cleanup()
 
 TfrmRiepDaPagare *TestRiepDaPagare::apri()
 {
-    m_window = new TfrmRiepDaPagare(PageWindows::instance().frmBiglietti);
+    m_window = new TfrmRiepDaPagare(PageWindows::instance().frmBiglietti, *PageWindows::instance().frmBiglietti);
     m_window->show();
     QApplication::setActiveWindow(m_window);
     if (!QTest::qWaitForWindowActive(m_window))
@@ -185,7 +185,7 @@ void TestRiepDaPagare::richiamoNonIncassatoGemello()
         const QPoint at = w->lstRecords->visualRect(w->lstRecords->model()->index(1, 0)).center();
         QTest::mouseDClick(w->lstRecords->viewport(), Qt::LeftButton, {}, at);
     });
-    TfrmRiepDaPagare window(ws);
+    TfrmRiepDaPagare window(ws, *ws);
     Ui::exec(&window);
     QVERIFY(!window.isVisible());
     QCOMPARE(ws->lblPosizione->text(), QStringLiteral("2"));

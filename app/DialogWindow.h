@@ -33,9 +33,9 @@ private:
 
 // Makes a dialog window owned by owner, runs it modally and destroys it:
 // the life of every dialog window of the program.
-template <class Dialog>
-int runDialog(QWidget *owner)
+template <class Dialog, class... Args>
+int runDialog(QWidget *owner, Args &...args)
 {
-    Dialog dialog(owner);
+    Dialog dialog(owner, args...);
     return Ui::exec(&dialog);
 }

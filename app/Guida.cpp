@@ -130,7 +130,6 @@ void TfrmGuida::setTestoGuida(const QString &text)
     txtGuida->setPlainText(shown);
 }
 
-void TfrmGuida::lnkWebClick() { lnkWeb->click(); }
 
 void TfrmGuida::btnChiudiClick() { reject(); }
 

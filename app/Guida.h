@@ -31,7 +31,6 @@ public:
     QPushButton *btnChiudi = nullptr;
 
 public slots:
-    void lnkWebClick();
     void btnChiudiClick();
 
 private:

@@ -15,16 +15,6 @@ bool rifiutato(QChar c)
     return c.unicode() < 0x20 || c.unicode() == 0x7F || caratteriRifiutati().contains(c);
 }
 
-QString senzaRifiutati(const QString &text)
-{
-    QString out;
-    out.reserve(text.size());
-    for (QChar c : text)
-        if (!rifiutato(c))
-            out.append(c);
-    return out;
-}
-
 QString motivoNonValido(const QString &nome)
 {
     for (QChar c : nome)

@@ -12,8 +12,6 @@ QString caratteriRifiutati();
 // Those, and the control characters (codes below 32 and 127) that a file
 // name would hide from the user.
 bool rifiutato(QChar c);
-// text without the refused characters.
-QString senzaRifiutati(const QString &text);
 // Why a trimmed, non-empty name cannot become an archive file, or an empty
 // text when nothing in the name itself stands in the way.
 QString motivoNonValido(const QString &nome);

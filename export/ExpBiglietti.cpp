@@ -2,7 +2,6 @@
 
 #include "app/Guida.h"
 #include "app/OpenURL.h"
-#include "app/PageWindows.h"
 #include "app/PictureButton.h"
 #include "archive/Archivio.h"
 #include "export/RecordsModel.h"
@@ -10,7 +9,7 @@
 #include "export/WorkbookWriter.h"
 #include "platform/TextRules.h"
 #include "platform/Ui.h"
-#include "workstation/Biglietti.h"
+#include "app/Postazione.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -64,7 +63,8 @@ std::unique_ptr<QProgressDialog> progressFor(QWidget *owner, const QString &text
 
 }
 
-TfrmExpBiglietti::TfrmExpBiglietti(QWidget *owner) : DialogWindow(owner)
+TfrmExpBiglietti::TfrmExpBiglietti(QWidget *owner, Postazione &postazione)
+    : DialogWindow(owner), m_postazione(postazione)
 {
     // Closes through its exit door only; Esc in a cell ends that cell's edit.
     setEscapeCloses(false);
@@ -226,15 +226,11 @@ bool TfrmExpBiglietti::eventFilter(QObject *watched, QEvent *event)
 
 void TfrmExpBiglietti::FormShow()
 {
-    TfrmBiglietti *workstation = PageWindows::instance().frmBiglietti;
-    if (!workstation)
-        return;
     try {
         // Opened once for its count (and to finish an overwrite cut short);
         // the grid then reads the records it shows or exports.
-        const QString path = TextRules::trimmed(workstation->lblFile->text());
         TArchivio archivio;
-        archivio.Apri(path);
+        archivio.Apri(m_postazione.fileArchivio());
         const int count = archivio.NumeroSchede();
         archivio.Chiudi();
         if (count > 0)

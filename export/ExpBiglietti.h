@@ -2,6 +2,7 @@
 #include "app/DialogWindow.h"
 
 class PictureButton;
+class Postazione;
 class QComboBox;
 class QFrame;
 class QLabel;
@@ -14,7 +15,8 @@ class TfrmExpBiglietti : public DialogWindow
 {
     Q_OBJECT
 public:
-    explicit TfrmExpBiglietti(QWidget *owner);
+    // Shows the archive of postazione.
+    TfrmExpBiglietti(QWidget *owner, Postazione &postazione);
 
     static QString confirmExportText();
     static QString confirmOpenText();
@@ -48,5 +50,6 @@ private:
     // Writes the grid to the chosen file and returns its path; throws on failure.
     QString writeChosenFile();
 
+    Postazione &m_postazione;
     bool m_filled = false;
 };

@@ -13,8 +13,6 @@ void apply()
 
 QString shortDate(const QDate &date) { return date.toString(QStringLiteral("dd/MM/yyyy")); }
 
-QDate parseShortDate(const QString &text) { return QDate::fromString(text, QStringLiteral("dd/MM/yyyy")); }
 
-QChar decimalSeparator() { return QLatin1Char(','); }
 
 }

@@ -6,6 +6,4 @@
 namespace LocaleSettings {
 void apply();
 QString shortDate(const QDate &date);
-QDate parseShortDate(const QString &text);
-QChar decimalSeparator();
 }

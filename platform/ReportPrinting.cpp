@@ -102,6 +102,32 @@ void output(QPrinter &chosen, const Prepared &report)
 
 }
 
+void configurePrinter(QPrinter &printer, const Prepared &report)
+{
+    printer.setDocName(report.title);
+    printer.setCopyCount(1);
+    // Positions are measured from the paper's edge: the printer's own margins
+    // only clip. Full-page mode first, so that the layout is not refused for
+    // margins that lie inside the printer's unprintable border.
+    printer.setFullPage(true);
+    layOut(printer, report);
+}
+
+bool hasLayout(const QPrinter &printer, const Prepared &report)
+{
+    return hasLayout(static_cast<const QPagedPaintDevice &>(printer), report) && printer.fullPage();
+}
+
+void paint(QPrinter &printer, const Prepared &report)
+{
+    configurePrinter(printer, report);
+    if (!hasLayout(printer, report))
+        throw VelmoraError(QStringLiteral("La stampante non accetta il formato A4 del documento."));
+    paintPages(printer, report);
+    if (printer.printerState() == QPrinter::Error)
+        throw VelmoraError(QStringLiteral("La stampante ha segnalato un errore durante la stampa."));
+}
+
 bool printerInstalled()
 {
     if (installedOverride())

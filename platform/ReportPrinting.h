@@ -3,11 +3,22 @@
 
 #include <optional>
 
+class QPrinter;
 class QWidget;
 
 // Printing and previewing laid-out pages through the print dialog and the
 // preview of the Ui seam, on the system's default printer.
 namespace Report {
+
+// Paper, orientation, full page (positions from the paper's edge), the
+// job's title; the printer's own margins only clip.
+void configurePrinter(QPrinter &printer, const Prepared &report);
+// Whether the printer is set up for the report's paper and orientation.
+bool hasLayout(const QPrinter &printer, const Prepared &report);
+
+// Sets the printer up for the report and paints every sheet; a printer that
+// cannot take the report's paper, or refuses, throws VelmoraError.
+void paint(QPrinter &printer, const Prepared &report);
 
 // Whether the system has at least one printer.
 bool printerInstalled();

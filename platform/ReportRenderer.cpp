@@ -6,7 +6,7 @@
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
-#include <QPrinter>
+#include <QPagedPaintDevice>
 #include <cmath>
 
 namespace Report {
@@ -151,43 +151,34 @@ QImage renderPage(const Prepared &report, int pageIndex, double dpi)
     return image;
 }
 
-void configurePrinter(QPrinter &printer, const Prepared &report)
+void layOut(QPagedPaintDevice &device, const Prepared &report)
 {
-    printer.setDocName(report.title);
-    printer.setCopyCount(1);
-    // Positions are measured from the paper's edge: the printer's own margins
-    // only clip. Full-page mode first, so that the layout below is not
-    // refused for margins that lie inside the printer's unprintable border.
-    printer.setFullPage(true);
-    printer.setPageSize(QPageSize(report.paper, QPageSize::Millimeter));
-    printer.setPageOrientation(report.orientation);
-    printer.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
+    device.setPageSize(QPageSize(report.paper, QPageSize::Millimeter));
+    device.setPageOrientation(report.orientation);
+    device.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
 }
 
-bool hasLayout(const QPrinter &printer, const Prepared &report)
+bool hasLayout(const QPagedPaintDevice &device, const Prepared &report)
 {
-    const QPageLayout layout = printer.pageLayout();
+    const QPageLayout layout = device.pageLayout();
     const QSizeF paper = layout.pageSize().size(QPageSize::Millimeter);
     return layout.orientation() == report.orientation && std::abs(paper.width() - report.paper.width()) < 0.5
-        && std::abs(paper.height() - report.paper.height()) < 0.5 && printer.fullPage();
+        && std::abs(paper.height() - report.paper.height()) < 0.5;
 }
 
-void paint(QPrinter &printer, const Prepared &report)
+void paintPages(QPagedPaintDevice &device, const Prepared &report)
 {
-    configurePrinter(printer, report);
-    if (!hasLayout(printer, report))
-        throw VelmoraError(QStringLiteral("La stampante non accetta il formato A4 del documento."));
     QPainter painter;
-    if (!painter.begin(&printer))
+    if (!painter.begin(&device))
         throw VelmoraError(QStringLiteral("La stampante non è pronta: impossibile avviare la stampa."));
     for (int i = 0; i < report.pages.size(); ++i) {
-        if (i > 0 && !printer.newPage()) {
+        if (i > 0 && !device.newPage()) {
             painter.end();
             throw VelmoraError(QStringLiteral("La stampante ha rifiutato una nuova pagina."));
         }
         paintPage(painter, report.pages.at(i));
     }
-    if (!painter.end() || printer.printerState() == QPrinter::Error)
+    if (!painter.end())
         throw VelmoraError(QStringLiteral("La stampante ha segnalato un errore durante la stampa."));
 }
 

@@ -5,7 +5,7 @@
 
 class QPainter;
 class QPaintDevice;
-class QPrinter;
+class QPagedPaintDevice;
 
 // The one way laid-out pages reach a device: printer, PDF file, preview or
 // image all go through paintPage, so what the preview shows is what the
@@ -20,14 +20,13 @@ void paintPage(QPainter &painter, const Page &page);
 // The sheet as an image at the given resolution, on white.
 QImage renderPage(const Prepared &report, int pageIndex, double dpi);
 
-// Paper, orientation, full page (positions from the paper's edge), the
-// job's title; the printer's own margins only clip.
-void configurePrinter(QPrinter &printer, const Prepared &report);
-// Whether the printer is set up for the report's paper and orientation.
-bool hasLayout(const QPrinter &printer, const Prepared &report);
-
-// Sets the printer up for the report and paints every sheet; a printer that
-// cannot take the report's paper, or refuses, throws VelmoraError.
-void paint(QPrinter &printer, const Prepared &report);
+// Paper and orientation of the report, no margins (positions from the
+// paper's edge) on any paged device: printer or PDF writer.
+void layOut(QPagedPaintDevice &device, const Prepared &report);
+// Whether the device is set up for the report's paper and orientation.
+bool hasLayout(const QPagedPaintDevice &device, const Prepared &report);
+// Paints every sheet on the device as it is laid out; a device that cannot
+// start, take a new sheet or finish throws VelmoraError.
+void paintPages(QPagedPaintDevice &device, const Prepared &report);
 
 }

@@ -50,11 +50,8 @@ struct Object {
     QImage picture;
 };
 
-enum class BandKind { Title, Data, Footer };
-
 struct Band {
     QString name;
-    BandKind kind = BandKind::Data;
     double heightMm = 0;
     bool canSplit = false; // a data band taller than the room left continues on the next page
     QList<Object> objects;

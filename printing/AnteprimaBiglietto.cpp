@@ -2,8 +2,8 @@
 
 #include "platform/ReportPrinting.h"
 
-TfrmAnteprimaBiglietto::TfrmAnteprimaBiglietto(QWidget *owner)
-    : FinestraBiglietto(owner,
+TfrmAnteprimaBiglietto::TfrmAnteprimaBiglietto(QWidget *owner, Postazione &postazione_)
+    : FinestraBiglietto(owner, postazione_,
                         {QStringLiteral(" Anteprima di stampa"), QStringLiteral("Anteprima di stampa"),
                          QStringLiteral("Questa operazione mostra in anteprima i dati così come "
                                         "verranno stampati.\n\nFare clic su Mostra anteprima per vedere "

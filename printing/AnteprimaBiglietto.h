@@ -6,7 +6,7 @@ class TfrmAnteprimaBiglietto : public FinestraBiglietto
 {
     Q_OBJECT
 public:
-    explicit TfrmAnteprimaBiglietto(QWidget *owner);
+    TfrmAnteprimaBiglietto(QWidget *owner, Postazione &postazione);
 
     QWidget *imgStampante = nullptr;
 

@@ -1,13 +1,12 @@
 #include "printing/FinestraBiglietto.h"
 
-#include "app/PageWindows.h"
 #include "app/PictureButton.h"
 #include "platform/Errors.h"
 #include "platform/LocaleSettings.h"
 #include "platform/Ui.h"
 #include "printing/ModelloBiglietto.h"
+#include "app/Postazione.h"
 #include "verifica/StampaVerifica.h"
-#include "workstation/Biglietti.h"
 
 #include <QFileInfo>
 #include <QLabel>
@@ -37,8 +36,8 @@ QPushButton *button(const QString &text, const QRect &geometry, QWidget *parent)
 
 }
 
-FinestraBiglietto::FinestraBiglietto(QWidget *owner, const Testi &testi)
-    : DialogWindow(owner), repBiglietto(CreaModelloBiglietto())
+FinestraBiglietto::FinestraBiglietto(QWidget *owner, Postazione &postazione_, const Testi &testi)
+    : DialogWindow(owner), repBiglietto(CreaModelloBiglietto()), postazione(postazione_)
 {
     // Closes through its two buttons only.
     setEscapeCloses(false);
@@ -90,13 +89,6 @@ FinestraBiglietto::FinestraBiglietto(QWidget *owner, const Testi &testi)
 
 void FinestraBiglietto::FormCreate() { LocaleSettings::apply(); }
 
-TfrmBiglietti *FinestraBiglietto::postazione() const
-{
-    if (auto *owner = qobject_cast<TfrmBiglietti *>(parentWidget()))
-        return owner;
-    return PageWindows::instance().frmBiglietti;
-}
-
 void FinestraBiglietto::btnStampaMouseDown()
 {
     // The page takes a moment to build; say so before the click is handled.
@@ -110,15 +102,11 @@ void FinestraBiglietto::btnStampaClick()
         lblAttendere->show();
         lblAttendere->repaint();
         repBiglietto.setOrientation(QPageLayout::Portrait);
-        TfrmBiglietti *origine = postazione();
-        if (!origine)
-            throw VelmoraError(QStringLiteral("Nessuna scheda da stampare."));
-        const DatiBiglietto dati = LeggiPostazione(*origine);
+        const DatiBiglietto dati = postazione.bigliettoCorrente();
         RiempiBiglietto(repBiglietto, dati);
         // The verification code, when the firm prints it, names the saved record.
-        const QString archivio = origine->lblFile->text().trimmed();
         StampaVerifica::aggiungiSeRichiesto(
-            repBiglietto, {QFileInfo(archivio).completeBaseName(), origine->lblPosizione->text().trimmed().toInt(),
+            repBiglietto, {QFileInfo(postazione.fileArchivio()).completeBaseName(), postazione.posizioneScheda(),
                            dati.numero, dati.valore, dati.fineValidita});
         const Report::Prepared pagina = Report::prepare(repBiglietto);
         lblAttendere->hide();

@@ -5,7 +5,7 @@
 class QLabel;
 class QPushButton;
 class QWidget;
-class TfrmBiglietti;
+class Postazione;
 
 // What the print and the preview window share: layout, template, filling
 // and the wait notice. They differ only in texts, picture and final step.
@@ -20,9 +20,8 @@ public:
     // A fresh copy for every opening.
     Report::Template repBiglietto;
 
-    // The workstation the card is read from: the owner when it is the
-    // workstation, otherwise the program's one workstation.
-    TfrmBiglietti *postazione() const;
+    // The workstation the card is read from.
+    Postazione &postazione;
 
 protected:
     struct Testi {
@@ -32,7 +31,7 @@ protected:
         QString picture;
         QString azione;
     };
-    FinestraBiglietto(QWidget *owner, const Testi &testi);
+    FinestraBiglietto(QWidget *owner, Postazione &postazione, const Testi &testi);
 
     // The illustration on the white panel, named by the subclass.
     QWidget *illustrazione = nullptr;

@@ -1,10 +1,5 @@
 #include "printing/ModelloBiglietto.h"
 
-#include "platform/TextRules.h"
-#include "workstation/Biglietti.h"
-#include "workstation/LogoView.h"
-
-#include <QLineEdit>
 
 using namespace Report;
 
@@ -104,27 +99,6 @@ Report::Template CreaModelloBiglietto()
     rep.add(textBox(QStringLiteral("txtPosto_A"), mm(149, 53.6, 48, 4), arial(7), kBlack, C, VC,
                     QStringLiteral("Nome beneficiario")));
     return rep;
-}
-
-DatiBiglietto LeggiPostazione(const TfrmBiglietti &postazione)
-{
-    auto text = [](const QLineEdit *edit) { return edit ? TextRules::trimmed(edit->text()) : QString(); };
-    DatiBiglietto dati;
-    // The sheet carries the picture the card shows; a card without one shows the blank logo.
-    if (postazione.imgFoto)
-        dati.logo = postazione.imgFoto->image();
-    if (dati.logo.isNull() && postazione.imgBianco)
-        dati.logo = postazione.imgBianco->image();
-    if (dati.logo.isNull())
-        dati.logo = blankLogoImage();
-    dati.numero = text(postazione.txtNum);
-    dati.inizioValidita = text(postazione.txtPrezzo);
-    dati.valore = text(postazione.txtEvento);
-    dati.luogo = text(postazione.txtLuogo);
-    dati.fineValidita = text(postazione.txtSpettatore);
-    dati.beneficiario = text(postazione.txtPosto);
-    dati.condizioni = text(postazione.txtScritta);
-    return dati;
 }
 
 void RiempiBiglietto(Report::Template &repBiglietto, const DatiBiglietto &dati)

@@ -4,8 +4,6 @@
 #include <QImage>
 #include <QString>
 
-class TfrmBiglietti;
-
 // The voucher sheet: an A4 page carrying across its top the employee part
 // with the firm's logo and the stub the firm keeps.
 Report::Template CreaModelloBiglietto();
@@ -21,9 +19,6 @@ struct DatiBiglietto {
     QString beneficiario;
     QString condizioni;
 };
-
-// Reads the card the workstation shows now, saved or not; texts trimmed.
-DatiBiglietto LeggiPostazione(const TfrmBiglietti &postazione);
 
 // Puts the data into the template's objects by name, with the prefixes of
 // the printed voucher. A missing object throws VelmoraError.

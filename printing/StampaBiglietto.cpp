@@ -2,8 +2,8 @@
 
 #include "platform/ReportPrinting.h"
 
-TfrmStampaBiglietto::TfrmStampaBiglietto(QWidget *owner)
-    : FinestraBiglietto(owner,
+TfrmStampaBiglietto::TfrmStampaBiglietto(QWidget *owner, Postazione &postazione_)
+    : FinestraBiglietto(owner, postazione_,
                         {QStringLiteral(" Stampa buono pasto"), QStringLiteral("Stampa documento"),
                          QStringLiteral("Questa operazione stampa su carta il documento con i dati "
                                         "inseriti nei campi di testo.\n\nPremere Stampa per avviare la "

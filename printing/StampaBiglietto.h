@@ -6,7 +6,7 @@ class TfrmStampaBiglietto : public FinestraBiglietto
 {
     Q_OBJECT
 public:
-    explicit TfrmStampaBiglietto(QWidget *owner);
+    TfrmStampaBiglietto(QWidget *owner, Postazione &postazione);
 
     QWidget *imgLogo01 = nullptr;
 

@@ -22,8 +22,11 @@ if [ ${#missing[@]} -gt 0 ]; then
   DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" -j"$(nproc)"
+# VELMORA_CMAKE_OPTIONS: further configure options (scripts/test.sh passes
+# -DVELMORA_WERROR=ON under CI).
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo ${VELMORA_CMAKE_OPTIONS:-} >/dev/null
+# The program and what its folder needs; the tests are built by scripts/test.sh.
+cmake --build "$build" -j"$(nproc)" --target velmora velmora_password_file velmora_guide
 
 # The program folder: the executable with Qt, its plugins, translations and
 # fonts, and the files the installation supplies (see cmake/ProgramFolder.cmake).

@@ -3,11 +3,17 @@
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${VELMORA_BUILD_DIR:-$root/build}"
+# Under CI (CI=true) compiler warnings are errors.
+werror=OFF
+[ "${CI:-}" = "true" ] && werror=ON
 # The tests also read printed pages back with poppler's tools, print on queues
 # of a print server of their own, run the workstation's key bindings on a
 # virtual X display and read the spreadsheet export back with LibreOffice Calc
 # (headless) and unzip, and decode the QR codes of printed vouchers with zbarimg.
+VELMORA_CMAKE_OPTIONS="-DVELMORA_WERROR=$werror" \
 VELMORA_EXTRA_PACKAGES="poppler-utils cups cups-filters cups-client cups-bsd xvfb xauth libreoffice-calc-nogui unzip zbar-tools" "$root/scripts/setup.sh"
+# setup.sh builds the program; the test programs and their helpers are built here.
+cmake --build "$build" -j"$(nproc)"
 export QT_QPA_PLATFORM=offscreen
 ctest --test-dir "$build" --output-on-failure -j"$(nproc)"
 # The installed program on a real (virtual) display, driven by the keyboard.

@@ -1,13 +1,12 @@
 #include "search/FinestraElenco.h"
 
-#include "app/PageWindows.h"
 #include "app/PictureButton.h"
+#include "app/Postazione.h"
 #include "archive/Archivio.h"
 #include "platform/TextRules.h"
 #include "platform/Ui.h"
 #include "search/ElencoSchede.h"
 #include "search/ListaSchede.h"
-#include "workstation/Biglietti.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -30,13 +29,12 @@ QPushButton *creaPulsante(const QString &text, QWidget *parent)
     return button;
 }
 
-TfrmElencoSchede::TfrmElencoSchede(QWidget *owner) : DialogWindow(owner) {}
-
-QString TfrmElencoSchede::fileArchivio()
+TfrmElencoSchede::TfrmElencoSchede(QWidget *owner, Postazione &postazione_)
+    : DialogWindow(owner), postazione(postazione_)
 {
-    TfrmBiglietti *workstation = PageWindows::instance().frmBiglietti;
-    return workstation ? TextRules::trimmed(workstation->lblFile->text()) : QString();
 }
+
+QString TfrmElencoSchede::fileArchivio() const { return postazione.fileArchivio(); }
 
 QStringList TfrmElencoSchede::RigheElenco() const { return lstRecords->elenco()->righe(); }
 
@@ -139,8 +137,7 @@ void TfrmElencoSchede::TrovaInElenco()
 void TfrmElencoSchede::RichiamaScheda()
 {
     const int row = lstRecords->selectedRow();
-    TfrmBiglietti *workstation = PageWindows::instance().frmBiglietti;
-    if (row >= 0 && workstation && puoRichiamare()) {
+    if (row >= 0 && puoRichiamare()) {
         // The line's own record, by position: lines alike in text may stand
         // for different vouchers.
         const int posizione = lstRecords->elenco()->posizione(row);
@@ -148,7 +145,7 @@ void TfrmElencoSchede::RichiamaScheda()
             TArchivio archivio;
             archivio.Apri(fileArchivio());
             const TScheda scheda = archivio.LeggiScheda(posizione);
-            workstation->MostraScheda(scheda, posizione);
+            postazione.MostraScheda(scheda, posizione);
             archivio.Chiudi();
         } catch (...) {
             // A recall that cannot read just closes the list.

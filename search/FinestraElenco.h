@@ -5,6 +5,7 @@
 #include <QStringList>
 
 class ListaSchede;
+class Postazione;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -16,7 +17,8 @@ class TfrmElencoSchede : public DialogWindow
 {
     Q_OBJECT
 public:
-    explicit TfrmElencoSchede(QWidget *owner);
+    // A recall shows the record on postazione.
+    TfrmElencoSchede(QWidget *owner, Postazione &postazione);
 
     // The lines as they stand in the list, as printing takes them.
     QStringList RigheElenco() const;
@@ -45,7 +47,9 @@ protected:
     // Whether a recall may write into the workstation.
     virtual bool puoRichiamare() const { return true; }
     // Path of the workstation's archive.
-    static QString fileArchivio();
+    QString fileArchivio() const;
+
+    Postazione &postazione;
 
     void TrovaInElenco();
     void RichiamaScheda();

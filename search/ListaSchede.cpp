@@ -8,8 +8,10 @@
 #include <QPalette>
 
 namespace {
-// Room for the longest line a record can give (146 characters and a value
-// of up to 15), with a little air.
+// The width every line is given (lines have one size, so that a long list
+// lays out at once): the columns' 146 characters and a value of 15, with a
+// little air. The value field holds up to 256 characters; the part of a
+// longer line past this width is not shown.
 constexpr int kCaratteriRiga = 164;
 }
 

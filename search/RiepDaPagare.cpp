@@ -20,7 +20,8 @@ bool nonIncassato(const TScheda &scheda)
     return TextRules::trimmed(scheda[TScheda::Incassato]) == incassatoNo();
 }
 
-TfrmRiepDaPagare::TfrmRiepDaPagare(QWidget *owner) : TfrmElencoSchede(owner)
+TfrmRiepDaPagare::TfrmRiepDaPagare(QWidget *owner, Postazione &postazione_)
+    : TfrmElencoSchede(owner, postazione_)
 {
     LocaleSettings::apply();
     setWindowTitle(QStringLiteral(" Riepilogo buoni pasto non incassati"));

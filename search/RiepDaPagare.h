@@ -7,7 +7,7 @@ class TfrmRiepDaPagare : public TfrmElencoSchede
 {
     Q_OBJECT
 public:
-    explicit TfrmRiepDaPagare(QWidget *owner);
+    TfrmRiepDaPagare(QWidget *owner, Postazione &postazione);
 
     QString TitoloStampa() const override;
 

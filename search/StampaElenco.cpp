@@ -1,94 +1,10 @@
 #include "search/StampaElenco.h"
 
 #include "platform/Errors.h"
-#include "platform/LocaleSettings.h"
 #include "platform/ReportPrinting.h"
 #include "platform/Ui.h"
 
 using namespace Report;
-
-namespace {
-
-const QColor kSlateGrey(0x70, 0x80, 0x90);
-const QString kDate = QStringLiteral("[DATE]");
-
-QRectF units(double left, double top, double width, double height)
-{
-    return QRectF(unitsToMm(left), unitsToMm(top), unitsToMm(width), unitsToMm(height));
-}
-
-FontSpec font(const QString &family, double points, bool bold)
-{
-    FontSpec f;
-    f.family = family;
-    f.pointSize = points;
-    f.bold = bold;
-    return f;
-}
-
-}
-
-Report::Template CreaModelloRiepilogo()
-{
-    Template rep(QStringLiteral("Riepilogo dati"), QStringLiteral("Riepilogo dati"));
-    rep.setPaper(QSizeF(210, 297));
-    rep.setOrientation(QPageLayout::Landscape);
-    rep.setMarginMm(10);
-
-    Band title;
-    title.name = QStringLiteral("ReportTitle");
-    title.kind = BandKind::Title;
-    title.heightMm = unitsToMm(30.23624);
-    Object txtTitolo = textBox(QStringLiteral("txtTitolo"), units(7.55906, 3.77953, 1031.81169, 18.89765),
-                               font(QStringLiteral("Verdana"), 9, true), Qt::white, HAlign::Centre,
-                               VAlign::Centre, QStringLiteral("Riepilogo"));
-    txtTitolo.background = kSlateGrey;
-    title.objects.append(txtTitolo);
-    rep.addBand(title);
-
-    Band data;
-    data.name = QStringLiteral("MasterData");
-    data.kind = BandKind::Data;
-    data.heightMm = 28;
-    data.canSplit = true;
-    Object txtRiepilogo = textBox(QStringLiteral("txtRiepilogo"), QRectF(unitsToMm(11.33859), 0, unitsToMm(1031.81169), 27),
-                                  font(QStringLiteral("Courier New"), 8, false), Qt::black, HAlign::Left,
-                                  VAlign::Centre, QString());
-    txtRiepilogo.kind = Kind::Memo;
-    txtRiepilogo.lineHeightMm = unitsToMm(kAltezzaRigaElenco);
-    data.objects.append(txtRiepilogo);
-    rep.addBand(data);
-
-    Band footer;
-    footer.name = QStringLiteral("Footer");
-    footer.kind = BandKind::Footer;
-    footer.heightMm = unitsToMm(30.23624);
-    Object txtPagina = textBox(QStringLiteral("txtPagina"), units(11.33859, 7.55906, 1028.03216, 18.89765),
-                               font(QStringLiteral("Verdana"), 8, true), Qt::white, HAlign::Centre,
-                               VAlign::Centre, QStringLiteral("Stampa eseguita in data ") + kDate);
-    txtPagina.background = kSlateGrey;
-    footer.objects.append(txtPagina);
-    rep.addBand(footer);
-    return rep;
-}
-
-void RiempiRiepilogo(Report::Template &rep, const QString &titolo, const QStringList &righe, const QDate &data)
-{
-    rep.setText(QStringLiteral("txtTitolo"), titolo);
-    rep.setLines(QStringLiteral("txtRiepilogo"), righe);
-    const double altezza = righe.size() * kAltezzaRigaElenco;
-    rep.setHeightMm(QStringLiteral("txtRiepilogo"), unitsToMm(altezza));
-    rep.setHeightMm(QStringLiteral("MasterData"), unitsToMm(altezza + 10));
-    rep.setText(QStringLiteral("txtPagina"),
-                QString(QStringLiteral("Stampa eseguita in data ") + kDate).replace(kDate, LocaleSettings::shortDate(data)));
-}
-
-Report::Prepared PreparaElenco(const QString &titolo, const QStringList &righe, const QDate &data)
-{
-    Template rep = CreaModelloRiepilogo();
-    RiempiRiepilogo(rep, titolo, righe, data);
-    return prepare(rep);
-}
 
 void StampaElenco(QWidget *parent, const QString &titolo, const QStringList &righe)
 {

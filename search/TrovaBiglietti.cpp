@@ -1,6 +1,5 @@
 #include "search/TrovaBiglietti.h"
 
-#include "app/PageWindows.h"
 #include "app/PictureButton.h"
 #include "platform/LocaleSettings.h"
 #include "platform/TextRules.h"
@@ -11,7 +10,7 @@
 #include "search/ListaSchede.h"
 #include "search/RigheArchivio.h"
 #include "search/StampaElenco.h"
-#include "workstation/Biglietti.h"
+#include "app/Postazione.h"
 
 #include <QFrame>
 #include <QGridLayout>
@@ -53,15 +52,10 @@ const char *const kMessaggioErrore =
     "Attenzione: il sistema non permette di accedere all'archivio.\n\r\n\r"
     "Accertarsi di possedere i privilegi di scrittura nella cartella di installazione del programma.";
 
-QString workstationNome()
-{
-    TfrmBiglietti *workstation = PageWindows::instance().frmBiglietti;
-    return workstation ? TextRules::trimmed(workstation->lblNome->text()) : QString();
 }
 
-}
-
-TfrmTrovaBiglietti::TfrmTrovaBiglietti(QWidget *owner) : TfrmElencoSchede(owner)
+TfrmTrovaBiglietti::TfrmTrovaBiglietti(QWidget *owner, Postazione &postazione_)
+    : TfrmElencoSchede(owner, postazione_)
 {
     LocaleSettings::apply();
     setWindowTitle(QStringLiteral(" Trova buoni pasto in archivio"));
@@ -231,7 +225,7 @@ void TfrmTrovaBiglietti::creaPannelloFiltri()
 
 QString TfrmTrovaBiglietti::TitoloStampa() const
 {
-    return QStringLiteral("Buoni pasto emessi per ") + workstationNome();
+    return QStringLiteral("Buoni pasto emessi per ") + postazione.nomeArchivio();
 }
 
 bool TfrmTrovaBiglietti::puoRichiamare() const

@@ -15,7 +15,7 @@ class TfrmTrovaBiglietti : public TfrmElencoSchede
 public:
     static constexpr int kFiltri = 10;
 
-    explicit TfrmTrovaBiglietti(QWidget *owner);
+    TfrmTrovaBiglietti(QWidget *owner, Postazione &postazione);
 
     QString TitoloStampa() const override;
 

@@ -1090,18 +1090,18 @@ void TfrmBiglietti::btnWhatsAppClick()
 
 void TfrmBiglietti::cmdTrovaClick()
 {
-    TfrmTrovaBiglietti dialog(this);
+    TfrmTrovaBiglietti dialog(this, *this);
     dialog.lblMemory->setText(QStringLiteral("biglietti"));
     Ui::exec(&dialog);
 }
 
-void TfrmBiglietti::cmdAnteprimaClick() { runDialog<TfrmAnteprimaBiglietto>(this); }
+void TfrmBiglietti::cmdAnteprimaClick() { runDialog<TfrmAnteprimaBiglietto>(this, *this); }
 
-void TfrmBiglietti::cmdStampaClick() { runDialog<TfrmStampaBiglietto>(this); }
+void TfrmBiglietti::cmdStampaClick() { runDialog<TfrmStampaBiglietto>(this, *this); }
 
-void TfrmBiglietti::cmdExcelClick() { runDialog<TfrmExpBiglietti>(this); }
+void TfrmBiglietti::cmdExcelClick() { runDialog<TfrmExpBiglietti>(this, *this); }
 
-void TfrmBiglietti::cmdNonPagatiClick() { runDialog<TfrmRiepDaPagare>(this); }
+void TfrmBiglietti::cmdNonPagatiClick() { runDialog<TfrmRiepDaPagare>(this, *this); }
 
 void TfrmBiglietti::cmdIncassaClick() { runDialog<TfrmIncassaBuoni>(this); }
 

@@ -1,5 +1,6 @@
 #pragma once
 #include "app/PageWindow.h"
+#include "app/Postazione.h"
 #include "archive/Scheda.h"
 
 class LogoView;
@@ -13,14 +14,19 @@ class QPushButton;
 // The workstation: one archive, one voucher card at a time. The open
 // archive and the current card live in these controls; the windows opened
 // from here read them and write a recalled record back.
-class TfrmBiglietti : public PageWindow
+class TfrmBiglietti : public PageWindow, public Postazione
 {
     Q_OBJECT
 public:
     TfrmBiglietti();
 
     // Puts a record and its position on the card and loads its logo.
-    void MostraScheda(const TScheda &scheda, int posizione);
+    void MostraScheda(const TScheda &scheda, int posizione) override;
+    // What the windows opened from here read (BigliettiPostazione.cpp).
+    QString fileArchivio() const override;
+    QString nomeArchivio() const override;
+    DatiBiglietto bigliettoCorrente() const override;
+    int posizioneScheda() const override;
     void CaricaLogo();
     void CaricaPrimoLogo();
     void SalvaLogo();

@@ -30,5 +30,6 @@ enum class CampoMancante { Nessuno, Cellulare, Numero, Valore, Condizioni };
 CampoMancante PrimoCampoMancante(const AvvisoBuono &avviso);
 QString AvvisoCampoMancante(CampoMancante campo);
 
-// The send page the program uses (a build setting).
+// The send page the program uses: PaginaInvioMessaggi in the settings file
+// Velmora.cfg, or the one built in when that says none.
 QString PaginaInvioWhatsApp();

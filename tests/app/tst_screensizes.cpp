@@ -474,17 +474,17 @@ void tst_ScreenSizes::dialogWindows()
     } else if (window == QLatin1String("splash")) {
         dialog = std::make_unique<TfrmSplash>(ws);
     } else if (window.startsWith(QLatin1String("trova"))) {
-        auto *trova = new TfrmTrovaBiglietti(ws);
+        auto *trova = new TfrmTrovaBiglietti(ws, *ws);
         trova->lblMemory->setText(QStringLiteral("biglietti"));
         dialog.reset(trova);
     } else if (window == QLatin1String("riepdapagare")) {
-        dialog = std::make_unique<TfrmRiepDaPagare>(ws);
+        dialog = std::make_unique<TfrmRiepDaPagare>(ws, *ws);
     } else if (window == QLatin1String("stampa")) {
-        dialog = std::make_unique<TfrmStampaBiglietto>(ws);
+        dialog = std::make_unique<TfrmStampaBiglietto>(ws, *ws);
     } else if (window == QLatin1String("anteprima")) {
-        dialog = std::make_unique<TfrmAnteprimaBiglietto>(ws);
+        dialog = std::make_unique<TfrmAnteprimaBiglietto>(ws, *ws);
     } else if (window == QLatin1String("esporta")) {
-        dialog = std::make_unique<TfrmExpBiglietti>(ws);
+        dialog = std::make_unique<TfrmExpBiglietti>(ws, *ws);
     } else if (window == QLatin1String("calendario")) {
         dialog = std::make_unique<TfrmCalendario>(ws);
     }

@@ -1,6 +1,7 @@
 #pragma once
 // Small helpers the archive window tests share.
 #include "app/PictureButton.h"
+#include "support/TypeText.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,16 +15,6 @@ namespace ArchiviTest {
 inline void click(PictureButton *button)
 {
     QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, button->rect().center());
-}
-
-// Types text key by key; every key carries its character, as a keyboard does.
-inline void type(QWidget *widget, const QString &text)
-{
-    for (QChar c : text) {
-        const auto key = Qt::Key(c.toUpper().unicode());
-        QTest::sendKeyEvent(QTest::Press, widget, key, QString(c), Qt::NoModifier);
-        QTest::sendKeyEvent(QTest::Release, widget, key, QString(c), Qt::NoModifier);
-    }
 }
 
 inline void writeFile(const QString &path, const QByteArray &content = QByteArray())

@@ -372,7 +372,7 @@ void TstApriArchivio::roadFromStartToNewArchive()
     TfrmCreaArchivio *crea = pages->windows().frmCreaArchivio;
     click(avvio->btnApp01);
     QVERIFY(crea->isVisible());
-    type(crea->txtFile, QStringLiteral(" Mensa "));
+    typeText(crea->txtFile, QStringLiteral(" Mensa "));
     click(crea->btnApplica);
     QCOMPARE(ui->lastText().left(40), QStringLiteral("Il file relativo al nuovo archivio è sta"));
     QVERIFY(avvio->isVisible());

@@ -128,7 +128,7 @@ void TstCreaArchivio::focusChangesTheLook()
 void TstCreaArchivio::eachShowStartsEmptyWithFocus()
 {
     openFromStart();
-    type(crea->txtFile, QStringLiteral("Mensa"));
+    typeText(crea->txtFile, QStringLiteral("Mensa"));
     QCOMPARE(crea->txtFile->text(), QStringLiteral("Mensa"));
     click(crea->btnAnnulla);
     QVERIFY(avvio->isVisible());
@@ -157,7 +157,7 @@ void TstCreaArchivio::typedCharacters()
     QFETCH(QString, typed);
     QFETCH(QString, expected);
     openFromStart();
-    type(crea->txtFile, typed);
+    typeText(crea->txtFile, typed);
     QCOMPARE(crea->txtFile->text(), expected);
 }
 
@@ -173,7 +173,7 @@ void TstCreaArchivio::textFromOutsideLosesRefusedCharacters()
 {
     QFETCH(QString, way);
     openFromStart();
-    type(crea->txtFile, QStringLiteral("AZ"));
+    typeText(crea->txtFile, QStringLiteral("AZ"));
     crea->txtFile->setCursorPosition(1);
     // Every refused character, among them both separators and the control
     // characters a file name would hide, around a parent reference.
@@ -210,7 +210,7 @@ void TstCreaArchivio::lengthLimit()
     openFromStart();
     crea->txtFile->setText(QString(before, QLatin1Char('n')));
     crea->txtFile->end(false);
-    type(crea->txtFile, QStringLiteral("m"));
+    typeText(crea->txtFile, QStringLiteral("m"));
     QCOMPARE(crea->txtFile->text().size(), after);
 
     // A name this long leaves no room for the names of its companion files.
@@ -275,7 +275,7 @@ void TstCreaArchivio::longNames()
 void TstCreaArchivio::enterDoesNothing()
 {
     openFromStart();
-    type(crea->txtFile, QStringLiteral("Mensa"));
+    typeText(crea->txtFile, QStringLiteral("Mensa"));
     QTest::keyClick(crea->txtFile, Qt::Key_Return);
     QTest::keyClick(crea->txtFile, Qt::Key_Enter, Qt::KeypadModifier);
     QVERIFY(ui->boxes.isEmpty());
@@ -327,7 +327,7 @@ void TstCreaArchivio::apply()
     const QStringList before = folderContents(folder->path());
 
     openFromStart();
-    type(crea->txtFile, typed);
+    typeText(crea->txtFile, typed);
     click(crea->btnApplica);
 
     QCOMPARE(ui->boxes.size(), 1);
@@ -398,7 +398,7 @@ void TstCreaArchivio::leaving()
 {
     QFETCH(bool, closeBox);
     openFromStart();
-    type(crea->txtFile, QStringLiteral("Mensa"));
+    typeText(crea->txtFile, QStringLiteral("Mensa"));
     if (closeBox)
         QVERIFY(crea->close());
     else

@@ -54,7 +54,7 @@ int main(int argc, char **argv)
         w->hide();
     };
     {
-        TfrmExpBiglietti w(PageWindows::instance().frmBiglietti);
+        TfrmExpBiglietti w(PageWindows::instance().frmBiglietti, *PageWindows::instance().frmBiglietti);
         shoot(&w, "export.png");
     }
     {

@@ -28,7 +28,7 @@ const QString kFile = QStringLiteral("Buoni_Pasto.xls");
 // Opens the export window as the workstation does and lets script drive it.
 void withExportWindow(ScriptedUi &ui, const std::function<void(TfrmExpBiglietti *)> &script)
 {
-    TfrmExpBiglietti dlg(PageWindows::instance().frmBiglietti);
+    TfrmExpBiglietti dlg(PageWindows::instance().frmBiglietti, *PageWindows::instance().frmBiglietti);
     ui.onDialog([&script](QDialog *d) { script(static_cast<TfrmExpBiglietti *>(d)); });
     Ui::exec(&dlg);
 }
@@ -516,7 +516,7 @@ void TestExpBiglietti::helpButtonShowsExportTopic()
         });
         QTest::mouseClick(w->cmdGuida, Qt::LeftButton);
     });
-    TfrmExpBiglietti dlg(PageWindows::instance().frmBiglietti);
+    TfrmExpBiglietti dlg(PageWindows::instance().frmBiglietti, *PageWindows::instance().frmBiglietti);
     Ui::exec(&dlg);
     QCOMPARE(title, QStringLiteral("Esportazione archivio buoni pasto in Excel"));
     QCOMPARE(text, HelpTopics::text(HelpTopic::EsportazioneExcel));

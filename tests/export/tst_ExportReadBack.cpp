@@ -159,7 +159,7 @@ void TestExportReadBack::initTestCase()
         PageWindowsFixture windows;
         ScriptedUi ui;
         const QString archive = makeArchive(QStringLiteral("Mensa"), records);
-        TfrmExpBiglietti dlg(windows.windows().frmBiglietti);
+        TfrmExpBiglietti dlg(windows.windows().frmBiglietti, *windows.windows().frmBiglietti);
         ui.onDialog([](QDialog *d) {
             auto *w = static_cast<TfrmExpBiglietti *>(d);
             QVERIFY(w->records->setData(w->records->index(kTypedRow, kTypedColumn), kTyped, Qt::EditRole));

@@ -5,14 +5,13 @@
 #include "support/ScriptedUi.h"
 #include "support/TempProgramFolder.h"
 
-#include <QElapsedTimer>
 #include <QTableView>
 #include <QTest>
 
 using namespace ExportFixture;
 
-// A large archive: the grid fills and the export runs; the times are printed
-// for whoever watches them, not checked.
+// A large archive: the grid holds every record and the export writes them
+// all. How long it takes is measured by the benchmark (scripts/bench.sh).
 class TestExportVolume : public QObject
 {
     Q_OBJECT
@@ -41,23 +40,15 @@ void TestExportVolume::hundredThousandRecords()
     }
     windows.windows().frmBiglietti->lblFile->setText(archive);
 
-    qint64 fillMs = -1;
-    qint64 exportMs = -1;
-    QElapsedTimer timer;
-    TfrmExpBiglietti dlg(windows.windows().frmBiglietti);
+    TfrmExpBiglietti dlg(windows.windows().frmBiglietti, *windows.windows().frmBiglietti);
     ui.onDialog([&](QDialog *d) {
-        fillMs = timer.elapsed();
         auto *w = static_cast<TfrmExpBiglietti *>(d);
         QCOMPARE(w->records->rowCount(), kRecords);
         QCOMPARE(w->records->cell(kRecords - 1, RecordsModel::colNumX), QString::number(kRecords));
         QCOMPARE(w->records->cell(kRecords - 1, RecordsModel::colNum), QString::number(kRecords));
         w->grdRecords->scrollToBottom();
-        QElapsedTimer exportTimer;
-        exportTimer.start();
         QTest::mouseClick(w->cmdEsporta, Qt::LeftButton);
-        exportMs = exportTimer.elapsed();
     });
-    timer.start();
     Ui::exec(&dlg);
 
     QCOMPARE(ui.boxes.size(), 2);
@@ -65,8 +56,6 @@ void TestExportVolume::hundredThousandRecords()
     const QByteArray bytes = readFile(folder.file(QStringLiteral("Buoni_Pasto.xls")));
     QCOMPARE(bytes.count("<tr>"), kRecords + 1);
     QVERIFY(bytes.endsWith(ExportFixture::cellOpen() + "S\xEC</td></tr></table></body></html>"));
-    qInfo("%d records: grid filled in %lld ms, exported (%lld bytes) in %lld ms", kRecords, fillMs,
-          qint64(bytes.size()), exportMs);
 }
 
 QTEST_MAIN(TestExportVolume)

@@ -1,5 +1,6 @@
 #include "PageProbe.h"
 #include "platform/Errors.h"
+#include "platform/ReportPrinting.h"
 #include "platform/ReportRenderer.h"
 #include "printing/ModelloBiglietto.h"
 #include "support/PageWindowsFixture.h"
@@ -277,7 +278,7 @@ void TestBiglietto::fillingFromWorkstation()
     QVERIFY(edit);
     edit->setText(typed);
     Template rep = CreaModelloBiglietto();
-    RiempiBiglietto(rep, LeggiPostazione(*w));
+    RiempiBiglietto(rep, w->bigliettoCorrente());
     for (const QString &name : objects)
         QCOMPARE(rep.object(name).text, printed);
     // Captions keep their fixed text.
@@ -291,9 +292,9 @@ void TestBiglietto::cardWithoutLogoPrintsBlankLogo()
     PageWindowsFixture fixture;
     TfrmBiglietti *w = fixture.windows().frmBiglietti;
     w->imgFoto->setImage(solid(50, 20, Qt::blue));
-    QCOMPARE(LeggiPostazione(*w).logo, solid(50, 20, Qt::blue));
+    QCOMPARE(w->bigliettoCorrente().logo, solid(50, 20, Qt::blue));
     w->imgFoto->setImage(QImage());
-    QCOMPARE(LeggiPostazione(*w).logo, w->imgBianco->image());
+    QCOMPARE(w->bigliettoCorrente().logo, w->imgBianco->image());
 }
 
 void TestBiglietto::fillingFailsOnMissingObject()

@@ -2,10 +2,9 @@
 #include "platform/ReportPrinting.h"
 #include "printing/AnteprimaBiglietto.h"
 #include "printing/StampaBiglietto.h"
-#include "support/PageWindowsFixture.h"
+#include "support/FakePostazione.h"
 #include "support/ScriptedUi.h"
 #include "support/TempProgramFolder.h"
-#include "workstation/Biglietti.h"
 
 #include <QFile>
 #include <QLabel>
@@ -48,11 +47,11 @@ private:
     }
 };
 
-std::unique_ptr<FinestraBiglietto> openWindow(bool preview, QWidget *owner)
+std::unique_ptr<FinestraBiglietto> openWindow(bool preview, Postazione &postazione)
 {
     if (preview)
-        return std::make_unique<TfrmAnteprimaBiglietto>(owner);
-    return std::make_unique<TfrmStampaBiglietto>(owner);
+        return std::make_unique<TfrmAnteprimaBiglietto>(nullptr, postazione);
+    return std::make_unique<TfrmStampaBiglietto>(nullptr, postazione);
 }
 
 }
@@ -78,21 +77,24 @@ private slots:
 
 private:
     std::unique_ptr<TempProgramFolder> folder;
-    std::unique_ptr<PageWindowsFixture> fixture;
-    TfrmBiglietti *workstation() { return fixture->windows().frmBiglietti; }
+    // The windows read the card from a stand-in for the workstation.
+    std::unique_ptr<FakePostazione> postazione;
 };
 
 void TestFinestreBiglietto::init()
 {
     folder = std::make_unique<TempProgramFolder>();
-    fixture = std::make_unique<PageWindowsFixture>();
+    postazione = std::make_unique<FakePostazione>();
+    QImage logo(40, 40, QImage::Format_RGB32);
+    logo.fill(Qt::darkGreen);
+    postazione->biglietto.logo = logo;
     Report::setPrinterInstalledOverride(true);
 }
 
 void TestFinestreBiglietto::cleanup()
 {
     Report::setPrinterInstalledOverride(std::nullopt);
-    fixture.reset();
+    postazione.reset();
     folder.reset();
 }
 
@@ -115,7 +117,7 @@ void TestFinestreBiglietto::looks()
     // Opening twice in a row starts fresh each time.
     for (int round = 0; round < 2; ++round) {
         ScriptedUi ui;
-        auto w = openWindow(preview, workstation());
+        auto w = openWindow(preview, *postazione);
         QCOMPARE(w->windowTitle(), caption);
         QCOMPARE(w->btnStampa->text(), action);
         QCOMPARE(w->btnAnnulla->text(), QStringLiteral("Annulla"));
@@ -140,7 +142,7 @@ void TestFinestreBiglietto::printCancelledPrintsNothingSaysNothing()
     WatchingUi ui;
     ui.printAnswer = false;
     ui.printPdfPath = dir.filePath("none.pdf");
-    TfrmStampaBiglietto w(workstation());
+    TfrmStampaBiglietto w(nullptr, *postazione);
     ui.onDialog([&](QDialog *) { QTest::mouseClick(w.btnStampa, Qt::LeftButton); });
     Ui::exec(&w);
     QCOMPARE(ui.printDialogs, 1);
@@ -154,10 +156,10 @@ void TestFinestreBiglietto::printToPdfGivesOnePage()
     QTemporaryDir dir;
     WatchingUi ui;
     ui.printPdfPath = dir.filePath("buono.pdf");
-    // Edited but not saved: the sheet carries what the card shows.
-    workstation()->txtNum->setText(QStringLiteral(" 77 "));
-    workstation()->txtEvento->setText(QStringLiteral("8,00"));
-    TfrmStampaBiglietto w(workstation());
+    // The sheet carries what the workstation says the card shows.
+    postazione->biglietto.numero = QStringLiteral("77");
+    postazione->biglietto.valore = QStringLiteral("8,00");
+    TfrmStampaBiglietto w(nullptr, *postazione);
     ui.onDialog([&](QDialog *) { QTest::mouseClick(w.btnStampa, Qt::LeftButton); });
     Ui::exec(&w);
     QVERIFY(ui.boxes.isEmpty());
@@ -180,7 +182,7 @@ void TestFinestreBiglietto::noPrinterNoticeThenDialog()
     QTemporaryDir dir;
     WatchingUi ui;
     ui.printPdfPath = dir.filePath("file.pdf");
-    TfrmStampaBiglietto w(workstation());
+    TfrmStampaBiglietto w(nullptr, *postazione);
     ui.onDialog([&](QDialog *) { QTest::mouseClick(w.btnStampa, Qt::LeftButton); });
     Ui::exec(&w);
     QCOMPARE(ui.boxes.size(), 1);
@@ -196,7 +198,7 @@ void TestFinestreBiglietto::previewTitledBuonoPasto()
     QTemporaryDir dir;
     WatchingUi ui;
     ui.previewPdfPath = dir.filePath("anteprima.pdf");
-    TfrmAnteprimaBiglietto w(workstation());
+    TfrmAnteprimaBiglietto w(nullptr, *postazione);
     ui.onDialog([&](QDialog *) { QTest::mouseClick(w.btnStampa, Qt::LeftButton); });
     Ui::exec(&w);
     QCOMPARE(ui.previews, 1);
@@ -220,7 +222,7 @@ void TestFinestreBiglietto::waitLabelFromPressUntilBuilt()
     QFETCH(bool, preview);
     WatchingUi ui;
     ui.printAnswer = false;
-    auto w = openWindow(preview, workstation());
+    auto w = openWindow(preview, *postazione);
     ui.waitLabel = w->lblAttendere;
     bool shownOnPress = false;
     ui.onDialog([&](QDialog *) {
@@ -253,7 +255,7 @@ void TestFinestreBiglietto::missingObjectWarns()
     QFETCH(QString, object);
     QFETCH(QString, warning);
     WatchingUi ui;
-    auto w = openWindow(preview, workstation());
+    auto w = openWindow(preview, *postazione);
     QVERIFY(w->repBiglietto.remove(object));
     ui.onDialog([&](QDialog *) { QTest::mouseClick(w->btnStampa, Qt::LeftButton); });
     Ui::exec(w.get());
@@ -271,7 +273,7 @@ void TestFinestreBiglietto::annullaClosesWithoutPrinting()
 {
     QFETCH(bool, preview);
     WatchingUi ui;
-    auto w = openWindow(preview, workstation());
+    auto w = openWindow(preview, *postazione);
     ui.onDialog([&](QDialog *) { QTest::mouseClick(w->btnAnnulla, Qt::LeftButton); });
     QCOMPARE(Ui::exec(w.get()), int(QDialog::Rejected));
     QCOMPARE(ui.printDialogs + ui.previews, 0);

@@ -192,7 +192,6 @@ void TestReport::bandTallerThanRoomSplitsByLines()
     t.setMarginMm(10);
     Band head;
     head.name = QStringLiteral("Titolo");
-    head.kind = BandKind::Title;
     head.heightMm = 20;
     head.objects.append(rectangle(QStringLiteral("r"), QRectF(0, 0, 50, 20), Qt::gray, Qt::gray));
     t.addBand(head);

@@ -143,21 +143,21 @@ Report::Prepared TestStampanti::stampa(Documento documento)
 {
     if (documento == Documento::Buono || documento == Documento::Anteprima) {
         Report::Template rep = CreaModelloBiglietto();
-        RiempiBiglietto(rep, LeggiPostazione(*postazione()));
+        RiempiBiglietto(rep, postazione()->bigliettoCorrente());
         std::unique_ptr<FinestraBiglietto> w;
         if (documento == Documento::Anteprima)
-            w = std::make_unique<TfrmAnteprimaBiglietto>(postazione());
+            w = std::make_unique<TfrmAnteprimaBiglietto>(postazione(), *postazione());
         else
-            w = std::make_unique<TfrmStampaBiglietto>(postazione());
+            w = std::make_unique<TfrmStampaBiglietto>(postazione(), *postazione());
         ui->onDialog([&w](QDialog *) { QTest::mouseClick(w->btnStampa, Qt::LeftButton); });
         Ui::exec(w.get());
         return Report::prepare(rep);
     }
     if (!elenco) {
         if (documento == Documento::Riepilogo) {
-            elenco = std::make_unique<TfrmRiepDaPagare>(postazione());
+            elenco = std::make_unique<TfrmRiepDaPagare>(postazione(), *postazione());
         } else {
-            auto ricerca = std::make_unique<TfrmTrovaBiglietti>(postazione());
+            auto ricerca = std::make_unique<TfrmTrovaBiglietti>(postazione(), *postazione());
             ricerca->lblMemory->setText(QStringLiteral("biglietti"));
             ricerca->show();
             QTest::mouseClick(ricerca->btnCerca, Qt::LeftButton);
@@ -228,7 +228,7 @@ void TestStampanti::nullaNeiMarginiDellaStampante()
     // object of the voucher or of a two-page list may reach into it.
     const double margine = 6.35;
     Report::Template rep = CreaModelloBiglietto();
-    RiempiBiglietto(rep, LeggiPostazione(*postazione()));
+    RiempiBiglietto(rep, postazione()->bigliettoCorrente());
     QStringList righe;
     for (int i = 0; i < 60; ++i)
         righe.append(QString(150, QLatin1Char('W')));

@@ -53,7 +53,7 @@ int main(int argc, char **argv)
     ws->lblFile->setText(path);
     ws->lblNome->setText(QStringLiteral("Mensa"));
     {
-        TfrmTrovaBiglietti search(ws);
+        TfrmTrovaBiglietti search(ws, *ws);
         search.show();
         QApplication::setActiveWindow(&search);
         app.processEvents();
@@ -72,7 +72,7 @@ int main(int argc, char **argv)
         search.grab().save(out + QStringLiteral("/trova_risultati.png"));
     }
     {
-        TfrmRiepDaPagare summary(ws);
+        TfrmRiepDaPagare summary(ws, *ws);
         summary.show();
         app.processEvents();
         summary.grab().save(out + QStringLiteral("/riepilogo.png"));

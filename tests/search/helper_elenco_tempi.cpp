@@ -66,13 +66,13 @@ int main(int argc, char **argv)
     PageWindows::instance().frmBiglietti->lblFile->setText(path);
     timer.restart();
     {
-        TfrmRiepDaPagare summary(PageWindows::instance().frmBiglietti);
+        TfrmRiepDaPagare summary(PageWindows::instance().frmBiglietti, *PageWindows::instance().frmBiglietti);
         summary.show();
         app.processEvents();
         std::printf("summary shown and painted: %lld ms\n", timer.restart());
     }
     {
-        TfrmTrovaBiglietti search(PageWindows::instance().frmBiglietti);
+        TfrmTrovaBiglietti search(PageWindows::instance().frmBiglietti, *PageWindows::instance().frmBiglietti);
         search.show();
         app.processEvents();
         timer.restart();

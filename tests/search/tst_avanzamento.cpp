@@ -56,7 +56,7 @@ private slots:
         TfrmBiglietti *w = fixture.windows().frmBiglietti;
         w->lblFile->setText(folder.file(QStringLiteral("Grande.eur")));
         fill(w->lblFile->text(), 4500);
-        TfrmRiepDaPagare summary(w);
+        TfrmRiepDaPagare summary(w, *w);
         bool seen = false;
         cancelWhenShown(&summary, &seen);
         summary.show();
@@ -73,7 +73,7 @@ private slots:
         TfrmBiglietti *w = fixture.windows().frmBiglietti;
         w->lblFile->setText(folder.file(QStringLiteral("Grande.eur")));
         fill(w->lblFile->text(), 2500);
-        TfrmRiepDaPagare summary(w);
+        TfrmRiepDaPagare summary(w, *w);
         summary.show();
         QCOMPARE(summary.RigheElenco().size(), 2500);
         QVERIFY(summary.isVisible());
@@ -88,7 +88,7 @@ private slots:
         TfrmBiglietti *w = fixture.windows().frmBiglietti;
         w->lblFile->setText(folder.file(QStringLiteral("Grande.eur")));
         fill(w->lblFile->text(), 4500);
-        TfrmTrovaBiglietti search(w);
+        TfrmTrovaBiglietti search(w, *w);
         search.lblMemory->setText(QStringLiteral("biglietti"));
         search.show();
         bool seen = false;

@@ -10,7 +10,6 @@
 
 #include <QCheckBox>
 #include <QDialog>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -77,7 +76,7 @@ void TestRiepDaPagare::cleanup()
 
 TfrmRiepDaPagare *TestRiepDaPagare::apri()
 {
-    m_window = new TfrmRiepDaPagare(PageWindows::instance().frmBiglietti);
+    m_window = new TfrmRiepDaPagare(PageWindows::instance().frmBiglietti, *PageWindows::instance().frmBiglietti);
     m_window->show();
     QApplication::setActiveWindow(m_window);
     if (!QTest::qWaitForWindowActive(m_window))
@@ -185,7 +184,7 @@ void TestRiepDaPagare::richiamoNonIncassatoGemello()
         const QPoint at = w->lstRecords->visualRect(w->lstRecords->model()->index(1, 0)).center();
         QTest::mouseDClick(w->lstRecords->viewport(), Qt::LeftButton, {}, at);
     });
-    TfrmRiepDaPagare window(ws);
+    TfrmRiepDaPagare window(ws, *ws);
     Ui::exec(&window);
     QVERIFY(!window.isVisible());
     QCOMPARE(ws->lblPosizione->text(), QStringLiteral("2"));
@@ -233,8 +232,9 @@ void TestRiepDaPagare::trovaScorreAllaRiga()
     QCOMPARE(PageWindows::instance().frmBiglietti->lblPosizione->text(), QStringLiteral("250"));
 }
 
-// Prints how long the summary takes to open on a large archive; the
-// figure is for reading, not a pass mark.
+// A large archive: the summary lists every voucher not cashed, in order, and
+// scrolls to its end. How long it takes is measured by the benchmark
+// (scripts/bench.sh).
 void TestRiepDaPagare::centomilaSchede()
 {
     constexpr int kSchede = 100000;
@@ -252,23 +252,16 @@ void TestRiepDaPagare::centomilaSchede()
     QVERIFY2(FileSystem::writeAtomically(TArchivio::pathFor(QStringLiteral("Mensa")), content, &error),
              qPrintable(error));
 
-    QElapsedTimer timer;
-    timer.start();
     TfrmRiepDaPagare *w = apri();
-    const qint64 opened = timer.elapsed();
     QCOMPARE(w->RigheElenco().size(), kSchede - kSchede / 10);
     QCOMPARE(w->lstRecords->elenco()->riga(0).left(17), QStringLiteral("Dipendente 000001"));
 
-    timer.restart();
     QScrollBar *bar = w->lstRecords->verticalScrollBar();
     for (int step = 0; step < 50; ++step) {
         bar->setValue(bar->maximum() * step / 49);
         w->lstRecords->viewport()->repaint();
     }
-    const qint64 scrolled = timer.elapsed();
     QCOMPARE(bar->value(), bar->maximum());
-    qInfo("Summary of %d records: opened and filled in %lld ms; 50 scroll steps painted in %lld ms",
-          kSchede, opened, scrolled);
 }
 
 QTEST_MAIN(TestRiepDaPagare)

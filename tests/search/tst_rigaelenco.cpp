@@ -151,6 +151,19 @@ void TestRigaElenco::ordine_data()
         << QList<int>{2, 3, 4, 1};
     QTest::newRow("a run of alike lines among others")
         << QStringList{"Zeno", alike + "x", "Anna", alike + "X", alike + "w"} << QList<int>{3, 5, 2, 4, 1};
+    // Enough equal lines that a sort which does not keep order (a plain
+    // std::sort past its small-range insertion sort) moves them about.
+    QStringList equal;
+    QList<int> fileOrder;
+    for (int i = 1; i <= 64; ++i) {
+        equal << alike + (i % 3 == 0 ? "UONO a" : i % 3 == 1 ? "uono A" : "Uono a");
+        fileOrder << i;
+    }
+    QTest::newRow("many lines equal in full keep file order") << equal << fileOrder;
+    QStringList shortEqual;
+    for (int i = 1; i <= 64; ++i)
+        shortEqual << (i % 2 ? "Rossi" : "ROSSI");
+    QTest::newRow("many short equal lines keep file order") << shortEqual << fileOrder;
 }
 
 void TestRigaElenco::ordine()

@@ -115,7 +115,7 @@ void TestTrovaBiglietti::cleanup()
 
 TfrmTrovaBiglietti *TestTrovaBiglietti::apri()
 {
-    m_window = new TfrmTrovaBiglietti(PageWindows::instance().frmBiglietti);
+    m_window = new TfrmTrovaBiglietti(PageWindows::instance().frmBiglietti, *PageWindows::instance().frmBiglietti);
     m_window->lblMemory->setText(QStringLiteral("biglietti"));
     m_window->show();
     QApplication::setActiveWindow(m_window);
@@ -404,7 +404,7 @@ void TestTrovaBiglietti::richiamoRigheUguali()
         recalledWhileOpen = true;
         QVERIFY(!w->isVisible());
     });
-    TfrmTrovaBiglietti window(ws);
+    TfrmTrovaBiglietti window(ws, *ws);
     window.lblMemory->setText(QStringLiteral("biglietti"));
     Ui::exec(&window);
     QVERIFY(recalledWhileOpen);

@@ -144,7 +144,7 @@ private slots:
 
         for (const char *point : {FaultInjection::ArchiveOpen, FaultInjection::ArchiveRead}) {
             ui.boxes.clear();
-            TfrmTrovaBiglietti search(w);
+            TfrmTrovaBiglietti search(w, *w);
             search.show();
             FaultInjection::arm(QString::fromLatin1(point));
             QTest::mouseClick(search.btnCerca, Qt::LeftButton);
@@ -156,7 +156,7 @@ private slots:
             // The summary ends its filling silently.
             ui.boxes.clear();
             FaultInjection::arm(QString::fromLatin1(point));
-            TfrmRiepDaPagare summary(w);
+            TfrmRiepDaPagare summary(w, *w);
             summary.show();
             FaultInjection::disarm();
             QVERIFY(ui.boxes.isEmpty());
@@ -184,12 +184,12 @@ private slots:
         // Reading fails: the grid stays as it was filled so far, no message.
         FaultInjection::arm(QString::fromLatin1(FaultInjection::ArchiveRead));
         {
-            TfrmExpBiglietti broken(w);
+            TfrmExpBiglietti broken(w, *w);
             broken.show();
             FaultInjection::disarm();
             QVERIFY(ui.boxes.isEmpty());
         }
-        TfrmExpBiglietti dialog(w);
+        TfrmExpBiglietti dialog(w, *w);
         dialog.show();
         QCOMPARE(dialog.records->rowCount(), 3);
         FaultInjection::arm(QString::fromLatin1(FaultInjection::ExportWrite));

@@ -68,10 +68,13 @@ private slots:
     void indirizzo()
     {
         AvvisoBuono a = avvisoCompleto();
-        const QString url = IndirizzoWhatsApp(QStringLiteral("https://web.example/send"), a);
-        QVERIFY(url.startsWith(QStringLiteral("https://web.example/send?phone=3331234567&text=La%20informiamo%20che%20%C3%A8%20stato")));
-        QVERIFY(url.endsWith(QStringLiteral("utilizzarlo%20presso%20Bar%20%26%20Co")));
-        QCOMPARE(url.count(QLatin1Char('&')), 1);
+        a.cellulare = QStringLiteral(" 3331234567 ");
+        QCOMPARE(IndirizzoWhatsApp(QStringLiteral("https://web.example/send"), a),
+                 QStringLiteral(
+                 "https://web.example/send?phone=3331234567&text=La%20informiamo%20che%20%C3%A8%20stato%20em"
+                 "esso%20il%20buono%20pasto%20n.%2012%20del%20valore%20di%20euro%207%2C50%20spendibile%20dal"
+                 "%2001%2F09%2F2024%20al%2031%2F12%2F2024.%20Il%20buono%20%C3%A8%20intestato%20al%20benefici"
+                 "ario%20Niccol%C3%B2%20Bianchi%20che%20potr%C3%A0%20utilizzarlo%20presso%20Bar%20%26%20Co"));
     }
 
     void sendPageIsSecureSendPath()
@@ -162,19 +165,12 @@ private slots:
         QCOMPARE(t.ui.openedUrls.size(), 1);
         const QUrl url = t.ui.openedUrls.first();
         const QString encoded = QString::fromLatin1(url.toEncoded());
-        QCOMPARE(encoded, QStringLiteral(VELMORA_WHATSAPP_SEND) + QStringLiteral("?phone=3331234567&text=")
-                              + CodificaPercento(MessaggioWhatsApp([&] {
-                                    AvvisoBuono a;
-                                    a.numero = QStringLiteral("12");
-                                    a.valore = QStringLiteral("7,50");
-                                    a.inizio = QStringLiteral("01/09/2024");
-                                    a.fine = QStringLiteral("31/12/2024");
-                                    a.beneficiario = QStringLiteral("Niccol\u00F2");
-                                    a.luogo = QStringLiteral("Bar & Co");
-                                    return a;
-                                }())));
-        QVERIFY(encoded.endsWith(QStringLiteral("presso%20Bar%20%26%20Co")));
-        QVERIFY(encoded.contains(QStringLiteral("Niccol%C3%B2")));
+        // The send page is a build setting; what follows it is stated in full.
+        QCOMPARE(encoded, QStringLiteral(VELMORA_WHATSAPP_SEND) + QStringLiteral(
+                 "?phone=3331234567&text=La%20informiamo%20che%20%C3%A8%20stato%20emesso%20il%20buono%20past"
+                 "o%20n.%2012%20del%20valore%20di%20euro%207%2C50%20spendibile%20dal%2001%2F09%2F2024%20al%2"
+                 "031%2F12%2F2024.%20Il%20buono%20%C3%A8%20intestato%20al%20beneficiario%20Niccol%C3%B2%20ch"
+                 "e%20potr%C3%A0%20utilizzarlo%20presso%20Bar%20%26%20Co"));
         // The query still splits into exactly the two keys.
         QCOMPARE(url.query(QUrl::FullyEncoded).split(QLatin1Char('&')).size(), 2);
         // Nothing was written: the archive file does not even exist.

@@ -1,0 +1,36 @@
+// The workstation as the windows it opens see it: the archive and the card
+// its controls hold now.
+#include "workstation/Biglietti.h"
+
+#include "platform/TextRules.h"
+#include "workstation/LogoView.h"
+
+#include <QLabel>
+#include <QLineEdit>
+
+QString TfrmBiglietti::fileArchivio() const { return TextRules::trimmed(lblFile->text()); }
+
+QString TfrmBiglietti::nomeArchivio() const { return TextRules::trimmed(lblNome->text()); }
+
+int TfrmBiglietti::posizioneScheda() const { return TextRules::trimmed(lblPosizione->text()).toInt(); }
+
+DatiBiglietto TfrmBiglietti::bigliettoCorrente() const
+{
+    auto text = [](const QLineEdit *edit) { return edit ? TextRules::trimmed(edit->text()) : QString(); };
+    DatiBiglietto dati;
+    // The sheet carries the picture the card shows; a card without one shows the blank logo.
+    if (imgFoto)
+        dati.logo = imgFoto->image();
+    if (dati.logo.isNull() && imgBianco)
+        dati.logo = imgBianco->image();
+    if (dati.logo.isNull())
+        dati.logo = blankLogoImage();
+    dati.numero = text(txtNum);
+    dati.inizioValidita = text(txtPrezzo);
+    dati.valore = text(txtEvento);
+    dati.luogo = text(txtLuogo);
+    dati.fineValidita = text(txtSpettatore);
+    dati.beneficiario = text(txtPosto);
+    dati.condizioni = text(txtScritta);
+    return dati;
+}

@@ -10,6 +10,7 @@
 #include "search/FiltriRicerca.h"
 #include "search/ListaSchede.h"
 #include "search/RigheArchivio.h"
+#include "search/RigheTotale.h"
 #include "search/StampaElenco.h"
 #include "workstation/Biglietti.h"
 
@@ -68,13 +69,21 @@ TfrmTrovaBiglietti::TfrmTrovaBiglietti(QWidget *owner) : TfrmElencoSchede(owner)
     setGradient(QColor(0x46, 0x82, 0xB4), Qt::white);
 
     creaPannelloFiltri();
-    lblTrovate = new QLabel(this);
-    lblTrovate->setAlignment(Qt::AlignCenter);
-    lblTrovate->setStyleSheet(QStringLiteral(
-        "QLabel { color: #008b8b; font-family: 'Verdana'; font-size: 11pt; font-weight: bold; }"));
+    auto *conteggio = new QWidget(this);
+    auto *righeConteggio = new QVBoxLayout(conteggio);
+    righeConteggio->setContentsMargins(0, 0, 0, 0);
+    righeConteggio->setSpacing(0);
+    lblTrovate = new QLabel(conteggio);
+    lblTotale = new QLabel(conteggio);
+    for (QLabel *label : {lblTrovate, lblTotale}) {
+        label->setAlignment(Qt::AlignCenter);
+        label->setStyleSheet(QStringLiteral(
+            "QLabel { color: #008b8b; font-family: 'Verdana'; font-size: 11pt; font-weight: bold; }"));
+        righeConteggio->addWidget(label);
+    }
     creaPannelloElenco(QStringLiteral("RISULTATI DI RICERCA"),
                        QStringLiteral("Fare doppio clic su una voce in elenco per richiamare la scheda"),
-                       lblTrovate);
+                       conteggio);
     panContainer->hide();
 
     lblMemory = new QLabel(this);
@@ -270,11 +279,12 @@ void TfrmTrovaBiglietti::btnCercaClick()
     lblConta->setText(QString::number(filtri.attivi()));
 
     QVector<VoceElenco> voci;
+    TotaleValori totale;
     AvanzamentoLettura avanzamento(this, QStringLiteral("Ricerca schede in corso..."));
     try {
         lstRecords->elenco()->clear();
         LeggiVoci(fileArchivio(), [&filtri](const TScheda &s) { return filtri.corrisponde(s); }, voci,
-                  filtri.campi(), std::ref(avanzamento));
+                  filtri.campi(), std::ref(avanzamento), &totale);
     } catch (...) {
         // Nothing is running any more: the wait label goes before the box.
         lblAttendere->hide();
@@ -289,6 +299,8 @@ void TfrmTrovaBiglietti::btnCercaClick()
     lstRecords->elenco()->setVoci(std::move(voci), std::make_shared<RigheArchivio>(fileArchivio()));
     lblTrovate->setText(QStringLiteral("Il presente elenco contiene %1 schede.")
                             .arg(lstRecords->elenco()->count()));
+    Totale = totale;
+    lblTotale->setText(RigheTotale(etichettaValoreTotale(), Totale).join(QLatin1Char('\n')));
     panContainer->show();
     panAvvio->hide();
     lblAttendere->hide();
@@ -298,7 +310,10 @@ void TfrmTrovaBiglietti::btnCercaClick()
 
 void TfrmTrovaBiglietti::btnAnnullaClick() { close(); }
 
-void TfrmTrovaBiglietti::btnStampaClick() { StampaElenco(this, TitoloStampa(), RigheElenco()); }
+void TfrmTrovaBiglietti::btnStampaClick()
+{
+    StampaElenco(this, TitoloStampa(), RigheConTotale(RigheElenco(), etichettaValoreTotale(), Totale));
+}
 
 void TfrmTrovaBiglietti::nascondiAttesaDopo()
 {

@@ -24,4 +24,11 @@ QString makerSite() { return setting("SitoWeb", VELMORA_MAKER_SITE); }
 
 QString makerEmail() { return setting("Email", VELMORA_MAKER_EMAIL); }
 
+int expiringDays()
+{
+    bool ok = false;
+    const int days = setting("GiorniScadenza", "30").toInt(&ok);
+    return ok && days >= 0 && days <= 3650 ? days : 30;
+}
+
 }

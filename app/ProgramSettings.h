@@ -9,4 +9,7 @@ QString fileName();
 QString messagingSendPage();
 QString makerSite();
 QString makerEmail();
+// How many days ahead an uncashed voucher counts as expiring (key
+// "GiorniScadenza"); 30 when missing, not a whole number, or out of 0..3650.
+int expiringDays();
 }

@@ -7,6 +7,7 @@
 #include "printing/StampaBiglietto.h"
 #include "search/RiepDaPagare.h"
 #include "search/TrovaBiglietti.h"
+#include "search/PulsanteRiepilogoValori.h"
 
 #include "app/Avvio.h"
 #include "app/OpenURL.h"
@@ -124,6 +125,7 @@ TfrmBiglietti::TfrmBiglietti()
     createControls();
     wireFields();
     createShortcuts();
+    AggiungiRiepilogoValori(this);
 }
 
 QString TfrmBiglietti::messaggioAccesso()
@@ -656,6 +658,7 @@ void TfrmBiglietti::FormShow()
         chkPagato->setChecked(false);
     }
     panInfo->setText(QStringLiteral("Pronto per archiviare una nuova scheda..."));
+    AvvisaScadenze(this);
 }
 
 bool TfrmBiglietti::FormClose()

@@ -37,12 +37,6 @@ bool uguale(Campo c, const char *testo)
     return qstrlen(testo) == uint(c.length) && memcmp(c.testo, testo, size_t(c.length)) == 0;
 }
 
-QString testo(const char *record, int field)
-{
-    const Campo c = campoGrezzo(record, field);
-    return Cp1252::decode(c.testo, c.length);
-}
-
 }
 
 void Conteggi::aggiungi(const Conteggi &altro)
@@ -99,15 +93,7 @@ void CalcoloRiepilogo::aggiungi(const char *record, int posizione)
         if (!al.isValid()) {
             ++m_scadenze.dateNonValide;
         } else if (al <= m_limite) {
-            BuonoInScadenza b;
-            b.posizione = posizione;
-            b.fine = al;
-            b.numero = testo(record, TScheda::Numero).trimmed();
-            b.dipendente = testo(record, TScheda::Dipendente).trimmed();
-            b.beneficiario = testo(record, TScheda::Beneficiario).trimmed();
-            b.luogo = Cp1252::decode(luogo.testo, luogo.length);
-            b.valore = testo(record, TScheda::Valore).trimmed();
-            m_scadenze.buoni.append(b);
+            m_scadenze.buoni.append({posizione, al});
             m_scadenze.valore.aggiungi(valore.testo, valore.length);
         }
     }

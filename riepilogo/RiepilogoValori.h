@@ -31,12 +31,13 @@ struct RigaRiepilogo
     Conteggi conteggi;
 };
 
-// An uncashed voucher that has expired or expires soon.
+// An uncashed voucher that has expired or expires soon: where it is and
+// when it ends. Its texts are read when shown, so that a million of them
+// stay small.
 struct BuonoInScadenza
 {
     int posizione = 0;
     QDate fine;
-    QString numero, dipendente, beneficiario, luogo, valore;
 };
 
 struct Scadenze

@@ -45,9 +45,11 @@ QStringList intestazioniScadenze()
             QStringLiteral("Luogo"), QStringLiteral("Fine validit\u00E0"), QStringLiteral("Valore")};
 }
 
-QStringList celleScadenza(const BuonoInScadenza &b)
+QStringList celleScadenza(const BuonoInScadenza &b, const TScheda &scheda)
 {
-    return {b.numero, b.dipendente, b.beneficiario, b.luogo, b.fine.toString(QStringLiteral("dd/MM/yyyy")), b.valore};
+    auto campo = [&scheda](int f) { return scheda[f].trimmed(); };
+    return {campo(TScheda::Numero), campo(TScheda::Dipendente), campo(TScheda::Beneficiario),
+            campo(TScheda::Luogo), b.fine.toString(QStringLiteral("dd/MM/yyyy")), campo(TScheda::Valore)};
 }
 
 QStringList righeTotaleScadenze(const Scadenze &s, int giorni)

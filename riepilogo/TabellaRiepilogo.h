@@ -16,7 +16,8 @@ QStringList celleTotale(const Conteggi &totale);
 QVector<QStringList> righe(const Riepilogo &r);  // the rows, then the total
 
 QStringList intestazioniScadenze();
-QStringList celleScadenza(const BuonoInScadenza &b);
+// scheda: the voucher's record, read when the row is shown.
+QStringList celleScadenza(const BuonoInScadenza &b, const TScheda &scheda);
 
 // The total of the expiring list: "In scadenza entro 30 giorni o scaduti:
 // 3 buoni per un valore di € 17,60", then the values and end dates that

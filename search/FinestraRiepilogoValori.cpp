@@ -2,6 +2,7 @@
 
 #include "app/PageWindows.h"
 #include "app/ProgramSettings.h"
+#include "archive/Archivio.h"
 #include "platform/Errors.h"
 #include "platform/LocaleSettings.h"
 #include "platform/ProgramFolder.h"
@@ -272,6 +273,7 @@ void TfrmRiepilogoValori::FormShow()
         Giorni = ProgramSettings::expiringDays();
     TfrmBiglietti *workstation = PageWindows::instance().frmBiglietti;
     const QString path = workstation ? TextRules::trimmed(workstation->lblFile->text()) : QString();
+    m_percorso = path;
     AvanzamentoLettura avanzamento(this, QStringLiteral("Lettura dei valori in corso..."));
     try {
         Dati = RiepilogoArchivio(path, Oggi, Giorni, std::ref(avanzamento));
@@ -298,9 +300,25 @@ void TfrmRiepilogoValori::riempi()
 
     m_scadenze->clear();
     m_scadenze->setHorizontalHeaderLabels(TabellaRiepilogo::intestazioniScadenze());
-    for (const BuonoInScadenza &b : Dati.scadenze.buoni) {
-        const QStringList testi = TabellaRiepilogo::celleScadenza(b);
-        const std::optional<Importo> valore = Importo::leggi(b.valore);
+    // The first rows by end date, their records read now: a list of many
+    // thousands would only be scrolled, never read.
+    const int mostrati = int(qMin(Dati.scadenze.buoni.size(), qsizetype(kMassimoScadenzeMostrate)));
+    TArchivio archivio;
+    try {
+        archivio.Apri(m_percorso);
+    } catch (const VelmoraError &) {
+        // Rows whose record cannot be read show blank texts.
+    }
+    for (int i = 0; i < mostrati; ++i) {
+        const BuonoInScadenza &b = Dati.scadenze.buoni.at(i);
+        TScheda scheda;
+        try {
+            if (archivio.isOpen())
+                scheda = archivio.LeggiScheda(b.posizione);
+        } catch (const VelmoraError &) {
+        }
+        const QStringList testi = TabellaRiepilogo::celleScadenza(b, scheda);
+        const std::optional<Importo> valore = Importo::leggi(testi.at(5));
         m_scadenze->appendRow({
             cella(testi.at(0), testi.at(0).toLower(), false, false),
             cella(testi.at(1), testi.at(1).toLower(), false, false),
@@ -310,6 +328,8 @@ void TfrmRiepilogoValori::riempi()
             cella(testi.at(5), valore ? valore->centesimi() : std::numeric_limits<qint64>::min(), true, false),
         });
     }
+    if (archivio.isOpen())
+        archivio.Chiudi();
     for (QTableView *view : {grdRiepilogo, grdScadenze}) {
         view->resizeColumnsToContents();
         view->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
@@ -329,8 +349,13 @@ void TfrmRiepilogoValori::chkScadenzeClick() { lblTotale->setText(RigheTotale().
 
 QStringList TfrmRiepilogoValori::RigheTotale() const
 {
-    if (chkScadenze->isChecked())
-        return TabellaRiepilogo::righeTotaleScadenze(Dati.scadenze, Giorni);
+    if (chkScadenze->isChecked()) {
+        QStringList out = TabellaRiepilogo::righeTotaleScadenze(Dati.scadenze, Giorni);
+        if (Dati.scadenze.buoni.size() > kMassimoScadenzeMostrate)
+            out.append(QStringLiteral("Sono elencati i primi %L1 per data di fine validit\u00E0.")
+                           .arg(kMassimoScadenzeMostrate));
+        return out;
+    }
     QStringList out{QStringLiteral("Da incassare: %1 buoni per un valore di %2")
                         .arg(Dati.totale.daIncassare)
                         .arg(Dati.totale.valoreDaIncassare.totale().testoEuro())};

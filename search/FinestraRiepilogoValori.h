@@ -24,6 +24,10 @@ class TfrmRiepilogoValori : public DialogWindow
 public:
     explicit TfrmRiepilogoValori(QWidget *owner);
 
+    // The expiring list shows this many rows at most, the earliest ends
+    // first; its count and total cover them all.
+    static constexpr int kMassimoScadenzeMostrate = 2000;
+
     // The summary shown; today's date and the days ahead are taken when the
     // window is shown, unless set before (tests).
     Riepilogo Dati;
@@ -67,6 +71,7 @@ private:
     void riempi();
     QString nomeArchivio() const;
 
+    QString m_percorso;
     QStandardItemModel *m_riepilogo = nullptr;
     QStandardItemModel *m_scadenze = nullptr;
     QChart *m_grafico = nullptr;

@@ -153,6 +153,8 @@ void TestFinestraRiepilogo::filtroScadenzeDaTastiera()
                                      QString::fromUtf8("Fine validit\u00E0"), "Valore"}));
     QCOMPARE(colonna(t, 0), (QStringList{"2", "3", "7"}));
     QCOMPARE(colonna(t, 4), (QStringList{"10/04/2024", "30/04/2024", "15/05/2024"}));
+    QCOMPARE(colonna(t, 1), (QStringList{"Dip 2", "Dip 3", "Dip 7"}));
+    QCOMPARE(colonna(t, 5), (QStringList{"7,50", "0,10", "10"}));
     QCOMPARE(w->lblTotale->text(),
              QString::fromUtf8("Scaduti o in scadenza entro 30 giorni: 3 buoni per un valore di \u20AC 17,60\n"
                                "1 buono non incassato senza una data di fine validit\u00E0 valida"));

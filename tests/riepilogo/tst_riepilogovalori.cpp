@@ -94,11 +94,6 @@ void TestRiepilogoValori::scadenze()
     QCOMPARE(s.valore.totale().testoCampo(), valore);
     // The one with 31/04 as its end.
     QCOMPARE(s.dateNonValide, 1);
-    if (!s.buoni.isEmpty()) {
-        QCOMPARE(s.buoni.first().numero, QStringLiteral("2"));
-        QCOMPARE(s.buoni.first().luogo, QStringLiteral("Mensa"));
-        QCOMPARE(s.buoni.first().valore, QStringLiteral("7,50"));
-    }
 }
 
 void TestRiepilogoValori::dataScheda_data()

@@ -11,6 +11,8 @@
 #include "search/FiltriRicerca.h"
 #include "search/RiepDaPagare.h"
 #include "search/RigheArchivio.h"
+#include "core/TotaleValori.h"
+#include "riepilogo/RiepilogoValori.h"
 
 #include <QFile>
 #include <QImage>
@@ -31,6 +33,25 @@ Risultato riepilogo(const Contesto &c)
     auto model = std::make_shared<ElencoModel>();
     model->setVoci(std::move(voci), std::make_shared<RigheArchivio>(c.archivio));
     return {model->count(), model};
+}
+
+// The unpaid summary as it opens now: the same pass also adds up the values.
+Risultato riepilogoTotale(const Contesto &c)
+{
+    QVector<VoceElenco> voci;
+    auto totale = std::make_shared<TotaleValori>();
+    LeggiVoci(c.archivio, nonIncassato, voci, campo(TScheda::Incassato), nullptr, totale.get());
+    auto model = std::make_shared<ElencoModel>();
+    model->setVoci(std::move(voci), std::make_shared<RigheArchivio>(c.archivio));
+    return {model->count(), model};
+}
+
+// What the summary of values reads when it opens (and the workstation, for
+// the expiring vouchers, when an archive opens).
+Risultato valori(const Contesto &c)
+{
+    auto r = std::make_shared<Riepilogo>(RiepilogoArchivio(c.archivio, QDate::currentDate(), 30));
+    return {int(r->righe.size()), r};
 }
 
 // What Cerca does in the search window with the given filters.
@@ -256,6 +277,20 @@ Risultato sqlRiepilogo(const Contesto &c)
     return {db.rows(), nullptr};
 }
 
+// Issued, cashed and to-cash counts and values per place and month.
+Risultato sqlValori(const Contesto &c)
+{
+    Db db(c);
+    db.prepare("SELECT luogo, substr(inizio_validita, 7, 4) || substr(inizio_validita, 4, 2) AS mese,"
+               " count(*), sum(CAST(replace(replace(valore, '.', ''), ',', '.') AS REAL)),"
+               " sum(incassato = 'S\xC3\xAC'),"
+               " sum(CASE WHEN incassato = 'S\xC3\xAC' THEN CAST(replace(replace(valore, '.', ''), ',', '.') AS REAL) END),"
+               " sum(incassato = 'No'),"
+               " sum(CASE WHEN incassato = 'No' THEN CAST(replace(replace(valore, '.', ''), ',', '.') AS REAL) END)"
+               " FROM schede GROUP BY luogo, mese");
+    return {db.rows(), nullptr};
+}
+
 Risultato sqlRicerca(const Contesto &c)
 {
     Db db(c);
@@ -329,6 +364,9 @@ const Misura kMisure[] = {
     {"sql_esporta", false, sqlEsporta, nullptr},
     {"sql_ultima", true, sqlUltima, nullptr},
     {"sql_accoda", true, sqlAccoda, sqlRipristina},
+    {"riepilogo_totale", false, riepilogoTotale, nullptr},
+    {"valori", false, valori, nullptr},
+    {"sql_valori", false, sqlValori, nullptr},
 };
 
 }

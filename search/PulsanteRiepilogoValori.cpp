@@ -3,6 +3,7 @@
 #include "app/DialogWindow.h"
 #include "app/PictureButton.h"
 #include "app/ProgramSettings.h"
+#include "platform/FileSystem.h"
 #include "platform/TextRules.h"
 #include "riepilogo/RiepilogoValori.h"
 #include "riepilogo/TabellaRiepilogo.h"
@@ -45,9 +46,12 @@ PictureButton *AggiungiRiepilogoValori(TfrmBiglietti *workstation)
 void AvvisaScadenze(TfrmBiglietti *workstation)
 {
     const int giorni = ProgramSettings::expiringDays();
+    const QString path = TextRules::trimmed(workstation->lblFile->text());
+    // Opening would create a missing archive: it appears with the first save.
+    if (!FileSystem::isFile(path))
+        return;
     try {
-        const Scadenze s = RiepilogoArchivio(TextRules::trimmed(workstation->lblFile->text()),
-                                             QDate::currentDate(), giorni)
+        const Scadenze s = RiepilogoArchivio(path, QDate::currentDate(), giorni)
                                .scadenze;
         const QString avviso = TabellaRiepilogo::avvisoScadenze(s, giorni);
         if (!avviso.isEmpty())

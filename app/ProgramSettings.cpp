@@ -37,4 +37,11 @@ int backupsKept()
     return ok && n >= 1 ? n : 20;
 }
 
+int expiringDays()
+{
+    bool ok = false;
+    const int days = setting("GiorniScadenza", "30").toInt(&ok);
+    return ok && days >= 0 && days <= 3650 ? days : 30;
+}
+
 }

@@ -15,4 +15,7 @@ bool codiceVerifica();
 // How many backups of each archive are kept ("BackupConservati", 20 when
 // missing, not a number or below 1).
 int backupsKept();
+// How many days ahead an uncashed voucher counts as expiring (key
+// "GiorniScadenza"); 30 when missing, not a whole number, or out of 0..3650.
+int expiringDays();
 }

@@ -17,6 +17,8 @@
 #include "verifica/ChiaveVerifica.h"
 #include "verifica/CodiceVerifica.h"
 #include "verifica/LetturaScansione.h"
+#include "core/TotaleValori.h"
+#include "riepilogo/RiepilogoValori.h"
 
 #include <QFile>
 #include <QImage>
@@ -37,6 +39,25 @@ Risultato riepilogo(const Contesto &c)
     auto model = std::make_shared<ElencoModel>();
     model->setVoci(std::move(voci), std::make_shared<RigheArchivio>(c.archivio));
     return {model->count(), model};
+}
+
+// The unpaid summary as it opens now: the same pass also adds up the values.
+Risultato riepilogoTotale(const Contesto &c)
+{
+    QVector<VoceElenco> voci;
+    auto totale = std::make_shared<TotaleValori>();
+    LeggiVoci(c.archivio, nonIncassato, voci, campo(TScheda::Incassato), nullptr, totale.get());
+    auto model = std::make_shared<ElencoModel>();
+    model->setVoci(std::move(voci), std::make_shared<RigheArchivio>(c.archivio));
+    return {model->count(), model};
+}
+
+// What the summary of values reads when it opens (and the workstation, for
+// the expiring vouchers, when an archive opens).
+Risultato valori(const Contesto &c)
+{
+    auto r = std::make_shared<Riepilogo>(RiepilogoArchivio(c.archivio, QDate::currentDate(), 30));
+    return {int(r->righe.size()), r};
 }
 
 // What Cerca does in the search window with the given filters.
@@ -295,6 +316,20 @@ Risultato sqlRiepilogo(const Contesto &c)
     return {db.rows(), nullptr};
 }
 
+// Issued, cashed and to-cash counts and values per place and month.
+Risultato sqlValori(const Contesto &c)
+{
+    Db db(c);
+    db.prepare("SELECT luogo, substr(inizio_validita, 7, 4) || substr(inizio_validita, 4, 2) AS mese,"
+               " count(*), sum(CAST(replace(replace(valore, '.', ''), ',', '.') AS REAL)),"
+               " sum(incassato = 'S\xC3\xAC'),"
+               " sum(CASE WHEN incassato = 'S\xC3\xAC' THEN CAST(replace(replace(valore, '.', ''), ',', '.') AS REAL) END),"
+               " sum(incassato = 'No'),"
+               " sum(CASE WHEN incassato = 'No' THEN CAST(replace(replace(valore, '.', ''), ',', '.') AS REAL) END)"
+               " FROM schede GROUP BY luogo, mese");
+    return {db.rows(), nullptr};
+}
+
 Risultato sqlRicerca(const Contesto &c)
 {
     Db db(c);
@@ -377,6 +412,9 @@ const Misura kMisure[] = {
     {"gzip_1", false, gzipUno, nullptr},
     {"zip_1", false, zipUno, nullptr},
     {"zip_1_sync", false, zipUnoSync, nullptr},
+    {"riepilogo_totale", false, riepilogoTotale, nullptr},
+    {"valori", false, valori, nullptr},
+    {"sql_valori", false, sqlValori, nullptr},
 };
 
 }

@@ -154,6 +154,8 @@ struct Riga
 // In the order they run: the appends last, since they change the files.
 const Riga kRighe[] = {
     {"Unpaid summary", "riepilogo", "file", "sql_riepilogo", false},
+    {"Unpaid summary with its total", "riepilogo_totale", "file", "sql_riepilogo", false},
+    {"Summary per place and month", "valori", "file", "sql_valori", false},
     {"Search, two filters", "ricerca", "file", "sql_ricerca", false},
     {"All lines (no filter)", "tutte", "file", "sql_tutte", false},
     {"Export archive, .xls", "esporta", "file", "sql_esporta", false},

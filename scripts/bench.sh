@@ -18,7 +18,7 @@ for a in "$@"; do
   if [ "$a" = "--big" ]; then sizes="10000,100000,1000000"; else args+=("$a"); fi
 done
 
-packages=(cmake make g++ pkg-config qt6-base-dev qt6-svg-dev libgl-dev libsqlite3-dev libcups2-dev libxlsxwriter-dev libzip-dev libqrencode-dev zip gzip)
+packages=(cmake make g++ pkg-config qt6-base-dev qt6-svg-dev libgl-dev libsqlite3-dev libcups2-dev libxlsxwriter-dev libzip-dev libqrencode-dev zip gzip qt6-charts-dev libqt6opengl6-dev)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -12,7 +12,7 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 seconds="${1:-60}"
 build="${VELMORA_FUZZ_BUILD_DIR:-$root/build-fuzz}"
 
-packages=(clang libclang-rt-14-dev cmake pkg-config qt6-base-dev qt6-svg-dev libgl-dev libcups2-dev libxlsxwriter-dev libzip-dev libqrencode-dev)
+packages=(clang libclang-rt-14-dev cmake pkg-config qt6-base-dev qt6-svg-dev libgl-dev libcups2-dev libxlsxwriter-dev libzip-dev libqrencode-dev qt6-charts-dev libqt6opengl6-dev)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

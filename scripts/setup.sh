@@ -10,6 +10,7 @@ program="${VELMORA_PROGRAM_DIR:-$root/dist/Velmora}"
 packages=(cmake make g++ pkg-config qt6-base-dev qt6-svg-dev qt6-translations-l10n libgl-dev libcups2-dev
           libxlsxwriter-dev libzip-dev libqrencode-dev fonts-liberation fonts-dejavu-core fonts-dejavu-extra patchelf
           ${VELMORA_EXTRA_PACKAGES:-})
+packages+=(qt6-charts-dev libqt6opengl6-dev)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -1,6 +1,7 @@
 #include "search/ElencoSchede.h"
 
 #include "archive/Archivio.h"
+#include "core/TotaleValori.h"
 #include "platform/Cp1252.h"
 #include "platform/TextRules.h"
 #include "search/RigaElenco.h"
@@ -215,7 +216,8 @@ void decodeFields(const char *record, unsigned fields, TScheda &scheda)
 }
 
 void LeggiVoci(const QString &path, const std::function<bool(const TScheda &)> &accetta,
-               QVector<VoceElenco> &voci, unsigned campiTest, const std::function<bool(int, int)> &progress)
+               QVector<VoceElenco> &voci, unsigned campiTest, const std::function<bool(int, int)> &progress,
+               TotaleValori *totale)
 {
     // About a megabyte per read: few system calls, little memory.
     constexpr int kBlocco = 1000;
@@ -237,6 +239,12 @@ void LeggiVoci(const QString &path, const std::function<bool(const TScheda &)> &
                 continue;
             QChar riga[kRigaElencoMax];
             voci.append(voceElenco(riga, RigaElencoInto(record, riga), first + i));
+            if (totale) {
+                // The value's bytes as stored: no text is built for it.
+                const char *slot = record + TScheda::offset(TScheda::Valore);
+                totale->aggiungi(slot + 1, qMin(int(static_cast<unsigned char>(slot[0])),
+                                                TScheda::capacity(TScheda::Valore)));
+            }
         }
         if (progress && !progress(first - 1 + count, total))
             break;

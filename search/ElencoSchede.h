@@ -12,6 +12,7 @@
 #include <vector>
 
 class FonteRighe;
+class TotaleValori;
 
 // One line of a list window, by the record it is built from, with the start
 // of the line packed for sorting: the first 48 characters, each folded as
@@ -83,8 +84,9 @@ int TrovaRiga(const ElencoModel &model, int selected, const QString &typed, QStr
 // Throws IoError; lines collected before a failure stay in voci.
 // progress(done, total) is called between blocks; returning false stops the
 // pass early (what was collected stays).
+// With totale, the values of the records let through are added to it.
 void LeggiVoci(const QString &path, const std::function<bool(const TScheda &)> &accetta,
                QVector<VoceElenco> &voci, unsigned campiTest = ~0u,
-               const std::function<bool(int, int)> &progress = nullptr);
+               const std::function<bool(int, int)> &progress = nullptr, TotaleValori *totale = nullptr);
 
 inline unsigned campo(int field) { return 1u << field; }

@@ -1,18 +1,28 @@
 #include "search/RiepDaPagare.h"
 
+#include "app/PageWindows.h"
+#include "platform/Errors.h"
 #include "platform/LocaleSettings.h"
+#include "platform/Ui.h"
 #include "platform/TextRules.h"
 #include "search/AvanzamentoLettura.h"
 #include "search/ElencoSchede.h"
+#include "search/IncassoMultiplo.h"
 #include "search/ListaSchede.h"
 #include "search/RigheArchivio.h"
+#include "search/RigheTotale.h"
 #include "search/StampaElenco.h"
+#include "workstation/Biglietti.h"
 
 #include <QGridLayout>
+#include <QHBoxLayout>
+#include <QItemSelectionModel>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QShowEvent>
 #include <QTimer>
+#include <algorithm>
 #include <functional>
 
 bool nonIncassato(const TScheda &scheda)
@@ -26,9 +36,27 @@ TfrmRiepDaPagare::TfrmRiepDaPagare(QWidget *owner, Postazione &postazione_)
     LocaleSettings::apply();
     setWindowTitle(QStringLiteral(" Riepilogo buoni pasto non incassati"));
     setGradient(QColor(0x46, 0x82, 0xB4), Qt::white);
+    auto *centro = new QWidget(this);
+    auto *rigaCentro = new QHBoxLayout(centro);
+    rigaCentro->setContentsMargins(0, 0, 0, 0);
+    lblTotale = new QLabel(centro);
+    lblTotale->setAlignment(Qt::AlignCenter);
+    lblTotale->setStyleSheet(QStringLiteral(
+        "QLabel { color: #008b8b; font-family: 'Verdana'; font-size: 11pt; font-weight: bold; }"));
+    btnIncassa = creaPulsante(QStringLiteral("Segna come incassati"), centro);
+    btnIncassa->setToolTip(QStringLiteral("Segna come incassati i buoni selezionati "
+                                          "(Ctrl o Maiusc + clic per sceglierne pi\u00F9 d'uno, Ctrl+A per tutti)"));
+    rigaCentro->addWidget(lblTotale, 1);
+    rigaCentro->addWidget(btnIncassa);
     creaPannelloElenco(QStringLiteral("BUONI PASTO NON INCASSATI"),
                        QStringLiteral("Fare doppio clic sulla voce in elenco per richiamare la scheda"),
-                       nullptr);
+                       centro);
+    // Several lines at once, for cashing them together.
+    lstRecords->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    btnIncassa->setEnabled(false);
+    connect(lstRecords->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            [this] { btnIncassa->setEnabled(lstRecords->selectionModel()->hasSelection()); });
+    connect(btnIncassa, &QPushButton::clicked, this, &TfrmRiepDaPagare::btnIncassaClick);
     auto *layout = new QGridLayout(this);
     layout->setContentsMargins(16, 16, 16, 16);
     layout->addWidget(panContainer, 0, 0);
@@ -53,12 +81,13 @@ void TfrmRiepDaPagare::FormShow()
 {
     UltimaRicerca.clear();
     txtTrova->clear();
+    Totale = TotaleValori();
     QVector<VoceElenco> voci;
     bool completo = true;
     AvanzamentoLettura avanzamento(this, QStringLiteral("Lettura dei buoni pasto non incassati in corso..."));
     try {
         lstRecords->elenco()->clear();
-        LeggiVoci(fileArchivio(), nonIncassato, voci, campo(TScheda::Incassato), std::ref(avanzamento));
+        LeggiVoci(fileArchivio(), nonIncassato, voci, campo(TScheda::Incassato), std::ref(avanzamento), &Totale);
     } catch (...) {
         // The summary just ends: what was read so far stays listed.
         completo = false;
@@ -69,8 +98,80 @@ void TfrmRiepDaPagare::FormShow()
         return;
     }
     lstRecords->elenco()->setVoci(std::move(voci), std::make_shared<RigheArchivio>(fileArchivio()));
+    QStringList testo{QStringLiteral("Il presente elenco contiene %1 schede.").arg(lstRecords->elenco()->count())};
+    testo += RigheTotale(etichettaDaIncassare(), Totale);
+    lblTotale->setText(testo.join(QLatin1Char('\n')));
+    // A list read afresh has nothing selected; a reset says nothing of it.
+    btnIncassa->setEnabled(lstRecords->selectionModel()->hasSelection());
     if (completo)
         txtTrova->setFocus(Qt::OtherFocusReason);
 }
 
-void TfrmRiepDaPagare::btnStampaClick() { StampaElenco(this, TitoloStampa(), RigheElenco()); }
+void TfrmRiepDaPagare::btnStampaClick()
+{
+    StampaElenco(this, TitoloStampa(), RigheConTotale(RigheElenco(), etichettaDaIncassare(), Totale));
+}
+
+QVector<int> TfrmRiepDaPagare::posizioniScelte() const
+{
+    QVector<int> out;
+    // By ranges: a whole list selected is one range, however long.
+    for (const QItemSelectionRange &range : lstRecords->selectionModel()->selection())
+        for (int row = range.top(); row <= range.bottom(); ++row)
+            out.append(lstRecords->elenco()->posizione(row));
+    std::sort(out.begin(), out.end());
+    out.erase(std::unique(out.begin(), out.end()), out.end());
+    return out;
+}
+
+void TfrmRiepDaPagare::btnIncassaClick()
+{
+    const QVector<int> posizioni = posizioniScelte();
+    if (posizioni.isEmpty())
+        return;
+    BuoniScelti scelti;
+    try {
+        scelti = LeggiBuoniScelti(fileArchivio(), posizioni);
+    } catch (const VelmoraError &e) {
+        Ui::warning(this, e.message());
+        return;
+    }
+    if (scelti.posizioni.isEmpty()) {
+        // Cashed meanwhile elsewhere: the list is simply out of date.
+        FormShow();
+        return;
+    }
+    if (Ui::confirm(this, domandaIncasso(scelti)) != Ui::Answer::Yes)
+        return;
+    const EsitoIncasso esito = SegnaIncassati(fileArchivio(), scelti);
+    aggiornaPostazione(scelti, esito);
+    FormShow();
+    QStringList avvisi;
+    if (!esito.saltati.isEmpty())
+        avvisi.append(messaggioSaltati(esito.saltati));
+    if (!esito.errore.isEmpty())
+        avvisi.append(esito.errore);
+    if (!avvisi.isEmpty())
+        Ui::warning(this, avvisi.join(QStringLiteral("\n\n")));
+}
+
+void TfrmRiepDaPagare::aggiornaPostazione(const BuoniScelti &scelti, const EsitoIncasso &esito)
+{
+    TfrmBiglietti *workstation = PageWindows::instance().frmBiglietti;
+    if (!workstation)
+        return;
+    const int mostrata = TextRules::trimmed(workstation->lblPosizione->text()).toInt();
+    const int i = int(esito.segnati.indexOf(mostrata));
+    if (i < 0)
+        return;
+    // Only a card nobody has edited: edits in progress are the user's, and
+    // their save will be told the record changed meanwhile.
+    const TScheda &letta = scelti.lette.at(int(scelti.posizioni.indexOf(mostrata)));
+    const TScheda sulla = workstation->schedaCorrente();
+    for (int f = 0; f < TScheda::Incassato; ++f)
+        if (sulla[f] != TextRules::trimmed(TextRules::blankControls(letta[f])))
+            return;
+    if (sulla[TScheda::Incassato] != incassatoNo())
+        return;
+    workstation->MostraScheda(esito.scritte.at(i), mostrata);
+}

@@ -9,6 +9,7 @@
 #include "search/FiltriRicerca.h"
 #include "search/ListaSchede.h"
 #include "search/RigheArchivio.h"
+#include "search/RigheTotale.h"
 #include "search/StampaElenco.h"
 #include "app/Postazione.h"
 
@@ -62,13 +63,21 @@ TfrmTrovaBiglietti::TfrmTrovaBiglietti(QWidget *owner, Postazione &postazione_)
     setGradient(QColor(0x46, 0x82, 0xB4), Qt::white);
 
     creaPannelloFiltri();
-    lblTrovate = new QLabel(this);
-    lblTrovate->setAlignment(Qt::AlignCenter);
-    lblTrovate->setStyleSheet(QStringLiteral(
-        "QLabel { color: #008b8b; font-family: 'Verdana'; font-size: 11pt; font-weight: bold; }"));
+    auto *conteggio = new QWidget(this);
+    auto *righeConteggio = new QVBoxLayout(conteggio);
+    righeConteggio->setContentsMargins(0, 0, 0, 0);
+    righeConteggio->setSpacing(0);
+    lblTrovate = new QLabel(conteggio);
+    lblTotale = new QLabel(conteggio);
+    for (QLabel *label : {lblTrovate, lblTotale}) {
+        label->setAlignment(Qt::AlignCenter);
+        label->setStyleSheet(QStringLiteral(
+            "QLabel { color: #008b8b; font-family: 'Verdana'; font-size: 11pt; font-weight: bold; }"));
+        righeConteggio->addWidget(label);
+    }
     creaPannelloElenco(QStringLiteral("RISULTATI DI RICERCA"),
                        QStringLiteral("Fare doppio clic su una voce in elenco per richiamare la scheda"),
-                       lblTrovate);
+                       conteggio);
     panContainer->hide();
 
     lblMemory = new QLabel(this);
@@ -264,11 +273,12 @@ void TfrmTrovaBiglietti::btnCercaClick()
     lblConta->setText(QString::number(filtri.attivi()));
 
     QVector<VoceElenco> voci;
+    TotaleValori totale;
     AvanzamentoLettura avanzamento(this, QStringLiteral("Ricerca schede in corso..."));
     try {
         lstRecords->elenco()->clear();
         LeggiVoci(fileArchivio(), [&filtri](const TScheda &s) { return filtri.corrisponde(s); }, voci,
-                  filtri.campi(), std::ref(avanzamento));
+                  filtri.campi(), std::ref(avanzamento), &totale);
     } catch (...) {
         // Nothing is running any more: the wait label goes before the box.
         lblAttendere->hide();
@@ -283,6 +293,8 @@ void TfrmTrovaBiglietti::btnCercaClick()
     lstRecords->elenco()->setVoci(std::move(voci), std::make_shared<RigheArchivio>(fileArchivio()));
     lblTrovate->setText(QStringLiteral("Il presente elenco contiene %1 schede.")
                             .arg(lstRecords->elenco()->count()));
+    Totale = totale;
+    lblTotale->setText(RigheTotale(etichettaValoreTotale(), Totale).join(QLatin1Char('\n')));
     panContainer->show();
     panAvvio->hide();
     lblAttendere->hide();
@@ -292,7 +304,10 @@ void TfrmTrovaBiglietti::btnCercaClick()
 
 void TfrmTrovaBiglietti::btnAnnullaClick() { close(); }
 
-void TfrmTrovaBiglietti::btnStampaClick() { StampaElenco(this, TitoloStampa(), RigheElenco()); }
+void TfrmTrovaBiglietti::btnStampaClick()
+{
+    StampaElenco(this, TitoloStampa(), RigheConTotale(RigheElenco(), etichettaValoreTotale(), Totale));
+}
 
 void TfrmTrovaBiglietti::nascondiAttesaDopo()
 {

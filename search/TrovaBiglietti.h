@@ -1,4 +1,5 @@
 #pragma once
+#include "core/TotaleValori.h"
 #include "search/FinestraElenco.h"
 
 class QFrame;
@@ -42,6 +43,9 @@ public:
     QLabel *lblAttendere = nullptr;
     QLabel *lblConta = nullptr;
     QLabel *lblTrovate = nullptr;
+    // Under the count: the value of the vouchers found.
+    QLabel *lblTotale = nullptr;
+    TotaleValori Totale;
     // The caller mark: a recall writes into the workstation only when it
     // reads "biglietti".
     QLabel *lblMemory = nullptr;

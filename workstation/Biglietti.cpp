@@ -9,6 +9,7 @@
 #include "printing/StampaBiglietto.h"
 #include "search/RiepDaPagare.h"
 #include "search/TrovaBiglietti.h"
+#include "search/PulsanteRiepilogoValori.h"
 
 #include "app/Avvio.h"
 #include "app/OpenURL.h"
@@ -126,6 +127,7 @@ TfrmBiglietti::TfrmBiglietti()
     createControls();
     wireFields();
     createShortcuts();
+    AggiungiRiepilogoValori(this);
 }
 
 QString TfrmBiglietti::messaggioAccesso()
@@ -665,6 +667,7 @@ void TfrmBiglietti::FormShow()
     }
     panInfo->setText(QStringLiteral("Pronto per archiviare una nuova scheda..."));
     BackupAutomatico::apertura(TextRules::trimmed(lblFile->text()));
+    AvvisaScadenze(this);
 }
 
 bool TfrmBiglietti::FormClose()

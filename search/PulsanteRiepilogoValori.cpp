@@ -1,0 +1,62 @@
+#include "search/PulsanteRiepilogoValori.h"
+
+#include "app/DialogWindow.h"
+#include "app/PictureButton.h"
+#include "app/ProgramSettings.h"
+#include "platform/FileSystem.h"
+#include "platform/TextRules.h"
+#include "riepilogo/RiepilogoValori.h"
+#include "riepilogo/TabellaRiepilogo.h"
+#include "search/FinestraRiepilogoValori.h"
+#include "workstation/Biglietti.h"
+
+#include <QFrame>
+#include <QLabel>
+#include <QLayout>
+#include <QShortcut>
+
+#include <exception>
+
+PictureButton *AggiungiRiepilogoValori(TfrmBiglietti *workstation)
+{
+    auto *button = new PictureButton(QStringLiteral(":/search/images/riepilogo.svg"), QSize(44, 44));
+    button->setObjectName(QStringLiteral("cmdRiepilogoValori"));
+    const QString hint = QStringLiteral("Visualizza il riepilogo dei valori per luogo e mese e i buoni in scadenza.");
+    button->setHint(hint);
+    button->setToolTip(hint + QStringLiteral(" (Ctrl+R)"));
+    // Beside the unpaid summary, in its white box.
+    QFrame *box = workstation->findChild<QFrame *>(QStringLiteral("shpNonPagati"));
+    if (box && box->layout()) {
+        button->setParent(box);
+        box->layout()->addWidget(button);
+    } else {
+        button->setParent(workstation);
+    }
+    // The status line follows the mouse over it, as over the other buttons.
+    button->setMouseTracking(true);
+    button->installEventFilter(workstation);
+    QObject::connect(button, &PictureButton::clicked, workstation,
+                     [workstation] { runDialog<TfrmRiepilogoValori>(workstation); });
+    auto *shortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_R), workstation);
+    shortcut->setContext(Qt::WindowShortcut);
+    QObject::connect(shortcut, &QShortcut::activated, button, &PictureButton::click);
+    return button;
+}
+
+void AvvisaScadenze(TfrmBiglietti *workstation)
+{
+    const int giorni = ProgramSettings::expiringDays();
+    const QString path = TextRules::trimmed(workstation->lblFile->text());
+    // Opening would create a missing archive: it appears with the first save.
+    if (!FileSystem::isFile(path))
+        return;
+    try {
+        const Scadenze s = RiepilogoArchivio(path, QDate::currentDate(), giorni)
+                               .scadenze;
+        const QString avviso = TabellaRiepilogo::avvisoScadenze(s, giorni);
+        if (!avviso.isEmpty())
+            workstation->panInfo->setText(avviso);
+    } catch (const std::exception &) {
+        // The workstation tells about an archive it cannot read on its own.
+    }
+}

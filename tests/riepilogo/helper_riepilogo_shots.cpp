@@ -1,0 +1,97 @@
+// Shows the summary of values, its expiring list, the unpaid summary with
+// lines selected and the workstation's status line on screen, and saves the
+// screen after each: helper_riepilogo_shots <output folder>
+// Run under a real display (Xvfb) to look at sizes and scale.
+#include "app/PageWindows.h"
+#include "archive/Archivio.h"
+#include "platform/LocaleSettings.h"
+#include "platform/ProgramFolder.h"
+#include "platform/ReportPrinting.h"
+#include "search/FinestraRiepilogoValori.h"
+#include "search/ListaSchede.h"
+#include "search/RiepDaPagare.h"
+#include "support/ScriptedUi.h"
+#include "workstation/Biglietti.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+void scatta(const QString &path)
+{
+    QTest::qWait(400);
+    QGuiApplication::primaryScreen()->grabWindow(0).save(path);
+}
+
+}
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath();
+    QTemporaryDir folder;
+    ProgramFolder::setOverride(folder.path());
+    LocaleSettings::apply();
+
+    const char *luoghi[] = {"Mensa aziendale", "Bar e ristoranti convenzionati", "Esercizi convenzionati della zona",
+                            "Trattoria Da Gino"};
+    const char *valori[] = {"7,50", "5,29", "8,00", "10,00", "6,50"};
+    const QDate oggi = QDate::currentDate();
+    TArchivio archivio;
+    archivio.Apri(TArchivio::pathFor(QStringLiteral("Mensa")));
+    for (int i = 0; i < 240; ++i) {
+        TScheda s;
+        const QDate dal = oggi.addMonths(-(i % 12)).addDays(-(i % 20));
+        s[TScheda::Dipendente] = QStringLiteral("Dipendente %1").arg(i % 37, 2, 10, QLatin1Char('0'));
+        s[TScheda::Numero] = QString::number(i + 1);
+        s[TScheda::InizioValidita] = dal.toString(QStringLiteral("dd/MM/yyyy"));
+        s[TScheda::FineValidita] = dal.addDays(60 + i % 90).toString(QStringLiteral("dd/MM/yyyy"));
+        s[TScheda::Beneficiario] = s[TScheda::Dipendente];
+        s[TScheda::Valore] = QString::fromUtf8(valori[i % 5]);
+        s[TScheda::Luogo] = QString::fromUtf8(luoghi[(i * 7) % 4]);
+        s[TScheda::Incassato] = i % 3 ? QStringLiteral("No") : QString::fromUtf8("S\u00EC");
+        archivio.AccodaScheda(s);
+    }
+    archivio.Chiudi();
+
+    PageWindows::instance().createAll();
+    TfrmBiglietti *w = PageWindows::instance().frmBiglietti;
+    w->lblFile->setText(TArchivio::pathFor(QStringLiteral("Mensa")));
+    w->lblNome->setText(QStringLiteral("Mensa"));
+    w->showPage();
+    scatta(out + QStringLiteral("/postazione.png"));
+
+    {
+        TfrmRiepilogoValori dlg(w);
+        dlg.show();
+        scatta(out + QStringLiteral("/riepilogo.png"));
+        {
+            // The printed page, as a PDF beside the pictures.
+            ScriptedUi ui;
+            ui.printPdfPath = out + QStringLiteral("/riepilogo.pdf");
+            Report::setPrinterInstalledOverride(true);
+            dlg.btnStampaClick();
+        }
+        dlg.chkScadenze->setChecked(true);
+        scatta(out + QStringLiteral("/scadenze.png"));
+        dlg.close();
+    }
+    {
+        TfrmRiepDaPagare dlg(w);
+        dlg.show();
+        QItemSelectionModel *sel = dlg.lstRecords->selectionModel();
+        for (int row : {0, 1, 2, 5})
+            sel->select(dlg.lstRecords->model()->index(row, 0), QItemSelectionModel::Select);
+        scatta(out + QStringLiteral("/nonincassati.png"));
+        dlg.close();
+    }
+    PageWindows::instance().destroyAll();
+    return 0;
+}

@@ -1,0 +1,179 @@
+#include "app/PageWindows.h"
+#include "archive/Archivio.h"
+#include "search/ElencoSchede.h"
+#include "search/ListaSchede.h"
+#include "search/RiepDaPagare.h"
+#include "support/PageWindowsFixture.h"
+#include "support/ScriptedUi.h"
+#include "support/TempProgramFolder.h"
+#include "tests/search/SearchFixture.h"
+#include "workstation/Biglietti.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QTest>
+
+using SearchFixture::Voucher;
+
+namespace {
+
+const QString kSi = QString::fromUtf8("S\u00EC");
+
+QString incassato(int posizione)
+{
+    TArchivio archivio;
+    archivio.Apri(TArchivio::pathFor(QStringLiteral("Mensa")));
+    const QString out = archivio.LeggiScheda(posizione)[TScheda::Incassato];
+    archivio.Chiudi();
+    return out;
+}
+
+QStringList nomi(const TfrmRiepDaPagare &w)
+{
+    QStringList out;
+    for (const QString &line : w.RigheElenco())
+        out.append(line.left(26).trimmed());
+    return out;
+}
+
+}
+
+class TestIncassoMultiplo : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void segnaIScelti();
+    void nessunaSceltaNessunPulsante();
+
+private:
+    void clic(ListaSchede *list, int row, Qt::KeyboardModifiers modifiers = {});
+
+    TempProgramFolder *m_folder = nullptr;
+    PageWindowsFixture *m_pages = nullptr;
+    ScriptedUi *m_ui = nullptr;
+};
+
+void TestIncassoMultiplo::init()
+{
+    m_folder = new TempProgramFolder;
+    m_pages = new PageWindowsFixture;
+    m_ui = new ScriptedUi;
+    PageWindows::instance().frmBiglietti->lblFile->setText(TArchivio::pathFor(QStringLiteral("Mensa")));
+    PageWindows::instance().frmBiglietti->lblNome->setText(QStringLiteral("Mensa"));
+    const QStringList valori{"7,50", "0,10", "abc", "10,00", "2,40", "99,00"};
+    QList<TScheda> records;
+    for (int i = 0; i < valori.size(); ++i) {
+        Voucher v;
+        v.dipendente = QStringLiteral("Dip %1").arg(i + 1);
+        v.valore = valori.at(i);
+        v.incassato = i == 5 ? kSi : QStringLiteral("No");
+        records.append(SearchFixture::scheda(v));
+    }
+    SearchFixture::writeArchive(QStringLiteral("Mensa"), records);
+}
+
+void TestIncassoMultiplo::cleanup()
+{
+    delete m_ui;
+    delete m_pages;
+    delete m_folder;
+}
+
+void TestIncassoMultiplo::clic(ListaSchede *list, int row, Qt::KeyboardModifiers modifiers)
+{
+    const QPoint at = list->visualRect(list->model()->index(row, 0)).center();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, modifiers, at);
+}
+
+// Ctrl+A, then No: nothing written. Click, Shift+click, Ctrl+click, then
+// Yes while a second workstation changes one of the records picked: that one
+// is left alone and reported by its position, the others are cashed, the
+// list and its total are read again, and the workstation's card showing one
+// of them shows it cashed.
+void TestIncassoMultiplo::segnaIScelti()
+{
+    TfrmBiglietti *ws = PageWindows::instance().frmBiglietti;
+    {
+        TArchivio archivio;
+        archivio.Apri(ws->lblFile->text());
+        ws->MostraScheda(archivio.LeggiScheda(3), 3);
+        archivio.Chiudi();
+    }
+    QVERIFY(!ws->chkPagato->isChecked());
+
+    TfrmRiepDaPagare w(ws);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QCOMPARE(nomi(w), (QStringList{"Dip 1", "Dip 2", "Dip 3", "Dip 4", "Dip 5"}));
+    QVERIFY(!w.btnIncassa->isEnabled());
+
+    w.lstRecords->setFocus();
+    QTest::keyClick(w.lstRecords, Qt::Key_A, Qt::ControlModifier);
+    QVERIFY(w.btnIncassa->isEnabled());
+    m_ui->answer(Ui::Answer::No);
+    QTest::mouseClick(w.btnIncassa, Qt::LeftButton);
+    QCOMPARE(m_ui->boxes.size(), 1);
+    QCOMPARE(m_ui->boxes.at(0).kind, Ui::BoxKind::Confirmation);
+    QCOMPARE(m_ui->boxes.at(0).text, QString::fromUtf8("Segnare come incassati 5 buoni per un valore di "
+                                                       "\u20AC 20,00?\n1 valore non leggibile"));
+    for (int p = 1; p <= 5; ++p)
+        QCOMPARE(incassato(p), QStringLiteral("No"));
+
+    clic(w.lstRecords, 0);
+    clic(w.lstRecords, 2, Qt::ShiftModifier);
+    clic(w.lstRecords, 4, Qt::ControlModifier);
+    const QString helper = QCoreApplication::applicationDirPath() + QStringLiteral("/helper_modifica_scheda");
+    int esitoAltro = -1;
+    m_ui->onBox([&](const ScriptedUi::Box &box) {
+        if (box.kind != Ui::BoxKind::Confirmation)
+            return;
+        // The other workstation saves Dip 2 while the question is open.
+        esitoAltro = QProcess::execute(helper, {ws->lblFile->text(), QStringLiteral("2"),
+                                                QString::number(TScheda::Note), QStringLiteral("altra postazione")});
+    });
+    m_ui->answer(Ui::Answer::Yes);
+    QTest::mouseClick(w.btnIncassa, Qt::LeftButton);
+    QCOMPARE(esitoAltro, 0);
+    QCOMPARE(m_ui->boxes.size(), 3);
+    QCOMPARE(m_ui->boxes.at(1).text, QString::fromUtf8("Segnare come incassati 4 buoni per un valore di "
+                                                       "\u20AC 10,00?\n1 valore non leggibile"));
+    QCOMPARE(m_ui->boxes.at(2).kind, Ui::BoxKind::Warning);
+    QCOMPARE(m_ui->boxes.at(2).text,
+             QString::fromUtf8("1 buono non \u00E8 stato segnato come incassato perch\u00E9 modificato da "
+                               "un'altra postazione nel frattempo: posizione 2."));
+
+    const QStringList attesi{kSi, QStringLiteral("No"), kSi, QStringLiteral("No"), kSi, kSi};
+    for (int p = 1; p <= 6; ++p)
+        QCOMPARE(incassato(p), attesi.at(p - 1));
+    QCOMPARE(nomi(w), (QStringList{"Dip 2", "Dip 4"}));
+    QCOMPARE(w.lblTotale->text(), QString::fromUtf8("Il presente elenco contiene 2 schede.\n"
+                                                    "Totale da incassare: \u20AC 10,10"));
+    QVERIFY(!w.btnIncassa->isEnabled());
+
+    // The card showed Dip 3, untouched: it now shows it cashed.
+    QCOMPARE(ws->lblPosizione->text(), QStringLiteral("3"));
+    QVERIFY(ws->chkPagato->isChecked());
+}
+
+// A click on an empty list selects nothing: the button stays off.
+void TestIncassoMultiplo::nessunaSceltaNessunPulsante()
+{
+    SearchFixture::writeArchive(QStringLiteral("Mensa"), {});
+    TfrmRiepDaPagare w(PageWindows::instance().frmBiglietti);
+    w.show();
+    w.lstRecords->setFocus();
+    QTest::keyClick(w.lstRecords, Qt::Key_A, Qt::ControlModifier);
+    QVERIFY(!w.btnIncassa->isEnabled());
+    QCOMPARE(w.lblTotale->text(), QString::fromUtf8("Il presente elenco contiene 0 schede.\n"
+                                                    "Totale da incassare: \u20AC 0,00"));
+    QVERIFY(m_ui->boxes.isEmpty());
+}
+
+QTEST_MAIN(TestIncassoMultiplo)
+#include "tst_incassomultiplo.moc"

@@ -1,0 +1,238 @@
+#include "app/PageWindows.h"
+#include "core/TotaleValori.h"
+#include "platform/Cp1252.h"
+#include "platform/ReportPrinting.h"
+#include "search/ElencoSchede.h"
+#include "search/ListaSchede.h"
+#include "search/RiepDaPagare.h"
+#include "search/TrovaBiglietti.h"
+#include "support/PageWindowsFixture.h"
+#include "support/ScriptedUi.h"
+#include "support/TempProgramFolder.h"
+#include "tests/printing/PageProbe.h"
+#include "tests/search/SearchFixture.h"
+#include "workstation/Biglietti.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <limits>
+
+using SearchFixture::Voucher;
+
+namespace {
+
+TotaleValori sommaByte(const QStringList &valori)
+{
+    TotaleValori t;
+    for (const QString &v : valori) {
+        const QByteArray bytes = Cp1252::encode(v);
+        t.aggiungi(bytes.constData(), int(bytes.size()));
+    }
+    return t;
+}
+
+TotaleValori sommaTesto(const QStringList &valori)
+{
+    TotaleValori t;
+    for (const QString &v : valori)
+        t.aggiungi(v);
+    return t;
+}
+
+const QString kSi = QString::fromUtf8("S\u00EC");
+
+}
+
+class TestTotali : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void totale_data();
+    void totale();
+    void bytePariAlTesto();
+    void oltre64Bit();
+    void riepilogoMostraEStampaIlTotale();
+    void ricercaMostraEStampaIlTotale();
+
+private:
+    TempProgramFolder *m_folder = nullptr;
+    PageWindowsFixture *m_pages = nullptr;
+    ScriptedUi *m_ui = nullptr;
+};
+
+void TestTotali::init()
+{
+    m_folder = new TempProgramFolder;
+    m_pages = new PageWindowsFixture;
+    m_ui = new ScriptedUi;
+    PageWindows::instance().frmBiglietti->lblFile->setText(TArchivio::pathFor(QStringLiteral("Mensa")));
+    PageWindows::instance().frmBiglietti->lblNome->setText(QStringLiteral("Mensa"));
+}
+
+void TestTotali::cleanup()
+{
+    delete m_ui;
+    delete m_pages;
+    delete m_folder;
+}
+
+void TestTotali::totale_data()
+{
+    QTest::addColumn<QStringList>("valori");
+    QTest::addColumn<qint64>("centesimi");
+    QTest::addColumn<int>("nonLeggibili");
+    QTest::addColumn<QString>("testo");
+
+    QStringList dieci;
+    for (int i = 0; i < 1000; ++i)
+        dieci.append(QStringLiteral("0,10"));
+    QTest::newRow("a thousand times 0,10") << dieci << qint64(10000) << 0 << QString();
+    QTest::newRow("awkward forms")
+        << QStringList{"7,5", "0,01", "1.234,56", "abc", "", "12", " 8,00 ", "7.5", "3,", "-1,50", "+2"}
+        << qint64(750 + 1 + 123456 + 1200 + 800 + 750 + 300 - 150 + 200) << 2
+        << QStringLiteral("2 valori non leggibili");
+    QTest::newRow("one unreadable") << QStringList{"5,29", "1,2,3"} << qint64(529) << 1
+                                    << QStringLiteral("1 valore non leggibile");
+    QTest::newRow("rounding past two decimals") << QStringList{"7,255", "0,004", "0,005"} << qint64(726 + 0 + 1)
+                                                << 0 << QString();
+    QTest::newRow("thirteen digits, blanks inside, letters")
+        << QStringList{"1234567890123", "1 000", "7,50 euro", "\xe2\x82\xac 5", "0,10\t"} << qint64(10) << 4
+        << QStringLiteral("4 valori non leggibili");
+    QTest::newRow("nothing") << QStringList{} << qint64(0) << 0 << QString();
+}
+
+void TestTotali::totale()
+{
+    QFETCH(QStringList, valori);
+    QFETCH(qint64, centesimi);
+    QFETCH(int, nonLeggibili);
+    QFETCH(QString, testo);
+    for (const TotaleValori &t : {sommaByte(valori), sommaTesto(valori)}) {
+        QCOMPARE(t.totale().centesimi(), centesimi);
+        QCOMPARE(t.nonLeggibili(), nonLeggibili);
+        QCOMPARE(t.sommati() + t.nonLeggibili(), int(valori.size()));
+        QCOMPARE(t.testoNonLeggibili(), testo);
+    }
+}
+
+// The quick reading of the stored bytes agrees with reading the text, value
+// by value, on values built from the characters a value field may hold.
+void TestTotali::bytePariAlTesto()
+{
+    const char alfabeto[] = "0123456789,.  +-a";
+    QRandomGenerator random(17);
+    for (int i = 0; i < 200000; ++i) {
+        QString v;
+        const int length = int(random.bounded(9));
+        for (int k = 0; k < length; ++k)
+            v += QLatin1Char(alfabeto[random.bounded(int(sizeof alfabeto - 1))]);
+        const TotaleValori byte = sommaByte({v});
+        const std::optional<Importo> atteso = Importo::leggi(v);
+        QVERIFY2(byte.nonLeggibili() == (atteso ? 0 : 1), qPrintable(v));
+        if (atteso)
+            QVERIFY2(byte.totale() == *atteso, qPrintable(v));
+    }
+}
+
+void TestTotali::oltre64Bit()
+{
+    // The largest value a card holds, a hundred thousand times, would pass
+    // 2^63 cents: what no longer fits is left out and counted.
+    TotaleValori t;
+    const QByteArray massimo = "999999999999,99";
+    for (int i = 0; i < 100000; ++i)
+        t.aggiungi(massimo.constData(), int(massimo.size()));
+    const qint64 entrano = std::numeric_limits<qint64>::max() / Importo::massimoCentesimi;
+    QCOMPARE(t.sommati(), int(entrano));
+    QCOMPARE(t.nonLeggibili(), 100000 - int(entrano));
+    QCOMPARE(t.totale().centesimi(), entrano * Importo::massimoCentesimi);
+}
+
+void TestTotali::riepilogoMostraEStampaIlTotale()
+{
+    const QStringList valori{"7,5", "0,01", "1.234,56", "abc", "", "10"};
+    QList<TScheda> records;
+    for (int i = 0; i < valori.size(); ++i) {
+        Voucher v;
+        v.dipendente = QStringLiteral("Dip %1").arg(i + 1);
+        v.valore = valori.at(i);
+        v.incassato = QStringLiteral("No");
+        records.append(SearchFixture::scheda(v));
+        // Cashed vouchers are not money to pay.
+        v.incassato = kSi;
+        v.valore = QStringLiteral("500,00");
+        records.append(SearchFixture::scheda(v));
+    }
+    SearchFixture::writeArchive(QStringLiteral("Mensa"), records);
+    TfrmRiepDaPagare w(PageWindows::instance().frmBiglietti);
+    w.show();
+    QCOMPARE(w.lblTotale->text(), QString::fromUtf8("Il presente elenco contiene 6 schede.\n"
+                                                    "Totale da incassare: \u20AC 1.252,07\n"
+                                                    "2 valori non leggibili"));
+
+    QTemporaryDir dir;
+    Report::setPrinterInstalledOverride(true);
+    m_ui->printPdfPath = dir.filePath(QStringLiteral("riepilogo.pdf"));
+    QTest::mouseClick(w.btnStampa, Qt::LeftButton);
+    Report::setPrinterInstalledOverride(std::nullopt);
+    QVERIFY(m_ui->boxes.isEmpty());
+    if (!pdfToolsPresent())
+        QFAIL("pdftotext (poppler-utils) is needed to read the printed page back");
+    const QStringList text = pdfText(m_ui->printPdfPath).split(QLatin1Char('\n'));
+    const int totale = int(text.indexOf(QRegularExpression(QString::fromUtf8("^\\s*Totale da incassare: \u20AC 1.252,07\\s*$"))));
+    QVERIFY2(totale > 0, qPrintable(text.join(QLatin1Char('\n'))));
+    QVERIFY(text.at(totale + 1).trimmed() == QStringLiteral("2 valori non leggibili"));
+    // After the last voucher line.
+    int ultima = -1;
+    for (int i = 0; i < text.size(); ++i)
+        if (text.at(i).contains(QLatin1String("Dip ")))
+            ultima = i;
+    QVERIFY(ultima >= 0 && ultima < totale);
+}
+
+void TestTotali::ricercaMostraEStampaIlTotale()
+{
+    Voucher a;
+    a.dipendente = QStringLiteral("Rossi Anna");
+    a.valore = QStringLiteral("7,50");
+    a.incassato = kSi;
+    Voucher b;
+    b.dipendente = QStringLiteral("Rossi Bruno");
+    b.valore = QStringLiteral("0,10");
+    b.incassato = QStringLiteral("No");
+    Voucher c;
+    c.dipendente = QStringLiteral("Verdi Carla");
+    c.valore = QStringLiteral("100,00");
+    c.incassato = QStringLiteral("No");
+    SearchFixture::writeArchive(QStringLiteral("Mensa"),
+                                {SearchFixture::scheda(a), SearchFixture::scheda(b), SearchFixture::scheda(c)});
+    TfrmTrovaBiglietti w(PageWindows::instance().frmBiglietti);
+    w.show();
+    w.txtAcquirente->setText(QStringLiteral("rossi"));
+    QTest::mouseClick(w.btnCerca, Qt::LeftButton);
+    QCOMPARE(w.lblTrovate->text(), QStringLiteral("Il presente elenco contiene 2 schede."));
+    QCOMPARE(w.lblTotale->text(), QString::fromUtf8("Valore totale: \u20AC 7,60"));
+
+    QTemporaryDir dir;
+    Report::setPrinterInstalledOverride(true);
+    m_ui->printPdfPath = dir.filePath(QStringLiteral("ricerca.pdf"));
+    QTest::mouseClick(w.btnStampa, Qt::LeftButton);
+    Report::setPrinterInstalledOverride(std::nullopt);
+    if (!pdfToolsPresent())
+        QFAIL("pdftotext (poppler-utils) is needed to read the printed page back");
+    const QString text = pdfText(m_ui->printPdfPath);
+    QVERIFY2(text.contains(QString::fromUtf8("Valore totale: \u20AC 7,60")), qPrintable(text));
+    QVERIFY(!text.contains(QLatin1String("non leggibil")));
+}
+
+QTEST_MAIN(TestTotali)
+#include "tst_totali.moc"

@@ -14,6 +14,7 @@
 #include "app/PictureButton.h"
 #include "archive/Archivio.h"
 #include "archive/LogoStore.h"
+#include "core/RegoleScheda.h"
 #include "platform/Errors.h"
 #include "platform/LocaleSettings.h"
 #include "platform/TextRules.h"
@@ -24,7 +25,7 @@
 #include "workstation/DatiBuono.h"
 #include "workstation/LogoView.h"
 #include "workstation/TitoloArchivio.h"
-#include "workstation/Valore.h"
+#include "core/Valore.h"
 #include "workstation/WhatsApp.h"
 
 #include <QCheckBox>
@@ -126,42 +127,20 @@ TfrmBiglietti::TfrmBiglietti()
     createShortcuts();
 }
 
-QString TfrmBiglietti::messaggioAccesso()
-{
-    return QStringLiteral("Attenzione: il sistema non permette di accedere all'archivio.\n\r\n\r"
-                          "Accertarsi di possedere i privilegi di scrittura nella cartella di installazione"
-                          " del programma.");
-}
+QString TfrmBiglietti::messaggioAccesso() { return RegoleScheda::messaggioAccesso(); }
 
-QString TfrmBiglietti::messaggioArchivioVuoto()
-{
-    return QStringLiteral("L'archivio non contiene nessuna scheda.");
-}
+QString TfrmBiglietti::messaggioArchivioVuoto() { return RegoleScheda::messaggioArchivioVuoto(); }
 
-QString TfrmBiglietti::messaggioPerErrore(const std::exception &e)
-{
-    if (dynamic_cast<const ArchivioTroppoGrande *>(&e))
-        return QStringLiteral("Attenzione: l'archivio \u00E8 troppo grande per essere gestito dal programma.\r\n\r\n"
-                              "Un archivio pu\u00F2 contenere al massimo %L1 schede.")
-            .arg(TArchivio::kMassimoSchede);
-    return messaggioAccesso();
-}
+QString TfrmBiglietti::messaggioPerErrore(const std::exception &e) { return RegoleScheda::messaggioPerErrore(e); }
 
 QString TfrmBiglietti::messaggioSchedaModificata(int posizione)
 {
-    return QStringLiteral("Attenzione: la scheda n. %1 \u00E8 stata modificata da un'altra postazione dopo essere "
-                          "stata visualizzata; le modifiche apportate alla scheda corrente non sono state salvate."
-                          "\r\n\r\nSi desidera ricaricare la scheda dall'archivio? Le modifiche non salvate "
-                          "andranno perse.")
-        .arg(posizione);
+    return RegoleScheda::messaggioSchedaModificata(posizione);
 }
 
 QString TfrmBiglietti::messaggioNumeroUsato(const QString &numero, int posizione)
 {
-    return QStringLiteral("Attenzione: il numero di buono pasto %1 \u00E8 gi\u00E0 assegnato alla scheda n. %2 "
-                          "dell'archivio.\r\n\r\nSi desidera inserire comunque la nuova scheda con lo stesso numero?")
-        .arg(numero)
-        .arg(posizione);
+    return RegoleScheda::messaggioNumeroUsato(numero, posizione);
 }
 
 QString TfrmBiglietti::messaggioImmagineInutilizzabile(bool troppoGrande)
@@ -515,13 +494,13 @@ void TfrmBiglietti::createControls()
 
 void TfrmBiglietti::wireFields()
 {
-    for (int f = 0; f < 12; ++f) {
+    for (int f = 0; f < RegoleScheda::kCampiTesto; ++f) {
         QLineEdit *e = edit(f);
         e->installEventFilter(this);
         impostaEvidenza(e, false);
     }
     QWidget *previous = txtAcquirente;
-    for (int f = 1; f < 12; ++f) {
+    for (int f = 1; f < RegoleScheda::kCampiTesto; ++f) {
         setTabOrder(previous, edit(f));
         previous = edit(f);
     }
@@ -552,16 +531,15 @@ QLineEdit *TfrmBiglietti::edit(int field) const
 {
     QLineEdit *const edits[] = {txtAcquirente, txtVia, txtCitta, txtCel, txtNum, txtPrezzo,
                                 txtSpettatore, txtPosto, txtEvento, txtLuogo, txtScritta, txtNote};
-    return (field >= 0 && field < 12) ? edits[field] : nullptr;
+    return (field >= 0 && field < RegoleScheda::kCampiTesto) ? edits[field] : nullptr;
 }
 
 TScheda TfrmBiglietti::schedaCorrente() const
 {
-    TScheda s;
-    for (int f = 0; f < 12; ++f)
-        s[f] = TextRules::trimmed(edit(f)->text());
-    s[TScheda::Incassato] = chkPagato->isChecked() ? incassatoSi() : incassatoNo();
-    return s;
+    QStringList testi;
+    for (int f = 0; f < RegoleScheda::kCampiTesto; ++f)
+        testi << edit(f)->text();
+    return RegoleScheda::schedaDaTesti(testi, chkPagato->isChecked());
 }
 
 QString TfrmBiglietti::hintFor(QWidget *widget) const
@@ -579,14 +557,10 @@ QString TfrmBiglietti::hintFor(QWidget *widget) const
 
 void TfrmBiglietti::mostraCampi(const TScheda &scheda, int posizione)
 {
-    // Blanked first, so that a control character at an end is trimmed too.
-    for (int f = 0; f < 12; ++f)
-        mostraTesto(edit(f), TextRules::trimmed(TextRules::blankControls(scheda[f])));
-    const QString incassato = TextRules::trimmed(scheda[TScheda::Incassato]);
-    if (incassato == incassatoSi())
-        chkPagato->setChecked(true);
-    else if (incassato == incassatoNo())
-        chkPagato->setChecked(false);
+    for (int f = 0; f < RegoleScheda::kCampiTesto; ++f)
+        mostraTesto(edit(f), RegoleScheda::testoDaMostrare(scheda[f]));
+    if (const std::optional<bool> pagato = RegoleScheda::incassato(scheda))
+        chkPagato->setChecked(*pagato);
     lblPosizione->setText(QString::number(posizione));
     m_schedaCaricata = scheda;
     m_posizioneCaricata = posizione;
@@ -650,7 +624,7 @@ void TfrmBiglietti::FormShow()
         mostraTesto(txtScritta, dati.condizioni);
     } catch (const std::exception &) {
         imgFoto->setImage(imgBianco->image());
-        for (int f = 0; f < 12; ++f)
+        for (int f = 0; f < RegoleScheda::kCampiTesto; ++f)
             edit(f)->clear();
         lblPosizione->clear();
         chkPagato->setChecked(false);
@@ -682,78 +656,38 @@ void TfrmBiglietti::cmdEsciClick() { close(); }
 
 // ---- Navigation ------------------------------------------------------------
 
-void TfrmBiglietti::cmdPrimoClick()
-{
-    try {
-        TArchivio archivio;
-        archivio.Apri(TextRules::trimmed(lblFile->text()));
-        if (archivio.NumeroSchede() == 0) {
-            archivio.Chiudi();
-            Ui::information(this, messaggioArchivioVuoto());
-            return;
-        }
-        mostraRecord(archivio, 1);
-    } catch (const VelmoraError &e) {
-        Ui::error(this, messaggioPerErrore(e));
-    }
-}
+void TfrmBiglietti::cmdPrimoClick() { naviga(RegoleScheda::Passo::Primo); }
 
-void TfrmBiglietti::cmdIndietroClick()
+void TfrmBiglietti::cmdIndietroClick() { naviga(RegoleScheda::Passo::Indietro); }
+
+void TfrmBiglietti::cmdAvantiClick() { naviga(RegoleScheda::Passo::Avanti); }
+
+void TfrmBiglietti::cmdUltimoClick() { naviga(RegoleScheda::Passo::Ultimo); }
+
+void TfrmBiglietti::naviga(RegoleScheda::Passo passo)
 {
     const QString posizione = TextRules::trimmed(lblPosizione->text());
     // Record 1 has no previous one; the archive is not even opened.
-    if (posizione == QLatin1String("1"))
+    if (passo == RegoleScheda::Passo::Indietro && posizione == QLatin1String("1"))
         return;
     try {
         TArchivio archivio;
         archivio.Apri(TextRules::trimmed(lblFile->text()));
-        if (archivio.NumeroSchede() == 0) {
-            archivio.Chiudi();
-            Ui::information(this, messaggioArchivioVuoto());
-            return;
-        }
-        mostraRecord(archivio, posizione.isEmpty() ? 1 : posizione.toInt() - 1);
-    } catch (const VelmoraError &e) {
-        Ui::error(this, messaggioPerErrore(e));
-    }
-}
-
-void TfrmBiglietti::cmdAvantiClick()
-{
-    // A new card counts as position 0, so next shows record 1.
-    const int p = TextRules::trimmed(lblPosizione->text()).toInt();
-    try {
-        TArchivio archivio;
-        archivio.Apri(TextRules::trimmed(lblFile->text()));
         const int n = archivio.NumeroSchede();
         if (n == 0) {
             archivio.Chiudi();
-            lblPosizione->clear();
+            // Going forward from an empty archive also forgets the position shown.
+            if (passo == RegoleScheda::Passo::Avanti)
+                lblPosizione->clear();
             Ui::information(this, messaggioArchivioVuoto());
             return;
         }
-        if (p >= n) {
+        const int verso = RegoleScheda::posizioneDopo(passo, posizione, n);
+        if (verso == 0) {
             archivio.Chiudi();
             return;
         }
-        mostraRecord(archivio, p + 1);
-    } catch (const VelmoraError &e) {
-        Ui::error(this, messaggioPerErrore(e));
-    }
-}
-
-void TfrmBiglietti::cmdUltimoClick()
-{
-    try {
-        TArchivio archivio;
-        archivio.Apri(TextRules::trimmed(lblFile->text()));
-        const int n = archivio.NumeroSchede();
-        if (n == 0) {
-            archivio.Chiudi();
-            Ui::information(this, messaggioArchivioVuoto());
-            return;
-        }
-        mostraRecord(archivio, n);
+        mostraRecord(archivio, verso);
     } catch (const VelmoraError &e) {
         Ui::error(this, messaggioPerErrore(e));
     }
@@ -772,7 +706,7 @@ void TfrmBiglietti::cmdNuovoClick()
             e->clear();
         chkPagato->setChecked(false);
         lblPosizione->clear();
-        txtNum->setText(QString::number(n + 1));
+        txtNum->setText(RegoleScheda::numeroProposto(n));
         archivio.Chiudi();
     } catch (const ArchivioTroppoGrande &e) {
         Ui::error(this, messaggioPerErrore(e));
@@ -791,7 +725,7 @@ QLineEdit *TfrmBiglietti::terminaModifica()
     // focus events.
     QWidget *focused = focusWidget();
     QLineEdit *left = nullptr;
-    for (int f = 0; f < 12; ++f)
+    for (int f = 0; f < RegoleScheda::kCampiTesto; ++f)
         if (edit(f) == focused)
             left = edit(f);
     if (left)
@@ -805,26 +739,10 @@ void TfrmBiglietti::cmdSalvaClick()
     // Ctrl+S may come from the check box as well as from a field.
     QPointer<QWidget> focused = focusWidget();
     QLineEdit *editing = terminaModifica();
-    const struct { QLineEdit *edit; const char *warning; } required[] = {
-        {txtAcquirente, "Attenzione: per salvare la scheda \u00E8 necessario indicare il nome del dipendente."},
-        {txtNum, "Attenzione: per salvare la scheda \u00E8 necessario indicare il numero del buono pasto."},
-        {txtPrezzo, "Attenzione: per salvare la scheda \u00E8 necessario indicare la data di inizio validit\u00E0"
-                    " del buono pasto."},
-        {txtSpettatore, "Attenzione: per salvare la scheda \u00E8 necessario indicare la data di scadenza del"
-                        " buono pasto."},
-        {txtPosto, "Attenzione: per salvare la scheda \u00E8 necessario indicare il beneficiario del buono pasto."},
-        {txtEvento, "Attenzione: per salvare la scheda \u00E8 necessario indicare il valore del buono pasto."},
-        {txtLuogo, "Attenzione: per salvare la scheda \u00E8 necessario indicare dove pu\u00F2 essere utilizzato"
-                   " il buono pasto."},
-        {txtScritta, "Attenzione: per salvare la scheda \u00E8 necessario indicare le condizioni di utilizzo del"
-                     " buono pasto."},
-    };
-    for (const auto &r : required) {
-        if (TextRules::isBlank(r.edit->text())) {
-            Ui::warning(this, QString::fromUtf8(r.warning));
-            r.edit->setFocus();
-            return;
-        }
+    if (const auto mancante = RegoleScheda::primoCampoMancante(schedaCorrente())) {
+        Ui::warning(this, mancante->messaggio);
+        edit(mancante->campo)->setFocus();
+        return;
     }
     if (!confermaCaratteriSostituiti())
         return;
@@ -853,9 +771,8 @@ bool TfrmBiglietti::confermaCaratteriSostituiti()
 
 void TfrmBiglietti::mostraTestiSalvati()
 {
-    // The record's own encoding gives the text exactly as stored.
-    const TScheda salvata = TScheda::decode(schedaCorrente().encode());
-    for (int f = 0; f < 12; ++f) {
+    const TScheda salvata = RegoleScheda::comeSalvata(schedaCorrente());
+    for (int f = 0; f < RegoleScheda::kCampiTesto; ++f) {
         const QString text = TextRules::trimmed(salvata[f]);
         if (edit(f)->text() != text)
             mostraTesto(edit(f), text);
@@ -864,48 +781,37 @@ void TfrmBiglietti::mostraTestiSalvati()
 
 bool TfrmBiglietti::salvaScheda(const TScheda &scheda, QString *information)
 {
-    const QString posizione = TextRules::trimmed(lblPosizione->text());
-    // What the record will read back as once stored.
-    const TScheda comeScritta = TScheda::decode(scheda.encode());
+    const int posizione = RegoleScheda::posizioneDaTesto(lblPosizione->text());
     try {
         TArchivio archivio;
         archivio.Apri(TextRules::trimmed(lblFile->text()));
-        if (!posizione.isEmpty()) {
-            const int p = posizione.toInt();
-            // Only a card filled from this very record can tell what it was.
-            const bool noto = m_posizioneCaricata == p;
-            archivio.ScriviScheda(p, scheda, noto ? &m_schedaCaricata : nullptr);
-            lblPosizione->setText(posizione);
-            m_schedaCaricata = comeScritta;
-            m_posizioneCaricata = p;
+        // Only a card filled from this very record can tell what it was.
+        const bool noto = posizione > 0 && m_posizioneCaricata == posizione;
+        RegoleScheda::Salvataggio esito =
+            RegoleScheda::salva(archivio, scheda, posizione, noto ? &m_schedaCaricata : nullptr);
+        if (esito.esito == RegoleScheda::Esito::NumeroUsato) {
             archivio.Chiudi();
-            *information = QStringLiteral("Le modifiche apportate alla scheda corrente sono state salvate in archivio.");
-            return true;
-        }
-        int doppione = 0;
-        int n = archivio.AccodaSchedaNumeroNuovo(scheda, &doppione);
-        if (n == 0) {
-            archivio.Chiudi();
-            if (Ui::confirm(this, messaggioNumeroUsato(TextRules::trimmed(scheda[TScheda::Numero]), doppione))
+            if (Ui::confirm(this, messaggioNumeroUsato(TextRules::trimmed(scheda[TScheda::Numero]), esito.doppione))
                 == Ui::Answer::No) {
                 txtNum->setFocus();
                 return false;
             }
             archivio.Apri(TextRules::trimmed(lblFile->text()));
-            n = archivio.AccodaScheda(scheda);
+            esito = RegoleScheda::salva(archivio, scheda, 0, nullptr, true);
         }
-        lblPosizione->setText(QString::number(n));
-        m_schedaCaricata = comeScritta;
-        m_posizioneCaricata = n;
+        // The card knows its record before the archive is closed: a failing
+        // close comes after the write.
+        lblPosizione->setText(QString::number(esito.posizione));
+        m_schedaCaricata = RegoleScheda::comeSalvata(scheda);
+        m_posizioneCaricata = esito.posizione;
         archivio.Chiudi();
-        *information = QStringLiteral("La scheda corrente \u00E8 stata inserita in archivio.");
+        *information = RegoleScheda::messaggioSalvata(esito.esito);
         return true;
     } catch (const SchedaModificata &e) {
         // Nothing was written; the user chooses between the record as the
         // other workstation left it and the card as it stands.
-        const int p = posizione.toInt();
-        if (Ui::confirm(this, messaggioSchedaModificata(p)) == Ui::Answer::Yes)
-            MostraScheda(e.suDisco(), p);
+        if (Ui::confirm(this, messaggioSchedaModificata(posizione)) == Ui::Answer::Yes)
+            MostraScheda(e.suDisco(), posizione);
         return false;
     } catch (const VelmoraError &e) {
         Ui::error(this, messaggioPerErrore(e));
@@ -929,14 +835,14 @@ void TfrmBiglietti::lasciaCampo(QLineEdit *e)
 {
     impostaEvidenza(e, false);
     if (e == txtEvento)
-        txtEvento->setText(NormalizzaValore(txtEvento->text()));
+        txtEvento->setText(RegoleScheda::valoreNormalizzato(txtEvento->text()));
 }
 
 QLineEdit *TfrmBiglietti::prossimoCampo(QLineEdit *e) const
 {
-    for (int f = 0; f < 12; ++f)
+    for (int f = 0; f < RegoleScheda::kCampiTesto; ++f)
         if (edit(f) == e)
-            return edit((f + 1) % 12);
+            return edit((f + 1) % RegoleScheda::kCampiTesto);
     return nullptr;
 }
 

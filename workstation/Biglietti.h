@@ -1,6 +1,7 @@
 #pragma once
 #include "app/PageWindow.h"
 #include "archive/Scheda.h"
+#include "core/RegoleScheda.h"
 
 class LogoView;
 class TArchivio;
@@ -123,6 +124,8 @@ private:
     bool tastoCampo(QLineEdit *edit, QKeyEvent *key);
     // Shows record n of the open archive; the archive is closed before the logo is loaded.
     void mostraRecord(TArchivio &archivio, int n);
+    // The four navigation buttons: one path, the step from the card's rules.
+    void naviga(RegoleScheda::Passo passo);
     // Writes the card; false when the user is told why nothing was written.
     bool salvaScheda(const TScheda &scheda, QString *information);
 

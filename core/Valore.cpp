@@ -1,4 +1,4 @@
-#include "workstation/Valore.h"
+#include "core/Valore.h"
 
 #include "platform/TextRules.h"
 

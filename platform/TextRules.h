@@ -1,10 +1,17 @@
 #pragma once
 #include <QString>
+#include <QStringView>
 
 // The program's text rules: what "trimmed", "upper case" and "sorted" mean.
 namespace TextRules {
 // Cuts every character with code U+0020 or lower from both ends.
 QString trimmed(const QString &text);
+// The same on a view, for code that must not copy a field.
+QStringView trimmed(QStringView text);
+// What trimmed cuts: a code of U+0020 or lower. Windows-1252 keeps bytes up
+// to 0x20 as those very characters, so trimming a stored field's bytes by it
+// trims its text.
+constexpr bool cutWhenTrimmed(unsigned code) { return code <= 0x20; }
 bool isBlank(const QString &text);
 // Every control character (codes below 32 and 127) replaced by a blank: text
 // from outside the keyboard as a single-line field can hold it.

@@ -10,6 +10,7 @@ class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QVBoxLayout;
 
 // The workstation: one archive, one voucher card at a time. The open
 // archive and the current card live in these controls; the windows opened
@@ -106,6 +107,8 @@ protected:
 
 private:
     void createControls();
+    // The card below the tool bar, into the block's column (AspettoBiglietti.cpp).
+    void creaScheda(QWidget *panBlocco, QVBoxLayout *column);
     void wireFields();
     void createShortcuts();
     // Fields, flag and position of a record; the logo is loaded apart so that

@@ -58,12 +58,12 @@ QString centesimiInTesto(qint64 c, bool migliaia)
 
 }
 
-std::optional<Importo> Importo::leggi(const QString &text)
+std::optional<Importo::Parti> Importo::scomponi(QStringView text)
 {
     QStringView t = senzaSpazi(text);
-    bool negativo = false;
+    Parti parti;
     if (!t.isEmpty() && (t.front() == QLatin1Char('-') || t.front() == QLatin1Char('+'))) {
-        negativo = t.front() == QLatin1Char('-');
+        parti.negativo = t.front() == QLatin1Char('-');
         t = t.mid(1);
     }
     int virgole = 0, punti = 0, cifre = 0;
@@ -80,20 +80,30 @@ std::optional<Importo> Importo::leggi(const QString &text)
     if (cifre == 0 || virgole > 1)
         return std::nullopt;
 
-    QStringView intero, decimali;
     if (virgole == 0 && punti == 1) {
         const qsizetype p = t.indexOf(QLatin1Char('.'));
-        intero = t.left(p);
-        decimali = t.mid(p + 1);
+        parti.intero = t.left(p);
+        parti.decimali = t.mid(p + 1);
     } else {
         const qsizetype v = virgole ? t.indexOf(QLatin1Char(',')) : t.size();
-        intero = t.left(v);
-        decimali = virgole ? t.mid(v + 1) : QStringView();
-        if (decimali.contains(QLatin1Char('.')))
+        parti.intero = t.left(v);
+        parti.decimali = virgole ? t.mid(v + 1) : QStringView();
+        if (parti.decimali.contains(QLatin1Char('.')))
             return std::nullopt;
-        if (punti > 0 && !gruppiMigliaia(intero))
+        if (punti > 0 && !gruppiMigliaia(parti.intero))
             return std::nullopt;
     }
+    return parti;
+}
+
+std::optional<Importo> Importo::leggi(const QString &text)
+{
+    const std::optional<Parti> parti = scomponi(text);
+    if (!parti)
+        return std::nullopt;
+    const bool negativo = parti->negativo;
+    const QStringView intero = parti->intero;
+    const QStringView decimali = parti->decimali;
 
     qint64 euro = 0;
     int cifreIntere = 0;

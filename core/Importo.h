@@ -23,6 +23,18 @@ public:
     // digits before the comma: nullopt.
     static std::optional<Importo> leggi(const QString &text);
 
+    // A value text taken apart by the syntax above, the one rule the card's
+    // value field reads by too: the sign, the digits before the comma (full
+    // stops between their groups of three, checked) and those after it.
+    // Blank or not in that syntax: nullopt. The views point into text.
+    struct Parti
+    {
+        bool negativo = false;
+        QStringView intero;
+        QStringView decimali;
+    };
+    static std::optional<Parti> scomponi(QStringView text);
+
     constexpr qint64 centesimi() const { return m_centesimi; }
     // "1234,50": the form the card's value field keeps.
     QString testoCampo() const;

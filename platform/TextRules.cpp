@@ -7,20 +7,29 @@ inline char16_t lower(char16_t c) { return (c >= u'A' && c <= u'Z') ? char16_t(c
 
 namespace TextRules {
 
+QStringView trimmed(QStringView text)
+{
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && cutWhenTrimmed(text[begin].unicode()))
+        ++begin;
+    while (end > begin && cutWhenTrimmed(text[end - 1].unicode()))
+        --end;
+    return text.mid(begin, end - begin);
+}
+
 QString trimmed(const QString &text)
 {
-    int begin = 0;
-    int end = int(text.size());
-    trimBounds(text.utf16(), &begin, &end);
-    if (begin == 0 && end == text.size())
+    const QStringView kept = trimmed(QStringView(text));
+    if (kept.size() == text.size())
         return text;
-    return text.mid(begin, end - begin);
+    return kept.toString();
 }
 
 bool isBlank(const QString &text)
 {
     for (QChar c : text)
-        if (c.unicode() > 0x20)
+        if (!cutWhenTrimmed(c.unicode()))
             return false;
     return true;
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <QStringView>
 
 #include <type_traits>
 
@@ -7,6 +8,12 @@
 namespace TextRules {
 // Cuts every character with code U+0020 or lower from both ends.
 QString trimmed(const QString &text);
+// The same on a view, for code that must not copy a field.
+QStringView trimmed(QStringView text);
+// What trimmed cuts: a code of U+0020 or lower. Windows-1252 keeps bytes up
+// to 0x20 as those very characters, so trimming a stored field's bytes by it
+// trims its text.
+constexpr bool cutWhenTrimmed(unsigned code) { return code <= 0x20; }
 // The same rule on code units of any width (UTF-16, or a single-byte code
 // page that keeps the codes up to 0x20 as those characters): narrows
 // [*begin, *end) to what trimming leaves.
@@ -14,9 +21,9 @@ template <typename Unit>
 void trimBounds(const Unit *text, int *begin, int *end)
 {
     using Code = std::make_unsigned_t<Unit>;
-    while (*begin < *end && Code(text[*begin]) <= 0x20)
+    while (*begin < *end && cutWhenTrimmed(Code(text[*begin])))
         ++*begin;
-    while (*end > *begin && Code(text[*end - 1]) <= 0x20)
+    while (*end > *begin && cutWhenTrimmed(Code(text[*end - 1])))
         --*end;
 }
 bool isBlank(const QString &text);

@@ -17,17 +17,18 @@
 #include "app/PictureButton.h"
 #include "archive/Archivio.h"
 #include "archive/LogoStore.h"
+#include "core/RegoleScheda.h"
 #include "platform/Errors.h"
 #include "platform/LocaleSettings.h"
 #include "platform/TextRules.h"
 #include "platform/Ui.h"
+#include "workstation/AspettoBiglietti.h"
 #include "workstation/Calendario.h"
 #include "workstation/CampoRegolato.h"
 #include "workstation/CaratteriSostituiti.h"
 #include "workstation/DatiBuono.h"
 #include "workstation/LogoView.h"
-#include "workstation/TitoloArchivio.h"
-#include "workstation/Valore.h"
+#include "core/Valore.h"
 #include "workstation/WhatsApp.h"
 
 #include <QCheckBox>
@@ -38,7 +39,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
-#include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QPointer>
@@ -49,44 +49,7 @@ namespace {
 
 const int kBlockWidth = 1180;
 
-// Resting fills: the employee and notes rows sit on white boxes, the voucher
-// fields on the pale card.
-const char *const kAliceBlue = "#F0F8FF";
-const char *const kWhite = "#FFFFFF";
-const char *const kYellow = "#FFFF00";
-
 QString hintText(const char *text) { return QString::fromUtf8(text); }
-
-// A decorative band of orange stripes, as printed along a voucher's edges.
-class Striscia : public QWidget
-{
-public:
-    explicit Striscia(QWidget *parent) : QWidget(parent) { setFixedHeight(14); }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.fillRect(rect(), QColor(0xF2, 0x8C, 0x28));
-        p.setPen(Qt::NoPen);
-        p.setBrush(QColor(0xFF, 0xB3, 0x4D));
-        const int h = height();
-        for (int x = -h; x < width() + h; x += 22) {
-            const QPolygon band({QPoint(x, h), QPoint(x + 10, h), QPoint(x + 10 + h, 0), QPoint(x + h, 0)});
-            p.drawPolygon(band);
-        }
-    }
-};
-
-QFrame *whiteBox(QWidget *parent, const QString &name)
-{
-    auto *box = new QFrame(parent);
-    box->setObjectName(name);
-    box->setStyleSheet(QStringLiteral("QFrame#%1 { background: white; border: 1px solid #9fb8d6;"
-                                      " border-radius: 6px; }").arg(name));
-    return box;
-}
 
 // Puts text into an edit showing it from its first letter: setText leaves the
 // cursor at the end, which scrolls a long text to its end.
@@ -94,25 +57,6 @@ void mostraTesto(QLineEdit *edit, const QString &text)
 {
     edit->setText(text);
     edit->setCursorPosition(0);
-}
-
-// The width an edit needs to show sample whole in its own font, beside its
-// frame and padding.
-int larghezzaPer(QLineEdit *edit, const QString &sample)
-{
-    edit->ensurePolished();
-    const QMargins text = edit->textMargins();
-    // On either side: the 1 px border and 4 px padding of the edits' style
-    // sheet (impostaEvidenza) and the edit's own 2 px margin.
-    return edit->fontMetrics().horizontalAdvance(sample) + text.left() + text.right() + 2 * (1 + 4 + 2) + 4;
-}
-
-QLabel *fieldLabel(const QString &text, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    label->setStyleSheet(QStringLiteral(
-        "color: #1d3f6e; font-family: 'Verdana'; font-size: 9pt; font-weight: bold; background: transparent;"));
-    return label;
 }
 
 }
@@ -130,42 +74,20 @@ TfrmBiglietti::TfrmBiglietti()
     AggiungiRiepilogoValori(this);
 }
 
-QString TfrmBiglietti::messaggioAccesso()
-{
-    return QStringLiteral("Attenzione: il sistema non permette di accedere all'archivio.\n\r\n\r"
-                          "Accertarsi di possedere i privilegi di scrittura nella cartella di installazione"
-                          " del programma.");
-}
+QString TfrmBiglietti::messaggioAccesso() { return RegoleScheda::messaggioAccesso(); }
 
-QString TfrmBiglietti::messaggioArchivioVuoto()
-{
-    return QStringLiteral("L'archivio non contiene nessuna scheda.");
-}
+QString TfrmBiglietti::messaggioArchivioVuoto() { return RegoleScheda::messaggioArchivioVuoto(); }
 
-QString TfrmBiglietti::messaggioPerErrore(const std::exception &e)
-{
-    if (dynamic_cast<const ArchivioTroppoGrande *>(&e))
-        return QStringLiteral("Attenzione: l'archivio \u00E8 troppo grande per essere gestito dal programma.\r\n\r\n"
-                              "Un archivio pu\u00F2 contenere al massimo %L1 schede.")
-            .arg(TArchivio::kMassimoSchede);
-    return messaggioAccesso();
-}
+QString TfrmBiglietti::messaggioPerErrore(const std::exception &e) { return RegoleScheda::messaggioPerErrore(e); }
 
 QString TfrmBiglietti::messaggioSchedaModificata(int posizione)
 {
-    return QStringLiteral("Attenzione: la scheda n. %1 \u00E8 stata modificata da un'altra postazione dopo essere "
-                          "stata visualizzata; le modifiche apportate alla scheda corrente non sono state salvate."
-                          "\r\n\r\nSi desidera ricaricare la scheda dall'archivio? Le modifiche non salvate "
-                          "andranno perse.")
-        .arg(posizione);
+    return RegoleScheda::messaggioSchedaModificata(posizione);
 }
 
 QString TfrmBiglietti::messaggioNumeroUsato(const QString &numero, int posizione)
 {
-    return QStringLiteral("Attenzione: il numero di buono pasto %1 \u00E8 gi\u00E0 assegnato alla scheda n. %2 "
-                          "dell'archivio.\r\n\r\nSi desidera inserire comunque la nuova scheda con lo stesso numero?")
-        .arg(numero)
-        .arg(posizione);
+    return RegoleScheda::messaggioNumeroUsato(numero, posizione);
 }
 
 QString TfrmBiglietti::messaggioImmagineInutilizzabile(bool troppoGrande)
@@ -238,200 +160,8 @@ void TfrmBiglietti::createControls()
     addGroup(QStringLiteral("shpUscita"), {cmdGuida, cmdEsci});
     column->addLayout(toolBar);
 
-    // 2. Title bar.
-    lblNome = new TitoloArchivio(QStringLiteral("Nome archivio"), panBlocco);
-    lblNome->setObjectName(QStringLiteral("lblNome"));
-    lblNome->setAlignment(Qt::AlignCenter);
-    lblNome->setFixedHeight(46);
-    lblNome->setStyleSheet(QStringLiteral(
-        "QLabel#lblNome { color: #FFD700; font-family: 'Verdana'; font-size: 18pt; font-weight: bold;"
-        " background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #2a64b0, stop:1 #123d7a);"
-        " border: 1px solid #0d2c59; border-radius: 6px; }"));
-    column->addWidget(lblNome);
-
-    // The limit holds what the user types or pastes, not what the program
-    // shows: a record is shown whole (an edit's own maximum length would cut
-    // it).
-    auto makeEdit = [](int limit, QWidget *parent, GenereCampo genere = GenereCampo::Testo) {
-        auto *e = new QLineEdit(parent);
-        new CampoRegolato(e, RegolaCampo{genere, limit});
-        QFont font(QStringLiteral("Arial"), 11);
-        font.setBold(true);
-        e->setFont(font);
-        e->setMinimumHeight(30);
-        return e;
-    };
-
-    // 3. Employee row.
-    QFrame *shpDipendente = whiteBox(panBlocco, QStringLiteral("shpDipendente"));
-    auto *employee = new QHBoxLayout(shpDipendente);
-    employee->setContentsMargins(10, 8, 10, 8);
-    employee->setSpacing(10);
-    auto *icoDipendente = new QLabel(shpDipendente);
-    icoDipendente->setPixmap(renderPicture(QStringLiteral(":/workstation/images/dipendente.svg"), QSize(52, 52)));
-    employee->addWidget(icoDipendente);
-    auto *employeeGrid = new QGridLayout;
-    employeeGrid->setHorizontalSpacing(10);
-    employeeGrid->setVerticalSpacing(2);
-    txtAcquirente = makeEdit(50, shpDipendente);
-    txtVia = makeEdit(120, shpDipendente);
-    txtCitta = makeEdit(50, shpDipendente);
-    txtCel = makeEdit(15, shpDipendente, GenereCampo::Cifre);
-    const struct { const char *label; QLineEdit *edit; int stretch; } employeeFields[] = {
-        {"Dipendente:", txtAcquirente, 5}, {"Via e numero civico:", txtVia, 6},
-        {"Citt\u00E0:", txtCitta, 4}, {"Cellulare:", txtCel, 3}};
-    int col = 0;
-    for (const auto &f : employeeFields) {
-        employeeGrid->addWidget(fieldLabel(QString::fromUtf8(f.label), shpDipendente), 0, col);
-        employeeGrid->addWidget(f.edit, 1, col);
-        employeeGrid->setColumnStretch(col, f.stretch);
-        ++col;
-    }
-    btnWhatsApp = new PictureButton(QStringLiteral(":/workstation/images/whatsapp.svg"), QSize(130, 40),
-                                    shpDipendente);
-    employeeGrid->addWidget(btnWhatsApp, 1, col, Qt::AlignVCenter);
-    employee->addLayout(employeeGrid, 1);
-    column->addWidget(shpDipendente);
-
-    // 4. The voucher panel, drawn as a voucher.
-    auto *panBuono = new QFrame(panBlocco);
-    panBuono->setObjectName(QStringLiteral("panBuono"));
-    panBuono->setStyleSheet(QStringLiteral(
-        "QFrame#panBuono { background: #FFF7C9; border: 1px solid #d9822b; border-radius: 4px; }"));
-    auto *voucher = new QVBoxLayout(panBuono);
-    voucher->setContentsMargins(1, 1, 1, 1);
-    voucher->setSpacing(0);
-    voucher->addWidget(new Striscia(panBuono));
-    auto *card = new QGridLayout;
-    card->setContentsMargins(16, 14, 16, 14);
-    card->setHorizontalSpacing(18);
-    card->setVerticalSpacing(10);
-
-    auto *shpFoto = new QFrame(panBuono);
-    shpFoto->setObjectName(QStringLiteral("shpFoto"));
-    shpFoto->setStyleSheet(QStringLiteral(
-        "QFrame#shpFoto { background: white; border: 1px solid #e0b070; border-radius: 4px; }"));
-    auto *fotoLayout = new QVBoxLayout(shpFoto);
-    fotoLayout->setContentsMargins(3, 3, 3, 3);
-    imgFoto = new LogoView(shpFoto);
-    imgFoto->setFixedSize(244, 244);
-    imgFoto->setCursor(Qt::PointingHandCursor);
-    imgFoto->setStyleSheet(QStringLiteral("background: white;"));
-    fotoLayout->addWidget(imgFoto);
-    card->addWidget(shpFoto, 0, 0, Qt::AlignTop);
-
-    auto *right = new QVBoxLayout;
-    right->setSpacing(8);
-    auto *row1 = new QGridLayout;
-    row1->setHorizontalSpacing(12);
-    row1->setVerticalSpacing(2);
-    txtNum = makeEdit(20, panBuono);
-    txtNum->setAlignment(Qt::AlignCenter);
-    txtPrezzo = makeEdit(10, panBuono);
-    txtSpettatore = makeEdit(10, panBuono);
-    txtPosto = makeEdit(50, panBuono);
-    // The number is seen whole: twenty characters. Its style sheet comes
-    // first, since the width takes its padding into account.
-    impostaEvidenza(txtNum, false);
-    txtNum->setMinimumWidth(larghezzaPer(txtNum, QString(20, QLatin1Char('0'))));
-    txtPrezzo->setReadOnly(true);
-    txtSpettatore->setReadOnly(true);
-    for (QLineEdit *date : {txtPrezzo, txtSpettatore})
-        date->setAlignment(Qt::AlignCenter);
-    const struct { const char *label; QLineEdit *edit; int stretch; } voucherFields[] = {
-        {"Numero:", txtNum, 2}, {"Inizio validit\u00E0:", txtPrezzo, 2},
-        {"Fine validit\u00E0:", txtSpettatore, 2}, {"Beneficiario:", txtPosto, 5}};
-    col = 0;
-    for (const auto &f : voucherFields) {
-        row1->addWidget(fieldLabel(QString::fromUtf8(f.label), panBuono), 0, col);
-        row1->addWidget(f.edit, 1, col);
-        row1->setColumnStretch(col, f.stretch);
-        ++col;
-    }
-    right->addLayout(row1);
-
-    auto *shpValore = new QFrame(panBuono);
-    shpValore->setObjectName(QStringLiteral("shpValore"));
-    shpValore->setStyleSheet(QStringLiteral(
-        "QFrame#shpValore { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #ffa53d, stop:1 #e97a12);"
-        " border: 1px solid #b85c00; border-radius: 6px; }"));
-    auto *valueRow = new QHBoxLayout(shpValore);
-    valueRow->setContentsMargins(14, 8, 14, 8);
-    auto *icoBuonoPasto = new QLabel(shpValore);
-    icoBuonoPasto->setPixmap(renderPicture(QStringLiteral(":/workstation/images/buonopasto.svg"), QSize(240, 56)));
-    icoBuonoPasto->setStyleSheet(QStringLiteral("background: transparent;"));
-    txtEvento = makeEdit(15, shpValore, GenereCampo::Importo);
-    {
-        QFont font(QStringLiteral("Arial"), 28);
-        font.setBold(true);
-        txtEvento->setFont(font);
-    }
-    txtEvento->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    // The whole value is seen: fifteen characters, digits and the comma.
-    // Styled first, as the number above.
-    impostaEvidenza(txtEvento, false);
-    txtEvento->setFixedSize(larghezzaPer(txtEvento, QString(14, QLatin1Char('0')) + QLatin1Char(',')), 58);
-    valueRow->addWidget(icoBuonoPasto);
-    valueRow->addStretch(1);
-    valueRow->addWidget(txtEvento);
-    right->addWidget(shpValore);
-
-    txtLuogo = makeEdit(120, panBuono);
-    {
-        QFont font(QStringLiteral("Arial"), 20);
-        font.setBold(true);
-        txtLuogo->setFont(font);
-    }
-    txtLuogo->setMinimumHeight(44);
-    right->addWidget(fieldLabel(QStringLiteral("Spendibile presso:"), panBuono));
-    right->addWidget(txtLuogo);
-    right->addStretch(1);
-    card->addLayout(right, 0, 1);
-
-    txtScritta = makeEdit(250, panBuono);
-    auto *conditions = new QVBoxLayout;
-    conditions->setSpacing(2);
-    conditions->addWidget(fieldLabel(QStringLiteral("Condizioni di utilizzo:"), panBuono));
-    conditions->addWidget(txtScritta);
-    card->addLayout(conditions, 1, 0, 1, 2);
-    card->setColumnStretch(1, 1);
-    voucher->addLayout(card);
-    voucher->addWidget(new Striscia(panBuono));
-    column->addWidget(panBuono);
-
-    // 5. Notes row.
-    QFrame *shpNote = whiteBox(panBlocco, QStringLiteral("shpNote"));
-    auto *notes = new QHBoxLayout(shpNote);
-    notes->setContentsMargins(10, 8, 14, 8);
-    notes->setSpacing(10);
-    txtNote = makeEdit(250, shpNote);
-    notes->addWidget(fieldLabel(QStringLiteral("Note:"), shpNote));
-    notes->addWidget(txtNote, 1);
-    auto *icoSpunta = new QLabel(shpNote);
-    icoSpunta->setPixmap(renderPicture(QStringLiteral(":/workstation/images/spunta.svg"), QSize(30, 30)));
-    notes->addSpacing(10);
-    notes->addWidget(icoSpunta);
-    chkPagato = new QCheckBox(QStringLiteral("Incassato"), shpNote);
-    chkPagato->setCursor(Qt::PointingHandCursor);
-    chkPagato->setStyleSheet(QStringLiteral(
-        "QCheckBox { color: #1d3f6e; font-family: 'Verdana'; font-size: 11pt; font-weight: bold; }"
-        " QCheckBox::indicator { width: 20px; height: 20px; }"));
-    notes->addWidget(chkPagato);
-    column->addWidget(shpNote);
-
-    // 6. Status bar.
-    auto *shpInfo = new QFrame(panBlocco);
-    shpInfo->setObjectName(QStringLiteral("shpInfo"));
-    shpInfo->setStyleSheet(QStringLiteral(
-        "QFrame#shpInfo { background: #1E4E8C; border: 1px solid #0d2c59; border-radius: 4px; }"));
-    auto *status = new QHBoxLayout(shpInfo);
-    status->setContentsMargins(10, 4, 10, 4);
-    panInfo = new QLabel(QStringLiteral("Pronto per archiviare una nuova scheda..."), shpInfo);
-    panInfo->setStyleSheet(QStringLiteral(
-        "color: white; font-family: 'Verdana'; font-size: 10pt; background: transparent;"));
-    panInfo->setMinimumHeight(22);
-    status->addWidget(panInfo);
-    column->addWidget(shpInfo);
+    // 2.-6. The card below it.
+    creaScheda(panBlocco, column);
 
     // Invisible companions.
     lblFile = new QLabel(this);
@@ -524,13 +254,13 @@ void TfrmBiglietti::createControls()
 
 void TfrmBiglietti::wireFields()
 {
-    for (int f = 0; f < 12; ++f) {
+    for (int f = 0; f < RegoleScheda::kCampiTesto; ++f) {
         QLineEdit *e = edit(f);
         e->installEventFilter(this);
         impostaEvidenza(e, false);
     }
     QWidget *previous = txtAcquirente;
-    for (int f = 1; f < 12; ++f) {
+    for (int f = 1; f < RegoleScheda::kCampiTesto; ++f) {
         setTabOrder(previous, edit(f));
         previous = edit(f);
     }
@@ -562,16 +292,15 @@ QLineEdit *TfrmBiglietti::edit(int field) const
 {
     QLineEdit *const edits[] = {txtAcquirente, txtVia, txtCitta, txtCel, txtNum, txtPrezzo,
                                 txtSpettatore, txtPosto, txtEvento, txtLuogo, txtScritta, txtNote};
-    return (field >= 0 && field < 12) ? edits[field] : nullptr;
+    return (field >= 0 && field < RegoleScheda::kCampiTesto) ? edits[field] : nullptr;
 }
 
 TScheda TfrmBiglietti::schedaCorrente() const
 {
-    TScheda s;
-    for (int f = 0; f < 12; ++f)
-        s[f] = TextRules::trimmed(edit(f)->text());
-    s[TScheda::Incassato] = chkPagato->isChecked() ? incassatoSi() : incassatoNo();
-    return s;
+    QStringList testi;
+    for (int f = 0; f < RegoleScheda::kCampiTesto; ++f)
+        testi << edit(f)->text();
+    return RegoleScheda::schedaDaTesti(testi, chkPagato->isChecked());
 }
 
 QString TfrmBiglietti::hintFor(QWidget *widget) const
@@ -589,14 +318,10 @@ QString TfrmBiglietti::hintFor(QWidget *widget) const
 
 void TfrmBiglietti::mostraCampi(const TScheda &scheda, int posizione)
 {
-    // Blanked first, so that a control character at an end is trimmed too.
-    for (int f = 0; f < 12; ++f)
-        mostraTesto(edit(f), TextRules::trimmed(TextRules::blankControls(scheda[f])));
-    const QString incassato = TextRules::trimmed(scheda[TScheda::Incassato]);
-    if (incassato == incassatoSi())
-        chkPagato->setChecked(true);
-    else if (incassato == incassatoNo())
-        chkPagato->setChecked(false);
+    for (int f = 0; f < RegoleScheda::kCampiTesto; ++f)
+        mostraTesto(edit(f), RegoleScheda::testoDaMostrare(scheda[f]));
+    if (const std::optional<bool> pagato = RegoleScheda::incassato(scheda))
+        chkPagato->setChecked(*pagato);
     lblPosizione->setText(QString::number(posizione));
     m_schedaCaricata = scheda;
     m_posizioneCaricata = posizione;
@@ -660,7 +385,7 @@ void TfrmBiglietti::FormShow()
         mostraTesto(txtScritta, dati.condizioni);
     } catch (const std::exception &) {
         imgFoto->setImage(imgBianco->image());
-        for (int f = 0; f < 12; ++f)
+        for (int f = 0; f < RegoleScheda::kCampiTesto; ++f)
             edit(f)->clear();
         lblPosizione->clear();
         chkPagato->setChecked(false);
@@ -698,78 +423,38 @@ void TfrmBiglietti::cmdEsciClick() { close(); }
 
 // ---- Navigation ------------------------------------------------------------
 
-void TfrmBiglietti::cmdPrimoClick()
-{
-    try {
-        TArchivio archivio;
-        archivio.Apri(TextRules::trimmed(lblFile->text()));
-        if (archivio.NumeroSchede() == 0) {
-            archivio.Chiudi();
-            Ui::information(this, messaggioArchivioVuoto());
-            return;
-        }
-        mostraRecord(archivio, 1);
-    } catch (const VelmoraError &e) {
-        Ui::error(this, messaggioPerErrore(e));
-    }
-}
+void TfrmBiglietti::cmdPrimoClick() { naviga(RegoleScheda::Passo::Primo); }
 
-void TfrmBiglietti::cmdIndietroClick()
+void TfrmBiglietti::cmdIndietroClick() { naviga(RegoleScheda::Passo::Indietro); }
+
+void TfrmBiglietti::cmdAvantiClick() { naviga(RegoleScheda::Passo::Avanti); }
+
+void TfrmBiglietti::cmdUltimoClick() { naviga(RegoleScheda::Passo::Ultimo); }
+
+void TfrmBiglietti::naviga(RegoleScheda::Passo passo)
 {
     const QString posizione = TextRules::trimmed(lblPosizione->text());
     // Record 1 has no previous one; the archive is not even opened.
-    if (posizione == QLatin1String("1"))
+    if (passo == RegoleScheda::Passo::Indietro && posizione == QLatin1String("1"))
         return;
     try {
         TArchivio archivio;
         archivio.Apri(TextRules::trimmed(lblFile->text()));
-        if (archivio.NumeroSchede() == 0) {
-            archivio.Chiudi();
-            Ui::information(this, messaggioArchivioVuoto());
-            return;
-        }
-        mostraRecord(archivio, posizione.isEmpty() ? 1 : posizione.toInt() - 1);
-    } catch (const VelmoraError &e) {
-        Ui::error(this, messaggioPerErrore(e));
-    }
-}
-
-void TfrmBiglietti::cmdAvantiClick()
-{
-    // A new card counts as position 0, so next shows record 1.
-    const int p = TextRules::trimmed(lblPosizione->text()).toInt();
-    try {
-        TArchivio archivio;
-        archivio.Apri(TextRules::trimmed(lblFile->text()));
         const int n = archivio.NumeroSchede();
         if (n == 0) {
             archivio.Chiudi();
-            lblPosizione->clear();
+            // Going forward from an empty archive also forgets the position shown.
+            if (passo == RegoleScheda::Passo::Avanti)
+                lblPosizione->clear();
             Ui::information(this, messaggioArchivioVuoto());
             return;
         }
-        if (p >= n) {
+        const int verso = RegoleScheda::posizioneDopo(passo, posizione, n);
+        if (verso == 0) {
             archivio.Chiudi();
             return;
         }
-        mostraRecord(archivio, p + 1);
-    } catch (const VelmoraError &e) {
-        Ui::error(this, messaggioPerErrore(e));
-    }
-}
-
-void TfrmBiglietti::cmdUltimoClick()
-{
-    try {
-        TArchivio archivio;
-        archivio.Apri(TextRules::trimmed(lblFile->text()));
-        const int n = archivio.NumeroSchede();
-        if (n == 0) {
-            archivio.Chiudi();
-            Ui::information(this, messaggioArchivioVuoto());
-            return;
-        }
-        mostraRecord(archivio, n);
+        mostraRecord(archivio, verso);
     } catch (const VelmoraError &e) {
         Ui::error(this, messaggioPerErrore(e));
     }
@@ -788,7 +473,7 @@ void TfrmBiglietti::cmdNuovoClick()
             e->clear();
         chkPagato->setChecked(false);
         lblPosizione->clear();
-        txtNum->setText(QString::number(n + 1));
+        txtNum->setText(RegoleScheda::numeroProposto(n));
         archivio.Chiudi();
     } catch (const ArchivioTroppoGrande &e) {
         Ui::error(this, messaggioPerErrore(e));
@@ -807,7 +492,7 @@ QLineEdit *TfrmBiglietti::terminaModifica()
     // focus events.
     QWidget *focused = focusWidget();
     QLineEdit *left = nullptr;
-    for (int f = 0; f < 12; ++f)
+    for (int f = 0; f < RegoleScheda::kCampiTesto; ++f)
         if (edit(f) == focused)
             left = edit(f);
     if (left)
@@ -821,26 +506,10 @@ void TfrmBiglietti::cmdSalvaClick()
     // Ctrl+S may come from the check box as well as from a field.
     QPointer<QWidget> focused = focusWidget();
     QLineEdit *editing = terminaModifica();
-    const struct { QLineEdit *edit; const char *warning; } required[] = {
-        {txtAcquirente, "Attenzione: per salvare la scheda \u00E8 necessario indicare il nome del dipendente."},
-        {txtNum, "Attenzione: per salvare la scheda \u00E8 necessario indicare il numero del buono pasto."},
-        {txtPrezzo, "Attenzione: per salvare la scheda \u00E8 necessario indicare la data di inizio validit\u00E0"
-                    " del buono pasto."},
-        {txtSpettatore, "Attenzione: per salvare la scheda \u00E8 necessario indicare la data di scadenza del"
-                        " buono pasto."},
-        {txtPosto, "Attenzione: per salvare la scheda \u00E8 necessario indicare il beneficiario del buono pasto."},
-        {txtEvento, "Attenzione: per salvare la scheda \u00E8 necessario indicare il valore del buono pasto."},
-        {txtLuogo, "Attenzione: per salvare la scheda \u00E8 necessario indicare dove pu\u00F2 essere utilizzato"
-                   " il buono pasto."},
-        {txtScritta, "Attenzione: per salvare la scheda \u00E8 necessario indicare le condizioni di utilizzo del"
-                     " buono pasto."},
-    };
-    for (const auto &r : required) {
-        if (TextRules::isBlank(r.edit->text())) {
-            Ui::warning(this, QString::fromUtf8(r.warning));
-            r.edit->setFocus();
-            return;
-        }
+    if (const auto mancante = RegoleScheda::primoCampoMancante(schedaCorrente())) {
+        Ui::warning(this, mancante->messaggio);
+        edit(mancante->campo)->setFocus();
+        return;
     }
     if (!confermaCaratteriSostituiti())
         return;
@@ -869,9 +538,8 @@ bool TfrmBiglietti::confermaCaratteriSostituiti()
 
 void TfrmBiglietti::mostraTestiSalvati()
 {
-    // The record's own encoding gives the text exactly as stored.
-    const TScheda salvata = TScheda::decode(schedaCorrente().encode());
-    for (int f = 0; f < 12; ++f) {
+    const TScheda salvata = RegoleScheda::comeSalvata(schedaCorrente());
+    for (int f = 0; f < RegoleScheda::kCampiTesto; ++f) {
         const QString text = TextRules::trimmed(salvata[f]);
         if (edit(f)->text() != text)
             mostraTesto(edit(f), text);
@@ -880,48 +548,37 @@ void TfrmBiglietti::mostraTestiSalvati()
 
 bool TfrmBiglietti::salvaScheda(const TScheda &scheda, QString *information)
 {
-    const QString posizione = TextRules::trimmed(lblPosizione->text());
-    // What the record will read back as once stored.
-    const TScheda comeScritta = TScheda::decode(scheda.encode());
+    const int posizione = RegoleScheda::posizioneDaTesto(lblPosizione->text());
     try {
         TArchivio archivio;
         archivio.Apri(TextRules::trimmed(lblFile->text()));
-        if (!posizione.isEmpty()) {
-            const int p = posizione.toInt();
-            // Only a card filled from this very record can tell what it was.
-            const bool noto = m_posizioneCaricata == p;
-            archivio.ScriviScheda(p, scheda, noto ? &m_schedaCaricata : nullptr);
-            lblPosizione->setText(posizione);
-            m_schedaCaricata = comeScritta;
-            m_posizioneCaricata = p;
+        // Only a card filled from this very record can tell what it was.
+        const bool noto = posizione > 0 && m_posizioneCaricata == posizione;
+        RegoleScheda::Salvataggio esito =
+            RegoleScheda::salva(archivio, scheda, posizione, noto ? &m_schedaCaricata : nullptr);
+        if (esito.esito == RegoleScheda::Esito::NumeroUsato) {
             archivio.Chiudi();
-            *information = QStringLiteral("Le modifiche apportate alla scheda corrente sono state salvate in archivio.");
-            return true;
-        }
-        int doppione = 0;
-        int n = archivio.AccodaSchedaNumeroNuovo(scheda, &doppione);
-        if (n == 0) {
-            archivio.Chiudi();
-            if (Ui::confirm(this, messaggioNumeroUsato(TextRules::trimmed(scheda[TScheda::Numero]), doppione))
+            if (Ui::confirm(this, messaggioNumeroUsato(TextRules::trimmed(scheda[TScheda::Numero]), esito.doppione))
                 == Ui::Answer::No) {
                 txtNum->setFocus();
                 return false;
             }
             archivio.Apri(TextRules::trimmed(lblFile->text()));
-            n = archivio.AccodaScheda(scheda);
+            esito = RegoleScheda::salva(archivio, scheda, 0, nullptr, true);
         }
-        lblPosizione->setText(QString::number(n));
-        m_schedaCaricata = comeScritta;
-        m_posizioneCaricata = n;
+        // The card knows its record before the archive is closed: a failing
+        // close comes after the write.
+        lblPosizione->setText(QString::number(esito.posizione));
+        m_schedaCaricata = RegoleScheda::comeSalvata(scheda);
+        m_posizioneCaricata = esito.posizione;
         archivio.Chiudi();
-        *information = QStringLiteral("La scheda corrente \u00E8 stata inserita in archivio.");
+        *information = RegoleScheda::messaggioSalvata(esito.esito);
         return true;
     } catch (const SchedaModificata &e) {
         // Nothing was written; the user chooses between the record as the
         // other workstation left it and the card as it stands.
-        const int p = posizione.toInt();
-        if (Ui::confirm(this, messaggioSchedaModificata(p)) == Ui::Answer::Yes)
-            MostraScheda(e.suDisco(), p);
+        if (Ui::confirm(this, messaggioSchedaModificata(posizione)) == Ui::Answer::Yes)
+            MostraScheda(e.suDisco(), posizione);
         return false;
     } catch (const VelmoraError &e) {
         Ui::error(this, messaggioPerErrore(e));
@@ -931,28 +588,18 @@ bool TfrmBiglietti::salvaScheda(const TScheda &scheda, QString *information)
 
 // ---- Field behaviours ------------------------------------------------------
 
-void TfrmBiglietti::impostaEvidenza(QLineEdit *e, bool focused)
-{
-    const bool lightRow = e == txtAcquirente || e == txtVia || e == txtCitta || e == txtCel || e == txtNote;
-    const char *fill = focused ? kYellow : (lightRow ? kAliceBlue : kWhite);
-    const char *text = e == txtEvento ? "#DC143C" : "#10243f";
-    e->setStyleSheet(QStringLiteral("QLineEdit { background: %1; color: %2; border: 1px solid #87CEEB;"
-                                    " padding: 1px 4px; selection-background-color: #3a6ea5; }")
-                         .arg(QLatin1String(fill), QLatin1String(text)));
-}
-
 void TfrmBiglietti::lasciaCampo(QLineEdit *e)
 {
     impostaEvidenza(e, false);
     if (e == txtEvento)
-        txtEvento->setText(NormalizzaValore(txtEvento->text()));
+        txtEvento->setText(RegoleScheda::valoreNormalizzato(txtEvento->text()));
 }
 
 QLineEdit *TfrmBiglietti::prossimoCampo(QLineEdit *e) const
 {
-    for (int f = 0; f < 12; ++f)
+    for (int f = 0; f < RegoleScheda::kCampiTesto; ++f)
         if (edit(f) == e)
-            return edit((f + 1) % 12);
+            return edit((f + 1) % RegoleScheda::kCampiTesto);
     return nullptr;
 }
 

@@ -2,6 +2,7 @@
 #include "app/PageWindow.h"
 #include "app/Postazione.h"
 #include "archive/Scheda.h"
+#include "core/RegoleScheda.h"
 
 class LogoView;
 class TArchivio;
@@ -10,6 +11,7 @@ class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QVBoxLayout;
 
 // The workstation: one archive, one voucher card at a time. The open
 // archive and the current card live in these controls; the windows opened
@@ -113,6 +115,8 @@ protected:
 
 private:
     void createControls();
+    // The card below the tool bar, into the block's column (AspettoBiglietti.cpp).
+    void creaScheda(QWidget *panBlocco, QVBoxLayout *column);
     void wireFields();
     void createShortcuts();
     // Fields, flag and position of a record; the logo is loaded apart so that
@@ -131,6 +135,8 @@ private:
     bool tastoCampo(QLineEdit *edit, QKeyEvent *key);
     // Shows record n of the open archive; the archive is closed before the logo is loaded.
     void mostraRecord(TArchivio &archivio, int n);
+    // The four navigation buttons: one path, the step from the card's rules.
+    void naviga(RegoleScheda::Passo passo);
     // Writes the card; false when the user is told why nothing was written.
     bool salvaScheda(const TScheda &scheda, QString *information);
 

@@ -1,7 +1,7 @@
 #include "workstation/RegoleCampo.h"
 
 #include "platform/TextRules.h"
-#include "workstation/Valore.h"
+#include "core/Valore.h"
 
 #include <algorithm>
 

@@ -81,6 +81,15 @@ void TestRigaElenco::riga_data()
                    "28/02/2024", "Beneficiario con un nome lunghissimo", "1234567,89"}
         << QString::fromUtf8("Abcdefghijklmnopqrstuvwxyz  Cel. 12345678901234  Buono n. ABCDEFGHIJ  "
                              "Dal: 01/02/2024  Al: 28/02/2024  Per: Beneficiario con un nome l  Valore: € 1234567,89");
+    // The longest line a record gives: every field at the most it can store.
+    QTest::newRow("every field full")
+        << Voucher{"DDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDD", "777777777777777",
+                   "NNNNNNNNNNNNNNNNNNNN", "01/01/2025 ieri", "31/12/2025 oggi",
+                   "BBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBB",
+                   "99999999999999999999999999999999999999999999999999"}
+        << QString::fromUtf8("DDDDDDDDDDDDDDDDDDDDDDDDDD  Cel. 77777777777777  Buono n. NNNNNNNNNN  "
+                             "Dal: 01/01/2025  Al: 31/12/2025  Per: BBBBBBBBBBBBBBBBBBBBBBBBBB  Valore: € "
+                             "99999999999999999999999999999999999999999999999999");
     QTest::newRow("accents, euro sign and Windows-1252 quotes")
         << Voucher{"Nicol\u00F2 D\u2019Amico", "", "\u20AC12", "", "", "Caff\u00E8 \u201CLa Perla\u201D", "\u20AC 7,50"}
         << QString::fromUtf8("Nicolò D’Amico              Cel.                 Buono n. €12         "

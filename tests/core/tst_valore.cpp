@@ -1,4 +1,4 @@
-#include "workstation/Valore.h"
+#include "core/Valore.h"
 
 #include <QTest>
 
@@ -43,6 +43,24 @@ private slots:
         // Read in extended precision these halves round up, as they do on paper.
         QTest::newRow("extended half 1,005") << "1,005" << "1,01";
         QTest::newRow("extended half 2,675") << "2,675" << "2,68";
+        // Other halves land just below in extended precision and round down;
+        // the field keeps them so.
+        QTest::newRow("extended half 0,265") << "0,265" << "0,26";
+        QTest::newRow("extended half 1,045") << "1,045" << "1,04";
+        QTest::newRow("extended half 2,215") << "2,215" << "2,21";
+        QTest::newRow("extended half with thousands") << "1.234,565" << "1234,56";
+        QTest::newRow("half of the smallest cent") << "0,005" << "0,01";
+        QTest::newRow("just below a half") << "2,6749999" << "2,67";
+        QTest::newRow("just above a half") << "2,67500001" << "2,68";
+        QTest::newRow("half cent carries into a thirteenth digit") << "999999999999,995" << "1000000000000,00";
+        // Fifteen significant digits: the decimals are rounded away, then a
+        // sixteenth digit is too many.
+        QTest::newRow("fifteen digits and decimals") << "123456789012345,678" << "123456789012346,00";
+        QTest::newRow("sixteen digits") << "1234567890123456" << "0,00";
+        QTest::newRow("plus sign") << "+7,5" << "7,50";
+        QTest::newRow("negative truncated") << "-7,256" << "-7,25";
+        QTest::newRow("negative below a cent") << "-0,004" << "0,00";
+        QTest::newRow("full stop before comma") << "1.,5" << "0,00";
         QTest::newRow("trailing comma") << "8," << "8,00";
         QTest::newRow("lone comma") << "," << "0,00";
     }

@@ -1,12 +1,13 @@
-#include "workstation/Valore.h"
+#include "core/Valore.h"
 
+#include "core/Importo.h"
 #include "platform/TextRules.h"
 
 #include <QLocale>
-#include <QStringList>
 #include <cmath>
 #include <locale>
 #include <sstream>
+#include <string>
 
 double ArrotondaDecimali(long double x, int decimals)
 {
@@ -19,53 +20,23 @@ double ArrotondaDecimali(long double x, int decimals)
 
 namespace {
 
-// Full stops between groups of three digits before the decimal comma.
-bool gruppiMigliaia(const QString &intero)
-{
-    const QStringList gruppi = intero.split(QLatin1Char('.'));
-    for (int g = 0; g < gruppi.size(); ++g) {
-        const int n = gruppi.at(g).size();
-        if (g == 0 ? (n < 1 || n > 3) : n != 3)
-            return false;
-    }
-    return true;
-}
-
-// A decimal number with a comma: optional sign, digits, at most one comma,
-// at least one digit. A lone full stop without a comma is the decimal comma;
-// otherwise full stops may only separate thousands.
+// Reads a value in the syntax Importo reads (the one rule for value texts),
+// straight into extended precision, as the rounding works in it.
 bool leggiNumero(const QString &text, long double *out)
 {
-    const QString t = TextRules::trimmed(text);
-    int i = 0;
-    if (i < t.size() && (t.at(i) == QLatin1Char('-') || t.at(i) == QLatin1Char('+')))
-        ++i;
-    int digits = 0;
-    for (int j = i; j < t.size(); ++j) {
-        const QChar c = t.at(j);
-        if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
-            ++digits;
-        else if (c != QLatin1Char(',') && c != QLatin1Char('.'))
-            return false;
-    }
-    const int commas = t.count(QLatin1Char(','));
-    const int stops = t.count(QLatin1Char('.'));
-    if (digits == 0 || commas > 1)
+    const std::optional<Importo::Parti> parti = Importo::scomponi(text);
+    if (!parti)
         return false;
-    QString c = t;
-    if (commas == 0 && stops == 1) {
-        c.replace(QLatin1Char('.'), QLatin1Char(','));
-    } else if (stops > 0) {
-        const int comma = commas ? int(t.indexOf(QLatin1Char(','))) : int(t.size());
-        if (t.lastIndexOf(QLatin1Char('.')) > comma || !gruppiMigliaia(t.mid(i, comma - i)))
-            return false;
-        c.remove(QLatin1Char('.'));
+    std::string numero = parti->negativo ? "-" : "";
+    for (const QChar c : parti->intero)
+        if (c != QLatin1Char('.'))
+            numero += char(c.unicode());
+    if (!parti->decimali.isEmpty()) {
+        numero += '.';
+        for (const QChar c : parti->decimali)
+            numero += char(c.unicode());
     }
-    c.replace(QLatin1Char(','), QLatin1Char('.'));
-    if (c.endsWith(QLatin1Char('.')))
-        c.chop(1);
-    // Read straight into extended precision, as the rounding works in it.
-    std::istringstream in(c.toStdString());
+    std::istringstream in(numero);
     in.imbue(std::locale::classic());
     long double value = 0;
     in >> value;

@@ -1,0 +1,105 @@
+#pragma once
+#include "archive/Scheda.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <exception>
+#include <optional>
+
+class TArchivio;
+
+// The rules a voucher card is filled and saved by, apart from any window:
+// which fields must be filled and what the user is told, the number a new
+// card proposes, whether a save appends a record or rewrites one, and where
+// the navigation buttons lead. The workstation wires its controls to these;
+// anything that issues vouchers without the card (a batch) calls the same.
+class RegoleScheda
+{
+public:
+    // The card's text fields, Dipendente .. Note; Incassato is a check box.
+    static constexpr int kCampiTesto = TScheda::Incassato;
+
+    // ---- Filling the card ---------------------------------------------------
+
+    // The record the card's texts make: each of the kCampiTesto texts
+    // trimmed (missing ones blank), Incassato from the flag.
+    static TScheda schedaDaTesti(const QStringList &testi, bool pagato);
+    // The text a field shows for a stored field: control characters blanked
+    // first, so that one at an end is trimmed too.
+    static QString testoDaMostrare(const QString &campo);
+    // What a stored Incassato says of the flag; nullopt (neither "Sì" nor
+    // "No") leaves the flag as it is.
+    static std::optional<bool> incassato(const TScheda &scheda);
+    // The record exactly as the archive will give it back once written
+    // (characters it cannot hold replaced, long texts cut).
+    static TScheda comeSalvata(const TScheda &scheda);
+    // The value as it leaves its field ("7" -> "7,00"; see NormalizzaValore).
+    static QString valoreNormalizzato(const QString &testo);
+
+    // ---- Required fields -----------------------------------------------------
+
+    struct CampoMancante
+    {
+        TScheda::Field campo;
+        QString messaggio;
+    };
+    // The fields a card cannot be saved without, in the order they are checked.
+    static QList<TScheda::Field> campiObbligatori();
+    // The warning for a required field left blank ("" for a field that is
+    // not required).
+    static QString messaggioCampoMancante(TScheda::Field campo);
+    // The first required field that is blank (only characters up to U+0020),
+    // with its warning; nullopt when the card can be saved.
+    static std::optional<CampoMancante> primoCampoMancante(const TScheda &scheda);
+
+    // ---- Number and position -------------------------------------------------
+
+    // The number a new card proposes in an archive of numeroSchede records:
+    // the position it will take.
+    static QString numeroProposto(int numeroSchede);
+    // The record a position text names; 0 for a card that has none (a new card).
+    static int posizioneDaTesto(const QString &testo);
+
+    enum class Passo { Primo, Indietro, Avanti, Ultimo };
+    // The record a navigation step shows from the position text the card
+    // shows, in an archive of numeroSchede (> 0) records; 0 when the card
+    // stays. A new card counts as position 0 going forward, and going back
+    // shows record 1.
+    static int posizioneDopo(Passo passo, const QString &posizioneMostrata, int numeroSchede);
+
+    // ---- Saving ----------------------------------------------------------------
+
+    enum class Esito {
+        Inserita,    // appended as a new record at posizione
+        Modificata,  // the record at posizione rewritten
+        NumeroUsato, // nothing written: the Numero is the record doppione's
+    };
+    struct Salvataggio
+    {
+        Esito esito;
+        int posizione = 0;
+        int doppione = 0;
+    };
+    // Writes scheda into the open archive: over the record at posizione
+    // when posizione > 0 (with attesa, only if the record on disk is still
+    // attesa, else SchedaModificata is thrown and nothing is written);
+    // otherwise appended, unless another record holds the same Numero
+    // (trimmed) and ancheNumeroUsato is false. Opening and closing are the
+    // caller's, so that a run of cards can share one opening; any failing
+    // step throws as TArchivio does.
+    static Salvataggio salva(TArchivio &archivio, const TScheda &scheda, int posizione, const TScheda *attesa,
+                             bool ancheNumeroUsato = false);
+    // What the user is told after a save that wrote the card.
+    static QString messaggioSalvata(Esito esito);
+
+    // ---- Messages ---------------------------------------------------------------
+
+    static QString messaggioAccesso();
+    static QString messaggioArchivioVuoto();
+    // The access message, or for an archive too large to number its
+    // records, a message that says so.
+    static QString messaggioPerErrore(const std::exception &e);
+    static QString messaggioSchedaModificata(int posizione);
+    static QString messaggioNumeroUsato(const QString &numero, int posizione);
+};

@@ -283,6 +283,51 @@ int TArchivio::appendLocked(const QByteArray &records)
     return int(count + 1);
 }
 
+int TArchivio::AccodaSchede(const QList<TScheda> &schede, int schedeAttese,
+                            const std::function<bool(int)> &avanzamento)
+{
+    if (!m_file.isOpen())
+        throw IoError(QStringLiteral("Archivio non aperto."));
+    ExclusiveFileLock lock(m_file);
+    if (!lock.isLocked())
+        throw IoError(lock.errorString());
+    const qint64 size = sizeNow();
+    const qint64 count = size / TScheda::kSize;
+    if (schedeAttese >= 0 && count != schedeAttese)
+        throw ArchivioCambiato();
+    if (count + schede.size() > kMassimoSchede)
+        throw ArchivioTroppoGrande();
+    // A record cut short by a crash is overwritten, as a single append does.
+    qint64 offset = count * TScheda::kSize;
+    // Written in blocks, so that memory stays the same for any batch.
+    const int perBlocco = 1024;
+    QByteArray block;
+    bool annullato = false;
+    try {
+        for (int first = 0; first < schede.size(); first += perBlocco) {
+            const int n = qMin(perBlocco, int(schede.size()) - first);
+            block.resize(qsizetype(n) * TScheda::kSize);
+            for (int i = 0; i < n; ++i)
+                schede.at(first + i).encodeInto(block.data() + qsizetype(i) * TScheda::kSize);
+            writeAt(offset, block);
+            offset += block.size();
+            if (avanzamento && !avanzamento(first + n)) {
+                annullato = true;
+                break;
+            }
+        }
+    } catch (...) {
+        m_file.resize(size);
+        throw;
+    }
+    if (annullato) {
+        if (!m_file.resize(size))
+            throw IoError(m_file.errorString());
+        return 0;
+    }
+    return int(count + 1);
+}
+
 int TArchivio::findNumeroLocked(const QByteArray &numero)
 {
     const int count = int(sizeNow() / TScheda::kSize);

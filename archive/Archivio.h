@@ -3,7 +3,9 @@
 #include "platform/Errors.h"
 
 #include <QFile>
+#include <QList>
 #include <QString>
+#include <functional>
 
 // The record on disk is no longer the one the card was loaded from: another
 // workstation saved it in between.
@@ -23,6 +25,16 @@ class ArchivioTroppoGrande : public IoError
 {
 public:
     ArchivioTroppoGrande() : IoError(QStringLiteral("L'archivio contiene troppe schede.")) {}
+};
+
+// A batch was planned on an archive of another size: another workstation
+// appended in between, and the batch's numbers would no longer be positions.
+class ArchivioCambiato : public IoError
+{
+public:
+    ArchivioCambiato()
+        : IoError(QStringLiteral("Nel frattempo l'archivio \u00E8 stato modificato da un'altra postazione: "
+                                 "i numeri dei buoni devono essere ricalcolati.")) {}
 };
 
 // One archive file of fixed-size records. Every user action opens the file,
@@ -70,6 +82,15 @@ public:
     // Appends whole encoded records (a multiple of TScheda::kSize bytes) in
     // one write; returns the position of the first. For bulk loading.
     int AccodaBlocco(const QByteArray &records);
+    // Appends all of schede under one lock, or none: a write that fails
+    // (a full disk, a size limit) cuts the file back to its size before
+    // and throws. With schedeAttese >= 0 the archive must still hold that
+    // many records, else ArchivioCambiato is thrown and nothing is written.
+    // avanzamento, if given, hears how many are written after each block;
+    // returning false cancels: the file is cut back and 0 returned.
+    // Otherwise returns the position of the first.
+    int AccodaSchede(const QList<TScheda> &schede, int schedeAttese = -1,
+                     const std::function<bool(int scritte)> &avanzamento = {});
     void Chiudi();
 
     bool isOpen() const { return m_file.isOpen(); }

@@ -140,13 +140,26 @@ bool save(const QString &archiveName, const QString &position, const QImage &ima
 {
     if (image.isNull() || !FileSystem::makePath(folder()) || FaultInjection::fails(FaultInjection::LogoWrite))
         return false;
+    const QByteArray jpeg = encoded(image);
+    return !jpeg.isEmpty() && FileSystem::writeAtomically(fileFor(archiveName, position), jpeg, nullptr);
+}
+
+QByteArray encoded(const QImage &image)
+{
     // Encoded whole in memory first, so that the file is written by the one
     // checked path and a full disk never leaves a cut logo in place.
     QByteArray jpeg;
     QBuffer buffer(&jpeg);
     buffer.open(QIODevice::WriteOnly);
     QImageWriter writer(&buffer, "jpg");
-    if (!writer.write(flattenOnWhite(fitted(image))))
+    if (image.isNull() || !writer.write(flattenOnWhite(fitted(image))))
+        return QByteArray();
+    return jpeg;
+}
+
+bool saveEncoded(const QString &archiveName, const QString &position, const QByteArray &jpeg)
+{
+    if (jpeg.isEmpty() || !FileSystem::makePath(folder()) || FaultInjection::fails(FaultInjection::LogoWrite))
         return false;
     return FileSystem::writeAtomically(fileFor(archiveName, position), jpeg, nullptr);
 }

@@ -19,6 +19,10 @@ QString fileFor(const QString &archiveName, const QString &position);
 // through their result.
 bool load(const QString &archiveName, const QString &position, QImage *out);
 bool save(const QString &archiveName, const QString &position, const QImage &image);
+// The file bytes save writes for image (empty when it cannot be encoded),
+// and the write of such bytes: a batch encodes its one logo once.
+QByteArray encoded(const QImage &image);
+bool saveEncoded(const QString &archiveName, const QString &position, const QByteArray &jpeg);
 // Decodes a picture file's bytes with the decoder for format, falling back
 // on the one the content names. Data cut short gives a null image, though
 // the decoders would fill in the missing part.

@@ -1,0 +1,111 @@
+#include "emissione/PianoEmissione.h"
+
+#include "archive/Archivio.h"
+#include "core/RegoleScheda.h"
+#include "platform/Cp1252.h"
+#include "platform/TextRules.h"
+#include "workstation/CaratteriSostituiti.h"
+
+namespace {
+QStringList testiDi(const RigaDipendente &d, const PianoEmissione::CampiComuni &c, const QString &numero)
+{
+    QStringList t;
+    t << d.dipendente << d.via << d.citta << d.cellulare << numero << c.inizioValidita << c.fineValidita
+      << d.beneficiario << RegoleScheda::valoreNormalizzato(c.valore) << c.luogo << c.condizioni << c.note;
+    return t;
+}
+
+bool comune(int campo)
+{
+    return campo == TScheda::InizioValidita || campo == TScheda::FineValidita || campo == TScheda::Valore
+           || campo == TScheda::Luogo || campo == TScheda::Condizioni || campo == TScheda::Note;
+}
+}
+
+PianoEmissione::PianoEmissione(const QList<Voce> &voci, const CampiComuni &comuni, int numeroSchede)
+    : m_numeroSchede(numeroSchede)
+{
+    qint64 totale = 0;
+    for (const Voce &v : voci)
+        totale += qMax(0, v.quanti);
+    if (totale == 0) {
+        m_errori.append({0, QStringLiteral("Nessun buono da emettere: scegliere almeno un dipendente.")});
+        return;
+    }
+    if (totale > kMassimoBuoni || qint64(numeroSchede) + totale > TArchivio::kMassimoSchede) {
+        m_errori.append({0, QStringLiteral("Troppi buoni in una volta: al massimo %1.").arg(kMassimoBuoni)});
+        return;
+    }
+
+    // The common fields, checked once with the card's rule: the row's own
+    // fields stand in filled.
+    RigaDipendente segnaposto;
+    segnaposto.dipendente = segnaposto.beneficiario = QStringLiteral("x");
+    controlla(RegoleScheda::schedaDaTesti(testiDi(segnaposto, comuni, QStringLiteral("1")), false), 0, true);
+
+    PianoEmissione::CampiComuni pieni;
+    pieni.inizioValidita = pieni.fineValidita = pieni.valore = pieni.luogo = pieni.condizioni =
+        QStringLiteral("x");
+    m_schede.reserve(totale);
+    m_righe.reserve(totale);
+    int posizione = numeroSchede;
+    for (const Voce &v : voci) {
+        if (v.quanti <= 0)
+            continue;
+        controlla(RegoleScheda::schedaDaTesti(testiDi(v.dipendente, pieni, QStringLiteral("1")), false),
+                  v.dipendente.riga, false);
+        for (int k = 0; k < v.quanti; ++k) {
+            m_schede.append(RegoleScheda::schedaDaTesti(
+                testiDi(v.dipendente, comuni, RegoleScheda::numeroProposto(posizione++)), false));
+            m_righe.append(v.dipendente.riga);
+        }
+    }
+}
+
+// Checks the fields of one side (the common ones, or a row's own).
+void PianoEmissione::controlla(const TScheda &scheda, int riga, bool comuni)
+{
+    if (const auto mancante = RegoleScheda::primoCampoMancante(scheda))
+        m_errori.append({riga, mancante->messaggio});
+    const QList<int> sostituiti = campiConCaratteriSostituiti(scheda);
+    for (int f = 0; f < RegoleScheda::kCampiTesto; ++f) {
+        if (f == TScheda::Numero || comune(f) != comuni)
+            continue;
+        const int lunghezza = int(Cp1252::encode(TextRules::blankControls(scheda[f])).size());
+        if (lunghezza > TScheda::capacity(f))
+            m_avvisi.append({riga, QStringLiteral("il campo \"%1\" supera i %2 caratteri e sar\u00E0 troncato.")
+                                       .arg(nomeCampo(f))
+                                       .arg(TScheda::capacity(f))});
+        if (sostituiti.contains(f))
+            m_avvisi.append({riga, QStringLiteral("il campo \"%1\" contiene caratteri che l'archivio non pu\u00F2 "
+                                                  "conservare; saranno salvati come punti interrogativi (?).")
+                                       .arg(nomeCampo(f))});
+    }
+}
+
+QString PianoEmissione::primoNumero() const
+{
+    return m_schede.isEmpty() ? QString() : m_schede.first()[TScheda::Numero];
+}
+
+QString PianoEmissione::ultimoNumero() const
+{
+    return m_schede.isEmpty() ? QString() : m_schede.last()[TScheda::Numero];
+}
+
+QString PianoEmissione::messaggioEmessi() const
+{
+    return QStringLiteral("Sono stati emessi %1 buoni, dal n. %2 al n. %3.")
+        .arg(m_schede.size())
+        .arg(primoNumero(), ultimoNumero());
+}
+
+QString PianoEmissione::testo(const Problema &problema, const QString &dipendente)
+{
+    if (problema.riga == 0)
+        return QStringLiteral("Campi comuni: ") + problema.messaggio;
+    const QString nome = TextRules::trimmed(dipendente);
+    return (nome.isEmpty() ? QStringLiteral("Riga %1: ").arg(problema.riga)
+                           : QStringLiteral("Riga %1 (%2): ").arg(problema.riga).arg(nome))
+           + problema.messaggio;
+}

@@ -1,0 +1,72 @@
+#pragma once
+#include "archive/Scheda.h"
+#include "emissione/LetturaCsv.h"
+
+#include <QList>
+#include <QString>
+
+// What a batch will issue, worked out before anything is written: one
+// record per voucher, made and checked by the card's own rules.
+class PianoEmissione
+{
+public:
+    // Vouchers in one batch at most (one employee, or all together).
+    static constexpr int kMassimoBuoni = 100000;
+
+    struct Voce
+    {
+        RigaDipendente dipendente;
+        int quanti = 1;
+    };
+    // The fields every voucher of the batch shares, as their fields hold them.
+    struct CampiComuni
+    {
+        QString inizioValidita;
+        QString fineValidita;
+        QString valore;
+        QString luogo;
+        QString condizioni;
+        QString note;
+    };
+    struct Problema
+    {
+        int riga = 0; // 0: the common fields
+        QString messaggio;
+    };
+
+    // voci in their order, each employee's vouchers together, numbered from
+    // the number a new card proposes in an archive of numeroSchede records.
+    PianoEmissione(const QList<Voce> &voci, const CampiComuni &comuni, int numeroSchede);
+
+    // The records to append, in order; each is the one a card with the same
+    // texts saves. Empty when the batch cannot be issued.
+    const QList<TScheda> &schede() const { return m_schede; }
+    // The row each record comes from.
+    int rigaDi(int indice) const { return m_righe.at(indice); }
+    int numeroSchedeAtteso() const { return m_numeroSchede; }
+
+    // Problems that stop the batch: a required field blank (the card's
+    // warning, naming the row), no voucher at all, too many.
+    const QList<Problema> &errori() const { return m_errori; }
+    // What will be stored otherwise than typed, listed before issuing: a
+    // text longer than its field (cut), characters the archive cannot hold.
+    const QList<Problema> &avvisi() const { return m_avvisi; }
+    bool emettibile() const { return m_errori.isEmpty() && !m_schede.isEmpty(); }
+
+    QString primoNumero() const;
+    QString ultimoNumero() const;
+    // "Sono stati emessi N buoni, dal n. X al n. Y."
+    QString messaggioEmessi() const;
+
+    // A problem as listed: "Riga 3 (Rossi Mario): ..." or "Campi comuni: ...".
+    static QString testo(const Problema &problema, const QString &dipendente);
+
+private:
+    void controlla(const TScheda &scheda, int riga, bool prima);
+
+    QList<TScheda> m_schede;
+    QList<int> m_righe;
+    QList<Problema> m_errori;
+    QList<Problema> m_avvisi;
+    int m_numeroSchede = 0;
+};

@@ -1,0 +1,235 @@
+#include "archive/Archivio.h"
+#include "core/RegoleScheda.h"
+#include "archive/LogoStore.h"
+#include "emissione/EmissioneMultipla.h"
+#include "emissione/PianoEmissione.h"
+#include "support/TempProgramFolder.h"
+#include "support/FileSizeLimit.h"
+#include "support/SmallDisk.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+// A batch reaches the archive whole or not at all.
+class TestAccodaSchede : public QObject
+{
+    Q_OBJECT
+private slots:
+    void tuttoERiletto();
+    void guastoVero_data();
+    void guastoVero();
+    void annullatoNonScriveNulla();
+    void archivioCambiato();
+    void logoPerOgniBuono();
+};
+
+namespace {
+PianoEmissione piano(int dipendenti, int quanti, int numeroSchede)
+{
+    QList<PianoEmissione::Voce> voci;
+    for (int i = 0; i < dipendenti; ++i) {
+        RigaDipendente d;
+        d.riga = i + 2;
+        d.dipendente = QStringLiteral("Dipendente \u00E8 %1").arg(i);
+        d.via = QStringLiteral("Via %1").arg(i);
+        d.beneficiario = QStringLiteral("Ditta \u20AC");
+        voci.append({d, quanti});
+    }
+    PianoEmissione::CampiComuni c;
+    c.inizioValidita = QStringLiteral("01/03/2026");
+    c.fineValidita = QStringLiteral("31/03/2026");
+    c.valore = QStringLiteral("7,5");
+    c.luogo = QStringLiteral("Mensa");
+    c.condizioni = QStringLiteral("Non cedibile");
+    return PianoEmissione(voci, c, numeroSchede);
+}
+
+QByteArray contenuto(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<non leggibile>");
+}
+
+// An archive of n records at path.
+void preparaArchivio(const QString &path, int n)
+{
+    TArchivio a;
+    a.Apri(path);
+    for (int i = 0; i < n; ++i) {
+        TScheda s;
+        s[TScheda::Dipendente] = QStringLiteral("Gi\u00E0 presente %1").arg(i);
+        s[TScheda::Numero] = QString::number(i + 1);
+        a.AccodaScheda(s);
+    }
+    a.Chiudi();
+}
+}
+
+// Appended and read back record by record: each is what the card stores,
+// each Numero its position.
+void TestAccodaSchede::tuttoERiletto()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("a.eur"));
+    preparaArchivio(path, 3);
+    const PianoEmissione p = piano(30, 40, 3);
+    QVERIFY(p.emettibile());
+    TArchivio a;
+    a.Apri(path);
+    QList<int> avanzamento;
+    const int primo = a.AccodaSchede(p.schede(), 3, [&](int scritte) {
+        avanzamento << scritte;
+        return true;
+    });
+    QCOMPARE(primo, 4);
+    QCOMPARE(avanzamento, (QList<int>{1024, 1200}));
+    QCOMPARE(a.NumeroSchede(), 1203);
+    for (int i = 0; i < p.schede().size(); ++i) {
+        const TScheda letta = a.LeggiScheda(4 + i);
+        QCOMPARE(letta, RegoleScheda::comeSalvata(p.schede().at(i)));
+        QCOMPARE(letta[TScheda::Numero].toInt(), 4 + i);
+        QVERIFY(!RegoleScheda::primoCampoMancante(letta));
+        QCOMPARE(letta[TScheda::Valore], QStringLiteral("7,50"));
+    }
+    QCOMPARE(a.LeggiScheda(3)[TScheda::Dipendente], QStringLiteral("Gi\u00E0 presente 2"));
+    a.Chiudi();
+}
+
+void TestAccodaSchede::guastoVero_data()
+{
+    QTest::addColumn<QString>("guasto");
+    QTest::addColumn<int>("schede");
+    // A size limit inside the first block, on a record boundary of a later
+    // block, and inside a later block; a full small disk.
+    QTest::newRow("limite nel primo blocco") << QStringLiteral("limite:500") << 2000;
+    QTest::newRow("limite al confine di un blocco") << QStringLiteral("limite:1024") << 2000;
+    QTest::newRow("limite a meta di una scheda del secondo blocco") << QStringLiteral("limite:1500.5") << 2000;
+    QTest::newRow("disco pieno") << QStringLiteral("disco") << 3000;
+}
+
+void TestAccodaSchede::guastoVero()
+{
+    QFETCH(QString, guasto);
+    QFETCH(int, schede);
+    QTemporaryDir dir;
+    std::unique_ptr<SmallDisk> disco;
+    QString path = dir.filePath(QStringLiteral("a.eur"));
+    if (guasto == QLatin1String("disco")) {
+        disco = std::make_unique<SmallDisk>(2 * 1024 * 1024);
+        QVERIFY2(disco->isMounted(), qPrintable(disco->errorString()));
+        path = disco->path() + QStringLiteral("/a.eur");
+    }
+    preparaArchivio(path, 5);
+    const QByteArray prima = contenuto(path);
+    const PianoEmissione p = piano(schede / 10, 10, 5);
+    QVERIFY(p.emettibile());
+
+    TArchivio a;
+    a.Apri(path);
+    QString errore;
+    bool lanciato = false;
+    {
+        std::unique_ptr<FileSizeLimit> limite;
+        if (guasto.startsWith(QLatin1String("limite:"))) {
+            const double dopo = guasto.mid(7).toDouble();
+            limite = std::make_unique<FileSizeLimit>(rlim_t(prima.size() + qint64(dopo * TScheda::kSize)));
+            QVERIFY(limite->isActive());
+        }
+        try {
+            a.AccodaSchede(p.schede(), 5);
+        } catch (const IoError &e) {
+            lanciato = true;
+            errore = RegoleScheda::messaggioPerErrore(e);
+        }
+    }
+    QVERIFY(lanciato);
+    QCOMPARE(errore, RegoleScheda::messaggioAccesso());
+    QCOMPARE(a.NumeroSchede(), 5);
+    a.Chiudi();
+    QCOMPARE(contenuto(path), prima);
+}
+
+// Cancelled after the first block: the file is cut back, nothing stays.
+void TestAccodaSchede::annullatoNonScriveNulla()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("a.eur"));
+    preparaArchivio(path, 2);
+    const QByteArray prima = contenuto(path);
+    const PianoEmissione p = piano(100, 30, 2);
+    TArchivio a;
+    a.Apri(path);
+    int chiamate = 0;
+    QCOMPARE(a.AccodaSchede(p.schede(), 2, [&](int) { return ++chiamate < 2; }), 0);
+    QCOMPARE(chiamate, 2);
+    a.Chiudi();
+    QCOMPARE(contenuto(path), prima);
+}
+
+// Another workstation appended after the batch was numbered: nothing is
+// written, the caller is told to number again.
+void TestAccodaSchede::archivioCambiato()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("a.eur"));
+    preparaArchivio(path, 4);
+    const QByteArray prima = contenuto(path);
+    const PianoEmissione p = piano(2, 2, 3);
+    TArchivio a;
+    a.Apri(path);
+    QVERIFY_THROWS_EXCEPTION(ArchivioCambiato, a.AccodaSchede(p.schede(), p.numeroSchedeAtteso()));
+    a.Chiudi();
+    QCOMPARE(contenuto(path), prima);
+}
+
+// Each voucher gets the archive's first logo, as a new card shows it; the
+// records before keep theirs.
+void TestAccodaSchede::logoPerOgniBuono()
+{
+    TempProgramFolder cartella;
+    const QString nome = QStringLiteral("Ditta");
+    const QString path = TArchivio::pathFor(nome);
+    preparaArchivio(path, 2);
+    QImage logo(40, 20, QImage::Format_RGB32);
+    logo.fill(Qt::red);
+    QVERIFY(LogoStore::save(nome, QStringLiteral("1"), logo));
+    const QImage predefinito = EmissioneMultipla::logoPredefinito(nome);
+    QVERIFY(!predefinito.isNull());
+
+    const PianoEmissione p = piano(3, 2, 2);
+    QList<int> fatti;
+    const EmissioneMultipla::Esito esito =
+        EmissioneMultipla::emetti(path, nome, p, predefinito, [&](int f, int totale) {
+            fatti << f;
+            return totale == 12;
+        });
+    QCOMPARE(esito.primaPosizione, 3);
+    QCOMPARE(esito.logoNonSalvati, 0);
+    QCOMPARE(fatti.first(), 6);
+    QCOMPARE(fatti.last(), 12);
+    QVERIFY(!QFile::exists(LogoStore::fileFor(nome, QStringLiteral("2"))));
+    const QByteArray primo = contenuto(LogoStore::fileFor(nome, QStringLiteral("3")));
+    QVERIFY(!primo.isEmpty());
+    for (int posizione = 3; posizione <= 8; ++posizione) {
+        QCOMPARE(contenuto(LogoStore::fileFor(nome, QString::number(posizione))), primo);
+        QImage letto;
+        QVERIFY(LogoStore::load(nome, QString::number(posizione), &letto));
+        QCOMPARE(letto.size(), QSize(40, 20));
+    }
+    TArchivio a;
+    a.Apri(path);
+    QCOMPARE(a.NumeroSchede(), 8);
+    a.Chiudi();
+
+    // Cancelled before the append: no record, no logo.
+    const PianoEmissione altro = piano(1, 1, 8);
+    const QByteArray prima = contenuto(path);
+    QCOMPARE(EmissioneMultipla::emetti(path, nome, altro, predefinito, [](int, int) { return false; })
+                 .primaPosizione,
+             0);
+    QCOMPARE(contenuto(path), prima);
+    QVERIFY(!QFile::exists(LogoStore::fileFor(nome, QStringLiteral("9"))));
+}
+
+QTEST_GUILESS_MAIN(TestAccodaSchede)
+#include "tst_accodaschede.moc"

@@ -229,8 +229,9 @@ void TfrmExpBiglietti::FormShow()
     try {
         // Opened once for its count (and to finish an overwrite cut short);
         // the grid then reads the records it shows or exports.
+        const QString path = m_postazione.fileArchivio();
         TArchivio archivio;
-        archivio.Apri(m_postazione.fileArchivio());
+        archivio.Apri(path);
         const int count = archivio.NumeroSchede();
         archivio.Chiudi();
         if (count > 0)

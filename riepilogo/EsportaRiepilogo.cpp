@@ -29,7 +29,9 @@ void salvaXls(const QString &path, const QVector<QStringList> &righe)
         out.append("</tr>");
     }
     out.append(SpreadsheetWriter::tail());
-    SpreadsheetWriter::save(path, out);
+    QString error = QStringLiteral("Scrittura non riuscita");
+    if (!FileSystem::writeAtomically(path, out, &error))
+        throw IoError(error);
 }
 
 namespace {

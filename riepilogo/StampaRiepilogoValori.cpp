@@ -35,7 +35,6 @@ Prepared prepara(const QString &titolo, const QImage &grafico, const QStringList
 
     Band title;
     title.name = QStringLiteral("ReportTitle");
-    title.kind = BandKind::Title;
     title.heightMm = 8;
     Object txtTitolo = textBox(QStringLiteral("txtTitolo"), QRectF(2, 1, kLarghezza - 4, 5),
                                font(QStringLiteral("Verdana"), 9, true), Qt::white, HAlign::Centre,
@@ -46,7 +45,6 @@ Prepared prepara(const QString &titolo, const QImage &grafico, const QStringList
 
     Band chart;
     chart.name = QStringLiteral("Grafico");
-    chart.kind = BandKind::Data;
     chart.heightMm = kAltezzaGrafico;
     Object imgGrafico = pictureBox(QStringLiteral("imgGrafico"), QRectF(QPointF(2, 2), misuraGrafico()));
     imgGrafico.picture = grafico;
@@ -55,7 +53,6 @@ Prepared prepara(const QString &titolo, const QImage &grafico, const QStringList
 
     Band table;
     table.name = QStringLiteral("MasterData");
-    table.kind = BandKind::Data;
     table.heightMm = righe.size() * kAltezzaRiga + 4;
     table.canSplit = true;
     Object txtTabella = textBox(QStringLiteral("txtTabella"), QRectF(3, 2, kLarghezza - 4, righe.size() * kAltezzaRiga),
@@ -69,7 +66,6 @@ Prepared prepara(const QString &titolo, const QImage &grafico, const QStringList
 
     Band footer;
     footer.name = QStringLiteral("Footer");
-    footer.kind = BandKind::Footer;
     footer.heightMm = 8;
     Object txtPagina = textBox(QStringLiteral("txtPagina"), QRectF(3, 2, kLarghezza - 5, 5),
                                font(QStringLiteral("Verdana"), 8, true), Qt::white, HAlign::Centre, VAlign::Centre,

@@ -93,9 +93,9 @@ private slots:
             QVERIFY(f.open(QIODevice::ReadWrite));
             f.seek(1055);
             f.write(s.encode().left(600)); // half old, half new, as a cut-off write leaves it
-            QFile j(path + QStringLiteral(".jnl"));
-            QVERIFY(j.open(QIODevice::WriteOnly));
-            j.write(journal);
+            QFile jf(path + QStringLiteral(".jnl"));
+            QVERIFY(jf.open(QIODevice::WriteOnly));
+            jf.write(journal);
         }
         a.Apri(path);
         QCOMPARE(a.LeggiScheda(2), nuovo);
@@ -105,9 +105,9 @@ private slots:
 
         // A journal cut short is ignored and removed; the archive is left alone.
         {
-            QFile j(path + QStringLiteral(".jnl"));
-            QVERIFY(j.open(QIODevice::WriteOnly));
-            j.write(journal.left(300));
+            QFile jf(path + QStringLiteral(".jnl"));
+            QVERIFY(jf.open(QIODevice::WriteOnly));
+            jf.write(journal.left(300));
         }
         a.Apri(path);
         QCOMPARE(a.LeggiScheda(2), nuovo);

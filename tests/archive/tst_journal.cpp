@@ -20,12 +20,6 @@ QByteArray bytesOf(const QString &path)
     return f.readAll();
 }
 
-bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
-}
-
 TScheda record(const QString &who, int n)
 {
     TScheda s;

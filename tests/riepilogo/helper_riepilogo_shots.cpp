@@ -84,7 +84,7 @@ int main(int argc, char **argv)
         dlg.close();
     }
     {
-        TfrmRiepDaPagare dlg(w);
+        TfrmRiepDaPagare dlg(w, *w);
         dlg.show();
         QItemSelectionModel *sel = dlg.lstRecords->selectionModel();
         for (int row : {0, 1, 2, 5})

@@ -107,7 +107,7 @@ void TestIncassoMultiplo::segnaIScelti()
     }
     QVERIFY(!ws->chkPagato->isChecked());
 
-    TfrmRiepDaPagare w(ws);
+    TfrmRiepDaPagare w(ws, *ws);
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     QCOMPARE(nomi(w), (QStringList{"Dip 1", "Dip 2", "Dip 3", "Dip 4", "Dip 5"}));
@@ -165,7 +165,7 @@ void TestIncassoMultiplo::segnaIScelti()
 void TestIncassoMultiplo::nessunaSceltaNessunPulsante()
 {
     SearchFixture::writeArchive(QStringLiteral("Mensa"), {});
-    TfrmRiepDaPagare w(PageWindows::instance().frmBiglietti);
+    TfrmRiepDaPagare w(PageWindows::instance().frmBiglietti, *PageWindows::instance().frmBiglietti);
     w.show();
     w.lstRecords->setFocus();
     QTest::keyClick(w.lstRecords, Qt::Key_A, Qt::ControlModifier);

@@ -173,7 +173,7 @@ void TestTotali::riepilogoMostraEStampaIlTotale()
         records.append(SearchFixture::scheda(v));
     }
     SearchFixture::writeArchive(QStringLiteral("Mensa"), records);
-    TfrmRiepDaPagare w(PageWindows::instance().frmBiglietti);
+    TfrmRiepDaPagare w(PageWindows::instance().frmBiglietti, *PageWindows::instance().frmBiglietti);
     w.show();
     QCOMPARE(w.lblTotale->text(), QString::fromUtf8("Il presente elenco contiene 6 schede.\n"
                                                     "Totale da incassare: \u20AC 1.252,07\n"
@@ -215,7 +215,7 @@ void TestTotali::ricercaMostraEStampaIlTotale()
     c.incassato = QStringLiteral("No");
     SearchFixture::writeArchive(QStringLiteral("Mensa"),
                                 {SearchFixture::scheda(a), SearchFixture::scheda(b), SearchFixture::scheda(c)});
-    TfrmTrovaBiglietti w(PageWindows::instance().frmBiglietti);
+    TfrmTrovaBiglietti w(PageWindows::instance().frmBiglietti, *PageWindows::instance().frmBiglietti);
     w.show();
     w.txtAcquirente->setText(QStringLiteral("rossi"));
     QTest::mouseClick(w.btnCerca, Qt::LeftButton);

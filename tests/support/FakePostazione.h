@@ -13,12 +13,12 @@ public:
     QString file;
     QString nome;
     DatiBiglietto biglietto;
-    int posizione = 0;
+    int posizioneCorrente = 0;
     QList<QPair<TScheda, int>> mostrate;
 
     QString fileArchivio() const override { return file; }
     QString nomeArchivio() const override { return nome; }
     DatiBiglietto bigliettoCorrente() const override { return biglietto; }
-    int posizioneScheda() const override { return posizione; }
+    int posizioneScheda() const override { return posizioneCorrente; }
     void MostraScheda(const TScheda &scheda, int posizione) override { mostrate.append({scheda, posizione}); }
 };

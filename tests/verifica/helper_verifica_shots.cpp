@@ -57,7 +57,7 @@ int main(int argc, char **argv)
         cfg.write(on ? "[Impostazioni]\nCodiceVerifica=1\n" : "[Impostazioni]\nCodiceVerifica=0\n");
         cfg.close();
         ui.printPdfPath = out + (on ? QStringLiteral("buono_codice.pdf") : QStringLiteral("buono_senza.pdf"));
-        TfrmStampaBiglietto stampa(w);
+        TfrmStampaBiglietto stampa(w, *w);
         ui.onDialog([&](QDialog *) { QTest::mouseClick(stampa.btnStampa, Qt::LeftButton); });
         Ui::exec(&stampa);
     }

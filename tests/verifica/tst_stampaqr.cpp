@@ -187,10 +187,10 @@ QString TestStampaQr::print(bool preview)
     std::unique_ptr<FinestraBiglietto> w;
     if (preview) {
         ui->previewPdfPath = pdf;
-        w = std::make_unique<TfrmAnteprimaBiglietto>(workstation());
+        w = std::make_unique<TfrmAnteprimaBiglietto>(workstation(), *workstation());
     } else {
         ui->printPdfPath = pdf;
-        w = std::make_unique<TfrmStampaBiglietto>(workstation());
+        w = std::make_unique<TfrmStampaBiglietto>(workstation(), *workstation());
     }
     ui->onDialog([&](QDialog *) { QTest::mouseClick(w->btnStampa, Qt::LeftButton); });
     Ui::exec(w.get());

@@ -74,7 +74,6 @@ private slots:
                                FaultInjection::ArchiveWrite, FaultInjection::ArchiveClose};
         for (const char *point : steps) {
             const QString p = QString::fromLatin1(point);
-            const bool read = p == QLatin1String(FaultInjection::ArchiveRead);
             const bool write = p == QLatin1String(FaultInjection::ArchiveWrite);
             const bool size = p == QLatin1String(FaultInjection::ArchiveSize);
             QTest::newRow(qPrintable(QStringLiteral("last record, %1").arg(p))) << "last" << p << !write;

@@ -24,6 +24,8 @@ public:
     QStringList RigheElenco() const;
     // The title the list is printed under.
     virtual QString TitoloStampa() const = 0;
+    // The lines the printed list holds: the list's own, then its total.
+    virtual QStringList RigheStampa() const = 0;
 
     QWidget *panContainer = nullptr;
     QLineEdit *txtTrova = nullptr;

@@ -109,7 +109,12 @@ void TfrmRiepDaPagare::FormShow()
 
 void TfrmRiepDaPagare::btnStampaClick()
 {
-    StampaElenco(this, TitoloStampa(), RigheConTotale(RigheElenco(), etichettaDaIncassare(), Totale));
+    StampaElenco(this, TitoloStampa(), RigheStampa());
+}
+
+QStringList TfrmRiepDaPagare::RigheStampa() const
+{
+    return RigheConTotale(RigheElenco(), etichettaDaIncassare(), Totale);
 }
 
 QVector<int> TfrmRiepDaPagare::posizioniScelte() const

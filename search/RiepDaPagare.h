@@ -16,6 +16,7 @@ public:
     TfrmRiepDaPagare(QWidget *owner, Postazione &postazione);
 
     QString TitoloStampa() const override;
+    QStringList RigheStampa() const override;
 
     // Under the list: how many vouchers, their value and the values that
     // could not be read.

@@ -306,7 +306,12 @@ void TfrmTrovaBiglietti::btnAnnullaClick() { close(); }
 
 void TfrmTrovaBiglietti::btnStampaClick()
 {
-    StampaElenco(this, TitoloStampa(), RigheConTotale(RigheElenco(), etichettaValoreTotale(), Totale));
+    StampaElenco(this, TitoloStampa(), RigheStampa());
+}
+
+QStringList TfrmTrovaBiglietti::RigheStampa() const
+{
+    return RigheConTotale(RigheElenco(), etichettaValoreTotale(), Totale);
 }
 
 void TfrmTrovaBiglietti::nascondiAttesaDopo()

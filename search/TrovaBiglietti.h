@@ -19,6 +19,7 @@ public:
     TfrmTrovaBiglietti(QWidget *owner, Postazione &postazione);
 
     QString TitoloStampa() const override;
+    QStringList RigheStampa() const override;
 
     // Filter i (0-based, in reading order): its label, edit, highlight frame
     // and the record field it tests.

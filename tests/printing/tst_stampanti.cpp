@@ -166,7 +166,7 @@ Report::Prepared TestStampanti::stampa(Documento documento)
         elenco->show();
     }
     QTest::mouseClick(elenco->btnStampa, Qt::LeftButton);
-    return PreparaElenco(elenco->TitoloStampa(), elenco->RigheElenco());
+    return PreparaElenco(elenco->TitoloStampa(), elenco->RigheStampa());
 }
 
 void TestStampanti::pagineSuOgniCoda_data()

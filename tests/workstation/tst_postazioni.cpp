@@ -199,8 +199,13 @@ private slots:
             QVERIFY(disk.fillLeaving(0));
             ui.boxes.clear();
             w->close();
-            QCOMPARE(ui.boxes.size(), 1);
-            QCOMPARE(ui.boxes.first().kind, Ui::BoxKind::Error);
+            // The defaults file cannot be written, nor the backup of the
+            // archive changed in this opening: each is told.
+            QCOMPARE(ui.boxes.size(), 2);
+            QCOMPARE(ui.boxes.at(0).kind, Ui::BoxKind::Error);
+            QCOMPARE(ui.boxes.at(1).kind, Ui::BoxKind::Error);
+            QVERIFY2(ui.boxes.at(1).text.startsWith(QStringLiteral("Impossibile eseguire il backup automatico")),
+                     qPrintable(ui.boxes.at(1).text));
             // The user is told, and still gets out of the window.
             QVERIFY(!w->isVisible());
             QVERIFY(pages.windows().frmAvvio->isVisible());

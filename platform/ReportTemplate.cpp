@@ -184,6 +184,15 @@ Object rectangle(const QString &name, const QRectF &mm, const QColor &fill, cons
     return o;
 }
 
+FontSpec font(const QString &family, double points, bool bold)
+{
+    FontSpec f;
+    f.family = family;
+    f.pointSize = points;
+    f.bold = bold;
+    return f;
+}
+
 Object textBox(const QString &name, const QRectF &mm, const FontSpec &font, const QColor &colour,
                HAlign h, VAlign v, const QString &text)
 {

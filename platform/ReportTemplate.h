@@ -111,6 +111,7 @@ private:
 
 // Shorthands for building templates.
 Object rectangle(const QString &name, const QRectF &mm, const QColor &fill, const QColor &outline);
+FontSpec font(const QString &family, double points, bool bold);
 Object textBox(const QString &name, const QRectF &mm, const FontSpec &font, const QColor &colour,
                HAlign h, VAlign v, const QString &text);
 Object pictureBox(const QString &name, const QRectF &mm);

@@ -13,15 +13,6 @@ constexpr double kLarghezza = 277;      // A4 landscape less two 10 mm margins
 constexpr double kAltezzaGrafico = 80;
 constexpr double kAltezzaRiga = 12.822 * kUnitMm;
 
-FontSpec font(const QString &family, double points, bool bold)
-{
-    FontSpec f;
-    f.family = family;
-    f.pointSize = points;
-    f.bold = bold;
-    return f;
-}
-
 }
 
 QSizeF misuraGrafico() { return QSizeF(kLarghezza - 4, kAltezzaGrafico - 4); }

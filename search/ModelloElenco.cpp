@@ -14,15 +14,6 @@ QRectF units(double left, double top, double width, double height)
     return QRectF(unitsToMm(left), unitsToMm(top), unitsToMm(width), unitsToMm(height));
 }
 
-FontSpec font(const QString &family, double points, bool bold)
-{
-    FontSpec f;
-    f.family = family;
-    f.pointSize = points;
-    f.bold = bold;
-    return f;
-}
-
 }
 
 Report::Template CreaModelloRiepilogo()

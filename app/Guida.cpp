@@ -10,6 +10,7 @@
 #include <QPlainTextEdit>
 #include <QTextDocument>
 #include <QPushButton>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 namespace {
@@ -132,6 +133,13 @@ void TfrmGuida::setTestoGuida(const QString &text)
 
 
 void TfrmGuida::btnChiudiClick() { reject(); }
+
+void GuidaConF1(QWidget *window, HelpTopic topic)
+{
+    auto *f1 = new QShortcut(QKeySequence(Qt::Key_F1), window);
+    f1->setContext(Qt::WindowShortcut);
+    QObject::connect(f1, &QShortcut::activated, window, [window, topic] { ApriGuida(window, topic); });
+}
 
 void ApriGuida(QWidget *owner, HelpTopic topic)
 {

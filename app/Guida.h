@@ -39,6 +39,8 @@ private:
 
 // Opens the help window on topic, owned by owner, and returns when it closes.
 void ApriGuida(QWidget *owner, HelpTopic topic);
+// F1 anywhere in window opens the help on topic.
+void GuidaConF1(QWidget *window, HelpTopic topic);
 
 // The colours of a link text while the mouse button is down and at rest.
 QColor linkPressedColour();

@@ -7,8 +7,9 @@ namespace HelpTopics {
 
 QList<HelpTopic> all()
 {
-    return {HelpTopic::UnoSguardo, HelpTopic::GestioneArchivi, HelpTopic::EmissioneBuoni,
-            HelpTopic::EsportazioneExcel};
+    return {HelpTopic::UnoSguardo,      HelpTopic::GestioneArchivi, HelpTopic::EmissioneBuoni,
+            HelpTopic::EsportazioneExcel, HelpTopic::EmissioneMultipla, HelpTopic::RiepilogoValori,
+            HelpTopic::IncassoBuoni,    HelpTopic::BackupRipristino};
 }
 
 QString title(HelpTopic topic)
@@ -22,6 +23,14 @@ QString title(HelpTopic topic)
         return QStringLiteral("Emissione buoni pasto");
     case HelpTopic::EsportazioneExcel:
         return QStringLiteral("Esportazione archivio buoni pasto in Excel");
+    case HelpTopic::RiepilogoValori:
+        return QStringLiteral("Riepilogo valori e buoni in scadenza");
+    case HelpTopic::IncassoBuoni:
+        return QStringLiteral("Incasso dei buoni con il codice di verifica");
+    case HelpTopic::BackupRipristino:
+        return QStringLiteral("Backup e ripristino degli archivi");
+    case HelpTopic::EmissioneMultipla:
+        return QStringLiteral("Emissione multipla di buoni pasto");
     }
     return QString();
 }
@@ -158,6 +167,99 @@ QStringList exportParagraphs()
     };
 }
 
+namespace {
+
+QStringList riepilogoParagraphs()
+{
+    return {
+        QStringLiteral("Il riepilogo dei buoni non incassati riporta, sotto il numero dei buoni, il valore "
+                       "totale ancora da incassare; lo stesso totale compare in fondo all'elenco della ricerca "
+                       "e all'elenco stampato. Un valore che non si riesce a leggere come importo non entra nel "
+                       "totale e viene contato a parte."),
+        QStringLiteral("Nel riepilogo dei buoni non incassati si possono selezionare più righe (con Ctrl o Maiusc "
+                       "e un clic, oppure con Ctrl+A) e segnarle tutte insieme come incassate con il pulsante "
+                       "Segna come incassati. Una scheda modificata nel frattempo da un'altra postazione non "
+                       "viene toccata e viene indicata al termine."),
+        QStringLiteral("Il pulsante Riepilogo valori della schermata di lavoro (Ctrl+R) apre una tabella con una "
+                       "riga per ogni luogo di utilizzo e mese di inizio validità: buoni emessi, incassati e "
+                       "ancora da incassare, ciascuno con numero e valore, e una riga di totale. Facendo clic "
+                       "sull'intestazione di una colonna la tabella viene ordinata secondo quella colonna. Il "
+                       "grafico sopra la tabella mostra, mese per mese, il valore emesso e quello incassato."),
+        QStringLiteral("La casella dei buoni in scadenza mostra solo i buoni non incassati già scaduti o che "
+                       "scadono entro il numero di giorni indicato nel file Velmora.cfg (voce GiorniScadenza, 30 "
+                       "se non indicata). All'apertura di un archivio la riga di stato avvisa se ci sono buoni "
+                       "in scadenza e per quale valore."),
+        QStringLiteral("Il pulsante Stampa stampa il riepilogo con il grafico su un foglio A4 orizzontale; il "
+                       "pulsante Esporta salva la tabella in un file XLS e in un file XLSX nella cartella del "
+                       "programma."),
+    };
+}
+
+QStringList incassoParagraphs()
+{
+    return {
+        QStringLiteral("Se nel file Velmora.cfg la voce CodiceVerifica è attiva, ogni buono stampato e la sua "
+                       "matrice riportano un codice di verifica, scritto in chiaro e come codice QR. Il codice "
+                       "può essere calcolato solo da questa installazione: un buono fotocopiato con un numero "
+                       "diverso o un valore alterato non lo supera."),
+        QStringLiteral("Il pulsante Incassa buoni della schermata di lavoro (Ctrl+I) apre la finestra "
+                       "dell'incasso. Basta leggere il codice QR del buono con un lettore, oppure digitare il "
+                       "numero del buono e il codice separati da uno spazio e premere Invio."),
+        QStringLiteral("La finestra mostra il dipendente, il numero, il valore, la validità e lo stato del buono. "
+                       "Un buono valido e non ancora incassato viene segnato come incassato e la conferma "
+                       "appare in verde, con il numero e il totale dei buoni incassati nella sessione. Un buono "
+                       "già incassato, un numero che non esiste o un codice errato vengono segnalati in rosso e "
+                       "non viene scritto nulla; un buono scaduto può essere incassato dopo una conferma."),
+        QStringLiteral("Ogni incasso viene annotato, con data, ora, numero e valore, in un file di registro "
+                       "accanto all'archivio, così da poter sempre dimostrare quali buoni sono stati pagati e "
+                       "quando."),
+    };
+}
+
+QStringList backupParagraphs()
+{
+    return {
+        QStringLiteral("Quando si chiude la schermata di lavoro dopo aver modificato l'archivio, il programma "
+                       "ne fa una copia di sicurezza: l'archivio, i suoi dati predefiniti e i suoi loghi in un "
+                       "file ZIP nella cartella Backup del programma. Vengono conservati gli ultimi backup di "
+                       "ogni archivio, 20 se nel file Velmora.cfg la voce BackupConservati non ne indica un "
+                       "altro numero."),
+        QStringLiteral("La finestra Backup e ripristino si apre dall'icona della schermata iniziale e dalla "
+                       "schermata di gestione degli archivi. Scelto l'archivio, l'elenco mostra i suoi backup, "
+                       "dal più recente, con la data, il numero di schede e la dimensione."),
+        QStringLiteral("Il pulsante Esegui backup ora fa subito un nuovo backup. Il pulsante Ripristina rimette "
+                       "l'archivio com'era nel backup selezionato, dopo aver fatto un backup dello stato "
+                       "attuale: se l'operazione si interrompe resta l'archivio di prima oppure quello "
+                       "ripristinato, mai un misto dei due."),
+        QStringLiteral("Il pulsante Copia su… salva il backup selezionato in un'altra cartella, ad esempio su una "
+                       "chiavetta USB; il pulsante Importa backup… ripristina un backup scelto da qualsiasi "
+                       "cartella, come nuovo archivio se il nome è già in uso. Un file che non è un backup del "
+                       "programma o che risulta danneggiato viene rifiutato."),
+    };
+}
+
+QStringList emissioneMultiplaParagraphs()
+{
+    return {
+        QStringLiteral("Il pulsante Emissione multipla della schermata di lavoro apre una finestra che emette in "
+                       "una volta sola i buoni del mese di tutti i dipendenti. L'elenco dei dipendenti si "
+                       "riempie con quelli già presenti nell'archivio, con i dati del loro ultimo buono, oppure "
+                       "da un file CSV con una riga di intestazione (Dipendente, Via, Città, Cellulare, "
+                       "Beneficiario)."),
+        QStringLiteral("Per ogni dipendente si spunta la casella e si indica quanti buoni emettere. I dati comuni "
+                       "(validità, valore, luogo di utilizzo, condizioni e note) sono proposti dai dati "
+                       "predefiniti dell'archivio e si modificano come nella schermata di lavoro."),
+        QStringLiteral("Prima di scrivere qualsiasi cosa la finestra mostra i buoni che verranno emessi con i loro "
+                       "numeri e segnala, riga per riga, i dati mancanti o non validi: finché anche una sola riga "
+                       "non è valida nessun buono viene emesso."),
+        QStringLiteral("Il pulsante Emetti aggiunge tutti i buoni all'archivio in una sola operazione: o vengono "
+                       "registrati tutti o nessuno. Al termine i buoni emessi possono essere stampati in un solo "
+                       "lavoro di stampa, un foglio per buono, oppure in un unico file PDF."),
+    };
+}
+
+}
+
 QStringList paragraphs(HelpTopic topic)
 {
     switch (topic) {
@@ -169,6 +271,14 @@ QStringList paragraphs(HelpTopic topic)
         return overviewParagraphs().mid(6, 10);  // paragraphs 7 to 16
     case HelpTopic::EsportazioneExcel:
         return exportParagraphs();
+    case HelpTopic::RiepilogoValori:
+        return riepilogoParagraphs();
+    case HelpTopic::IncassoBuoni:
+        return incassoParagraphs();
+    case HelpTopic::BackupRipristino:
+        return backupParagraphs();
+    case HelpTopic::EmissioneMultipla:
+        return emissioneMultiplaParagraphs();
     }
     return {};
 }

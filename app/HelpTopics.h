@@ -8,7 +8,11 @@ enum class HelpTopic {
     UnoSguardo,        // "Uno sguardo a Velmora": the whole overview
     GestioneArchivi,   // creating, listing and deleting archives
     EmissioneBuoni,    // the workstation
-    EsportazioneExcel  // the spreadsheet export
+    EsportazioneExcel, // the spreadsheet export
+    RiepilogoValori,   // money at a glance: summary per place and month, expiring vouchers
+    IncassoBuoni,      // cashing returned vouchers by their verification code
+    BackupRipristino,  // backups of an archive and bringing one back
+    EmissioneMultipla  // issuing the vouchers of many employees at once
 };
 
 // The help texts as plain data, shared by the help window and the tool that

@@ -19,6 +19,8 @@ public:
     // The card shown now, saved or not, with the logo it shows (the blank
     // logo when it has none); texts trimmed.
     virtual DatiBiglietto bigliettoCorrente() const = 0;
+    // The card's fields as they stand, texts trimmed.
+    virtual TScheda schedaCorrente() const = 0;
     // The position of the record the card shows; 0 for a new card.
     virtual int posizioneScheda() const = 0;
     // Puts a recalled record and its position on the card and loads its logo.

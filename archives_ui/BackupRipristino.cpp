@@ -1,5 +1,6 @@
 #include "archives_ui/BackupRipristino.h"
 
+#include "app/Guida.h"
 #include "app/PictureButton.h"
 #include "archive/Archivio.h"
 #include "archives_ui/Aspetto.h"
@@ -65,6 +66,7 @@ TfrmBackup::TfrmBackup(QWidget *owner, const QString &scelto)
     : DialogWindow(owner)
 {
     setWindowTitle(QStringLiteral(" Backup e ripristino"));
+    GuidaConF1(this, HelpTopic::BackupRipristino);
     setWindowIcon(QIcon(QStringLiteral(":/app/images/icona.svg")));
     centreOnOwner(false);
 

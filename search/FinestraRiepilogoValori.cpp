@@ -1,20 +1,19 @@
 #include "search/FinestraRiepilogoValori.h"
 
-#include "app/PageWindows.h"
+#include "app/Guida.h"
+#include "app/Postazione.h"
 #include "app/ProgramSettings.h"
 #include "archive/Archivio.h"
 #include "platform/Errors.h"
 #include "platform/LocaleSettings.h"
 #include "platform/ProgramFolder.h"
 #include "platform/ReportPrinting.h"
-#include "platform/TextRules.h"
 #include "platform/Ui.h"
 #include "riepilogo/EsportaRiepilogo.h"
 #include "riepilogo/StampaRiepilogoValori.h"
 #include "riepilogo/TabellaRiepilogo.h"
 #include "search/AvanzamentoLettura.h"
 #include "search/FinestraElenco.h"
-#include "workstation/Biglietti.h"
 
 #include <QBarCategoryAxis>
 #include <QBarSeries>
@@ -180,10 +179,12 @@ QChart *creaGraficoMesi(const Riepilogo &r, QBarSet **emesso, QBarSet **incassat
     return chart;
 }
 
-TfrmRiepilogoValori::TfrmRiepilogoValori(QWidget *owner) : DialogWindow(owner)
+TfrmRiepilogoValori::TfrmRiepilogoValori(QWidget *owner, Postazione &postazione_)
+    : DialogWindow(owner), postazione(postazione_)
 {
     LocaleSettings::apply();
     setWindowTitle(QStringLiteral(" Riepilogo valori"));
+    GuidaConF1(this, HelpTopic::RiepilogoValori);
     setGradient(QColor(0x46, 0x82, 0xB4), Qt::white);
 
     auto *column = new QVBoxLayout(this);
@@ -252,12 +253,6 @@ TfrmRiepilogoValori::TfrmRiepilogoValori(QWidget *owner) : DialogWindow(owner)
     connect(btnStampa, &QPushButton::clicked, this, &TfrmRiepilogoValori::btnStampaClick);
 }
 
-QString TfrmRiepilogoValori::nomeArchivio() const
-{
-    TfrmBiglietti *workstation = PageWindows::instance().frmBiglietti;
-    return workstation ? TextRules::trimmed(workstation->lblNome->text()) : QString();
-}
-
 void TfrmRiepilogoValori::showEvent(QShowEvent *event)
 {
     DialogWindow::showEvent(event);
@@ -271,8 +266,7 @@ void TfrmRiepilogoValori::FormShow()
         Oggi = QDate::currentDate();
     if (Giorni < 0)
         Giorni = ProgramSettings::expiringDays();
-    TfrmBiglietti *workstation = PageWindows::instance().frmBiglietti;
-    const QString path = workstation ? TextRules::trimmed(workstation->lblFile->text()) : QString();
+    const QString path = postazione.fileArchivio();
     m_percorso = path;
     AvanzamentoLettura avanzamento(this, QStringLiteral("Lettura dei valori in corso..."));
     try {
@@ -423,7 +417,7 @@ void TfrmRiepilogoValori::btnStampaClick()
     QStringList righe = TabellaRiepilogo::righeAColonne(tabella.first(), tabella.mid(1), larghezze);
     righe.append(QString());
     righe += RigheTotale();
-    const QString titolo = QStringLiteral("Riepilogo valori - ") + nomeArchivio();
+    const QString titolo = QStringLiteral("Riepilogo valori - ") + postazione.nomeArchivio();
     try {
         Report::printWithDialog(this, StampaRiepilogoValori::prepara(titolo, ImmagineGrafico(), righe));
     } catch (const VelmoraError &e) {

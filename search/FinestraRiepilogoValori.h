@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QStringList>
 
+class Postazione;
 class QBarSet;
 class QBarCategoryAxis;
 class QChart;
@@ -22,7 +23,7 @@ class TfrmRiepilogoValori : public DialogWindow
 {
     Q_OBJECT
 public:
-    explicit TfrmRiepilogoValori(QWidget *owner);
+    TfrmRiepilogoValori(QWidget *owner, Postazione &postazione);
 
     // The expiring list shows this many rows at most, the earliest ends
     // first; its count and total cover them all.
@@ -69,8 +70,8 @@ protected:
 
 private:
     void riempi();
-    QString nomeArchivio() const;
 
+    Postazione &postazione;
     QString m_percorso;
     QStandardItemModel *m_riepilogo = nullptr;
     QStandardItemModel *m_scadenze = nullptr;

@@ -36,7 +36,7 @@ PictureButton *AggiungiRiepilogoValori(TfrmBiglietti *workstation)
     button->setMouseTracking(true);
     button->installEventFilter(workstation);
     QObject::connect(button, &PictureButton::clicked, workstation,
-                     [workstation] { runDialog<TfrmRiepilogoValori>(workstation); });
+                     [workstation] { runDialog<TfrmRiepilogoValori>(workstation, *workstation); });
     auto *shortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_R), workstation);
     shortcut->setContext(Qt::WindowShortcut);
     QObject::connect(shortcut, &QShortcut::activated, button, &PictureButton::click);

@@ -1,6 +1,6 @@
 #include "search/RiepDaPagare.h"
 
-#include "app/PageWindows.h"
+#include "app/Postazione.h"
 #include "platform/Errors.h"
 #include "platform/LocaleSettings.h"
 #include "platform/Ui.h"
@@ -12,7 +12,6 @@
 #include "search/RigheArchivio.h"
 #include "search/RigheTotale.h"
 #include "search/StampaElenco.h"
-#include "workstation/Biglietti.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -162,21 +161,18 @@ void TfrmRiepDaPagare::btnIncassaClick()
 
 void TfrmRiepDaPagare::aggiornaPostazione(const BuoniScelti &scelti, const EsitoIncasso &esito)
 {
-    TfrmBiglietti *workstation = PageWindows::instance().frmBiglietti;
-    if (!workstation)
-        return;
-    const int mostrata = TextRules::trimmed(workstation->lblPosizione->text()).toInt();
+    const int mostrata = postazione.posizioneScheda();
     const int i = int(esito.segnati.indexOf(mostrata));
     if (i < 0)
         return;
     // Only a card nobody has edited: edits in progress are the user's, and
     // their save will be told the record changed meanwhile.
     const TScheda &letta = scelti.lette.at(int(scelti.posizioni.indexOf(mostrata)));
-    const TScheda sulla = workstation->schedaCorrente();
+    const TScheda sulla = postazione.schedaCorrente();
     for (int f = 0; f < TScheda::Incassato; ++f)
         if (sulla[f] != TextRules::trimmed(TextRules::blankControls(letta[f])))
             return;
     if (sulla[TScheda::Incassato] != incassatoNo())
         return;
-    workstation->MostraScheda(esito.scritte.at(i), mostrata);
+    postazione.MostraScheda(esito.scritte.at(i), mostrata);
 }

@@ -1,12 +1,12 @@
 #include "verifica/IncassaBuoni.h"
 
-#include "app/PageWindows.h"
+#include "app/Guida.h"
+#include "app/Postazione.h"
 #include "platform/LocaleSettings.h"
 #include "platform/TextRules.h"
 #include "platform/Ui.h"
 #include "search/AvanzamentoLettura.h"
 #include "verifica/ValoreBuono.h"
-#include "workstation/Biglietti.h"
 
 #include <QDateTime>
 #include <QFileInfo>
@@ -43,19 +43,13 @@ QLabel *valore(QWidget *parent)
     return l;
 }
 
-TfrmBiglietti *postazioneDi(QWidget *owner)
-{
-    if (auto *w = qobject_cast<TfrmBiglietti *>(owner))
-        return w;
-    return PageWindows::instance().frmBiglietti;
 }
 
-}
-
-TfrmIncassaBuoni::TfrmIncassaBuoni(QWidget *owner) : DialogWindow(owner)
+TfrmIncassaBuoni::TfrmIncassaBuoni(QWidget *owner, Postazione &postazione) : DialogWindow(owner)
 {
     LocaleSettings::apply();
     setWindowTitle(QStringLiteral(" Incassa buoni"));
+    GuidaConF1(this, HelpTopic::IncassoBuoni);
     setGradient(QColor(0x46, 0x82, 0xB4), Qt::white);
 
     auto *column = new QVBoxLayout(this);
@@ -145,10 +139,9 @@ TfrmIncassaBuoni::TfrmIncassaBuoni(QWidget *owner) : DialogWindow(owner)
     connect(txtLettura, &QLineEdit::returnPressed, this, &TfrmIncassaBuoni::txtLetturaReturn);
     connect(btnChiudi, &QPushButton::clicked, this, &QDialog::accept);
 
-    if (TfrmBiglietti *w = postazioneDi(owner)) {
-        const QString path = TextRules::trimmed(w->lblFile->text());
+    const QString path = postazione.fileArchivio();
+    if (!path.isEmpty())
         m_cassa = std::make_unique<CassaBuoni>(path, QFileInfo(path).completeBaseName());
-    }
 }
 
 TfrmIncassaBuoni::~TfrmIncassaBuoni() = default;

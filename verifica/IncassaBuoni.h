@@ -7,7 +7,7 @@
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class TfrmBiglietti;
+class Postazione;
 
 // "Incassa buoni": vouchers handed back by the restaurants are scanned (or
 // their number and code typed) one after the other; each is looked up in
@@ -17,7 +17,7 @@ class TfrmIncassaBuoni : public DialogWindow
 {
     Q_OBJECT
 public:
-    explicit TfrmIncassaBuoni(QWidget *owner);
+    TfrmIncassaBuoni(QWidget *owner, Postazione &postazione);
     ~TfrmIncassaBuoni() override;
 
     QLineEdit *txtLettura = nullptr;

@@ -1,6 +1,8 @@
 #include "verifica/StampaVerifica.h"
 
 #include "app/ProgramSettings.h"
+#include "archive/Archivio.h"
+#include "archive/Scheda.h"
 #include "verifica/ChiaveVerifica.h"
 #include "verifica/CodiceVerifica.h"
 #include "verifica/LetturaScansione.h"
@@ -46,6 +48,28 @@ void aggiungiInZona(Template &rep, const QRectF &zona, const QString &suffisso, 
                     kBlack, HAlign::Left, VAlign::Centre, CodiceVerifica::perLettura(codice)));
     rep.add(textBox(QStringLiteral("txtRiferimento") + suffisso, QRectF(x, zona.top() + 12.8, w, 3.4),
                     arial(6, false), kNavy, HAlign::Left, VAlign::Centre, riferimento));
+}
+
+// The code of the record saved at dati's position: what a cashing checks.
+QString codiceSalvato(const QByteArray &chiave, const DatiVerifica &dati)
+{
+    TScheda salvata;
+    try {
+        TArchivio archivio;
+        archivio.Apri(TArchivio::pathFor(dati.archivio));
+        if (dati.posizione > archivio.NumeroSchede())
+            return QString();
+        salvata = archivio.LeggiScheda(dati.posizione);
+    } catch (const VelmoraError &e) {
+        throw CodiceNonStampabile(e.message());
+    }
+    CodiceVerifica::DatiCodice d;
+    d.archivio = dati.archivio;
+    d.posizione = dati.posizione;
+    d.numero = salvata[TScheda::Numero];
+    d.valore = salvata[TScheda::Valore];
+    d.fineValidita = salvata[TScheda::FineValidita];
+    return CodiceVerifica::calcola(chiave, d);
 }
 
 }
@@ -99,6 +123,12 @@ void aggiungi(Template &repBiglietto, const DatiVerifica &dati)
     d.valore = dati.valore;
     d.fineValidita = dati.fineValidita;
     const QString codice = CodiceVerifica::calcola(chiave, d);
+    if (codice != codiceSalvato(chiave, dati))
+        throw CodiceNonStampabile(QStringLiteral(
+            "Attenzione: la scheda ha modifiche non salvate nel numero, nel valore o nella data di fine "
+            "validit\u00E0.\r\n\r\n"
+            "Il codice di verifica si riferisce alla scheda salvata: salvare la scheda prima di stampare il "
+            "buono."));
     const QImage qr = immagineQr(Scansione::testoQr(dati.archivio, dati.posizione, dati.numero, codice));
     if (qr.isNull())
         throw CodiceNonStampabile(QStringLiteral("Attenzione: non \u00E8 stato possibile comporre il codice QR "

@@ -753,6 +753,6 @@ void TfrmBiglietti::cmdExcelClick() { runDialog<TfrmExpBiglietti>(this, *this); 
 
 void TfrmBiglietti::cmdNonPagatiClick() { runDialog<TfrmRiepDaPagare>(this, *this); }
 
-void TfrmBiglietti::cmdIncassaClick() { runDialog<TfrmIncassaBuoni>(this); }
+void TfrmBiglietti::cmdIncassaClick() { runDialog<TfrmIncassaBuoni>(this, *this); }
 
 void TfrmBiglietti::cmdGuidaClick() { ApriGuida(this, HelpTopic::EmissioneBuoni); }

@@ -36,7 +36,7 @@ public:
     // The twelve edits in record-field order (Dipendente .. Note).
     QLineEdit *edit(int field) const;
     // The record the card holds, each field trimmed.
-    TScheda schedaCorrente() const;
+    TScheda schedaCorrente() const override;
     // The text the status line shows for a control ("" for none).
     QString hintFor(QWidget *widget) const;
 

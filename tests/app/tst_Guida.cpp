@@ -4,18 +4,30 @@
 #include "app/HelpTopics.h"
 #include "app/OpenURL.h"
 #include "app/PictureButton.h"
+#include "archives_ui/BackupRipristino.h"
+#include "search/FinestraRiepilogoValori.h"
+#include "support/FakePostazione.h"
 #include "support/PageWindowsFixture.h"
 #include "support/ScriptedUi.h"
 #include "support/TempProgramFolder.h"
+#include "verifica/IncassaBuoni.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
 
+#include <functional>
+#include <memory>
+
 Q_DECLARE_METATYPE(HelpTopic)
+
+using WindowMaker = std::function<QDialog *(Postazione &)>;
+Q_DECLARE_METATYPE(WindowMaker)
 
 namespace {
 
@@ -62,6 +74,8 @@ private slots:
     void linkColours_data();
     void linkColours();
     void closeButton();
+    void f1InWindow_data();
+    void f1InWindow();
 };
 
 void TestGuida::topics_data()
@@ -74,6 +88,14 @@ void TestGuida::topics_data()
     QTest::newRow("vouchers") << HelpTopic::EmissioneBuoni << QStringLiteral("Emissione buoni pasto") << 10;
     QTest::newRow("export") << HelpTopic::EsportazioneExcel
                             << QStringLiteral("Esportazione archivio buoni pasto in Excel") << 3;
+    QTest::newRow("batch") << HelpTopic::EmissioneMultipla << QStringLiteral("Emissione multipla di buoni pasto")
+                           << 4;
+    QTest::newRow("summary") << HelpTopic::RiepilogoValori
+                             << QStringLiteral("Riepilogo valori e buoni in scadenza") << 5;
+    QTest::newRow("cashing") << HelpTopic::IncassoBuoni
+                             << QStringLiteral("Incasso dei buoni con il codice di verifica") << 4;
+    QTest::newRow("backups") << HelpTopic::BackupRipristino << QStringLiteral("Backup e ripristino degli archivi")
+                             << 4;
 }
 
 void TestGuida::topics()
@@ -294,6 +316,45 @@ void TestGuida::closeButton()
     QWidget owner;
     ApriGuida(&owner, HelpTopic::EsportazioneExcel);
     QVERIFY(closedByButton);
+}
+
+void TestGuida::f1InWindow_data()
+{
+    QTest::addColumn<WindowMaker>("make");
+    QTest::addColumn<HelpTopic>("topic");
+    QTest::newRow("summary") << WindowMaker([](Postazione &p) { return new TfrmRiepilogoValori(nullptr, p); })
+                             << HelpTopic::RiepilogoValori;
+    QTest::newRow("cashing") << WindowMaker([](Postazione &p) { return new TfrmIncassaBuoni(nullptr, p); })
+                             << HelpTopic::IncassoBuoni;
+    QTest::newRow("backups") << WindowMaker([](Postazione &) { return new TfrmBackup(nullptr); })
+                             << HelpTopic::BackupRipristino;
+}
+
+// F1 opens the window's own topic, whichever control has the focus.
+void TestGuida::f1InWindow()
+{
+    QFETCH(WindowMaker, make);
+    QFETCH(HelpTopic, topic);
+    TempProgramFolder folder;
+    FakePostazione postazione;
+    postazione.nome = QStringLiteral("Mensa");
+    postazione.file = folder.file(QStringLiteral("Mensa.eur"));
+    QFile empty(postazione.file);
+    QVERIFY(empty.open(QIODevice::WriteOnly));
+    empty.close();
+    ScriptedUi ui;
+    Shown shown;
+    std::unique_ptr<QDialog> window(make(postazione));
+    window->show();
+    QApplication::setActiveWindow(window.get());
+    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    QWidget *focus = QApplication::focusWidget();
+    QVERIFY(focus && window->isAncestorOf(focus));
+    recordHelp(ui, shown);
+    QTest::keyClick(focus, Qt::Key_F1);
+    QCOMPARE(ui.dialogTitles, QStringList({QStringLiteral(" Guida all'utilizzo del software")}));
+    QCOMPARE(shown.title, HelpTopics::title(topic));
+    QCOMPARE(shown.text, HelpTopics::text(topic));
 }
 
 QTEST_MAIN(TestGuida)

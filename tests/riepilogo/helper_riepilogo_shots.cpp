@@ -69,7 +69,7 @@ int main(int argc, char **argv)
     scatta(out + QStringLiteral("/postazione.png"));
 
     {
-        TfrmRiepilogoValori dlg(w);
+        TfrmRiepilogoValori dlg(w, *w);
         dlg.show();
         scatta(out + QStringLiteral("/riepilogo.png"));
         {

@@ -92,7 +92,7 @@ void TestFinestraRiepilogo::cleanup()
 
 TfrmRiepilogoValori *TestFinestraRiepilogo::apri()
 {
-    m_window = new TfrmRiepilogoValori(PageWindows::instance().frmBiglietti);
+    m_window = new TfrmRiepilogoValori(PageWindows::instance().frmBiglietti, *PageWindows::instance().frmBiglietti);
     m_window->Oggi = QDate(2024, 4, 15);
     m_window->Giorni = 30;
     m_window->show();

@@ -13,12 +13,14 @@ public:
     QString file;
     QString nome;
     DatiBiglietto biglietto;
+    TScheda schedaAttuale;
     int posizioneCorrente = 0;
     QList<QPair<TScheda, int>> mostrate;
 
     QString fileArchivio() const override { return file; }
     QString nomeArchivio() const override { return nome; }
     DatiBiglietto bigliettoCorrente() const override { return biglietto; }
+    TScheda schedaCorrente() const override { return schedaAttuale; }
     int posizioneScheda() const override { return posizioneCorrente; }
     void MostraScheda(const TScheda &scheda, int posizione) override { mostrate.append({scheda, posizione}); }
 };

@@ -65,7 +65,7 @@ int main(int argc, char **argv)
     CodiceVerifica::DatiCodice d{QStringLiteral("Mensa aziendale"), 41, s[TScheda::Numero], s[TScheda::Valore],
                                  s[TScheda::FineValidita]};
     const QString codice = CodiceVerifica::calcola(ChiaveVerifica::perVerifica(), d);
-    TfrmIncassaBuoni cassa(w);
+    TfrmIncassaBuoni cassa(w, *w);
     cassa.show();
     if (!QTest::qWaitForWindowExposed(&cassa))
         return 1;

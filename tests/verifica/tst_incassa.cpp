@@ -87,7 +87,7 @@ void TestIncassa::init()
     TfrmBiglietti *postazione = fixture->windows().frmBiglietti;
     postazione->lblFile->setText(archivio());
     postazione->lblNome->setText(QStringLiteral("Mensa"));
-    w = std::make_unique<TfrmIncassaBuoni>(postazione);
+    w = std::make_unique<TfrmIncassaBuoni>(postazione, *postazione);
     w->show();
     QVERIFY(QTest::qWaitForWindowExposed(w.get()));
 }

@@ -18,6 +18,7 @@
 #include <QFile>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -121,6 +122,8 @@ private slots:
     void offLeavesTheSheetAsItWas();
     void onMovesNothingOfTheStrip();
     void unsavedCardIsNotPrintedWithoutCode();
+    void editedCardIsPrintedWithCodeOnlyIfItVerifies_data();
+    void editedCardIsPrintedWithCodeOnlyIfItVerifies();
     void lostKeyAfterPrintingStopsPrinting();
 
 private:
@@ -298,6 +301,38 @@ void TestStampaQr::unsavedCardIsNotPrintedWithoutCode()
     QCOMPARE(ui->boxes.size(), 1);
     QVERIFY2(ui->lastText().contains(QStringLiteral("non \u00E8 ancora stato salvato")), qPrintable(ui->lastText()));
     QVERIFY(!QFile::exists(pdf));
+}
+
+void TestStampaQr::editedCardIsPrintedWithCodeOnlyIfItVerifies_data()
+{
+    QTest::addColumn<int>("field");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("printed");
+    QTest::newRow("value") << int(TScheda::Valore) << QStringLiteral("9,50") << false;
+    QTest::newRow("number") << int(TScheda::Numero) << QStringLiteral("B-999") << false;
+    QTest::newRow("last day") << int(TScheda::FineValidita) << QStringLiteral("31/01/2027") << false;
+    // Fields the code is not made from leave it valid.
+    QTest::newRow("employee") << int(TScheda::Dipendente) << QStringLiteral("Bianchi Anna") << true;
+    QTest::newRow("same number, blanks around") << int(TScheda::Numero) << QStringLiteral(" B-102 ") << true;
+}
+
+// The code names the saved record: a sheet whose number, value or last day
+// was edited and not saved would carry a code that no cashing accepts.
+void TestStampaQr::editedCardIsPrintedWithCodeOnlyIfItVerifies()
+{
+    QFETCH(int, field);
+    QFETCH(QString, text);
+    QFETCH(bool, printed);
+    setting(true);
+    workstation()->edit(field)->setText(text);
+    const QString pdf = print(false);
+    QCOMPARE(QFile::exists(pdf), printed);
+    if (printed) {
+        QVERIFY2(ui->boxes.isEmpty(), qPrintable(ui->lastText()));
+        return;
+    }
+    QCOMPARE(ui->boxes.size(), 1);
+    QVERIFY2(ui->lastText().contains(QStringLiteral("modifiche non salvate")), qPrintable(ui->lastText()));
 }
 
 void TestStampaQr::lostKeyAfterPrintingStopsPrinting()

@@ -157,41 +157,8 @@ grep -qx "Icon=$program/velmora.svg" "$entry" || fail "the menu entry's icon is 
 log "menu entry: $(grep '^Exec=' "$entry")"
 
 # ---- Helpers for driving the program ----------------------------------------------------
-poll() {
-  local seconds=$1 what=$2
-  shift 2
-  local deadline=$((SECONDS + seconds))
-  until "$@"; do
-    [ -n "$app_pid" ] && ! kill -0 "$app_pid" 2>/dev/null && fail "the program ended while waiting for: $what"
-    [ $SECONDS -lt $deadline ] || fail "timed out after ${seconds}s waiting for: $what"
-    sleep 0.1
-  done
-}
-visible() { xdotool search --onlyvisible --name "$1" 2>/dev/null || true; }
-win=""
-find_new() {
-  local id
-  for id in $(visible "$1"); do
-    case " ${2:-} " in *" $id "*) continue ;; esac
-    win=$id
-    return 0
-  done
-  return 1
-}
-wait_window() { win=""; poll "$step_timeout" "window '$1'" find_new "$1" "${2:-}"; }
-is_gone() { ! visible "$1" | grep -qx "$2"; }
-wait_gone() { poll "$step_timeout" "window '$1' to close" is_gone "$1" "$2"; }
-focus() { timeout 5 xdotool windowfocus --sync "$1" 2>/dev/null || fail "cannot give the keyboard to window $1"; }
-keys() { xdotool key --delay 40 "$@"; }
-type_text() { xdotool type --delay 25 -- "$1"; }
-answer_box() {
-  wait_window "^$1\$" "${3:-}"
-  local box=$win
-  focus "$box"
-  keys "$2"
-  wait_gone "^$1\$" "$box"
-  last_box=$box
-}
+# shellcheck source=../support/xdriver.sh
+. "$root/tests/support/xdriver.sh"
 
 # ---- Offscreen start ---------------------------------------------------------------
 mkdir -p "$work/offscreen"
@@ -208,25 +175,7 @@ stop_program
 log "offscreen: started with the folder's offscreen platform"
 
 # ---- The display -----------------------------------------------------------------------
-export XAUTHORITY="$work/Xauthority"
-touch "$XAUTHORITY"
-cookie=$(od -An -tx1 -N16 /dev/urandom | tr -d ' \n')
-for n in $(seq 150 199); do
-  [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] && continue
-  xauth -q -f "$XAUTHORITY" add ":$n" MIT-MAGIC-COOKIE-1 "$cookie"
-  Xvfb ":$n" -screen 0 1366x768x24 -auth "$XAUTHORITY" -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
-  xvfb_pid=$!
-  export DISPLAY=":$n"
-  for _ in $(seq 50); do
-    kill -0 "$xvfb_pid" 2>/dev/null || break
-    xdotool getdisplaygeometry >/dev/null 2>&1 && break 2
-    sleep 0.1
-  done
-  kill "$xvfb_pid" 2>/dev/null || true
-  wait "$xvfb_pid" 2>/dev/null || true
-  xvfb_pid=""
-done
-[ -n "$xvfb_pid" ] || fail "no X display could be started"
+start_xvfb 150 199 "$work/Xauthority" "$work/xvfb.log"
 setxkbmap it || fail "setxkbmap it failed: accented letters need the Italian key map"
 
 # One session: log in, create and open an archive, fill in a voucher, print it

@@ -14,15 +14,85 @@
 #include <numeric>
 #include <vector>
 
+namespace {
+
+// The rank of each character of the code page in the sorted order, from 1.
+struct Ranghi
+{
+    unsigned char perByte[256];
+    // The codes ranked, in order: rank r is codici[r - 1].
+    char16_t codici[256];
+    int numero;
+};
+
+char16_t piegato(char16_t c) { return c >= u'a' && c <= u'z' ? char16_t(c - 32) : c; }
+
+const Ranghi &ranghi()
+{
+    static const Ranghi r = [] {
+        Ranghi out{};
+        char16_t codice[256];
+        for (int b = 0; b < 256; ++b) {
+            const char byte = char(b);
+            QChar c;
+            Cp1252::decodeInto(&byte, 1, &c);
+            codice[b] = piegato(c.unicode());
+            out.codici[b] = codice[b];
+        }
+        std::sort(std::begin(out.codici), std::end(out.codici));
+        out.numero = int(std::unique(std::begin(out.codici), std::end(out.codici)) - std::begin(out.codici));
+        Q_ASSERT(out.numero < 0xFF);
+        for (int b = 0; b < 256; ++b)
+            out.perByte[b] = static_cast<unsigned char>(
+                std::lower_bound(out.codici, out.codici + out.numero, codice[b]) - out.codici + 1);
+        return out;
+    }();
+    return r;
+}
+
+void metti(VoceElenco &v, int i, unsigned char rango)
+{
+    v.chiave[i / 8] |= quint64(rango) << (56 - 8 * (i % 8));
+}
+
+}
+
 VoceElenco voceElenco(const QChar *riga, int length, int posizione)
 {
+    const Ranghi &r = ranghi();
     VoceElenco v{{}, posizione};
-    const int n = qMin(length, VoceElenco::kParti * 4);
+    const int n = qMin(length, VoceElenco::kCaratteri);
     for (int i = 0; i < n; ++i) {
-        char16_t c = riga[i].unicode();
-        if (c >= u'a' && c <= u'z')
-            c = char16_t(c - 32);
-        v.chiave[i / 4] |= quint64(c) << (48 - 16 * (i % 4));
+        const QChar c(piegato(riga[i].unicode()));
+        const int byte = Cp1252::byteFor(c);
+        if (byte >= 0) {
+            metti(v, i, r.perByte[byte]);
+            continue;
+        }
+        // Outside the code page: the rank of the code just below it, then
+        // the highest byte to the end, so that a line holding the code just
+        // below (and anything after it) still sorts first.
+        metti(v, i, static_cast<unsigned char>(
+                        std::upper_bound(r.codici, r.codici + r.numero, c.unicode()) - r.codici));
+        for (++i; i < VoceElenco::kCaratteri; ++i)
+            metti(v, i, 0xFF);
+    }
+    return v;
+}
+
+VoceElenco voceElencoDaRecord(const char *record, int posizione)
+{
+    static_assert(VoceElenco::kCaratteri <= kLarghezzaColonne, "every line fills the key");
+    const Ranghi &r = ranghi();
+    unsigned char inizio[VoceElenco::kCaratteri];
+    InizioRigaElenco(record, inizio, VoceElenco::kCaratteri);
+    VoceElenco v;
+    v.posizione = posizione;
+    for (int p = 0; p < VoceElenco::kParti; ++p) {
+        quint64 parte = 0;
+        for (int i = 0; i < 8; ++i)
+            parte = (parte << 8) | r.perByte[inizio[p * 8 + i]];
+        v.chiave[p] = parte;
     }
     return v;
 }
@@ -209,7 +279,10 @@ void decodeFields(const char *record, unsigned fields, TScheda &scheda)
             continue;
         const char *slot = record + TScheda::offset(f);
         const int length = qMin(int(static_cast<unsigned char>(slot[0])), TScheda::capacity(f));
-        scheda[f] = Cp1252::decode(slot + 1, length);
+        // Resized in place: the room of the last record's text is reused.
+        QString &text = scheda[f];
+        text.resize(length);
+        Cp1252::decodeInto(slot + 1, length, text.data());
     }
 }
 
@@ -227,18 +300,19 @@ void LeggiVoci(const QString &path, const std::function<bool(const TScheda &)> &
     // Room for every record at once: growing by copies would double the peak.
     // Pages never filled are never touched.
     voci.reserve(voci.size() + total);
+    QByteArray block;
+    // Only the tested fields are ever set: one record's text replaces the last's.
+    TScheda scheda;
     for (int first = 1; first <= total; first += kBlocco) {
         const int count = qMin(kBlocco, total - first + 1);
-        const QByteArray block = archivio.LeggiBlocco(first, count);
+        archivio.LeggiBlocco(first, count, block);
         const char *record = block.constData();
         for (int i = 0; i < count; ++i, record += TScheda::kSize) {
-            // The tested fields first; the line only for records kept.
-            TScheda scheda;
+            // The tested fields first; the key only for records kept.
             decodeFields(record, campiTest, scheda);
             if (!accetta(scheda))
                 continue;
-            QChar riga[kRigaElencoMax];
-            voci.append(voceElenco(riga, RigaElencoInto(record, riga), first + i));
+            voci.append(voceElencoDaRecord(record, first + i));
             if (totale) {
                 // The value's bytes as stored: no text is built for it.
                 const char *slot = record + TScheda::offset(TScheda::Valore);

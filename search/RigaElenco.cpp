@@ -4,6 +4,7 @@
 #include "platform/TextRules.h"
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 
 namespace {
@@ -71,6 +72,35 @@ int RigaElencoInto(const char *record, QChar *out)
         Cp1252::decodeInto(c.bytes, n, into);
         return n;
     });
+}
+
+void InizioRigaElenco(const char *record, unsigned char *out, int n)
+{
+    Q_ASSERT(n >= 0 && n <= kLarghezzaColonne);
+    // The labels' bytes, encoded once.
+    static const QByteArray etichette = [] {
+        QByteArray all;
+        for (const ColonnaRiga &c : kColonneRiga)
+            all += Cp1252::encode(c.etichetta.toString());
+        return all;
+    }();
+    const char *etichetta = etichette.constData();
+    unsigned char *p = out;
+    unsigned char *const end = out + n;
+    for (const ColonnaRiga &c : kColonneRiga) {
+        const int l = qMin(int(c.etichetta.size()), int(end - p));
+        std::memcpy(p, etichetta, size_t(l));
+        etichetta += c.etichetta.size();
+        p += l;
+        const int larghezza = qMin(c.larghezza, int(end - p));
+        const Campo campo = campoRecord(record, c.campo);
+        const int k = qMin(campo.length, larghezza);
+        std::memcpy(p, campo.bytes, size_t(k));
+        std::memset(p + k, ' ', size_t(larghezza - k));
+        p += larghezza;
+        if (p == end)
+            return;
+    }
 }
 
 QString RigaElencoDaRecord(const char *record)

@@ -337,6 +337,7 @@ void save(const QString &path, int rowCount, const CellInto &cell, const Progres
 void save(const QString &path, int rowCount, const CellInto &cell, const CellBytes &bytes,
           const Progress &progress)
 {
+    constexpr qint64 kWriteBackBytes = 16 << 20;
     QString error = QStringLiteral("Scrittura non riuscita");
     if (FaultInjection::fails(FaultInjection::ExportWrite))
         throw IoError(error);
@@ -350,7 +351,14 @@ void save(const QString &path, int rowCount, const CellInto &cell, const CellByt
             }
             // A write may be cut short (a full disk, a size limit): carry on
             // until the system names the reason or the piece is written.
-            const bool whole = produce(rowCount, cell, bytes, progress, [&file, err](const QByteArray &piece) {
+            qint64 sinceWriteBack = 0;
+            const bool whole = produce(rowCount, cell, bytes, progress, [&](const QByteArray &piece) {
+                // A large export goes to the disk as it is made: the sync
+                // before the rename then waits for little.
+                if ((sinceWriteBack += piece.size()) >= kWriteBackBytes) {
+                    FileSystem::startWriteBack(file);
+                    sinceWriteBack = 0;
+                }
                 qint64 done = 0;
                 while (done < piece.size()) {
                     const qint64 n = file.write(piece.constData() + done, piece.size() - done);

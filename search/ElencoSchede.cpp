@@ -3,6 +3,7 @@
 #include "archive/Archivio.h"
 #include "core/TotaleValori.h"
 #include "platform/Cp1252.h"
+#include "platform/LargePages.h"
 #include "platform/TextRules.h"
 #include "search/RigaElenco.h"
 #include "search/RigheArchivio.h"
@@ -99,6 +100,58 @@ VoceElenco voceElencoDaRecord(const char *record, int posizione)
 
 namespace {
 
+bool precede(const VoceElenco &a, const VoceElenco &b)
+{
+    for (int i = 0; i < VoceElenco::kParti; ++i)
+        if (a.chiave[i] != b.chiave[i])
+            return a.chiave[i] < b.chiave[i];
+    return a.posizione < b.posizione;
+}
+
+unsigned carattere(const VoceElenco &v, int k)
+{
+    return unsigned(v.chiave[k / 8] >> (56 - 8 * (k % 8))) & 0xFFu;
+}
+
+// Sorts [begin, end), whose entries agree in their first k characters, by
+// precede: a long range is first spread in place by its character k into
+// 256 groups, each sorted the same way (a comparison sort of a million
+// entries of this size spends most of its time waiting for memory); a short
+// one is sorted outright.
+void ordinaVoci(VoceElenco *begin, VoceElenco *end, int k)
+{
+    constexpr std::ptrdiff_t kCorto = 512;
+    if (end - begin < kCorto || k == VoceElenco::kCaratteri) {
+        std::sort(begin, end, precede);
+        return;
+    }
+    std::ptrdiff_t quanti[256] = {};
+    for (const VoceElenco *v = begin; v != end; ++v)
+        ++quanti[carattere(*v, k)];
+    VoceElenco *inizio[257];
+    VoceElenco *prossimo[256];
+    inizio[0] = begin;
+    for (int c = 0; c < 256; ++c) {
+        inizio[c + 1] = inizio[c] + quanti[c];
+        prossimo[c] = inizio[c];
+    }
+    // Each entry is carried straight to its group, swapping out the one
+    // found there, until every group holds only its own.
+    for (int c = 0; c < 256; ++c) {
+        while (prossimo[c] != inizio[c + 1]) {
+            unsigned d = carattere(*prossimo[c], k);
+            while (d != unsigned(c)) {
+                std::swap(*prossimo[c], *prossimo[d]++);
+                d = carattere(*prossimo[c], k);
+            }
+            ++prossimo[c];
+        }
+    }
+    for (int c = 0; c < 256; ++c)
+        if (inizio[c + 1] - inizio[c] > 1)
+            ordinaVoci(inizio[c], inizio[c + 1], k + 1);
+}
+
 bool chiaveUguale(const VoceElenco &a, const VoceElenco &b)
 {
     return std::equal(std::begin(a.chiave), std::end(a.chiave), std::begin(b.chiave));
@@ -127,12 +180,7 @@ void ElencoModel::setVoci(QVector<VoceElenco> voci, std::shared_ptr<FonteRighe> 
 {
     // The packed keys settle most comparisons without building a line; the
     // position keeps file order among equal keys.
-    std::sort(voci.begin(), voci.end(), [](const VoceElenco &a, const VoceElenco &b) {
-        for (int i = 0; i < VoceElenco::kParti; ++i)
-            if (a.chiave[i] != b.chiave[i])
-                return a.chiave[i] < b.chiave[i];
-        return a.posizione < b.posizione;
-    });
+    ordinaVoci(voci.data(), voci.data() + voci.size(), 0);
     // Lines alike in their first 48 characters are compared in full, a run
     // at a time, still keeping file order among lines that compare equal.
     for (int first = 0; first < voci.size();) {
@@ -154,6 +202,7 @@ void ElencoModel::setVoci(QVector<VoceElenco> voci, std::shared_ptr<FonteRighe> 
     }
     QVector<int> posizioni;
     posizioni.reserve(voci.size());
+    LargePages::prefer(posizioni.data(), posizioni.capacity() * qsizetype(sizeof(int)));
     for (const VoceElenco &v : voci)
         posizioni.append(v.posizione);
     voci = QVector<VoceElenco>();
@@ -300,6 +349,7 @@ void LeggiVoci(const QString &path, const std::function<bool(const TScheda &)> &
     // Room for every record at once: growing by copies would double the peak.
     // Pages never filled are never touched.
     voci.reserve(voci.size() + total);
+    LargePages::prefer(voci.data(), voci.capacity() * qsizetype(sizeof(VoceElenco)));
     QByteArray block;
     // Only the tested fields are ever set: one record's text replaces the last's.
     TScheda scheda;

@@ -10,6 +10,7 @@
 
 #include <QFile>
 #include <cstring>
+#include <numeric>
 #include <QTest>
 
 using SearchFixture::Voucher;
@@ -47,6 +48,7 @@ private slots:
     void colonne();
     void ordine_data();
     void ordine();
+    void ordineListaLunga();
     void chiaveComeRiga();
     void chiaveDaRecord_data();
     void chiaveDaRecord();
@@ -190,6 +192,40 @@ void TestRigaElenco::ordine()
     for (int row = 0; row < model.count(); ++row)
         positions.append(model.posizione(row));
     QCOMPARE(positions, expectedPositions);
+}
+
+// A long list is sorted in groups by its characters before the groups are
+// sorted outright: the order must still be the lines' own, file order
+// among equal lines. Lines from a small alphabet, so that groups are large
+// and long runs of characters are shared; some alike past 48 characters.
+void TestRigaElenco::ordineListaLunga()
+{
+    const QString alfabeto = QStringLiteral("aAbB \u00E0\u00C0\u20AC\u0081\u2013zZ9_");
+    const QString quasi = QStringLiteral("Rossi Mario                 Cel. 3331234567     ");
+    QStringList lines;
+    quint32 seme = 12345;
+    const auto caso = [&seme](int n) {
+        seme = seme * 1664525u + 1013904223u;
+        return int((seme >> 8) % quint32(n));
+    };
+    for (int i = 0; i < 20000; ++i) {
+        QString line = caso(4) == 0 ? quasi : QString();
+        const int length = caso(12);
+        for (int c = 0; c < length; ++c)
+            line += alfabeto.at(caso(caso(3) == 0 ? int(alfabeto.size()) : 4));
+        lines << line;
+    }
+    ElencoModel model;
+    mostra(model, lines);
+    QList<int> attese(lines.size());
+    std::iota(attese.begin(), attese.end(), 1);
+    std::stable_sort(attese.begin(), attese.end(), [&lines](int a, int b) {
+        return TextRules::lessSorted(lines.at(a - 1), lines.at(b - 1));
+    });
+    QList<int> positions;
+    for (int row = 0; row < model.count(); ++row)
+        positions.append(model.posizione(row));
+    QCOMPARE(positions, attese);
 }
 
 namespace {

@@ -100,13 +100,17 @@ VoceElenco voceElencoDaRecord(const char *record, int posizione)
 
 namespace {
 
-bool precede(const VoceElenco &a, const VoceElenco &b)
+// An object, not a function, so that the sort inlines it.
+struct Precede
 {
-    for (int i = 0; i < VoceElenco::kParti; ++i)
-        if (a.chiave[i] != b.chiave[i])
-            return a.chiave[i] < b.chiave[i];
-    return a.posizione < b.posizione;
-}
+    bool operator()(const VoceElenco &a, const VoceElenco &b) const
+    {
+        for (int i = 0; i < VoceElenco::kParti; ++i)
+            if (a.chiave[i] != b.chiave[i])
+                return a.chiave[i] < b.chiave[i];
+        return a.posizione < b.posizione;
+    }
+};
 
 unsigned carattere(const VoceElenco &v, int k)
 {
@@ -114,7 +118,7 @@ unsigned carattere(const VoceElenco &v, int k)
 }
 
 // Sorts [begin, end), whose entries agree in their first k characters, by
-// precede: a long range is first spread in place by its character k into
+// Precede: a long range is first spread in place by its character k into
 // 256 groups, each sorted the same way (a comparison sort of a million
 // entries of this size spends most of its time waiting for memory); a short
 // one is sorted outright.
@@ -122,7 +126,7 @@ void ordinaVoci(VoceElenco *begin, VoceElenco *end, int k)
 {
     constexpr std::ptrdiff_t kCorto = 512;
     if (end - begin < kCorto || k == VoceElenco::kCaratteri) {
-        std::sort(begin, end, precede);
+        std::sort(begin, end, Precede());
         return;
     }
     std::ptrdiff_t quanti[256] = {};

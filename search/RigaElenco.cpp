@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <limits>
 
 namespace {
@@ -77,29 +78,30 @@ int RigaElencoInto(const char *record, QChar *out)
 void InizioRigaElenco(const char *record, unsigned char *out, int n)
 {
     Q_ASSERT(n >= 0 && n <= kLarghezzaColonne);
-    // The labels' bytes, encoded once.
-    static const QByteArray etichette = [] {
-        QByteArray all;
-        for (const ColonnaRiga &c : kColonneRiga)
-            all += Cp1252::encode(c.etichetta.toString());
-        return all;
+    // The line of empty fields (labels and blanks), and where each column
+    // starts in it, made once: a record's line is that with its fields in.
+    struct Modello
+    {
+        unsigned char vuota[kLarghezzaColonne];
+        int inizio[std::size(kColonneRiga)];
+    };
+    static const Modello modello = [] {
+        Modello m;
+        unsigned char *p = m.vuota;
+        for (size_t i = 0; i < std::size(kColonneRiga); ++i) {
+            const ColonnaRiga &c = kColonneRiga[i];
+            const QByteArray etichetta = Cp1252::encode(c.etichetta.toString());
+            p = std::copy(etichetta.cbegin(), etichetta.cend(), p);
+            m.inizio[i] = int(p - m.vuota);
+            p = std::fill_n(p, c.larghezza, static_cast<unsigned char>(' '));
+        }
+        return m;
     }();
-    const char *etichetta = etichette.constData();
-    unsigned char *p = out;
-    unsigned char *const end = out + n;
-    for (const ColonnaRiga &c : kColonneRiga) {
-        const int l = qMin(int(c.etichetta.size()), int(end - p));
-        std::memcpy(p, etichetta, size_t(l));
-        etichetta += c.etichetta.size();
-        p += l;
-        const int larghezza = qMin(c.larghezza, int(end - p));
-        const Campo campo = campoRecord(record, c.campo);
-        const int k = qMin(campo.length, larghezza);
-        std::memcpy(p, campo.bytes, size_t(k));
-        std::memset(p + k, ' ', size_t(larghezza - k));
-        p += larghezza;
-        if (p == end)
-            return;
+    std::memcpy(out, modello.vuota, size_t(n));
+    for (size_t i = 0; i < std::size(kColonneRiga) && modello.inizio[i] < n; ++i) {
+        const Campo campo = campoRecord(record, kColonneRiga[i].campo);
+        const int k = qMin(qMin(campo.length, kColonneRiga[i].larghezza), n - modello.inizio[i]);
+        std::memcpy(out + modello.inizio[i], campo.bytes, size_t(k));
     }
 }
 

@@ -9,6 +9,7 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -250,27 +251,41 @@ constexpr qsizetype kCellCloseLength = qsizetype(sizeof(kCellClose) - 1);
 void appendDataRow(QByteArray &out, int row, const CellInto &cell, const CellBytes &bytes, QString &text)
 {
     const ByteEscapes &escapes = byteEscapes();
-    out.append("<tr>");
+    // Stored cells are written in place, in room for the longest a row of
+    // them can take (a stored text has at most 255 bytes): one resize per
+    // row instead of several per cell.
+    const qsizetype room = 4 + kCellsPerRow * (kCellOpenLength + 255 * escapes.longest + kCellCloseLength) + 5;
+    qsizetype at = out.size();
+    out.resize(at + room);
+    char *p = out.data() + at;
+    p = std::copy_n("<tr>", 4, p);
     for (int column = 1; column <= kCellsPerRow; ++column) {
         const char *stored = nullptr;
         int length = 0;
-        if (bytes && bytes(row, column, &stored, &length)) {
-            // Written in place, in room for the longest the cell can take.
-            const qsizetype at = out.size();
-            out.resize(at + kCellOpenLength + qsizetype(length) * escapes.longest + kCellCloseLength);
-            char *p = out.data() + at;
-            std::memcpy(p, kCellOpen, size_t(kCellOpenLength));
-            p = writeCellBytes(p + kCellOpenLength, stored, length, escapes);
-            std::memcpy(p, kCellClose, size_t(kCellCloseLength));
-            out.resize(p + kCellCloseLength - out.constData());
+        const bool isStored = bytes && bytes(row, column, &stored, &length);
+        if (isStored && length <= 255) {
+            p = std::copy_n(kCellOpen, kCellOpenLength, p);
+            p = writeCellBytes(p, stored, length, escapes);
+            p = std::copy_n(kCellClose, kCellCloseLength, p);
             continue;
         }
+        // A cell given as text (an edit may be of any length), or longer
+        // than the room kept, is appended.
+        out.resize(p - out.constData());
         out.append(kCellOpen, kCellOpenLength);
-        cell(row, column, text);
-        appendCellText(out, text);
+        if (isStored) {
+            appendCellBytes(out, stored, length);
+        } else {
+            cell(row, column, text);
+            appendCellText(out, text);
+        }
         out.append(kCellClose, kCellCloseLength);
+        at = out.size();
+        out.resize(at + room);
+        p = out.data() + at;
     }
-    out.append("</tr>");
+    p = std::copy_n("</tr>", 5, p);
+    out.resize(p - out.constData());
 }
 
 CellInto into(const CellSource &cell)

@@ -107,6 +107,13 @@ int TArchivio::NumeroSchede()
 
 QByteArray TArchivio::LeggiBlocco(int posizione, int count)
 {
+    QByteArray block;
+    LeggiBlocco(posizione, count, block);
+    return block;
+}
+
+void TArchivio::LeggiBlocco(int posizione, int count, QByteArray &block)
+{
     if (!m_file.isOpen() || FaultInjection::fails(FaultInjection::ArchiveRead))
         throw IoError(QStringLiteral("Lettura non riuscita."));
     if (posizione < 1 || count < 0)
@@ -114,7 +121,7 @@ QByteArray TArchivio::LeggiBlocco(int posizione, int count)
     const qint64 bytes = qint64(count) * TScheda::kSize;
     if (!m_file.seek(qint64(posizione - 1) * TScheda::kSize))
         throw IoError(SystemErrors::lastText());
-    QByteArray block(int(bytes), Qt::Uninitialized);
+    block.resize(bytes);
     qint64 done = 0;
     while (done < bytes) {
         const qint64 n = m_file.read(block.data() + done, bytes - done);
@@ -122,7 +129,6 @@ QByteArray TArchivio::LeggiBlocco(int posizione, int count)
             throw IoError(n < 0 ? SystemErrors::lastText() : QStringLiteral("Scheda incompleta."));
         done += n;
     }
-    return block;
 }
 
 TScheda TArchivio::LeggiScheda(int posizione)

@@ -70,6 +70,9 @@ public:
     TScheda LeggiScheda(int posizione);
     // Reads count records from posizione on in one call (for list windows).
     QByteArray LeggiBlocco(int posizione, int count);
+    // The same into into, whose room is reused: a pass over a large archive
+    // allocates nothing per block.
+    void LeggiBlocco(int posizione, int count, QByteArray &into);
     // Overwrites an existing record; a position past the end is refused.
     // With attesa, the record on disk must still be attesa (compared under
     // the lock), else nothing is written and SchedaModificata is thrown.

@@ -278,7 +278,10 @@ QString TfrmExpBiglietti::writeChosenFile()
         return path;
     }
     const QString path = SpreadsheetWriter::filePath();
-    SpreadsheetWriter::save(path, rows, cellInto, shown);
+    const SpreadsheetWriter::CellBytes cellBytes = [model](int row, int column, const char **bytes, int *length) {
+        return model->cellBytes(row, column, bytes, length);
+    };
+    SpreadsheetWriter::save(path, rows, cellInto, cellBytes, shown);
     return path;
 }
 

@@ -121,6 +121,22 @@ void RecordsModel::cellInto(int row, int column, QString &text) const
     Cp1252::decodeInto(slot + 1 + begin, end - begin, text.data());
 }
 
+bool RecordsModel::cellBytes(int row, int column, const char **bytes, int *length) const
+{
+    if (row < 0 || row >= m_rows || !validColumn(column) || column == colNum)
+        return false;
+    if (!m_edits.isEmpty() && m_edits.contains(qint64(row) * ColumnCount + column))
+        return false;
+    const char *record = this->record(row);
+    if (!record)
+        return false;
+    const int field = kColumns[column].field;
+    const char *slot = record + TScheda::offset(field);
+    *bytes = slot + 1;
+    *length = qMin(int(static_cast<unsigned char>(slot[0])), TScheda::capacity(field));
+    return true;
+}
+
 int RecordsModel::rowCount(const QModelIndex &parent) const
 {
     return parent.isValid() ? 0 : m_rows;

@@ -42,6 +42,10 @@ public:
     // The same into text, whose room is reused: the export asks for every
     // cell of a large archive and should not allocate for each.
     void cellInto(int row, int column, QString &text) const;
+    // The stored bytes of a cell (Windows-1252, untrimmed) when the grid
+    // shows them unedited: the export writes them without decoding. False
+    // for an edited cell, the row number, or a record that cannot be read.
+    bool cellBytes(int row, int column, const char **bytes, int *length) const;
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;

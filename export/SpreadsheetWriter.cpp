@@ -9,7 +9,9 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <array>
+#include <cstring>
 
 namespace SpreadsheetWriter {
 
@@ -80,11 +82,42 @@ constexpr std::array<bool, 256> plainCharacters()
 }
 constexpr std::array<bool, 256> kPlain = plainCharacters();
 
+// What each Windows-1252 byte of a cell becomes, when not itself: a blank,
+// an entity or a reference, length[b] bytes at text[b].
+struct ByteEscapes
+{
+    std::array<const char *, 256> text{};
+    std::array<unsigned char, 256> length{};
+    int longest = 1;
+};
+
+const ByteEscapes &byteEscapes();
+
 void appendReference(QByteArray &out, uint code)
 {
     out.append("&#");
     out.append(QByteArray::number(code));
     out.append(';');
+}
+
+// Writes the cell from its bytes at p, which has room for length bytes
+// times the longest escape; returns the end.
+char *writeCellBytes(char *p, const char *bytes, int length, const ByteEscapes &escapes)
+{
+    int begin = 0;
+    int end = length;
+    TextRules::trimBounds(bytes, &begin, &end);
+    for (int i = begin; i < end; ++i) {
+        const unsigned char b = static_cast<unsigned char>(bytes[i]);
+        const int n = escapes.length[b];
+        if (n == 0) {
+            *p++ = char(b);
+        } else {
+            std::memcpy(p, escapes.text[b], size_t(n));
+            p += n;
+        }
+    }
+    return p;
 }
 
 }
@@ -164,6 +197,45 @@ void appendCellText(QByteArray &out, QStringView text)
     }
 }
 
+namespace {
+
+const ByteEscapes &byteEscapes()
+{
+    // Each byte as appendCellText writes its character inside a cell.
+    static const ByteEscapes escapes = [] {
+        ByteEscapes e;
+        static QByteArray written[256];
+        for (int b = 0; b < 256; ++b) {
+            const char byte = char(b);
+            QByteArray out;
+            appendCellText(out, Cp1252::decode(&byte, 1));
+            // Alone, a blank or a control character is trimmed away; inside
+            // a cell it is a blank.
+            if (out.isEmpty())
+                out = " ";
+            if (out.size() == 1 && out.at(0) == byte)
+                continue;
+            written[b] = out;
+            e.text[size_t(b)] = written[b].constData();
+            e.length[size_t(b)] = static_cast<unsigned char>(out.size());
+            e.longest = qMax(e.longest, int(out.size()));
+        }
+        return e;
+    }();
+    return escapes;
+}
+
+}
+
+void appendCellBytes(QByteArray &out, const char *bytes, int length)
+{
+    const ByteEscapes &escapes = byteEscapes();
+    const qsizetype at = out.size();
+    out.resize(at + qsizetype(length) * escapes.longest);
+    char *end = writeCellBytes(out.data() + at, bytes, length, escapes);
+    out.resize(end - out.constData());
+}
+
 QByteArray cellText(const QString &text)
 {
     QByteArray out;
@@ -173,16 +245,47 @@ QByteArray cellText(const QString &text)
 
 namespace {
 
-void appendDataRow(QByteArray &out, int row, const CellInto &cell, QString &text)
+constexpr qsizetype kCellOpenLength = qsizetype(sizeof(kCellOpen) - 1);
+constexpr qsizetype kCellCloseLength = qsizetype(sizeof(kCellClose) - 1);
+
+void appendDataRow(QByteArray &out, int row, const CellInto &cell, const CellBytes &bytes, QString &text)
 {
-    out.append("<tr>");
+    const ByteEscapes &escapes = byteEscapes();
+    // Stored cells are written in place, in room for the longest a row of
+    // them can take (a stored text has at most 255 bytes): one resize per
+    // row instead of several per cell.
+    const qsizetype room = 4 + kCellsPerRow * (kCellOpenLength + 255 * escapes.longest + kCellCloseLength) + 5;
+    qsizetype at = out.size();
+    out.resize(at + room);
+    char *p = out.data() + at;
+    p = std::copy_n("<tr>", 4, p);
     for (int column = 1; column <= kCellsPerRow; ++column) {
-        out.append(kCellOpen, int(sizeof(kCellOpen) - 1));
-        cell(row, column, text);
-        appendCellText(out, text);
-        out.append(kCellClose, int(sizeof(kCellClose) - 1));
+        const char *stored = nullptr;
+        int length = 0;
+        const bool isStored = bytes && bytes(row, column, &stored, &length);
+        if (isStored && length <= 255) {
+            p = std::copy_n(kCellOpen, kCellOpenLength, p);
+            p = writeCellBytes(p, stored, length, escapes);
+            p = std::copy_n(kCellClose, kCellCloseLength, p);
+            continue;
+        }
+        // A cell given as text (an edit may be of any length), or longer
+        // than the room kept, is appended.
+        out.resize(p - out.constData());
+        out.append(kCellOpen, kCellOpenLength);
+        if (isStored) {
+            appendCellBytes(out, stored, length);
+        } else {
+            cell(row, column, text);
+            appendCellText(out, text);
+        }
+        out.append(kCellClose, kCellCloseLength);
+        at = out.size();
+        out.resize(at + room);
+        p = out.data() + at;
     }
-    out.append("</tr>");
+    p = std::copy_n("</tr>", 5, p);
+    out.resize(p - out.constData());
 }
 
 CellInto into(const CellSource &cell)
@@ -194,7 +297,8 @@ CellInto into(const CellSource &cell)
 // piece went where it goes.
 using Sink = std::function<bool(const QByteArray &piece)>;
 
-bool produce(int rowCount, const CellInto &cell, const Progress &progress, const Sink &sink)
+bool produce(int rowCount, const CellInto &cell, const CellBytes &bytes, const Progress &progress,
+             const Sink &sink)
 {
     // About a megabyte per piece: few writes, and little memory whatever
     // the number of rows.
@@ -205,7 +309,7 @@ bool produce(int rowCount, const CellInto &cell, const Progress &progress, const
     piece.append(headerRow());
     QString text;
     for (int row = 0; row < rowCount; ++row) {
-        appendDataRow(piece, row, cell, text);
+        appendDataRow(piece, row, cell, bytes, text);
         if (piece.size() >= kPiece) {
             if (!sink(piece))
                 return false;
@@ -228,7 +332,7 @@ bool produce(int rowCount, const CellInto &cell, const Progress &progress, const
 QByteArray document(int rowCount, const CellSource &cell, const Progress &progress)
 {
     QByteArray out;
-    produce(rowCount, into(cell), progress, [&out](const QByteArray &piece) {
+    produce(rowCount, into(cell), {}, progress, [&out](const QByteArray &piece) {
         out.append(piece);
         return true;
     });
@@ -242,6 +346,13 @@ void save(const QString &path, int rowCount, const CellSource &cell, const Progr
 
 void save(const QString &path, int rowCount, const CellInto &cell, const Progress &progress)
 {
+    save(path, rowCount, cell, {}, progress);
+}
+
+void save(const QString &path, int rowCount, const CellInto &cell, const CellBytes &bytes,
+          const Progress &progress)
+{
+    constexpr qint64 kWriteBackBytes = 16 << 20;
     QString error = QStringLiteral("Scrittura non riuscita");
     if (FaultInjection::fails(FaultInjection::ExportWrite))
         throw IoError(error);
@@ -255,7 +366,14 @@ void save(const QString &path, int rowCount, const CellInto &cell, const Progres
             }
             // A write may be cut short (a full disk, a size limit): carry on
             // until the system names the reason or the piece is written.
-            const bool whole = produce(rowCount, cell, progress, [&file, err](const QByteArray &piece) {
+            qint64 sinceWriteBack = 0;
+            const bool whole = produce(rowCount, cell, bytes, progress, [&](const QByteArray &piece) {
+                // A large export goes to the disk as it is made: the sync
+                // before the rename then waits for little.
+                if ((sinceWriteBack += piece.size()) >= kWriteBackBytes) {
+                    FileSystem::startWriteBack(file);
+                    sinceWriteBack = 0;
+                }
                 qint64 done = 0;
                 while (done < piece.size()) {
                     const qint64 n = file.write(piece.constData() + done, piece.size() - done);

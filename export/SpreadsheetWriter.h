@@ -29,12 +29,19 @@ QByteArray tail();
 // control characters, so that the file stays one line) as &#N;.
 QByteArray cellText(const QString &text);
 void appendCellText(QByteArray &out, QStringView text);
+// The same from a text's Windows-1252 bytes, without decoding them: what
+// appendCellText writes for the decoded text.
+void appendCellBytes(QByteArray &out, const char *bytes, int length);
 
 // cell(row, column) gives the text of grid column 1..13 of a row.
 using CellSource = std::function<QString(int row, int column)>;
 // The same filling text, whose room is kept from cell to cell: no
 // allocation per cell on a large archive.
 using CellInto = std::function<void(int row, int column, QString &text)>;
+// A cell's text as stored bytes in Windows-1252, when the source holds it
+// so: sets *bytes and *length and returns true. False sends the cell to the
+// text source instead. Spares decoding and encoding every cell.
+using CellBytes = std::function<bool(int row, int column, const char **bytes, int *length)>;
 // progress(rowsDone) is called now and then while rows are written.
 using Progress = std::function<void(int rowsDone)>;
 
@@ -46,4 +53,6 @@ QByteArray document(int rowCount, const CellSource &cell, const Progress &progre
 // whole, so that a failure leaves the previous file whole. Throws IoError.
 void save(const QString &path, int rowCount, const CellSource &cell, const Progress &progress = {});
 void save(const QString &path, int rowCount, const CellInto &cell, const Progress &progress = {});
+void save(const QString &path, int rowCount, const CellInto &cell, const CellBytes &bytes,
+          const Progress &progress = {});
 }

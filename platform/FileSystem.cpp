@@ -248,6 +248,15 @@ bool writeAtomicallyWith(const QString &path, const FileProducer &produce, QStri
     return publish(temporary, path, error);
 }
 
+void startWriteBack(QFile &file)
+{
+#ifdef Q_OS_LINUX
+    ::sync_file_range(file.handle(), 0, 0, SYNC_FILE_RANGE_WRITE);
+#else
+    Q_UNUSED(file);
+#endif
+}
+
 bool createEmpty(const QString &path, QString *error)
 {
     QFile file(path);

@@ -5,6 +5,8 @@
 
 #include <functional>
 
+class QFile;
+
 // File-system chores the program needs, in one place so that another
 // operating system only needs changes here. Failures come with an Italian
 // text of the system's reason.
@@ -41,6 +43,11 @@ bool writeAtomically(const QString &path, const QByteArray &content, QString *er
 // temporary file goes and path is left as it was.
 using FileProducer = std::function<bool(const QString &temporary, QString *error)>;
 bool writeAtomicallyWith(const QString &path, const FileProducer &produce, QString *error);
+// Starts writing to disk what has been written to file so far, without
+// waiting for it: a large file produced piece by piece then goes to the
+// disk while the rest is made, and the final flush has little left to do.
+// Only a hint; nothing fails.
+void startWriteBack(QFile &file);
 // Creates an empty file; fails when the name cannot be a file here or when
 // anything (a dangling link included) already has that name.
 bool createEmpty(const QString &path, QString *error);

@@ -15,14 +15,20 @@ class FonteRighe;
 class TotaleValori;
 
 // One line of a list window, by the record it is built from, with the start
-// of the line packed for sorting: the first 48 characters, each folded as
-// the sorted order folds it (a-z as A-Z) and packed so that comparing the
-// numbers compares the characters; a missing character counts as 0, below
-// any other. The position travels with the line so that a recall brings back
-// exactly that record, even when another record gives the same text.
+// of the line packed for sorting: the first 48 characters, one byte each,
+// the byte being the character's rank in the sorted order (a-z folded as
+// A-Z, then by UTF-16 code), so that comparing the numbers compares the
+// characters; a missing character counts as 0, below any other. Every
+// character of a line read from an archive is one of the code page's, which
+// has fewer than 255 ranks; the rest of a key after a character it lacks
+// (only lines given outright can hold one) is filled with 0xFF, so that keys
+// still never order two lines the wrong way round, only tie. The position
+// travels with the line so that a recall brings back exactly that record,
+// even when another record gives the same text.
 struct VoceElenco
 {
-    static constexpr int kParti = 12;
+    static constexpr int kCaratteri = 48;
+    static constexpr int kParti = kCaratteri / 8;
     quint64 chiave[kParti];
     int posizione;
 };
@@ -33,6 +39,9 @@ inline VoceElenco voceElenco(const QString &riga, int posizione)
 {
     return voceElenco(riga.constData(), int(riga.size()), posizione);
 }
+// The same straight from an encoded record (TScheda::kSize bytes), without
+// building its line.
+VoceElenco voceElencoDaRecord(const char *record, int posizione);
 
 // The lines of a list window, kept in the program's sorted order. Only the
 // positions are held; a line is built from fonte when it is wanted.

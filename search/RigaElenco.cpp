@@ -4,6 +4,8 @@
 #include "platform/TextRules.h"
 
 #include <algorithm>
+#include <cstring>
+#include <iterator>
 #include <limits>
 
 namespace {
@@ -71,6 +73,36 @@ int RigaElencoInto(const char *record, QChar *out)
         Cp1252::decodeInto(c.bytes, n, into);
         return n;
     });
+}
+
+void InizioRigaElenco(const char *record, unsigned char *out, int n)
+{
+    Q_ASSERT(n >= 0 && n <= kLarghezzaColonne);
+    // The line of empty fields (labels and blanks), and where each column
+    // starts in it, made once: a record's line is that with its fields in.
+    struct Modello
+    {
+        unsigned char vuota[kLarghezzaColonne];
+        int inizio[std::size(kColonneRiga)];
+    };
+    static const Modello modello = [] {
+        Modello m;
+        unsigned char *p = m.vuota;
+        for (size_t i = 0; i < std::size(kColonneRiga); ++i) {
+            const ColonnaRiga &c = kColonneRiga[i];
+            const QByteArray etichetta = Cp1252::encode(c.etichetta.toString());
+            p = std::copy(etichetta.cbegin(), etichetta.cend(), p);
+            m.inizio[i] = int(p - m.vuota);
+            p = std::fill_n(p, c.larghezza, static_cast<unsigned char>(' '));
+        }
+        return m;
+    }();
+    std::memcpy(out, modello.vuota, size_t(n));
+    for (size_t i = 0; i < std::size(kColonneRiga) && modello.inizio[i] < n; ++i) {
+        const Campo campo = campoRecord(record, kColonneRiga[i].campo);
+        const int k = qMin(qMin(campo.length, kColonneRiga[i].larghezza), n - modello.inizio[i]);
+        std::memcpy(out + modello.inizio[i], campo.bytes, size_t(k));
+    }
 }
 
 QString RigaElencoDaRecord(const char *record)

@@ -36,9 +36,14 @@ constexpr int larghezzaColonneRiga()
     return n;
 }
 inline constexpr int kInizioValoreRiga = larghezzaColonneRiga();
+inline constexpr int kLarghezzaColonne = kInizioValoreRiga - int(kEtichettaValore.size());
 
 // The line written into out, which must hold kRigaElencoMax characters;
 // returns its length. Spares an allocation when only a part of the line is
 // wanted. A stored value is at most 255 bytes long (its length byte).
 constexpr int kRigaElencoMax = kInizioValoreRiga + 256;
 int RigaElencoInto(const char *record, QChar *out);
+// The first n characters of the line (n at most kLarghezzaColonne, which
+// every line fills) as Windows-1252 bytes, straight from an encoded record: every
+// character of a line is one byte of the code page, the labels' too.
+void InizioRigaElenco(const char *record, unsigned char *out, int n);

@@ -24,6 +24,17 @@ class TestRecordsModel : public QObject
         return path;
     }
 
+    // The stored bytes the export would write for a cell, or a null array
+    // when it must ask for the cell's text.
+    static QByteArray bytesOf(const RecordsModel &model, int row, int column)
+    {
+        const char *bytes = nullptr;
+        int length = -1;
+        if (!model.cellBytes(row, column, &bytes, &length))
+            return QByteArray();
+        return QByteArray(bytes, length);
+    }
+
     static TScheda schedaNumero(int n)
     {
         TScheda s;
@@ -89,6 +100,13 @@ private slots:
         QCOMPARE(model.cell(5, RecordsModel::colNum), QStringLiteral("6"));
         QCOMPARE(model.cell(4, RecordsModel::colNote), QStringLiteral("nota 5"));
         QCOMPARE(model.cell(kRows - 1, RecordsModel::colNote), QStringLiteral("nota %1").arg(kRows));
+        // The export takes unedited cells as stored, edited ones as text.
+        QCOMPARE(bytesOf(model, 4, RecordsModel::colNote), QByteArray("nota 5"));
+        QCOMPARE(bytesOf(model, 5, RecordsModel::colNumX), QByteArray("6"));
+        QVERIFY(bytesOf(model, 5, RecordsModel::colNote).isNull());
+        QVERIFY(bytesOf(model, 6, RecordsModel::colPosto).isNull());
+        QCOMPARE(bytesOf(model, 6, RecordsModel::colNote), QByteArray("nota 7"));
+        QVERIFY(bytesOf(model, 5, RecordsModel::colNum).isNull());
         // The archive shown again starts from its own text.
         QVERIFY(model.showArchive(path, kRows));
         QCOMPARE(model.cell(5, RecordsModel::colNote), QStringLiteral("nota 6"));
@@ -109,6 +127,8 @@ private slots:
             QCOMPARE(model.cell(1, column), QString());
         QCOMPARE(model.cell(2, RecordsModel::colNote), QStringLiteral("a mano"));
         QCOMPARE(model.cell(2, RecordsModel::colNum), QString());
+        QVERIFY(bytesOf(model, 1, RecordsModel::colNote).isNull());
+        QCOMPARE(bytesOf(model, 0, RecordsModel::colNote), QByteArray("nota 1"));
     }
 
     void missingArchiveLeavesEmptyRows()

@@ -1,5 +1,6 @@
 #include "export/ExportFixture.h"
 #include "export/SpreadsheetWriter.h"
+#include "platform/Cp1252.h"
 #include "platform/Errors.h"
 #include "support/FileSizeLimit.h"
 #include "support/TempProgramFolder.h"
@@ -13,6 +14,7 @@ class TestSpreadsheetWriter : public QObject
 private slots:
     void cellText_data();
     void cellText();
+    void cellBytesAsText();
     void headAndHeaderRow();
     void documentOfEmptyRows();
     void documentPassesProgress();
@@ -48,6 +50,33 @@ void TestSpreadsheetWriter::cellText()
     QFETCH(QString, text);
     QFETCH(QByteArray, bytes);
     QCOMPARE(SpreadsheetWriter::cellText(text), bytes);
+    // The export writes stored cells from their bytes: the same output.
+    if (Cp1252::canEncodeAll(text)) {
+        const QByteArray stored = Cp1252::encode(text);
+        QByteArray out("x");
+        SpreadsheetWriter::appendCellBytes(out, stored.constData(), int(stored.size()));
+        QCOMPARE(out, "x" + bytes);
+    }
+}
+
+// Every byte of the code page, alone, at either end and inside a cell,
+// written from the bytes as from the decoded text.
+void TestSpreadsheetWriter::cellBytesAsText()
+{
+    for (int b = 0; b < 256; ++b) {
+        const char c = char(b);
+        for (const QByteArray &stored : {QByteArray(1, c), QByteArray(1, c) + "ab", "ab" + QByteArray(1, c),
+                                          "a" + QByteArray(1, c) + "b", QByteArray(3, c) + " x " + QByteArray(2, c)}) {
+            QByteArray fromBytes;
+            SpreadsheetWriter::appendCellBytes(fromBytes, stored.constData(), int(stored.size()));
+            QByteArray fromText;
+            SpreadsheetWriter::appendCellText(fromText, Cp1252::decode(stored));
+            QVERIFY2(fromBytes == fromText, qPrintable(QStringLiteral("byte %1 in \"%2\": %3 against %4")
+                                                       .arg(b).arg(QString::fromLatin1(stored.toHex()))
+                                                       .arg(QString::fromLatin1(fromBytes.toHex()))
+                                                       .arg(QString::fromLatin1(fromText.toHex()))));
+        }
+    }
 }
 
 void TestSpreadsheetWriter::headAndHeaderRow()

@@ -1,3 +1,4 @@
+#include "platform/Cp1252.h"
 #include "platform/Errors.h"
 #include "platform/TextRules.h"
 #include "search/ElencoSchede.h"
@@ -8,6 +9,8 @@
 #include "tests/search/SearchFixture.h"
 
 #include <QFile>
+#include <cstring>
+#include <numeric>
 #include <QTest>
 
 using SearchFixture::Voucher;
@@ -45,6 +48,10 @@ private slots:
     void colonne();
     void ordine_data();
     void ordine();
+    void ordineListaLunga();
+    void chiaveComeRiga();
+    void chiaveDaRecord_data();
+    void chiaveDaRecord();
     void rigaMostrata_data();
     void rigaMostrata();
     void trova_data();
@@ -185,6 +192,139 @@ void TestRigaElenco::ordine()
     for (int row = 0; row < model.count(); ++row)
         positions.append(model.posizione(row));
     QCOMPARE(positions, expectedPositions);
+}
+
+// A long list is sorted in groups by its characters before the groups are
+// sorted outright: the order must still be the lines' own, file order
+// among equal lines. Lines from a small alphabet, so that groups are large
+// and long runs of characters are shared; some alike past 48 characters.
+void TestRigaElenco::ordineListaLunga()
+{
+    const QString alfabeto = QStringLiteral("aAbB \u00E0\u00C0\u20AC\u0081\u2013zZ9_");
+    const QString quasi = QStringLiteral("Rossi Mario                 Cel. 3331234567     ");
+    QStringList lines;
+    quint32 seme = 12345;
+    const auto caso = [&seme](int n) {
+        seme = seme * 1664525u + 1013904223u;
+        return int((seme >> 8) % quint32(n));
+    };
+    for (int i = 0; i < 20000; ++i) {
+        QString line = caso(4) == 0 ? quasi : QString();
+        const int length = caso(12);
+        for (int c = 0; c < length; ++c)
+            line += alfabeto.at(caso(caso(3) == 0 ? int(alfabeto.size()) : 4));
+        lines << line;
+    }
+    ElencoModel model;
+    mostra(model, lines);
+    QList<int> attese(lines.size());
+    std::iota(attese.begin(), attese.end(), 1);
+    std::stable_sort(attese.begin(), attese.end(), [&lines](int a, int b) {
+        return TextRules::lessSorted(lines.at(a - 1), lines.at(b - 1));
+    });
+    QList<int> positions;
+    for (int row = 0; row < model.count(); ++row)
+        positions.append(model.posizione(row));
+    QCOMPARE(positions, attese);
+}
+
+namespace {
+
+int confrontaChiavi(const VoceElenco &a, const VoceElenco &b)
+{
+    for (int i = 0; i < VoceElenco::kParti; ++i)
+        if (a.chiave[i] != b.chiave[i])
+            return a.chiave[i] < b.chiave[i] ? -1 : 1;
+    return 0;
+}
+
+int segno(int n) { return n < 0 ? -1 : n > 0 ? 1 : 0; }
+
+}
+
+// The packed keys settle the order of most lines without the lines: they
+// must order every pair as the lines order, and may only tie lines that
+// are alike in their first 48 characters (or hold a character the code
+// page lacks). Every character of the code page, in lines short and long,
+// in either case, around characters outside the code page.
+void TestRigaElenco::chiaveComeRiga()
+{
+    QList<QChar> caratteri;
+    for (int b = 0; b < 256; ++b) {
+        const char byte = char(b);
+        caratteri.append(Cp1252::decode(&byte, 1).at(0));
+    }
+    const QList<QChar> fuori{QChar(0x0100), QChar(0x0153 + 1), QChar(0x2000), QChar(0x20AD), QChar(0xFFFD)};
+    caratteri += fuori;
+    const QString quasi = QStringLiteral("Rossi Mario                 Cel. 3331234567   ");
+    QStringList righe{QString(), QStringLiteral("A"), QStringLiteral("a"), quasi, quasi + QLatin1Char('x'),
+                      quasi + QStringLiteral("X") + QChar(0x2000)};
+    for (const QChar c : caratteri) {
+        righe << QString(c) << QStringLiteral("ab") + c << QStringLiteral("AB") + c + QStringLiteral("z")
+              << QString(c) + QString(c) + QStringLiteral("0") << quasi + c << quasi + QStringLiteral("x") + c;
+    }
+    QVector<VoceElenco> voci;
+    QStringList inizi;
+    QList<bool> dentro;
+    for (const QString &r : righe) {
+        voci.append(voceElenco(r, 0));
+        inizi.append(r.left(VoceElenco::kCaratteri));
+        dentro.append(Cp1252::canEncodeAll(inizi.last()));
+    }
+    for (int i = 0; i < righe.size(); ++i) {
+        for (int j = 0; j < righe.size(); ++j) {
+            const int chiavi = confrontaChiavi(voci.at(i), voci.at(j));
+            const int attese = segno(TextRules::compareSorted(righe.at(i), righe.at(j)));
+            const bool pari = chiavi == 0
+                              && (!dentro.at(i) || !dentro.at(j)
+                                  || TextRules::compareSorted(inizi.at(i), inizi.at(j)) == 0);
+            if (chiavi != attese && !pari)
+                QFAIL(qPrintable(QStringLiteral("\"%1\" against \"%2\": keys %3, lines %4")
+                                     .arg(righe.at(i), righe.at(j)).arg(chiavi).arg(attese)));
+        }
+    }
+}
+
+// The key read straight from a record's bytes is the key of its line. The
+// fields are written as raw bytes: another program may have stored control
+// characters, which the program itself never writes.
+void TestRigaElenco::chiaveDaRecord_data()
+{
+    QTest::addColumn<QByteArray>("dipendente");
+    QTest::addColumn<QByteArray>("cellulare");
+    QByteArray tutti;
+    for (int b = 0; b < 256; ++b)
+        tutti += char(b);
+    QTest::newRow("plain") << QByteArray("Rossi Mario") << QByteArray("333 1234567");
+    QTest::newRow("empty") << QByteArray() << QByteArray();
+    QTest::newRow("trimmed, controls inside kept")
+        << QByteArray(" \t\x01" "Bianchi\tAnna\r\n") << QByteArray(" 347\x7F\x00 ", 7);
+    QTest::newRow("cut at the column") << QByteArray(40, 'z') << QByteArray(30, '9');
+    QTest::newRow("accents and punctuation")
+        << Cp1252::encode(QStringLiteral("Nicol\u00F2 \u00C0ngelo \u0152uvre \u201Cx\u201D"))
+        << Cp1252::encode(QStringLiteral("\u20AC\u2013\u0081\u009D\u00FF"));
+    for (int from = 0; from < 256; from += 26)
+        QTest::newRow(qPrintable(QStringLiteral("bytes from %1").arg(from)))
+            << tutti.mid(from, 26) << tutti.mid(from + 13, 14);
+}
+
+void TestRigaElenco::chiaveDaRecord()
+{
+    QFETCH(QByteArray, dipendente);
+    QFETCH(QByteArray, cellulare);
+    QByteArray record = SearchFixture::scheda(Voucher{{}, {}, "12", "01/03/2024"}).encode();
+    for (const auto &[field, bytes] : {std::pair{int(TScheda::Dipendente), dipendente},
+                                       std::pair{int(TScheda::Cellulare), cellulare}}) {
+        char *slot = record.data() + TScheda::offset(field);
+        slot[0] = char(bytes.size());
+        std::memcpy(slot + 1, bytes.constData(), size_t(bytes.size()));
+    }
+    const QString riga = RigaElenco(TScheda::decode(record.constData()));
+    QCOMPARE(RigaElencoDaRecord(record.constData()), riga);
+    const VoceElenco daRecord = voceElencoDaRecord(record.constData(), 7);
+    const VoceElenco daRiga = voceElenco(riga, 7);
+    QCOMPARE(daRecord.posizione, 7);
+    QVERIFY(std::equal(std::begin(daRecord.chiave), std::end(daRecord.chiave), std::begin(daRiga.chiave)));
 }
 
 // Control characters stored by another program show as one blank each, so the

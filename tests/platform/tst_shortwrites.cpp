@@ -55,35 +55,17 @@ Writer writer(const QString &name, const TempProgramFolder &folder)
     const QString logo = LogoStore::fileFor(QStringLiteral("Mensa"), QStringLiteral("1"));
     if (name == QLatin1String("record append"))
         return {archive,
+                [=] { SchedeProva::accoda(archive, {record(1), record(2), record(3)}); },
                 [=] {
-                    TArchivio a;
-                    a.Apri(archive);
-                    for (int n = 1; n <= 3; ++n)
-                        a.AccodaScheda(record(n));
-                    a.Chiudi();
-                },
-                [=] {
-                    TArchivio a;
-                    a.Apri(archive);
-                    a.AccodaScheda(record(4));
-                    a.Chiudi();
+                    SchedeProva::accoda(archive, {record(4)});
                     return true;
                 },
                 3 * 1055 + 500};
     if (name == QLatin1String("record overwrite"))
         return {archive,
+                [=] { SchedeProva::accoda(archive, {record(1), record(2), record(3)}); },
                 [=] {
-                    TArchivio a;
-                    a.Apri(archive);
-                    for (int n = 1; n <= 3; ++n)
-                        a.AccodaScheda(record(n));
-                    a.Chiudi();
-                },
-                [=] {
-                    TArchivio a;
-                    a.Apri(archive);
-                    a.ScriviScheda(3, record(33, 250));
-                    a.Chiudi();
+                    SchedeProva::riscrivi(archive, 3, record(33, 250));
                     return true;
                 },
                 // The journal fits, the record in place is cut after 400 bytes.

@@ -90,7 +90,7 @@ private slots:
         s[TScheda::Note] = QStringLiteral("a\x01" "b\nc");
         SchedeProva::accoda(t.archivePath(), {s});
         QVERIFY(SchedeProva::scriviFile(t.folder.file(QStringLiteral("Mensa.ini")),
-                   "[Dati Buono]\r\nLuogo=Bar\tCentrale\x01\r\nCondizioni=Solo\x1Bpranzo\r\n"));
+                                        "[Dati Buono]\r\nLuogo=Bar\tCentrale\x01\r\nCondizioni=Solo\x1Bpranzo\r\n"));
         t.open();
         TfrmBiglietti *w = t.w;
         QCOMPARE(w->txtLuogo->text(), QStringLiteral("Bar Centrale"));

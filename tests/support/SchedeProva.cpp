@@ -8,6 +8,18 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 
+namespace {
+// The archive's bytes for these records, one after the other.
+QByteArray byte(const QList<TScheda> &schede)
+{
+    QByteArray out;
+    out.reserve(schede.size() * TScheda::kSize);
+    for (const TScheda &s : schede)
+        out += s.encode();
+    return out;
+}
+}
+
 namespace SchedeProva {
 
 TScheda scheda(std::initializer_list<Campo> campi)
@@ -59,15 +71,6 @@ TScheda inOrdine(const QStringList &campi)
     for (int f = 0; f < TScheda::FieldCount && f < campi.size(); ++f)
         s[f] = campi[f];
     return s;
-}
-
-QByteArray byte(const QList<TScheda> &schede)
-{
-    QByteArray out;
-    out.reserve(schede.size() * TScheda::kSize);
-    for (const TScheda &s : schede)
-        out += s.encode();
-    return out;
 }
 
 bool scriviArchivio(const QString &path, const QList<TScheda> &schede)

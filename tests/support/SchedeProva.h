@@ -28,8 +28,6 @@ QList<TScheda> complete(int count);
 // the missing ones are empty.
 TScheda inOrdine(const QStringList &campi);
 
-// The archive's bytes for these records, one after the other.
-QByteArray byte(const QList<TScheda> &schede);
 // Writes the archive at path with just these records, in one go.
 bool scriviArchivio(const QString &path, const QList<TScheda> &schede);
 // Appends the records through the archive, as the program does.

@@ -7,12 +7,12 @@
 #include "support/ScriptedUi.h"
 #include "support/TempProgramFolder.h"
 #include "support/TypeText.h"
+#include "support/SchedeProva.h"
 
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRandomGenerator>
 #include <QTest>
 
 namespace {
@@ -22,15 +22,6 @@ const QString kErroreLettura = QStringLiteral(
     "Si consiglia di reinstallare il software.");
 
 enum class Outcome { In, Wrong, ReadError };
-
-QByteArray randomBytes(int size, quint32 seed)
-{
-    QRandomGenerator rng(seed);
-    QByteArray bytes(size, Qt::Uninitialized);
-    for (char &b : bytes)
-        b = char(rng.bounded(256));
-    return bytes;
-}
 
 QByteArray hexOf(const QString &plain) { return CodificaPassword(plain).toLatin1(); }
 
@@ -57,8 +48,8 @@ private slots:
         const QByteArray good = hexOf(QStringLiteral("PASTO"));
         const QByteArray other = hexOf(QStringLiteral("ALTRA"));
         QTest::newRow("empty file") << QByteArray() << Outcome::Wrong;
-        QTest::newRow("random bytes") << randomBytes(5000, 1) << Outcome::Wrong;
-        QTest::newRow("2 MB of random bytes") << randomBytes(2 << 20, 2) << Outcome::Wrong;
+        QTest::newRow("random bytes") << SchedeProva::casuali(5000, 1) << Outcome::Wrong;
+        QTest::newRow("2 MB of random bytes") << SchedeProva::casuali(2 << 20, 2) << Outcome::Wrong;
         QTest::newRow("junk lines around the key")
             << everyByteLine() + "\r\n[Accesso]\r\n" + everyByteLine() + "\r\nValore=" + good + "\r\n"
                    + everyByteLine()

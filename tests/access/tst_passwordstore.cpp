@@ -3,6 +3,7 @@
 #include "platform/Cp1252.h"
 #include "platform/FileSystem.h"
 #include "support/TempProgramFolder.h"
+#include "support/SchedeProva.h"
 
 #include <QDir>
 #include <QTest>
@@ -14,12 +15,7 @@ void writeRaw(const QString &path, const QString &content)
     QVERIFY2(FileSystem::writeAtomically(path, Cp1252::encode(content), &error), qPrintable(error));
 }
 
-QString readRaw(const QString &path)
-{
-    QByteArray bytes;
-    FileSystem::readAll(path, &bytes);
-    return Cp1252::decode(bytes);
-}
+QString readRaw(const QString &path) { return Cp1252::decode(SchedeProva::contenuto(path)); }
 }
 
 class TestPasswordStore : public QObject

@@ -29,6 +29,7 @@
 #include "support/PageWindowsFixture.h"
 #include "support/ScriptedUi.h"
 #include "support/TempProgramFolder.h"
+#include "support/SchedeProva.h"
 
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
@@ -272,15 +273,10 @@ void tst_ScreenSizes::initTestCase()
          "Luca Bianchi", "7,50", "Bar Centrale", "Solo pranzo", "", "Sì"},
     };
     m_archive = TArchivio::pathFor(QStringLiteral("Mensa aziendale della sede centrale di Bologna"));
-    TArchivio archivio;
-    archivio.Apri(m_archive);
-    for (const auto &row : rows) {
-        TScheda s;
-        for (int f = 0; f < TScheda::FieldCount; ++f)
-            s[f] = QString::fromUtf8(row[f]);
-        archivio.AccodaScheda(s);
-    }
-    archivio.Chiudi();
+    QList<TScheda> schede;
+    for (const auto &row : rows)
+        schede.append(SchedeProva::inOrdine(QStringList(std::begin(row), std::end(row))));
+    SchedeProva::accoda(m_archive, schede);
     TArchivio::Crea(QStringLiteral("Mensa"));
 }
 

@@ -13,6 +13,7 @@
 #include "support/PageWindowsFixture.h"
 #include "support/ScriptedUi.h"
 #include "support/TempProgramFolder.h"
+#include "support/SchedeProva.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -213,14 +214,9 @@ void tst_Tastiera::workstationShortcuts()
 void tst_Tastiera::saveKeepsFocusOnCheckBox()
 {
     const QString path = TArchivio::pathFor(QStringLiteral("Mensa"));
-    TArchivio archivio;
-    archivio.Apri(path);
-    TScheda s;
-    for (int f = 0; f < TScheda::FieldCount; ++f)
-        s[f] = QStringLiteral("x");
-    s[TScheda::Incassato] = incassatoNo();
-    archivio.AccodaScheda(s);
-    archivio.Chiudi();
+    QStringList testi(TScheda::Incassato, QStringLiteral("x"));
+    testi.append(incassatoNo());
+    SchedeProva::accoda(path, {SchedeProva::inOrdine(testi)});
     TfrmBiglietti *ws = m_pages->windows().frmBiglietti;
     ws->lblFile->setText(path);
     ws->lblNome->setText(QStringLiteral("Mensa"));
@@ -232,9 +228,7 @@ void tst_Tastiera::saveKeepsFocusOnCheckBox()
     QTest::keyClick(ws->chkPagato, Qt::Key_S, Qt::ControlModifier);
     QCOMPARE(m_ui->lastText(), QStringLiteral("Le modifiche apportate alla scheda corrente sono state salvate in archivio."));
     QCOMPARE(QApplication::focusWidget(), ws->chkPagato);
-    archivio.Apri(path);
-    QCOMPARE(archivio.LeggiScheda(1)[TScheda::Incassato], incassatoSi());
-    archivio.Chiudi();
+    QCOMPARE(SchedeProva::leggiScheda(path, 1)[TScheda::Incassato], incassatoSi());
 }
 
 // The export, print and preview windows close through their own buttons only.
@@ -281,12 +275,7 @@ void tst_Tastiera::escapeLeavesWindowsOpen()
 void tst_Tastiera::escapeInExportEndsCellEditOnly()
 {
     const QString path = TArchivio::pathFor(QStringLiteral("Mensa"));
-    TArchivio archivio;
-    archivio.Apri(path);
-    TScheda s;
-    s[TScheda::Beneficiario] = QStringLiteral("Rossi");
-    archivio.AccodaScheda(s);
-    archivio.Chiudi();
+    SchedeProva::accoda(path, {SchedeProva::scheda({{TScheda::Beneficiario, QStringLiteral("Rossi")}})});
     TfrmBiglietti *ws = m_pages->windows().frmBiglietti;
     ws->lblFile->setText(path);
     ws->lblNome->setText(QStringLiteral("Mensa"));

@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "support/RecordPattern.h"
+#include "support/SchedeProva.h"
 
 int main(int argc, char **argv)
 {
@@ -21,11 +22,8 @@ int main(int argc, char **argv)
     const bool overwrite = args.size() > 4 && args.at(4) == QLatin1String("overwrite");
     try {
         for (int i = 1; i <= count; ++i) {
-            TScheda s;
-            s[TScheda::Dipendente] = tag;
-            s[TScheda::Numero] = QString::number(i);
-            s[TScheda::Note] = notePattern(tag, i);
-            s[TScheda::Incassato] = incassatoNo();
+            const TScheda s =
+                SchedeProva::numerata(i, {{TScheda::Dipendente, tag}, {TScheda::Note, notePattern(tag, i)}});
             TArchivio a;
             a.Apri(path);
             if (overwrite && a.NumeroSchede() > 0)

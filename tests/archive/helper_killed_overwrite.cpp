@@ -2,6 +2,7 @@
 // the process: it dies in the middle of writing the record in place, as on a
 // power cut, and leaves its overwrite journal behind.
 #include "archive/Archivio.h"
+#include "support/SchedeProva.h"
 
 #include <QCoreApplication>
 #include <csignal>
@@ -21,11 +22,10 @@ int main(int argc, char **argv)
     getrlimit(RLIMIT_FSIZE, &limit);
     limit.rlim_cur = args.at(3).toULongLong();
     setrlimit(RLIMIT_FSIZE, &limit);
-    TScheda s;
-    s[TScheda::Dipendente] = args.at(4);
-    s[TScheda::Numero] = QStringLiteral("99");
-    s[TScheda::Note] = QString(250, QLatin1Char('n'));
-    s[TScheda::Incassato] = incassatoNo();
+    const TScheda s = SchedeProva::scheda({{TScheda::Dipendente, args.at(4)},
+                                           {TScheda::Numero, QStringLiteral("99")},
+                                           {TScheda::Note, QString(250, QLatin1Char('n'))},
+                                           {TScheda::Incassato, incassatoNo()}});
     try {
         TArchivio a;
         a.Apri(args.at(1));

@@ -1,6 +1,7 @@
 #include "archive/Archivio.h"
 #include "platform/Errors.h"
 #include "support/TempProgramFolder.h"
+#include "support/SchedeProva.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,18 +12,8 @@
 namespace {
 TScheda scheda(const QString &name, const QString &numero = QString())
 {
-    TScheda s;
-    s[TScheda::Dipendente] = name;
-    s[TScheda::Numero] = numero;
-    s[TScheda::Incassato] = incassatoNo();
-    return s;
-}
-
-QByteArray bytesOf(const QString &path)
-{
-    QFile f(path);
-    f.open(QIODevice::ReadOnly);
-    return f.readAll();
+    return SchedeProva::scheda(
+        {{TScheda::Dipendente, name}, {TScheda::Numero, numero}, {TScheda::Incassato, incassatoNo()}});
 }
 }
 
@@ -133,11 +124,11 @@ private slots:
         for (int i = 1; i <= 5; ++i)
             a.AccodaScheda(scheda(QStringLiteral("N%1").arg(i)));
         a.Chiudi();
-        const QByteArray before = bytesOf(path);
+        const QByteArray before = SchedeProva::contenuto(path);
         a.Apri(path);
         a.ScriviScheda(3, scheda(QStringLiteral("Nuovo"), QStringLiteral("33")));
         a.Chiudi();
-        const QByteArray after = bytesOf(path);
+        const QByteArray after = SchedeProva::contenuto(path);
         QCOMPARE(after.size(), 5275);
         QCOMPARE(after.left(2110), before.left(2110));
         QCOMPARE(after.mid(3165), before.mid(3165));
@@ -215,7 +206,7 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(IoError, a.ScriviScheda(2, scheda(QStringLiteral("Bianchi"))));
         a.Chiudi();
         QCOMPARE(QFileInfo(path).size(), 1055);
-        QCOMPARE(TScheda::decode(bytesOf(path))[TScheda::Dipendente], QStringLiteral("Rossi"));
+        QCOMPARE(TScheda::decode(SchedeProva::contenuto(path))[TScheda::Dipendente], QStringLiteral("Rossi"));
     }
 
     // An archive name that is a link pointing nowhere: opening it must not

@@ -6,36 +6,14 @@
 #include "platform/Cp1252.h"
 #include "platform/Errors.h"
 #include "support/TempProgramFolder.h"
+#include "support/SchedeProva.h"
 
 #include <QBuffer>
 #include <QFile>
 #include <QImageWriter>
-#include <QRandomGenerator>
 #include <QTest>
 
 namespace {
-
-QByteArray readFile(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
-}
-
-QByteArray randomBytes(int size, quint32 seed)
-{
-    QRandomGenerator rng(seed);
-    QByteArray bytes(size, Qt::Uninitialized);
-    for (char &b : bytes)
-        b = char(rng.bounded(256));
-    return bytes;
-}
-
 QByteArray encodedPicture(const char *format)
 {
     QImage image(64, 48, QImage::Format_RGB32);
@@ -58,12 +36,10 @@ QByteArray pngClaimingHugeChunk()
 
 TScheda sample()
 {
-    TScheda s;
-    s[TScheda::Dipendente] = QStringLiteral("Rossi Maria");
-    s[TScheda::Numero] = QStringLiteral("42");
-    s[TScheda::Valore] = QStringLiteral("7,50");
-    s[TScheda::Incassato] = incassatoNo();
-    return s;
+    return SchedeProva::scheda({{TScheda::Dipendente, QStringLiteral("Rossi Maria")},
+                                {TScheda::Numero, QStringLiteral("42")},
+                                {TScheda::Valore, QStringLiteral("7,50")},
+                                {TScheda::Incassato, incassatoNo()}});
 }
 
 // The field decoded from a slot as a reader must see it: at most the
@@ -94,8 +70,8 @@ private slots:
         QFETCH(int, size);
         TempProgramFolder folder;
         const QString path = TArchivio::pathFor(QStringLiteral("Mensa"));
-        const QByteArray junk = randomBytes(size, quint32(size));
-        QVERIFY(writeFile(path, junk));
+        const QByteArray junk = SchedeProva::casuali(size, quint32(size));
+        QVERIFY(SchedeProva::scriviFile(path, junk));
         const int whole = size / TScheda::kSize;
 
         TArchivio archivio;
@@ -111,7 +87,7 @@ private slots:
         QCOMPARE(archivio.AccodaScheda(sample()), whole + 1);
         archivio.Chiudi();
 
-        const QByteArray after = readFile(path);
+        const QByteArray after = SchedeProva::contenuto(path);
         QCOMPARE(after.size(), qMax(size, (whole + 1) * TScheda::kSize));
         QCOMPARE(after.left(whole * TScheda::kSize), junk.left(whole * TScheda::kSize));
         QCOMPARE(after.mid(whole * TScheda::kSize, TScheda::kSize), sample().encode());
@@ -147,7 +123,7 @@ private slots:
         // A second record right after, so that bytes past the first one exist.
         const QByteArray file = record + QByteArray(TScheda::kSize, 'Z');
         const QString path = TArchivio::pathFor(QStringLiteral("Mensa"));
-        QVERIFY(writeFile(path, file));
+        QVERIFY(SchedeProva::scriviFile(path, file));
 
         TArchivio archivio;
         archivio.Apri(path);
@@ -180,7 +156,7 @@ private slots:
         }
         QVERIFY(next > 256 * 4);
         const QString path = TArchivio::pathFor(QStringLiteral("Mensa"));
-        QVERIFY(writeFile(path, record));
+        QVERIFY(SchedeProva::scriviFile(path, record));
 
         TArchivio archivio;
         archivio.Apri(path);
@@ -195,7 +171,7 @@ private slots:
         QCOMPARE(s[TScheda::Via].at(0x81 - 50), QChar(0x0081));
         archivio.ScriviScheda(1, s);
         archivio.Chiudi();
-        const QByteArray back = readFile(path);
+        const QByteArray back = SchedeProva::contenuto(path);
         for (int f = 0; f < TScheda::FieldCount; ++f) {
             const int offset = TScheda::offset(f);
             QByteArray expected = record.mid(offset, TScheda::capacity(f) + 1);
@@ -219,7 +195,7 @@ private slots:
             QTest::addRow("%s signature only", format) << whole.left(8) << QByteArray(format) << false;
         }
         QTest::newRow("png with a 2 GB chunk") << pngClaimingHugeChunk() << QByteArray("png") << false;
-        QTest::newRow("random") << randomBytes(4000, 17) << QByteArray("jpg") << false;
+        QTest::newRow("random") << SchedeProva::casuali(4000, 17) << QByteArray("jpg") << false;
         QTest::newRow("empty") << QByteArray() << QByteArray("bmp") << false;
     }
     // Picture data cut short is no picture, though the decoders would fill
@@ -239,7 +215,7 @@ private slots:
     {
         QTest::addColumn<QByteArray>("journal");
         const QByteArray record = sample().encode();
-        QTest::newRow("random bytes") << randomBytes(3000, 7);
+        QTest::newRow("random bytes") << SchedeProva::casuali(3000, 7);
         QTest::newRow("empty") << QByteArray();
         QTest::newRow("no newline") << QByteArray("1");
         QTest::newRow("bad checksum") << QByteArray("1\n") + record + "123";
@@ -258,15 +234,15 @@ private slots:
         QFETCH(QByteArray, journal);
         TempProgramFolder folder;
         const QString path = TArchivio::pathFor(QStringLiteral("Mensa"));
-        const QByteArray archive = randomBytes(2 * TScheda::kSize, 3);
-        QVERIFY(writeFile(path, archive));
-        QVERIFY(writeFile(path + QStringLiteral(".jnl"), journal));
+        const QByteArray archive = SchedeProva::casuali(2 * TScheda::kSize, 3);
+        QVERIFY(SchedeProva::scriviFile(path, archive));
+        QVERIFY(SchedeProva::scriviFile(path + QStringLiteral(".jnl"), journal));
 
         TArchivio archivio;
         archivio.Apri(path);
         QCOMPARE(archivio.NumeroSchede(), 2);
         archivio.Chiudi();
-        QCOMPARE(readFile(path), archive);
+        QCOMPARE(SchedeProva::contenuto(path), archive);
         QVERIFY(!QFile::exists(path + QStringLiteral(".jnl")));
     }
 
@@ -276,21 +252,21 @@ private slots:
     {
         TempProgramFolder folder;
         const QString path = TArchivio::pathFor(QStringLiteral("Mensa"));
-        const QByteArray archive = randomBytes(2 * TScheda::kSize, 3);
-        QVERIFY(writeFile(path, archive));
+        const QByteArray archive = SchedeProva::casuali(2 * TScheda::kSize, 3);
+        QVERIFY(SchedeProva::scriviFile(path, archive));
         OverwriteJournal journal;
         journal.archiveFileName = QStringLiteral("Mensa.eur");
         journal.archiveSize = archive.size();
         journal.posizione = 2;
         journal.before = archive.mid(TScheda::kSize);
         journal.after = sample().encode();
-        QVERIFY(writeFile(path + QStringLiteral(".jnl"), journal.encode()));
+        QVERIFY(SchedeProva::scriviFile(path + QStringLiteral(".jnl"), journal.encode()));
 
         TArchivio archivio;
         archivio.Apri(path);
         QCOMPARE(archivio.LeggiScheda(2), sample());
         archivio.Chiudi();
-        QCOMPARE(readFile(path).left(TScheda::kSize), archive.left(TScheda::kSize));
+        QCOMPARE(SchedeProva::contenuto(path).left(TScheda::kSize), archive.left(TScheda::kSize));
         QVERIFY(!QFile::exists(path + QStringLiteral(".jnl")));
     }
 };

@@ -7,6 +7,7 @@
 #include <QTest>
 
 #include "support/RecordPattern.h"
+#include "support/SchedeProva.h"
 
 // Two programs sharing one archive (over a network folder, say) append at
 // the same time: every voucher must survive, none may overwrite another.
@@ -28,17 +29,14 @@ private slots:
         QCOMPARE(first.exitCode(), 0);
         QCOMPARE(second.exitCode(), 0);
 
-        TArchivio a;
-        a.Apri(path);
-        QCOMPARE(a.NumeroSchede(), 2 * perProcess);
+        const QList<TScheda> schede = SchedeProva::leggiArchivio(path);
+        QCOMPARE(schede.size(), 2 * perProcess);
         QSet<QString> seen;
-        for (int n = 1; n <= a.NumeroSchede(); ++n) {
-            const TScheda s = a.LeggiScheda(n);
+        for (const TScheda &s : schede) {
             QCOMPARE(s[TScheda::Note], notePattern(s[TScheda::Dipendente], s[TScheda::Numero].toInt()));
             QCOMPARE(s[TScheda::Incassato], incassatoNo());
             seen.insert(s[TScheda::Dipendente] + QLatin1Char('#') + s[TScheda::Numero]);
         }
-        a.Chiudi();
         QCOMPARE(seen.size(), 2 * perProcess);
         for (int i = 1; i <= perProcess; ++i) {
             QVERIFY(seen.contains(QStringLiteral("A#%1").arg(i)));

@@ -4,27 +4,10 @@
 #include "platform/FaultInjection.h"
 #include "platform/IniProfile.h"
 #include "support/TempProgramFolder.h"
+#include "support/SchedeProva.h"
 
 #include <QFile>
 #include <QTest>
-
-namespace {
-QByteArray bytesOf(const QString &path)
-{
-    QFile f(path);
-    f.open(QIODevice::ReadOnly);
-    return f.readAll();
-}
-
-TScheda record(int n)
-{
-    TScheda s;
-    s[TScheda::Dipendente] = QStringLiteral("Dipendente %1").arg(n);
-    s[TScheda::Numero] = QString::number(n);
-    s[TScheda::Incassato] = incassatoNo();
-    return s;
-}
-}
 
 // Every file step can fail; whatever fails, the records that were whole
 // before stay whole.
@@ -55,10 +38,10 @@ private slots:
             TArchivio a;
             a.Apri(path);
             for (int n = 1; n <= 3; ++n)
-                a.AccodaScheda(record(n));
+                a.AccodaScheda(SchedeProva::numerata(n));
             a.Chiudi();
         }
-        const QByteArray before = bytesOf(path);
+        const QByteArray before = SchedeProva::contenuto(path);
 
         FaultInjection::arm(point);
         bool failed = false;
@@ -66,9 +49,9 @@ private slots:
             TArchivio a;
             a.Apri(path);
             if (action == QLatin1String("append")) {
-                a.AccodaScheda(record(4));
+                a.AccodaScheda(SchedeProva::numerata(4));
             } else if (action == QLatin1String("overwrite")) {
-                a.ScriviScheda(2, record(22));
+                a.ScriviScheda(2, SchedeProva::numerata(22));
             } else {
                 for (int n = 1; n <= a.NumeroSchede(); ++n)
                     a.LeggiScheda(n);
@@ -85,21 +68,21 @@ private slots:
                               && !(point == QLatin1String(FaultInjection::ArchiveSize) && action != QLatin1String("read"));
         QCOMPARE(failed, stepUsed);
 
-        const QByteArray after = bytesOf(path);
+        const QByteArray after = SchedeProva::contenuto(path);
         // The three records that were whole stay byte for byte as they were,
         // except the one an overwrite wrote before its action failed or ended.
         const bool written = !failed || point == QLatin1String(FaultInjection::ArchiveClose);
         for (int n = 0; n < 3; ++n) {
             const QByteArray is = after.mid(n * 1055, 1055);
             if (n == 1 && action == QLatin1String("overwrite") && written)
-                QCOMPARE(TScheda::decode(is), record(22));
+                QCOMPARE(TScheda::decode(is), SchedeProva::numerata(22));
             else
                 QCOMPARE(is, before.mid(n * 1055, 1055));
         }
         const bool appended = action == QLatin1String("append") && written;
         QCOMPARE(after.size(), (appended ? 4 : 3) * 1055);
         if (appended)
-            QCOMPARE(TScheda::decode(after.mid(3 * 1055)), record(4));
+            QCOMPARE(TScheda::decode(after.mid(3 * 1055)), SchedeProva::numerata(4));
     }
 
     void iniWriteFailureKeepsOldFile()
@@ -107,11 +90,11 @@ private slots:
         TempProgramFolder folder;
         const QString path = folder.file(QStringLiteral("Mensa.ini"));
         IniProfile::writeString(path, QStringLiteral("Dati Buono"), QStringLiteral("Valore"), QStringLiteral("7,50"));
-        const QByteArray before = bytesOf(path);
+        const QByteArray before = SchedeProva::contenuto(path);
         FaultInjection::arm(QString::fromLatin1(FaultInjection::IniWrite));
         QVERIFY_THROWS_EXCEPTION(IoError, IniProfile::writeString(path, QStringLiteral("Dati Buono"),
                                                                   QStringLiteral("Valore"), QStringLiteral("9,00")));
-        QCOMPARE(bytesOf(path), before);
+        QCOMPARE(SchedeProva::contenuto(path), before);
     }
 
     void logoWriteFailureKeepsOldLogo()
@@ -120,12 +103,13 @@ private slots:
         QImage red(10, 10, QImage::Format_RGB32);
         red.fill(Qt::red);
         QVERIFY(LogoStore::save(QStringLiteral("Mensa"), QStringLiteral("1"), red));
-        const QByteArray before = bytesOf(LogoStore::fileFor(QStringLiteral("Mensa"), QStringLiteral("1")));
+        const QString logo = LogoStore::fileFor(QStringLiteral("Mensa"), QStringLiteral("1"));
+        const QByteArray before = SchedeProva::contenuto(logo);
         FaultInjection::arm(QString::fromLatin1(FaultInjection::LogoWrite));
         QImage blue(10, 10, QImage::Format_RGB32);
         blue.fill(Qt::blue);
         QVERIFY(!LogoStore::save(QStringLiteral("Mensa"), QStringLiteral("1"), blue));
-        QCOMPARE(bytesOf(LogoStore::fileFor(QStringLiteral("Mensa"), QStringLiteral("1"))), before);
+        QCOMPARE(SchedeProva::contenuto(logo), before);
     }
 };
 

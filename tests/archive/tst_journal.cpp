@@ -4,6 +4,7 @@
 #include "platform/Errors.h"
 
 #include "support/SmallDisk.h"
+#include "support/SchedeProva.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -13,29 +14,17 @@
 #include <QTest>
 
 namespace {
-QByteArray bytesOf(const QString &path)
-{
-    QFile f(path);
-    f.open(QIODevice::ReadOnly);
-    return f.readAll();
-}
-
 TScheda record(const QString &who, int n)
 {
-    TScheda s;
-    s[TScheda::Dipendente] = QStringLiteral("%1 %2").arg(who).arg(n);
-    s[TScheda::Numero] = QString::number(n);
-    s[TScheda::Incassato] = incassatoNo();
-    return s;
+    return SchedeProva::numerata(n, {{TScheda::Dipendente, QStringLiteral("%1 %2").arg(who).arg(n)}});
 }
 
 void fill(const QString &path, const QString &who, int count)
 {
-    TArchivio a;
-    a.Apri(path);
+    QList<TScheda> schede;
     for (int n = 1; n <= count; ++n)
-        a.AccodaScheda(record(who, n));
-    a.Chiudi();
+        schede.append(record(who, n));
+    SchedeProva::accoda(path, schede);
 }
 
 // Record 3 of a four-record archive is being overwritten when the writer
@@ -59,9 +48,9 @@ private slots:
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("Mensa.eur"));
         fill(path, QStringLiteral("Mensa"), 4);
-        const QByteArray before = bytesOf(path);
+        const QByteArray before = SchedeProva::contenuto(path);
         QVERIFY(killMidOverwrite(path));
-        QVERIFY(bytesOf(path) != before);
+        QVERIFY(SchedeProva::contenuto(path) != before);
 
         TArchivio a;
         a.Apri(path);
@@ -99,18 +88,18 @@ private slots:
             QFile::remove(mensa);
             fill(mensa, QStringLiteral("Copia"), how == QLatin1String("shorter") ? 2 : how == QLatin1String("longer") ? 6 : 4);
         }
-        const QByteArray before = bytesOf(target);
+        const QByteArray before = SchedeProva::contenuto(target);
 
         TArchivio a;
         a.Apri(target);
         a.Chiudi();
-        QCOMPARE(bytesOf(target), before);
+        QCOMPARE(SchedeProva::contenuto(target), before);
         QVERIFY(!QFile::exists((target + QStringLiteral(".jnl"))));
         // Kept aside for whoever wants to look at it, never applied.
         QVERIFY(QFile::exists((target + QStringLiteral(".jnl.scartato"))));
         a.Apri(target);
         a.Chiudi();
-        QCOMPARE(bytesOf(target), before);
+        QCOMPARE(SchedeProva::contenuto(target), before);
     }
 
     // No journal can be written (a full disk, a folder where no new file can

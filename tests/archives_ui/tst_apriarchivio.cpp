@@ -8,6 +8,7 @@
 #include "support/ScriptedUi.h"
 #include "support/TempProgramFolder.h"
 #include "workstation/Biglietti.h"
+#include "support/SchedeProva.h"
 
 #include <QApplication>
 #include <QDir>
@@ -100,7 +101,7 @@ void TstApriArchivio::openFromStart()
 void TstApriArchivio::addArchives(const QStringList &names)
 {
     for (const QString &name : names)
-        writeFile(folder->file(name));
+        QVERIFY(SchedeProva::scriviFile(folder->file(name), QByteArray()));
 }
 
 void TstApriArchivio::emptyFolder_data()
@@ -114,8 +115,8 @@ void TstApriArchivio::emptyFolder()
 {
     QFETCH(bool, trash);
     // Neighbours that are not archives.
-    writeFile(folder->file(QStringLiteral("Mensa.ini")));
-    writeFile(folder->file(QStringLiteral("eur")));
+    QVERIFY(SchedeProva::scriviFile(folder->file(QStringLiteral("Mensa.ini")), QByteArray()));
+    QVERIFY(SchedeProva::scriviFile(folder->file(QStringLiteral("eur")), QByteArray()));
     openFromStart();
     QCOMPARE(lista->lstFiles->count(), 0);
     QCOMPARE(lista->lblCreati->text(), QStringLiteral("Sono stati creati 0 archivi."));
@@ -134,8 +135,8 @@ void TstApriArchivio::listOrderAndLook()
     addArchives({QStringLiteral("_x.eur"), QStringLiteral("zeta.eur"), QStringLiteral("beta.EUR"),
                  QStringLiteral("[q.eur"), QStringLiteral("Beta b.eur"), QStringLiteral("alfa2.eur"),
                  QStringLiteral("Alfa.eur"), QStringLiteral("Mensa.Eur")});
-    writeFile(folder->file(QStringLiteral("note.txt")));
-    writeFile(folder->file(QStringLiteral("vecchio.eur.bak")));
+    QVERIFY(SchedeProva::scriviFile(folder->file(QStringLiteral("note.txt")), QByteArray()));
+    QVERIFY(SchedeProva::scriviFile(folder->file(QStringLiteral("vecchio.eur.bak")), QByteArray()));
     QVERIFY(QDir(folder->path()).mkdir(QStringLiteral("x.eur")));
 
     openFromStart();
@@ -277,9 +278,9 @@ void TstApriArchivio::leaveAfterAnEarlierOpen()
 void TstApriArchivio::deleteConfirmed()
 {
     addArchives({QStringLiteral("Mensa.eur"), QStringLiteral("Cantiere.eur"), QStringLiteral("Alfa.eur")});
-    writeFile(folder->file(QStringLiteral("Mensa.ini")), "[Buono]\r\n");
+    QVERIFY(SchedeProva::scriviFile(folder->file(QStringLiteral("Mensa.ini")), "[Buono]\r\n"));
     QVERIFY(QDir(folder->path()).mkdir(QStringLiteral("Logo_Ditta")));
-    writeFile(folder->file(QStringLiteral("Logo_Ditta/Mensa_Foto_1.jpg")), "jpeg");
+    QVERIFY(SchedeProva::scriviFile(folder->file(QStringLiteral("Logo_Ditta/Mensa_Foto_1.jpg")), "jpeg"));
 
     openFromStart();
     QCOMPARE(lista->lblCreati->text(), QStringLiteral("Sono stati creati 3 archivi."));
@@ -294,8 +295,9 @@ void TstApriArchivio::deleteConfirmed()
     QCOMPARE(ui->boxes.at(1).kind, Ui::BoxKind::Information);
     QCOMPARE(ui->boxes.at(1).text, kEliminato);
     QVERIFY(!QFileInfo::exists(folder->file(QStringLiteral("Mensa.eur"))));
-    QCOMPARE(readFile(folder->file(QStringLiteral("Mensa.ini"))), QByteArray("[Buono]\r\n"));
-    QCOMPARE(readFile(folder->file(QStringLiteral("Logo_Ditta/Mensa_Foto_1.jpg"))), QByteArray("jpeg"));
+    QCOMPARE(SchedeProva::contenuto(folder->file(QStringLiteral("Mensa.ini")), "<missing>"), QByteArray("[Buono]\r\n"));
+    QCOMPARE(SchedeProva::contenuto(folder->file(QStringLiteral("Logo_Ditta/Mensa_Foto_1.jpg")), "<missing>"),
+             QByteArray("jpeg"));
 
     QCOMPARE(entries(lista->lstFiles), (QStringList{QStringLiteral("Alfa.eur"), QStringLiteral("Cantiere.eur")}));
     QCOMPARE(lista->lblCreati->text(), QStringLiteral("Sono stati creati 2 archivi."));

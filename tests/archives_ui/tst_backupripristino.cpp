@@ -75,7 +75,7 @@ void TestBackupRipristino::backupNowRestoreAndCopy()
     const QString chosen = w.lstBackup->topLevelItem(1)->data(0, Qt::UserRole).toString();
     w.cmdCopiaClick();
     QCOMPARE(ui.boxes.last().kind, Ui::BoxKind::Information);
-    QCOMPARE(contenutoFile(usb.filePath(QFileInfo(chosen).fileName())), contenutoFile(chosen));
+    QCOMPARE(SchedeProva::contenuto(usb.filePath(QFileInfo(chosen).fileName())), SchedeProva::contenuto(chosen));
     // Cancelled folder dialog: nothing.
     const int shown = ui.boxes.size();
     ui.folderAnswer.clear();
@@ -101,7 +101,7 @@ void TestBackupRipristino::importUnderANewNameAndRefusals()
     QCOMPARE(insiemeArchivio(QStringLiteral("Mensa (2)")).value(QStringLiteral("Mensa (2).eur")),
              a.value(QStringLiteral("Mensa.eur")));
 
-    scriviFile(usb.filePath(QStringLiteral("foto.zip")), casuali(3000, 5));
+    QVERIFY(SchedeProva::scriviFile(usb.filePath(QStringLiteral("foto.zip")), SchedeProva::casuali(3000, 5)));
     ui.fileAnswer = usb.filePath(QStringLiteral("foto.zip"));
     w.cmdImportaClick();
     QCOMPARE(ui.boxes.last().kind, Ui::BoxKind::Error);
@@ -135,14 +135,14 @@ void TestBackupRipristino::reachedFromStartAndArchiveList()
 void TestBackupRipristino::workstationCloseBacksUpOnlyAChangedArchive()
 {
     WorkstationTest t;
-    riempiArchivio(t.archivePath(), 3);
+    SchedeProva::accoda(t.archivePath(), SchedeProva::complete(3));
     t.open();
     t.w->close();
     QCOMPARE(Conservazione::elenco(kNome).size(), 0);
 
     t.open();
     // A bulk change made by any window through the archive layer.
-    TScheda s = leggiRecord(t.archivePath(), 2);
+    TScheda s = SchedeProva::leggiScheda(t.archivePath(), 2);
     s[TScheda::Incassato] = QStringLiteral("S\u00EC");
     {
         TArchivio a;

@@ -11,6 +11,7 @@
 #include "support/ScriptedUi.h"
 #include "support/TempProgramFolder.h"
 #include "platform/TextRules.h"
+#include "support/SchedeProva.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -33,14 +34,6 @@ const QString kCreato = QStringLiteral(
     "Il file relativo al nuovo archivio è stato creato con successo.\r\n\r\n"
     "E' ora possibile visualizzarlo nell'elenco degli archivi esistenti premendo il pulsante Emissione buoni.");
 const QString kNonCreato = QStringLiteral("Impossibile creare il file del nuovo archivio.\r\n\r\n");
-TScheda leggi(const QString &path, int n)
-{
-    TArchivio a;
-    a.Apri(path);
-    const TScheda s = a.LeggiScheda(n);
-    a.Chiudi();
-    return s;
-}
 const QString kRifiutati = QStringLiteral("\"*/:<>?\\\u00B0\u00C7\u00D1\u00E7\u00F1");
 }
 
@@ -261,7 +254,7 @@ void TstCreaArchivio::longNames()
     s[TScheda::Dipendente] = QStringLiteral("Bianchi");
     a.ScriviScheda(1, s);
     a.Chiudi();
-    QCOMPARE(leggi(path, 1)[TScheda::Dipendente], QStringLiteral("Bianchi"));
+    QCOMPARE(SchedeProva::leggiScheda(path, 1)[TScheda::Dipendente], QStringLiteral("Bianchi"));
     ScriviDatiBuono(FileDatiBuono(typed), DatiBuono{QStringLiteral("01/01/2026"), QString(), QString(), QString(), QString()});
     QCOMPARE(LeggiDatiBuono(FileDatiBuono(typed)).inizio, QStringLiteral("01/01/2026"));
     QImage logo(8, 8, QImage::Format_RGB32);
@@ -323,7 +316,7 @@ void TstCreaArchivio::apply()
 
     const QByteArray content(1055, 'r');
     if (!existing.isEmpty())
-        writeFile(folder->file(existing), content);
+        QVERIFY(SchedeProva::scriviFile(folder->file(existing), content));
     const QStringList before = folderContents(folder->path());
 
     openFromStart();
@@ -334,7 +327,7 @@ void TstCreaArchivio::apply()
     QCOMPARE(int(ui->boxes.first().kind), kind);
     QCOMPARE(ui->boxes.first().text, message);
     if (!existing.isEmpty())
-        QCOMPARE(readFile(folder->file(existing)), content);
+        QCOMPARE(SchedeProva::contenuto(folder->file(existing), "<missing>"), content);
 
     QStringList after = before;
     if (!created.isEmpty()) {

@@ -2,6 +2,7 @@
 // A program folder with one archive, its defaults file and its logos (plus a
 // logo of another archive that must never travel with it), and the means to
 // compare the whole set byte for byte.
+#include "support/SchedeProva.h"
 #include "support/TempProgramFolder.h"
 
 #include "archive/Archivio.h"
@@ -12,34 +13,10 @@
 #include <QDir>
 #include <QFile>
 #include <QMap>
-#include <QRandomGenerator>
 
 #include <zip.h>
 
 using FileSet = QMap<QString, QByteArray>;
-
-inline QByteArray casuali(qint64 n, quint32 seed)
-{
-    QRandomGenerator g(seed);
-    QByteArray b(n, Qt::Uninitialized);
-    for (qint64 i = 0; i < n; ++i)
-        b[i] = char(g.bounded(256));
-    return b;
-}
-
-inline QByteArray contenutoFile(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-inline void scriviFile(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        f.write(bytes);
-}
 
 // Everything of the archive nome in the program folder, by relative name.
 inline FileSet insiemeArchivio(const QString &nome)
@@ -49,11 +26,12 @@ inline FileSet insiemeArchivio(const QString &nome)
     for (const QString &f : {nome + QStringLiteral(".eur"), nome + QStringLiteral(".ini"),
                              nome + QStringLiteral(".eur.jnl")})
         if (QFileInfo::exists(p + f))
-            set.insert(f, contenutoFile(p + f));
+            set.insert(f, SchedeProva::contenuto(p + f));
     const QStringList logos = QDir(LogoStore::folder()).entryList({nome + QStringLiteral("_Foto_*.jpg")}, QDir::Files);
     for (const QString &l : logos)
         if (!NomiBackup::posizioneLogo(nome, l).isEmpty())
-            set.insert(QStringLiteral("Logo_Ditta/") + l, contenutoFile(LogoStore::folder() + QLatin1Char('/') + l));
+            set.insert(QStringLiteral("Logo_Ditta/") + l,
+                       SchedeProva::contenuto(LogoStore::folder() + QLatin1Char('/') + l));
     return set;
 }
 
@@ -64,7 +42,7 @@ inline void poniInsieme(const QString &nome, const FileSet &set)
     for (const QString &f : insiemeArchivio(nome).keys())
         QFile::remove(p + f);
     for (auto it = set.begin(); it != set.end(); ++it)
-        scriviFile(p + it.key(), it.value());
+        SchedeProva::scriviFile(p + it.key(), it.value());
 }
 
 // A state of the archive: records of random bytes (as far as a backup is
@@ -72,13 +50,13 @@ inline void poniInsieme(const QString &nome, const FileSet &set)
 inline FileSet statoDiProva(const QString &nome, int schede, int loghi, quint32 seed)
 {
     FileSet set;
-    set.insert(nome + QStringLiteral(".eur"), casuali(qint64(schede) * TScheda::kSize, seed));
+    set.insert(nome + QStringLiteral(".eur"), SchedeProva::casuali(qint64(schede) * TScheda::kSize, seed));
     set.insert(nome + QStringLiteral(".ini"),
                QByteArrayLiteral("[Dati Buono]\r\nInizio=01/09/2024\r\nValore=7,") + QByteArray::number(seed % 100)
                    + "\r\n");
     for (int i = 0; i < loghi; ++i)
         set.insert(QStringLiteral("Logo_Ditta/%1_Foto_%2.jpg").arg(nome).arg(seed % 7 + i * 3 + 1),
-                   casuali(2000 + i * 517, seed + i));
+                   SchedeProva::casuali(2000 + i * 517, seed + i));
     return set;
 }
 

@@ -80,8 +80,8 @@ void TestBackup::roundTripByteForByte()
     const FileSet a = statoDiProva(kNome, 300, 4, 11);
     poniInsieme(kNome, a);
     // Another archive whose name begins like this one, and a file that is no logo.
-    scriviFile(folder.file(QStringLiteral("Logo_Ditta/Mensa2_Foto_1.jpg")), "other");
-    scriviFile(folder.file(QStringLiteral("Logo_Ditta/Mensa_Foto_x.jpg")), "not a logo");
+    QVERIFY(SchedeProva::scriviFile(folder.file(QStringLiteral("Logo_Ditta/Mensa2_Foto_1.jpg")), "other"));
+    QVERIFY(SchedeProva::scriviFile(folder.file(QStringLiteral("Logo_Ditta/Mensa_Foto_x.jpg")), "not a logo"));
     const QString zip = backup();
     QVERIFY(!zip.isEmpty());
     QVERIFY(QFileInfo(zip).fileName().startsWith(kNome + QLatin1Char(' ')));
@@ -98,8 +98,9 @@ void TestBackup::roundTripByteForByte()
     QVERIFY(insiemeArchivio(kNome) != a);
     QVERIFY2(Ripristino::ripristina(zip, kNome, 20, &error), qPrintable(error));
     QCOMPARE(insiemeArchivio(kNome), a);
-    QCOMPARE(contenutoFile(folder.file(QStringLiteral("Logo_Ditta/Mensa2_Foto_1.jpg"))), QByteArray("other"));
-    QCOMPARE(contenutoFile(folder.file(QStringLiteral("Logo_Ditta/Mensa_Foto_x.jpg"))), QByteArray("not a logo"));
+    QCOMPARE(SchedeProva::contenuto(folder.file(QStringLiteral("Logo_Ditta/Mensa2_Foto_1.jpg"))), QByteArray("other"));
+    QCOMPARE(SchedeProva::contenuto(folder.file(QStringLiteral("Logo_Ditta/Mensa_Foto_x.jpg"))),
+             QByteArray("not a logo"));
     QVERIFY(!QFileInfo::exists(Ripristino::cartellaLavoro(kNome)));
 
     // The state before the restore was backed up first, and comes back too.
@@ -173,9 +174,11 @@ void TestBackup::retentionSetting()
 {
     TempProgramFolder folder;
     QCOMPARE(BackupAutomatico::conservati(), 20);
-    scriviFile(folder.file(QStringLiteral("Velmora.cfg")), "[Impostazioni]\r\nBackupConservati=5\r\n");
+    QVERIFY(SchedeProva::scriviFile(folder.file(QStringLiteral("Velmora.cfg")),
+                                    "[Impostazioni]\r\nBackupConservati=5\r\n"));
     QCOMPARE(BackupAutomatico::conservati(), 5);
-    scriviFile(folder.file(QStringLiteral("Velmora.cfg")), "[Impostazioni]\r\nBackupConservati=zero\r\n");
+    QVERIFY(SchedeProva::scriviFile(folder.file(QStringLiteral("Velmora.cfg")),
+                                    "[Impostazioni]\r\nBackupConservati=zero\r\n"));
     QCOMPARE(BackupAutomatico::conservati(), 20);
 }
 
@@ -346,7 +349,7 @@ void TestBackup::craftedZipsAreRefused()
     };
     const ZipEntry archivio{"Mensa.eur", eur};
     if (kind == QLatin1String("not a zip")) {
-        scriviFile(zip, casuali(5000, 1));
+        QVERIFY(SchedeProva::scriviFile(zip, SchedeProva::casuali(5000, 1)));
     } else if (kind == QLatin1String("no list of contents")) {
         QVERIFY(scriviZip(zip, {archivio}));
     } else if (kind == QLatin1String("parent folder name")) {
@@ -377,7 +380,7 @@ void TestBackup::craftedZipsAreRefused()
         // A stored archive entry whose sizes, in its local header and in the
         // central directory, are patched to nearly 4 GB.
         QVERIFY(withList({archivio}));
-        QByteArray bytes = contenutoFile(zip);
+        QByteArray bytes = SchedeProva::contenuto(zip);
         const QByteArray name("Mensa.eur");
         for (qsizetype at = bytes.indexOf("PK\x03\x04"); at >= 0; at = bytes.indexOf("PK\x03\x04", at + 4))
             if (bytes.mid(at + 30, name.size()) == name) {
@@ -389,15 +392,15 @@ void TestBackup::craftedZipsAreRefused()
                 sostituisci32(&bytes, at + 20, 0xFFFFFF00u);
                 sostituisci32(&bytes, at + 24, 0xFFFFFF00u);
             }
-        scriviFile(zip, bytes);
+        QVERIFY(SchedeProva::scriviFile(zip, bytes));
     } else if (kind == QLatin1String("truncated central directory")) {
-        const QByteArray bytes = contenutoFile(good);
+        const QByteArray bytes = SchedeProva::contenuto(good);
         const qsizetype cd = bytes.lastIndexOf("PK\x01\x02");
         QVERIFY(cd > 0);
-        scriviFile(zip, bytes.left(cd + 20) + bytes.right(22));
+        QVERIFY(SchedeProva::scriviFile(zip, bytes.left(cd + 20) + bytes.right(22)));
     } else if (kind == QLatin1String("cut in the middle")) {
-        const QByteArray bytes = contenutoFile(good);
-        scriviFile(zip, bytes.left(bytes.size() / 2));
+        const QByteArray bytes = SchedeProva::contenuto(good);
+        QVERIFY(SchedeProva::scriviFile(zip, bytes.left(bytes.size() / 2)));
     } else if (kind == QLatin1String("list names another archive's file")) {
         QVERIFY(withList({archivio, {"Altro.eur", eur}}));
     } else if (kind == QLatin1String("partial records")) {
@@ -427,7 +430,7 @@ void TestBackup::interruptedExtractionIsRemoved()
     const FileSet a = statoDiProva(kNome, 10, 1, 91);
     poniInsieme(kNome, a);
     // What an extraction cut off before its journal leaves.
-    scriviFile(Ripristino::cartellaLavoro(kNome) + QStringLiteral("/nuovo/Mensa.eur"), "half");
+    QVERIFY(SchedeProva::scriviFile(Ripristino::cartellaLavoro(kNome) + QStringLiteral("/nuovo/Mensa.eur"), "half"));
     QCOMPARE(Ripristino::completaInterrotti(), QStringList());
     QVERIFY(!QFileInfo::exists(Ripristino::cartellaLavoro(kNome)));
     QCOMPARE(insiemeArchivio(kNome), a);
@@ -452,7 +455,7 @@ void TestBackup::interruptedSwapIsFinished()
     g.vecchi = insiemeArchivio(kNome).keys();
     for (const ContenutoBackup::Voce &v : c.voci)
         g.nuovi << LetturaBackup::destinazione(c, v.nome, kNome);
-    scriviFile(work + QStringLiteral("/giornale"), g.encode());
+    QVERIFY(SchedeProva::scriviFile(work + QStringLiteral("/giornale"), g.encode()));
     QVERIFY(QDir().mkpath(work + QStringLiteral("/vecchio")));
     QVERIFY(QFile::rename(folder.file(QStringLiteral("Mensa.eur")), work + QStringLiteral("/vecchio/Mensa.eur")));
     QCOMPARE(Ripristino::completaInterrotti(), QStringList{kNome});

@@ -1,39 +1,21 @@
 #include "archive/Archivio.h"
 #include "core/RegoleScheda.h"
+#include "support/SchedeProva.h"
 
 #include <QTemporaryDir>
 #include <QTest>
 
 namespace {
-
 using Passo = RegoleScheda::Passo;
 using Esito = RegoleScheda::Esito;
 
 // A card that can be saved: every field filled.
 TScheda completa(const QString &numero = QStringLiteral("1"))
 {
-    TScheda s;
-    const char *const testi[] = {"Anna Neri", "Via Po 1", "Torino", "3331234567", "", "01/02/2026", "28/02/2026",
-                                 "Mensa Nord", "7,50", "Bar Centrale", "Non cedibile", "Nota"};
-    for (int f = 0; f < RegoleScheda::kCampiTesto; ++f)
-        s[f] = QString::fromUtf8(testi[f]);
-    s[TScheda::Numero] = numero;
+    TScheda s = SchedeProva::inOrdine({"Anna Neri", "Via Po 1", "Torino", "3331234567", numero, "01/02/2026",
+                                       "28/02/2026", "Mensa Nord", "7,50", "Bar Centrale", "Non cedibile", "Nota"});
     s[TScheda::Incassato] = incassatoNo();
     return s;
-}
-
-QString dipendenteIn(const QString &file, int posizione)
-{
-    TArchivio archivio;
-    archivio.Apri(file);
-    return archivio.LeggiScheda(posizione)[TScheda::Dipendente];
-}
-
-int schedeIn(const QString &file)
-{
-    TArchivio archivio;
-    archivio.Apri(file);
-    return archivio.NumeroSchede();
 }
 
 }
@@ -239,7 +221,7 @@ private slots:
         QCOMPARE(esito.doppione, 1);
         QCOMPARE(esito.posizione, 0);
         archivio.Chiudi();
-        QCOMPARE(schedeIn(file), 2);
+        QCOMPARE(SchedeProva::numeroSchede(file), 2);
 
         archivio.Apri(file);
         esito = RegoleScheda::salva(archivio, doppia, 0, nullptr, true);
@@ -260,10 +242,10 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(SchedaModificata, RegoleScheda::salva(archivio, tarda, 2, &attesa));
         archivio.Chiudi();
 
-        QCOMPARE(schedeIn(file), 3);
-        QCOMPARE(dipendenteIn(file, 1), QStringLiteral("Anna Neri"));
-        QCOMPARE(dipendenteIn(file, 2), QStringLiteral("Dario"));
-        QCOMPARE(dipendenteIn(file, 3), QStringLiteral("Carla"));
+        QCOMPARE(SchedeProva::numeroSchede(file), 3);
+        QCOMPARE(SchedeProva::leggiScheda(file, 1)[TScheda::Dipendente], QStringLiteral("Anna Neri"));
+        QCOMPARE(SchedeProva::leggiScheda(file, 2)[TScheda::Dipendente], QStringLiteral("Dario"));
+        QCOMPARE(SchedeProva::leggiScheda(file, 3)[TScheda::Dipendente], QStringLiteral("Carla"));
     }
 
     void messaggiSalvataggio()

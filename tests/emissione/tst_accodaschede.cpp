@@ -6,6 +6,7 @@
 #include "support/TempProgramFolder.h"
 #include "support/FileSizeLimit.h"
 #include "support/SmallDisk.h"
+#include "support/SchedeProva.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -44,24 +45,14 @@ PianoEmissione piano(int dipendenti, int quanti, int numeroSchede)
     return PianoEmissione(voci, c, numeroSchede);
 }
 
-QByteArray contenuto(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<non leggibile>");
-}
-
 // An archive of n records at path.
 void preparaArchivio(const QString &path, int n)
 {
-    TArchivio a;
-    a.Apri(path);
-    for (int i = 0; i < n; ++i) {
-        TScheda s;
-        s[TScheda::Dipendente] = QStringLiteral("Gi\u00E0 presente %1").arg(i);
-        s[TScheda::Numero] = QString::number(i + 1);
-        a.AccodaScheda(s);
-    }
-    a.Chiudi();
+    QList<TScheda> schede;
+    for (int i = 0; i < n; ++i)
+        schede.append(SchedeProva::scheda({{TScheda::Dipendente, QStringLiteral("Gi\u00E0 presente %1").arg(i)},
+                                           {TScheda::Numero, QString::number(i + 1)}}));
+    SchedeProva::accoda(path, schede);
 }
 }
 
@@ -120,7 +111,7 @@ void TestAccodaSchede::guastoVero()
         path = disco->path() + QStringLiteral("/a.eur");
     }
     preparaArchivio(path, 5);
-    const QByteArray prima = contenuto(path);
+    const QByteArray prima = SchedeProva::contenuto(path, "<non leggibile>");
     const PianoEmissione p = piano(schede / 10, 10, 5);
     QVERIFY(p.emettibile());
 
@@ -146,7 +137,7 @@ void TestAccodaSchede::guastoVero()
     QCOMPARE(errore, RegoleScheda::messaggioAccesso());
     QCOMPARE(a.NumeroSchede(), 5);
     a.Chiudi();
-    QCOMPARE(contenuto(path), prima);
+    QCOMPARE(SchedeProva::contenuto(path, "<non leggibile>"), prima);
 }
 
 // Cancelled after the first block: the file is cut back, nothing stays.
@@ -155,7 +146,7 @@ void TestAccodaSchede::annullatoNonScriveNulla()
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("a.eur"));
     preparaArchivio(path, 2);
-    const QByteArray prima = contenuto(path);
+    const QByteArray prima = SchedeProva::contenuto(path, "<non leggibile>");
     const PianoEmissione p = piano(100, 30, 2);
     TArchivio a;
     a.Apri(path);
@@ -163,7 +154,7 @@ void TestAccodaSchede::annullatoNonScriveNulla()
     QCOMPARE(a.AccodaSchede(p.schede(), 2, [&](int) { return ++chiamate < 2; }), 0);
     QCOMPARE(chiamate, 2);
     a.Chiudi();
-    QCOMPARE(contenuto(path), prima);
+    QCOMPARE(SchedeProva::contenuto(path, "<non leggibile>"), prima);
 }
 
 // Another workstation appended after the batch was numbered: nothing is
@@ -173,13 +164,13 @@ void TestAccodaSchede::archivioCambiato()
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("a.eur"));
     preparaArchivio(path, 4);
-    const QByteArray prima = contenuto(path);
+    const QByteArray prima = SchedeProva::contenuto(path, "<non leggibile>");
     const PianoEmissione p = piano(2, 2, 3);
     TArchivio a;
     a.Apri(path);
     QVERIFY_THROWS_EXCEPTION(ArchivioCambiato, a.AccodaSchede(p.schede(), p.numeroSchedeAtteso()));
     a.Chiudi();
-    QCOMPARE(contenuto(path), prima);
+    QCOMPARE(SchedeProva::contenuto(path, "<non leggibile>"), prima);
 }
 
 // Each voucher gets the archive's first logo, as a new card shows it; the
@@ -208,10 +199,11 @@ void TestAccodaSchede::logoPerOgniBuono()
     QCOMPARE(fatti.first(), 6);
     QCOMPARE(fatti.last(), 12);
     QVERIFY(!QFile::exists(LogoStore::fileFor(nome, QStringLiteral("2"))));
-    const QByteArray primo = contenuto(LogoStore::fileFor(nome, QStringLiteral("3")));
+    const QByteArray primo = SchedeProva::contenuto(LogoStore::fileFor(nome, QStringLiteral("3")), "<non leggibile>");
     QVERIFY(!primo.isEmpty());
     for (int posizione = 3; posizione <= 8; ++posizione) {
-        QCOMPARE(contenuto(LogoStore::fileFor(nome, QString::number(posizione))), primo);
+        QCOMPARE(SchedeProva::contenuto(LogoStore::fileFor(nome, QString::number(posizione)), "<non leggibile>"),
+                 primo);
         QImage letto;
         QVERIFY(LogoStore::load(nome, QString::number(posizione), &letto));
         QCOMPARE(letto.size(), QSize(40, 20));
@@ -223,11 +215,11 @@ void TestAccodaSchede::logoPerOgniBuono()
 
     // Cancelled before the append: no record, no logo.
     const PianoEmissione altro = piano(1, 1, 8);
-    const QByteArray prima = contenuto(path);
+    const QByteArray prima = SchedeProva::contenuto(path, "<non leggibile>");
     QCOMPARE(EmissioneMultipla::emetti(path, nome, altro, predefinito, [](int, int) { return false; })
                  .primaPosizione,
              0);
-    QCOMPARE(contenuto(path), prima);
+    QCOMPARE(SchedeProva::contenuto(path, "<non leggibile>"), prima);
     QVERIFY(!QFile::exists(LogoStore::fileFor(nome, QStringLiteral("9"))));
 }
 

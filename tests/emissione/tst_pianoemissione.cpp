@@ -2,6 +2,7 @@
 #include "core/RegoleScheda.h"
 #include "emissione/DipendentiArchivio.h"
 #include "emissione/PianoEmissione.h"
+#include "support/SchedeProva.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -167,12 +168,10 @@ void TestPianoEmissione::dipendentiDellArchivio()
     TArchivio archivio;
     archivio.Apri(dir.filePath(QStringLiteral("prova.eur")));
     auto scheda = [](const QString &nome, const QString &via) {
-        TScheda s;
-        s[TScheda::Dipendente] = nome;
-        s[TScheda::Via] = via;
-        s[TScheda::Citta] = QStringLiteral("Cesena");
-        s[TScheda::Beneficiario] = nome + QStringLiteral(" srl");
-        return s;
+        return SchedeProva::scheda({{TScheda::Dipendente, nome},
+                                    {TScheda::Via, via},
+                                    {TScheda::Citta, QStringLiteral("Cesena")},
+                                    {TScheda::Beneficiario, nome + QStringLiteral(" srl")}});
     };
     QByteArray molte;
     for (int i = 0; i < 100000; ++i)

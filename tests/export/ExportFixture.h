@@ -4,9 +4,9 @@
 #include "archive/Archivio.h"
 #include "archive/Scheda.h"
 #include "support/PageWindowsFixture.h"
+#include "support/SchedeProva.h"
 #include "workstation/Biglietti.h"
 
-#include <QFile>
 #include <QLabel>
 #include <QList>
 
@@ -56,32 +56,27 @@ inline QByteArray emptyRow() { return row(QList<QByteArray>(13, QByteArray())); 
 
 inline QByteArray tail() { return QByteArrayLiteral("</table></body></html>"); }
 
-inline TScheda scheda(const QStringList &fields)
-{
-    TScheda s;
-    for (int f = 0; f < TScheda::FieldCount && f < fields.size(); ++f)
-        s[f] = fields[f];
-    return s;
-}
-
 // Dipendente, Via, Citta, Cellulare, Numero, InizioValidita, FineValidita,
 // Beneficiario, Valore, Luogo, Condizioni, Note, Incassato.
 inline QList<TScheda> threeRecords()
 {
     return {
-        scheda({QStringLiteral("  Mario Rossi "), QStringLiteral("Via Roma 1"), QStringLiteral("Forlì"),
-                QStringLiteral("3331234567"), QStringLiteral("0001"), QStringLiteral("01/03/2024"),
-                QStringLiteral("31/03/2024"), QStringLiteral("Mario Rossi"), QStringLiteral("8,00"),
-                QStringLiteral("Trattoria \"Da Gino\""), QStringLiteral("No alcolici"),
-                QStringLiteral("pane < 2 & vino > 1"), QStringLiteral("S\u00EC")}),
-        scheda({QStringLiteral("Anna Bianchi"), QStringLiteral("Corso Italia 22"), QStringLiteral("Milano"),
-                QStringLiteral("3479876543"), QStringLiteral("0002"), QStringLiteral("01/03/2024"),
-                QStringLiteral("31/03/2024"), QStringLiteral("Luca Bianchi"), QStringLiteral("10,50"),
-                QStringLiteral("Bar Centrale"), QStringLiteral("Solo pranzo"), QStringLiteral("</td>"),
-                QStringLiteral("No")}),
-        scheda({QStringLiteral("Piero Verdi"), QString(), QString(), QString(), QStringLiteral("0003"),
-                QString(), QString(), QString(), QStringLiteral("7,00"), QString(), QString(), QString(),
-                QStringLiteral("No")}),
+        SchedeProva::inOrdine(
+            {QStringLiteral("  Mario Rossi "), QStringLiteral("Via Roma 1"), QStringLiteral("Forlì"),
+             QStringLiteral("3331234567"), QStringLiteral("0001"), QStringLiteral("01/03/2024"),
+             QStringLiteral("31/03/2024"), QStringLiteral("Mario Rossi"), QStringLiteral("8,00"),
+             QStringLiteral("Trattoria \"Da Gino\""), QStringLiteral("No alcolici"),
+             QStringLiteral("pane < 2 & vino > 1"), QStringLiteral("S\u00EC")}),
+        SchedeProva::inOrdine(
+            {QStringLiteral("Anna Bianchi"), QStringLiteral("Corso Italia 22"), QStringLiteral("Milano"),
+             QStringLiteral("3479876543"), QStringLiteral("0002"), QStringLiteral("01/03/2024"),
+             QStringLiteral("31/03/2024"), QStringLiteral("Luca Bianchi"), QStringLiteral("10,50"),
+             QStringLiteral("Bar Centrale"), QStringLiteral("Solo pranzo"), QStringLiteral("</td>"),
+             QStringLiteral("No")}),
+        SchedeProva::inOrdine(
+            {QStringLiteral("Piero Verdi"), QString(), QString(), QString(), QStringLiteral("0003"),
+             QString(), QString(), QString(), QStringLiteral("7,00"), QString(), QString(), QString(),
+             QStringLiteral("No")}),
     };
 }
 
@@ -102,27 +97,9 @@ inline QString makeArchive(const QString &name, const QList<TScheda> &records)
 {
     TArchivio::Crea(name);
     const QString path = TArchivio::pathFor(name);
-    TArchivio archivio;
-    archivio.Apri(path);
-    for (const TScheda &s : records)
-        archivio.AccodaScheda(s);
-    archivio.Chiudi();
+    SchedeProva::accoda(path, records);
     PageWindows::instance().frmBiglietti->lblFile->setText(path);
     return path;
-}
-
-inline QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QByteArray();
-    return file.readAll();
-}
-
-inline bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
 }

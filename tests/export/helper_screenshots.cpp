@@ -10,6 +10,7 @@
 #include "platform/LocaleSettings.h"
 #include "platform/ProgramFolder.h"
 #include "workstation/Biglietti.h"
+#include "support/SchedeProva.h"
 
 #include <QApplication>
 #include <QDir>
@@ -28,8 +29,6 @@ int main(int argc, char **argv)
 
     const QString archive = TArchivio::pathFor(QStringLiteral("Mensa"));
     QFile::remove(archive);
-    TArchivio archivio;
-    archivio.Apri(archive);
     const char *rows[][13] = {
         {"Mario Rossi", "Via Roma 1", "Forlì", "3331234567", "0001", "01/03/2024", "31/03/2024", "Mario Rossi",
          "8,00", "Trattoria Da Gino", "No alcolici", "pane < 2 & vino > 1", "Sì"},
@@ -38,13 +37,10 @@ int main(int argc, char **argv)
         {"Piero Verdi", "Via Verdi 3", "Bologna", "3201112223", "0003", "01/04/2024", "30/04/2024", "Piero Verdi",
          "7,00", "Mensa aziendale", "Un pasto al giorno", "consegnato a mano", "No"},
     };
-    for (const auto &row : rows) {
-        TScheda s;
-        for (int f = 0; f < TScheda::FieldCount; ++f)
-            s[f] = QString::fromUtf8(row[f]);
-        archivio.AccodaScheda(s);
-    }
-    archivio.Chiudi();
+    QList<TScheda> records;
+    for (const auto &row : rows)
+        records.append(SchedeProva::inOrdine(QStringList(std::begin(row), std::end(row))));
+    SchedeProva::accoda(archive, records);
     PageWindows::instance().frmBiglietti->lblFile->setText(archive);
 
     auto shoot = [&out](QWidget *w, const char *name) {

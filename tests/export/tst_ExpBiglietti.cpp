@@ -200,7 +200,7 @@ void TestExpBiglietti::emptyArchiveExport()
     for (int r = 0; r < 10; ++r)
         expected += emptyRow();
     expected += tail();
-    QCOMPARE(readFile(m_folder->file(kFile)), expected);
+    QCOMPARE(SchedeProva::contenuto(m_folder->file(kFile)), expected);
 }
 
 void TestExpBiglietti::threeRecordsExport()
@@ -211,7 +211,7 @@ void TestExpBiglietti::threeRecordsExport()
         w->grdRecords->scrollToBottom();
         clickExport(w);
     });
-    const QByteArray bytes = readFile(m_folder->file(kFile));
+    const QByteArray bytes = SchedeProva::contenuto(m_folder->file(kFile));
     QCOMPARE(bytes, head() + headerRow() + threeRows() + tail());
     QVERIFY(!bytes.contains('\r'));
     QVERIFY(!bytes.contains('\n'));
@@ -277,7 +277,7 @@ void TestExpBiglietti::typedTextIsExportedNotSaved()
         QCOMPARE(w->records->cell(2, RecordsModel::colNote), QStringLiteral("Consegnato a mano \u03A9 <b>"));
         clickExport(w);
     });
-    const QByteArray bytes = readFile(m_folder->file(kFile));
+    const QByteArray bytes = SchedeProva::contenuto(m_folder->file(kFile));
     QVERIFY(bytes.contains(row({"0003", "Piero Verdi", "", "", "", "", "", "", "7,00", "", "",
                                 "Consegnato a mano &#937; &lt;b&gt;", "S\xEC"})));
     // The archive keeps the record as it was.
@@ -300,7 +300,7 @@ void TestExpBiglietti::typingWhileExportingKeepsTheCell()
         // Still editing when the export icon is clicked.
         clickExport(w);
     });
-    QVERIFY(readFile(m_folder->file(kFile)).contains(cellOpen() + "9,99</td>"));
+    QVERIFY(SchedeProva::contenuto(m_folder->file(kFile)).contains(cellOpen() + "9,99</td>"));
 }
 
 void TestExpBiglietti::noOnFirstQuestionWritesNothing_data()
@@ -316,13 +316,13 @@ void TestExpBiglietti::noOnFirstQuestionWritesNothing()
     makeArchive(QStringLiteral("Mensa"), threeRecords());
     const QString file = m_folder->file(kFile);
     if (oldFile)
-        QVERIFY(writeFile(file, "earlier export"));
+        QVERIFY(SchedeProva::scriviFile(file, "earlier export"));
     m_ui->answer(Ui::Answer::No);
     withExportWindow(*m_ui, clickExport);
     QCOMPARE(m_ui->boxes.size(), 1);
     QCOMPARE(QFile::exists(file), oldFile);
     if (oldFile)
-        QCOMPARE(readFile(file), QByteArray("earlier export"));
+        QCOMPARE(SchedeProva::contenuto(file), QByteArray("earlier export"));
     QVERIFY(m_ui->openedUrls.isEmpty());
 }
 
@@ -369,11 +369,11 @@ void TestExpBiglietti::twoExportsInARow()
     withExportWindow(*m_ui, [this, &file](TfrmExpBiglietti *w) {
         typeInto(w, 0, RecordsModel::colNote, QStringLiteral("prima versione"));
         clickExport(w);
-        QVERIFY(readFile(file).contains("prima versione"));
+        QVERIFY(SchedeProva::contenuto(file).contains("prima versione"));
         typeInto(w, 0, RecordsModel::colNote, QStringLiteral("seconda"));
         clickExport(w);
     });
-    const QByteArray bytes = readFile(file);
+    const QByteArray bytes = SchedeProva::contenuto(file);
     QVERIFY(!bytes.contains("prima versione"));
     QVERIFY(bytes.contains(">seconda</td>"));
     QVERIFY(bytes.endsWith(tail()));
@@ -398,7 +398,7 @@ void TestExpBiglietti::failedWriteKeepsOldFile()
 {
     makeArchive(QStringLiteral("Mensa"), threeRecords());
     const QString file = m_folder->file(kFile);
-    QVERIFY(writeFile(file, "earlier export"));
+    QVERIFY(SchedeProva::scriviFile(file, "earlier export"));
     withExportWindow(*m_ui, [](TfrmExpBiglietti *w) {
         FileSizeLimit limit(1000);
         QVERIFY(limit.isActive());
@@ -407,7 +407,7 @@ void TestExpBiglietti::failedWriteKeepsOldFile()
     QCOMPARE(m_ui->boxes.size(), 2);
     QCOMPARE(m_ui->boxes[1].kind, Ui::BoxKind::Plain);
     QCOMPARE(m_ui->boxes[1].text, TfrmExpBiglietti::failureText());
-    QCOMPARE(readFile(file), QByteArray("earlier export"));
+    QCOMPARE(SchedeProva::contenuto(file), QByteArray("earlier export"));
     QCOMPARE(QDir(m_folder->path()).entryList({QStringLiteral("Buoni_Pasto*")}, QDir::Files),
              QStringList({kFile}));
 }
@@ -436,8 +436,8 @@ void TestExpBiglietti::workbookChoice()
     makeArchive(QStringLiteral("Mensa"), threeRecords());
     const QString xlsPath = m_folder->file(kFile);
     const QString xlsxPath = m_folder->file(QStringLiteral("Buoni_Pasto.xlsx"));
-    QVERIFY(writeFile(xlsPath, "earlier export"));
-    QVERIFY(writeFile(xlsxPath, "earlier workbook"));
+    QVERIFY(SchedeProva::scriviFile(xlsPath, "earlier export"));
+    QVERIFY(SchedeProva::scriviFile(xlsxPath, "earlier workbook"));
     m_ui->answer(first);
     withExportWindow(*m_ui, [xlsx, cut](TfrmExpBiglietti *w) {
         QCOMPARE(w->cboFormato->currentIndex(), 0);
@@ -455,14 +455,14 @@ void TestExpBiglietti::workbookChoice()
         QCOMPARE(m_ui->boxes[1].text, TfrmExpBiglietti::failureText());
     else
         QCOMPARE(m_ui->boxes[1].text, TfrmExpBiglietti::confirmOpenText());
-    QCOMPARE(readFile(xlsPath) == "earlier export", xlsFile == QLatin1String("old"));
-    QCOMPARE(readFile(xlsxPath) == "earlier workbook", xlsxFile == QLatin1String("old"));
+    QCOMPARE(SchedeProva::contenuto(xlsPath) == "earlier export", xlsFile == QLatin1String("old"));
+    QCOMPARE(SchedeProva::contenuto(xlsxPath) == "earlier workbook", xlsxFile == QLatin1String("old"));
     if (xlsxFile == QLatin1String("new")) {
-        QVERIFY(readFile(xlsxPath).startsWith("PK"));
+        QVERIFY(SchedeProva::contenuto(xlsxPath).startsWith("PK"));
         QCOMPARE(m_ui->openedUrls, QList<QUrl>({QUrl::fromLocalFile(xlsxPath)}));
     }
     if (xlsFile == QLatin1String("new"))
-        QVERIFY(readFile(xlsPath).startsWith(head()));
+        QVERIFY(SchedeProva::contenuto(xlsPath).startsWith(head()));
     QCOMPARE(QDir(m_folder->path()).entryList({QStringLiteral("*Buoni_Pasto*")}, QDir::Files | QDir::Hidden),
              QStringList({kFile, QStringLiteral("Buoni_Pasto.xlsx")}));
 }

@@ -6,6 +6,7 @@
 #include "export/XlsxParts.h"
 #include "support/ScriptedUi.h"
 #include "support/TempProgramFolder.h"
+#include "support/SchedeProva.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -149,12 +150,8 @@ void TestExportReadBack::initTestCase()
     m_folder = std::make_unique<TempProgramFolder>();
 
     QList<TScheda> records;
-    for (const QString &text : trickyTexts()) {
-        TScheda s;
-        for (int f = 0; f < TScheda::FieldCount; ++f)
-            s[f] = text;
-        records.append(s);
-    }
+    for (const QString &text : trickyTexts())
+        records.append(SchedeProva::inOrdine(QStringList(TScheda::FieldCount, text)));
     {
         PageWindowsFixture windows;
         ScriptedUi ui;
@@ -239,7 +236,7 @@ void TestExportReadBack::cellsReadBackAsTheirText()
     // Raw values: a number in the locale's decimal form, a date in its short date form.
     const QString dateForm = locale.startsWith(QLatin1String("en")) ? QStringLiteral("MM/dd/yyyy")
                                                                      : QStringLiteral("dd/MM/yyyy");
-    const QByteArray csv = readFile(csvPath);
+    const QByteArray csv = SchedeProva::contenuto(csvPath);
     QVERIFY2(!csv.isEmpty(), qPrintable(QStringLiteral("LibreOffice wrote nothing: ") + m_officeError));
     const QList<CsvRow> rows = parseCsv(QString::fromUtf8(csv));
     QCOMPARE(rows.size(), m_expected.size() + 1);

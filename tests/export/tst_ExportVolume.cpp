@@ -4,6 +4,7 @@
 #include "export/RecordsModel.h"
 #include "support/ScriptedUi.h"
 #include "support/TempProgramFolder.h"
+#include "support/SchedeProva.h"
 
 #include <QTableView>
 #include <QTest>
@@ -29,14 +30,14 @@ void TestExportVolume::hundredThousandRecords()
     // Written in one go rather than record by record, to keep the set-up short.
     const QString archive = TArchivio::pathFor(QStringLiteral("Grande"));
     {
-        QByteArray bytes;
-        bytes.reserve(qsizetype(kRecords) * TScheda::kSize);
+        QList<TScheda> records;
+        records.reserve(kRecords);
         TScheda s = threeRecords().at(0);
         for (int i = 1; i <= kRecords; ++i) {
             s[TScheda::Numero] = QString::number(i);
-            bytes += s.encode();
+            records.append(s);
         }
-        QVERIFY(writeFile(archive, bytes));
+        QVERIFY(SchedeProva::scriviArchivio(archive, records));
     }
     windows.windows().frmBiglietti->lblFile->setText(archive);
 
@@ -53,7 +54,7 @@ void TestExportVolume::hundredThousandRecords()
 
     QCOMPARE(ui.boxes.size(), 2);
     QCOMPARE(ui.boxes[1].kind, Ui::BoxKind::Confirmation);
-    const QByteArray bytes = readFile(folder.file(QStringLiteral("Buoni_Pasto.xls")));
+    const QByteArray bytes = SchedeProva::contenuto(folder.file(QStringLiteral("Buoni_Pasto.xls")));
     QCOMPARE(bytes.count("<tr>"), kRecords + 1);
     QVERIFY(bytes.endsWith(ExportFixture::cellOpen() + "S\xEC</td></tr></table></body></html>"));
 }

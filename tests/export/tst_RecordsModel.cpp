@@ -1,4 +1,5 @@
 #include "export/RecordsModel.h"
+#include "support/SchedeProva.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -16,12 +17,7 @@ class TestRecordsModel : public QObject
     QString archiveOf(const QList<TScheda> &schede)
     {
         const QString path = m_dir.filePath(QStringLiteral("Mensa.eur"));
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            return QString();
-        for (const TScheda &s : schede)
-            file.write(s.encode());
-        return path;
+        return SchedeProva::scriviArchivio(path, schede) ? path : QString();
     }
 
     // The stored bytes the export would write for a cell, or a null array
@@ -37,10 +33,8 @@ class TestRecordsModel : public QObject
 
     static TScheda schedaNumero(int n)
     {
-        TScheda s;
-        s[TScheda::Numero] = QString::number(n);
-        s[TScheda::Note] = QStringLiteral("nota %1").arg(n);
-        return s;
+        return SchedeProva::scheda(
+            {{TScheda::Numero, QString::number(n)}, {TScheda::Note, QStringLiteral("nota %1").arg(n)}});
     }
 
 private slots:

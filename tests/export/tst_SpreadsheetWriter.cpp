@@ -122,10 +122,10 @@ void TestSpreadsheetWriter::saveReplacesTheWholeFile()
         return QStringLiteral("riga %1 colonna %2 \u00E8 <a>").arg(row).arg(column);
     };
     SpreadsheetWriter::save(path, 5000, lungo);
-    QCOMPARE(ExportFixture::readFile(path), SpreadsheetWriter::document(5000, lungo));
+    QCOMPARE(SchedeProva::contenuto(path), SpreadsheetWriter::document(5000, lungo));
     const SpreadsheetWriter::CellSource corto = [](int, int) { return QStringLiteral("short"); };
     SpreadsheetWriter::save(path, 1, corto);
-    QCOMPARE(ExportFixture::readFile(path), SpreadsheetWriter::document(1, corto));
+    QCOMPARE(SchedeProva::contenuto(path), SpreadsheetWriter::document(1, corto));
     // No temporary file is left beside it.
     QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList({QStringLiteral("Buoni_Pasto.xls")}));
 }
@@ -143,7 +143,7 @@ void TestSpreadsheetWriter::failedSaveKeepsOldFile()
     QFETCH(int, limit);
     TempProgramFolder folder;
     const QString path = SpreadsheetWriter::filePath();
-    QVERIFY(ExportFixture::writeFile(path, "old export"));
+    QVERIFY(SchedeProva::scriviFile(path, "old export"));
     {
         FileSizeLimit sizeLimit(limit);
         QVERIFY(sizeLimit.isActive());
@@ -151,7 +151,7 @@ void TestSpreadsheetWriter::failedSaveKeepsOldFile()
             return QStringLiteral("n");
         }));
     }
-    QCOMPARE(ExportFixture::readFile(path), QByteArray("old export"));
+    QCOMPARE(SchedeProva::contenuto(path), QByteArray("old export"));
     QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList({QStringLiteral("Buoni_Pasto.xls")}));
 }
 

@@ -200,14 +200,14 @@ void TestWorkbookWriter::failedSaveKeepsOldFile()
     QFETCH(int, limit);
     TempProgramFolder folder;
     const QString path = WorkbookWriter::filePath();
-    QVERIFY(ExportFixture::writeFile(path, "old export"));
+    QVERIFY(SchedeProva::scriviFile(path, "old export"));
     const SpreadsheetWriter::CellSource cell = randomRows();
     {
         FileSizeLimit cap(limit);
         QVERIFY(cap.isActive());
         QVERIFY_THROWS_EXCEPTION(IoError, WorkbookWriter::save(path, kRandomRows, cell));
     }
-    QCOMPARE(ExportFixture::readFile(path), QByteArray("old export"));
+    QCOMPARE(SchedeProva::contenuto(path), QByteArray("old export"));
     QCOMPARE(folderFiles(folder), QStringList({QStringLiteral("Buoni_Pasto.xlsx")}));
 }
 
@@ -236,7 +236,7 @@ void TestWorkbookWriter::cutAnywhereFailsOrIsWhole()
     QFETCH(int, limit);
     TempProgramFolder folder;
     const QString path = WorkbookWriter::filePath();
-    QVERIFY(ExportFixture::writeFile(path, "old export"));
+    QVERIFY(SchedeProva::scriviFile(path, "old export"));
     bool saved = true;
     {
         FileSizeLimit cap(limit);
@@ -249,7 +249,7 @@ void TestWorkbookWriter::cutAnywhereFailsOrIsWhole()
     }
     QCOMPARE(folderFiles(folder), QStringList({QStringLiteral("Buoni_Pasto.xlsx")}));
     if (!saved) {
-        QCOMPARE(ExportFixture::readFile(path), QByteArray("old export"));
+        QCOMPARE(SchedeProva::contenuto(path), QByteArray("old export"));
         return;
     }
     // Saved: then every part is there and whole, to the last row.

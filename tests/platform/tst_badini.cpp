@@ -3,25 +3,13 @@
 #include "platform/Cp1252.h"
 #include "platform/IniProfile.h"
 #include "support/TempProgramFolder.h"
+#include "support/SchedeProva.h"
 
 #include <QFile>
 #include <QRandomGenerator>
 #include <QTest>
 
 namespace {
-
-bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 // Random bytes without line breaks, so that they stay on the lines they are put.
 QByteArray junkLine(int size, quint32 seed)
 {
@@ -97,7 +85,7 @@ private slots:
         QFETCH(QString, expected);
         TempProgramFolder folder;
         const QString path = folder.file(QStringLiteral("Mensa.ini"));
-        QVERIFY(writeFile(path, content));
+        QVERIFY(SchedeProva::scriviFile(path, content));
         QCOMPARE(IniProfile::readString(path, QStringLiteral("Dati Buono"), QStringLiteral("Valore")), expected);
     }
 
@@ -126,7 +114,7 @@ private slots:
         QByteArray content = "[Dati Buono]\r\nLuogo=" + stored + "\r\nValore=7,50";
         if (finalBreak)
             content += "\r\n";
-        QVERIFY(writeFile(path, content));
+        QVERIFY(SchedeProva::scriviFile(path, content));
         const QString luogo = IniProfile::readString(path, QStringLiteral("Dati Buono"), QStringLiteral("Luogo"));
         QCOMPARE(luogo.size(), IniProfile::kMaxValueLength);
         QCOMPARE(luogo, QString::fromLatin1(value.left(IniProfile::kMaxValueLength)));
@@ -141,11 +129,12 @@ private slots:
         TempProgramFolder folder;
         const QString path = folder.file(QStringLiteral("Mensa.ini"));
         const QByteArray junk = allByteValues();
-        QVERIFY(writeFile(path, junk + "\r\n[Dati Buono]\r\nValore=7,50\r\nValore=9,00\r\n" + junk));
+        QVERIFY(SchedeProva::scriviFile(path, junk + "\r\n[Dati Buono]\r\nValore=7,50\r\nValore=9,00\r\n" + junk));
         IniProfile::writeString(path, QStringLiteral("Dati Buono"), QStringLiteral("Valore"), QStringLiteral("8,00"));
         QCOMPARE(IniProfile::readString(path, QStringLiteral("Dati Buono"), QStringLiteral("Valore")),
                  QStringLiteral("8,00"));
-        QCOMPARE(readFile(path), junk + "\r\n[Dati Buono]\r\nValore=8,00\r\nValore=9,00\r\n" + junk + "\r\n");
+        QCOMPARE(SchedeProva::contenuto(path),
+                 junk + "\r\n[Dati Buono]\r\nValore=8,00\r\nValore=9,00\r\n" + junk + "\r\n");
     }
 
     // A file that is one unbroken run of junk gains the section at its end.
@@ -154,11 +143,11 @@ private slots:
         TempProgramFolder folder;
         const QString path = folder.file(QStringLiteral("Mensa.ini"));
         const QByteArray junk = junkLine(3000, 9);
-        QVERIFY(writeFile(path, junk));
+        QVERIFY(SchedeProva::scriviFile(path, junk));
         IniProfile::writeString(path, QStringLiteral("Dati Buono"), QStringLiteral("Valore"), QStringLiteral("8,00"));
         QCOMPARE(IniProfile::readString(path, QStringLiteral("Dati Buono"), QStringLiteral("Valore")),
                  QStringLiteral("8,00"));
-        QVERIFY(readFile(path).startsWith(junk + "\r\n"));
+        QVERIFY(SchedeProva::contenuto(path).startsWith(junk + "\r\n"));
     }
 };
 

@@ -1,26 +1,12 @@
 #include "platform/Cp1252.h"
 #include "platform/Errors.h"
 #include "platform/IniProfile.h"
+#include "support/SchedeProva.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
-
-namespace {
-QByteArray readBytes(const QString &path)
-{
-    QFile f(path);
-    f.open(QIODevice::ReadOnly);
-    return f.readAll();
-}
-void writeBytes(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
-}
 
 class TestIniProfile : public QObject
 {
@@ -80,19 +66,21 @@ private slots:
                                  {{QStringLiteral("Inizio"), QStringLiteral("01/09/2024")},
                                   {QStringLiteral("Scadenza"), QString()},
                                   {QStringLiteral("Luogo"), QStringLiteral("Citt\u00E0")}});
-        QCOMPARE(readBytes(path), QByteArray("[Dati Buono]\r\nInizio=01/09/2024\r\nScadenza=\r\nLuogo=Citt\xE0\r\n"));
+        QCOMPARE(SchedeProva::contenuto(path),
+                 QByteArray("[Dati Buono]\r\nInizio=01/09/2024\r\nScadenza=\r\nLuogo=Citt\xE0\r\n"));
     }
 
     void writeKeepsOtherLines()
     {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("x.ini"));
-        writeBytes(path, "; commento\n[Accesso]\nValore=AB\nAltro=1\n\n[Dati Buono]\nvalore=3\n");
+        QVERIFY(SchedeProva::scriviFile(path, "; commento\n[Accesso]\nValore=AB\nAltro=1\n\n[Dati Buono]\nvalore=3\n"));
         IniProfile::writeString(path, QStringLiteral("accesso"), QStringLiteral("VALORE"), QStringLiteral("CD"));
         IniProfile::writeString(path, QStringLiteral("Dati Buono"), QStringLiteral("Luogo"), QStringLiteral("Bar"));
         IniProfile::writeString(path, QStringLiteral("Nuova"), QStringLiteral("k"), QStringLiteral("v"));
-        QCOMPARE(readBytes(path), QByteArray("; commento\r\n[Accesso]\r\nVALORE=CD\r\nAltro=1\r\n\r\n"
-                                             "[Dati Buono]\r\nvalore=3\r\nLuogo=Bar\r\n\r\n[Nuova]\r\nk=v\r\n"));
+        QCOMPARE(SchedeProva::contenuto(path),
+                 QByteArray("; commento\r\n[Accesso]\r\nVALORE=CD\r\nAltro=1\r\n\r\n"
+                            "[Dati Buono]\r\nvalore=3\r\nLuogo=Bar\r\n\r\n[Nuova]\r\nk=v\r\n"));
         QCOMPARE(IniProfile::readString(path, QStringLiteral("ACCESSO"), QStringLiteral("valore")), QStringLiteral("CD"));
     }
 
@@ -118,11 +106,11 @@ private slots:
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("Mensa.ini"));
         const QByteArray before("[Dati Buono]\r\nLuogo=Bar\r\nCondizioni=Solo pranzo\r\n");
-        writeBytes(path, before);
+        QVERIFY(SchedeProva::scriviFile(path, before));
         QVERIFY_THROWS_EXCEPTION(IoError, IniProfile::writeStrings(path, QStringLiteral("Dati Buono"),
                                                                    {{QStringLiteral("Valore"), QStringLiteral("7,50")},
                                                                     {QStringLiteral("Luogo"), value}}));
-        QCOMPARE(readBytes(path), before);
+        QCOMPARE(SchedeProva::contenuto(path), before);
     }
 
     void failedWriteLeavesFileWhole()
@@ -135,10 +123,10 @@ private slots:
                                                                   QStringLiteral("c")));
         // A path through a regular file cannot be written either.
         const QString plain = dir.filePath(QStringLiteral("plain"));
-        writeBytes(plain, "x");
+        QVERIFY(SchedeProva::scriviFile(plain, "x"));
         QVERIFY_THROWS_EXCEPTION(IoError, IniProfile::writeString(plain + QStringLiteral("/y.ini"), QStringLiteral("A"),
                                                                   QStringLiteral("b"), QStringLiteral("c")));
-        QCOMPARE(readBytes(plain), QByteArray("x"));
+        QCOMPARE(SchedeProva::contenuto(plain), QByteArray("x"));
     }
 };
 

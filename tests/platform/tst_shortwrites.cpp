@@ -8,6 +8,7 @@
 #include "support/FileSizeLimit.h"
 #include "support/NoisePicture.h"
 #include "support/TempProgramFolder.h"
+#include "support/SchedeProva.h"
 
 #include <QDir>
 #include <QFile>
@@ -17,22 +18,9 @@
 #include <functional>
 
 namespace {
-
-QByteArray bytesOf(const QString &path)
-{
-    QFile f(path);
-    f.open(QIODevice::ReadOnly);
-    return f.readAll();
-}
-
 TScheda record(int n, int noteLength = 10)
 {
-    TScheda s;
-    s[TScheda::Dipendente] = QStringLiteral("Dipendente %1").arg(n);
-    s[TScheda::Numero] = QString::number(n);
-    s[TScheda::Note] = QString(noteLength, QLatin1Char('a' + n % 26));
-    s[TScheda::Incassato] = incassatoNo();
-    return s;
+    return SchedeProva::numerata(n, {{TScheda::Note, QString(noteLength, QLatin1Char('a' + n % 26))}});
 }
 
 // A picture whose JPEG is far larger than a few kilobytes.
@@ -67,35 +55,17 @@ Writer writer(const QString &name, const TempProgramFolder &folder)
     const QString logo = LogoStore::fileFor(QStringLiteral("Mensa"), QStringLiteral("1"));
     if (name == QLatin1String("record append"))
         return {archive,
+                [=] { SchedeProva::accoda(archive, {record(1), record(2), record(3)}); },
                 [=] {
-                    TArchivio a;
-                    a.Apri(archive);
-                    for (int n = 1; n <= 3; ++n)
-                        a.AccodaScheda(record(n));
-                    a.Chiudi();
-                },
-                [=] {
-                    TArchivio a;
-                    a.Apri(archive);
-                    a.AccodaScheda(record(4));
-                    a.Chiudi();
+                    SchedeProva::accoda(archive, {record(4)});
                     return true;
                 },
                 3 * 1055 + 500};
     if (name == QLatin1String("record overwrite"))
         return {archive,
+                [=] { SchedeProva::accoda(archive, {record(1), record(2), record(3)}); },
                 [=] {
-                    TArchivio a;
-                    a.Apri(archive);
-                    for (int n = 1; n <= 3; ++n)
-                        a.AccodaScheda(record(n));
-                    a.Chiudi();
-                },
-                [=] {
-                    TArchivio a;
-                    a.Apri(archive);
-                    a.ScriviScheda(3, record(33, 250));
-                    a.Chiudi();
+                    SchedeProva::riscrivi(archive, 3, record(33, 250));
                     return true;
                 },
                 // The journal fits, the record in place is cut after 400 bytes.
@@ -152,7 +122,7 @@ private slots:
         TempProgramFolder folder;
         const Writer w = writer(name, folder);
         w.writeOld();
-        const QByteArray before = bytesOf(w.file);
+        const QByteArray before = SchedeProva::contenuto(w.file);
         QVERIFY(!before.isEmpty());
         const QStringList filesBefore = filesIn(QFileInfo(w.file).path());
 
@@ -167,13 +137,13 @@ private slots:
             }
         }
         QVERIFY2(reported, "a cut write was taken for success");
-        QCOMPARE(bytesOf(w.file), before);
+        QCOMPARE(SchedeProva::contenuto(w.file), before);
         // No temporary or cut file is left behind.
         QCOMPARE(filesIn(QFileInfo(w.file).path()), filesBefore);
 
         // With room again the same write goes through whole.
         QVERIFY(w.writeNew());
-        QVERIFY(bytesOf(w.file) != before);
+        QVERIFY(SchedeProva::contenuto(w.file) != before);
     }
 };
 

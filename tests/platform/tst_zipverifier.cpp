@@ -1,4 +1,5 @@
 #include "platform/ZipVerifier.h"
+#include "support/SchedeProva.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -7,7 +8,6 @@
 #include <zip.h>
 
 namespace {
-
 // Two entries stored uncompressed, so that a damaged byte of their data is
 // found by the CRC alone.
 const QByteArray kFirst = QByteArray("<a>") + QByteArray(5000, 'x') + "</a>";
@@ -30,14 +30,7 @@ QByteArray soundArchive(const QString &path)
     }
     if (zip_close(z) != 0)
         return QByteArray();
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
+    return SchedeProva::contenuto(path);
 }
 
 }
@@ -85,7 +78,7 @@ void TestZipVerifier::damage()
         QVERIFY(start > 0);
         bytes[start + at] = 'y';
     }
-    QVERIFY(writeFile(path, bytes));
+    QVERIFY(SchedeProva::scriviFile(path, bytes));
     QString error;
     QCOMPARE(ZipVerifier().verify(path, &error), sound);
     QCOMPARE(error.isEmpty(), sound);

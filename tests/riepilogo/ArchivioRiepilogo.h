@@ -1,6 +1,6 @@
 #pragma once
 #include "archive/Archivio.h"
-#include "platform/FileSystem.h"
+#include "support/SchedeProva.h"
 
 #include <QString>
 
@@ -28,23 +28,20 @@ inline const Buono kBuoni[] = {
 
 inline QString scrivi()
 {
-    QByteArray content;
-    int n = 0;
+    QList<TScheda> schede;
     for (const Buono &b : kBuoni) {
-        TScheda s;
-        s[TScheda::Numero] = QString::number(++n);
-        s[TScheda::Dipendente] = QStringLiteral("Dip %1").arg(n);
-        s[TScheda::Luogo] = QString::fromUtf8(b.luogo);
-        s[TScheda::InizioValidita] = QString::fromUtf8(b.dal);
-        s[TScheda::FineValidita] = QString::fromUtf8(b.al);
-        s[TScheda::Valore] = QString::fromUtf8(b.valore);
-        s[TScheda::Incassato] = QString::fromUtf8(b.incassato);
-        content += s.encode();
+        const int n = schede.size() + 1;
+        schede.append(SchedeProva::scheda({{TScheda::Numero, QString::number(n)},
+                                           {TScheda::Dipendente, QStringLiteral("Dip %1").arg(n)},
+                                           {TScheda::Luogo, QString::fromUtf8(b.luogo)},
+                                           {TScheda::InizioValidita, QString::fromUtf8(b.dal)},
+                                           {TScheda::FineValidita, QString::fromUtf8(b.al)},
+                                           {TScheda::Valore, QString::fromUtf8(b.valore)},
+                                           {TScheda::Incassato, QString::fromUtf8(b.incassato)}}));
     }
     const QString path = TArchivio::pathFor(QStringLiteral("Mensa"));
-    QString error;
-    if (!FileSystem::writeAtomically(path, content, &error))
-        qFatal("%s", qPrintable(error));
+    if (!SchedeProva::scriviArchivio(path, schede))
+        qFatal("cannot write %s", qPrintable(path));
     return path;
 }
 

@@ -12,6 +12,7 @@
 #include "search/RiepDaPagare.h"
 #include "support/ScriptedUi.h"
 #include "workstation/Biglietti.h"
+#include "support/SchedeProva.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -44,22 +45,21 @@ int main(int argc, char **argv)
                             "Trattoria Da Gino"};
     const char *valori[] = {"7,50", "5,29", "8,00", "10,00", "6,50"};
     const QDate oggi = QDate::currentDate();
-    TArchivio archivio;
-    archivio.Apri(TArchivio::pathFor(QStringLiteral("Mensa")));
+    QList<TScheda> schede;
     for (int i = 0; i < 240; ++i) {
-        TScheda s;
         const QDate dal = oggi.addMonths(-(i % 12)).addDays(-(i % 20));
-        s[TScheda::Dipendente] = QStringLiteral("Dipendente %1").arg(i % 37, 2, 10, QLatin1Char('0'));
-        s[TScheda::Numero] = QString::number(i + 1);
-        s[TScheda::InizioValidita] = dal.toString(QStringLiteral("dd/MM/yyyy"));
-        s[TScheda::FineValidita] = dal.addDays(60 + i % 90).toString(QStringLiteral("dd/MM/yyyy"));
-        s[TScheda::Beneficiario] = s[TScheda::Dipendente];
-        s[TScheda::Valore] = QString::fromUtf8(valori[i % 5]);
-        s[TScheda::Luogo] = QString::fromUtf8(luoghi[(i * 7) % 4]);
-        s[TScheda::Incassato] = i % 3 ? QStringLiteral("No") : QString::fromUtf8("S\u00EC");
-        archivio.AccodaScheda(s);
+        const QString dipendente = QStringLiteral("Dipendente %1").arg(i % 37, 2, 10, QLatin1Char('0'));
+        schede.append(SchedeProva::scheda(
+            {{TScheda::Dipendente, dipendente},
+             {TScheda::Numero, QString::number(i + 1)},
+             {TScheda::InizioValidita, dal.toString(QStringLiteral("dd/MM/yyyy"))},
+             {TScheda::FineValidita, dal.addDays(60 + i % 90).toString(QStringLiteral("dd/MM/yyyy"))},
+             {TScheda::Beneficiario, dipendente},
+             {TScheda::Valore, QString::fromUtf8(valori[i % 5])},
+             {TScheda::Luogo, QString::fromUtf8(luoghi[(i * 7) % 4])},
+             {TScheda::Incassato, i % 3 ? QStringLiteral("No") : QString::fromUtf8("S\u00EC")}}));
     }
-    archivio.Chiudi();
+    SchedeProva::accoda(TArchivio::pathFor(QStringLiteral("Mensa")), schede);
 
     PageWindows::instance().createAll();
     TfrmBiglietti *w = PageWindows::instance().frmBiglietti;

@@ -1,6 +1,5 @@
 #include "app/PageWindows.h"
 #include "app/PictureButton.h"
-#include "platform/FileSystem.h"
 #include "platform/ProgramFolder.h"
 #include "platform/ReportPrinting.h"
 #include "platform/ZipVerifier.h"
@@ -13,6 +12,7 @@
 #include "tests/printing/PageProbe.h"
 #include "tests/riepilogo/ArchivioRiepilogo.h"
 #include "workstation/Biglietti.h"
+#include "support/SchedeProva.h"
 
 #include <QCheckBox>
 #include <QHeaderView>
@@ -208,9 +208,7 @@ void TestFinestraRiepilogo::esportaNeiDueFormati()
     QCOMPARE(m_ui->boxes.first().kind, Ui::BoxKind::Information);
     const QString xls = ProgramFolder::path() + EsportaRiepilogo::nomeXls();
     const QString xlsx = ProgramFolder::path() + EsportaRiepilogo::nomeXlsx();
-    QFile f(xls);
-    QVERIFY(f.open(QIODevice::ReadOnly));
-    const QByteArray html = f.readAll();
+    const QByteArray html = SchedeProva::contenuto(xls);
     QVERIFY(html.contains("<td style=\"font-weight: bold;\">Valore emesso</td>"));
     QVERIFY(html.contains("\x80 1.281,95"));  // the euro sign in Windows-1252
     QVERIFY(html.contains(">senza data<"));
@@ -245,20 +243,15 @@ void TestFinestraRiepilogo::pulsanteEAvvisoDellaPostazione()
     const struct { int giorni; const char *valore; const char *incassato; } buoni[] = {
         {-1, "7,50", "No"}, {10, "0,10", "No"}, {40, "9,00", "No"}, {5, "8,00", "S\u00EC"},
     };
-    QByteArray content;
-    for (const auto &b : buoni) {
-        TScheda s;
-        s[TScheda::FineValidita] = oggi.addDays(b.giorni).toString(QStringLiteral("dd/MM/yyyy"));
-        s[TScheda::Valore] = QString::fromUtf8(b.valore);
-        s[TScheda::Incassato] = QString::fromUtf8(b.incassato);
-        content += s.encode();
-    }
-    TScheda senzaData;
-    senzaData[TScheda::FineValidita] = QStringLiteral("domani");
-    senzaData[TScheda::Incassato] = QStringLiteral("No");
-    content += senzaData.encode();
-    QString error;
-    QVERIFY(FileSystem::writeAtomically(ws->lblFile->text(), content, &error));
+    QList<TScheda> schede;
+    for (const auto &b : buoni)
+        schede.append(
+            SchedeProva::scheda({{TScheda::FineValidita, oggi.addDays(b.giorni).toString(QStringLiteral("dd/MM/yyyy"))},
+                                 {TScheda::Valore, QString::fromUtf8(b.valore)},
+                                 {TScheda::Incassato, QString::fromUtf8(b.incassato)}}));
+    schede.append(SchedeProva::scheda(
+        {{TScheda::FineValidita, QStringLiteral("domani")}, {TScheda::Incassato, QStringLiteral("No")}}));
+    QVERIFY(SchedeProva::scriviArchivio(ws->lblFile->text(), schede));
 
     ws->show();
     QApplication::setActiveWindow(ws);

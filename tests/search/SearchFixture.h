@@ -1,7 +1,7 @@
 #pragma once
 #include "archive/Archivio.h"
 #include "archive/Scheda.h"
-#include "platform/FileSystem.h"
+#include "support/SchedeProva.h"
 
 #include <QByteArray>
 #include <QMetaType>
@@ -9,7 +9,9 @@
 #include <QPair>
 #include <QString>
 
-// Builds vouchers and archive files for the list-window tests.
+// The list-window tests' table rows: a voucher's fields in the order the
+// list line shows them, made into a record and an archive through
+// support/SchedeProva.h.
 namespace SearchFixture {
 
 struct Voucher
@@ -20,35 +22,26 @@ struct Voucher
 
 inline TScheda scheda(const Voucher &v)
 {
-    TScheda s;
-    s[TScheda::Dipendente] = v.dipendente;
-    s[TScheda::Cellulare] = v.cellulare;
-    s[TScheda::Numero] = v.numero;
-    s[TScheda::InizioValidita] = v.dal;
-    s[TScheda::FineValidita] = v.al;
-    s[TScheda::Beneficiario] = v.per;
-    s[TScheda::Valore] = v.valore;
-    s[TScheda::Incassato] = v.incassato;
-    s[TScheda::Via] = v.via;
-    s[TScheda::Citta] = v.citta;
-    s[TScheda::Condizioni] = v.condizioni;
-    s[TScheda::Note] = v.note;
-    return s;
+    return SchedeProva::scheda({{TScheda::Dipendente, v.dipendente},
+                                {TScheda::Cellulare, v.cellulare},
+                                {TScheda::Numero, v.numero},
+                                {TScheda::InizioValidita, v.dal},
+                                {TScheda::FineValidita, v.al},
+                                {TScheda::Beneficiario, v.per},
+                                {TScheda::Valore, v.valore},
+                                {TScheda::Incassato, v.incassato},
+                                {TScheda::Via, v.via},
+                                {TScheda::Citta, v.citta},
+                                {TScheda::Condizioni, v.condizioni},
+                                {TScheda::Note, v.note}});
 }
 
 // Writes the archive name.eur in the program folder with the records in
 // order; returns its path.
 inline QString writeArchive(const QString &name, const QList<TScheda> &records)
 {
-    QByteArray content;
-    content.reserve(records.size() * TScheda::kSize);
-    for (const TScheda &s : records)
-        content += s.encode();
     const QString path = TArchivio::pathFor(name);
-    QString error;
-    if (!FileSystem::writeAtomically(path, content, &error))
-        return QString();
-    return path;
+    return SchedeProva::scriviArchivio(path, records) ? path : QString();
 }
 
 }

@@ -2,13 +2,13 @@
 // helper_elenco_immagini <folder>  (run with QT_QPA_PLATFORM=offscreen).
 #include "app/PageWindows.h"
 #include "archive/Archivio.h"
-#include "platform/FileSystem.h"
 #include "platform/LocaleSettings.h"
 #include "platform/ProgramFolder.h"
 #include "search/ListaSchede.h"
 #include "search/RiepDaPagare.h"
 #include "search/TrovaBiglietti.h"
 #include "workstation/Biglietti.h"
+#include "support/SchedeProva.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -29,24 +29,22 @@ int main(int argc, char **argv)
                            "Romano Chiara", "Colombo Davide", "Ricci Francesca", "Marino Alessandro",
                            "Greco Sofia", "Bruno Lorenzo", "Gallo Martina", "Conti Matteo", "De Luca Giulia",
                            "Mancini Andrea", "Costa Elena", "Giordano Simone", "Rizzo Sara", "Lombardi Paolo"};
-    QByteArray content;
-    int i = 0;
+    QList<TScheda> schede;
     for (const char *name : names) {
-        TScheda s;
-        s[TScheda::Dipendente] = QString::fromUtf8(name);
-        s[TScheda::Cellulare] = QStringLiteral("33%1").arg(40012345 + i * 1111, 8, 10, QLatin1Char('0'));
-        s[TScheda::Numero] = QString::number(100 + i);
-        s[TScheda::InizioValidita] = QStringLiteral("01/%1/2024").arg(1 + i % 12, 2, 10, QLatin1Char('0'));
-        s[TScheda::FineValidita] = QStringLiteral("28/%1/2024").arg(1 + i % 12, 2, 10, QLatin1Char('0'));
-        s[TScheda::Beneficiario] = i % 2 ? QStringLiteral("Mensa aziendale") : QStringLiteral("Bar Sport");
-        s[TScheda::Valore] = i % 3 ? QStringLiteral("7,50") : QStringLiteral("10,00");
-        s[TScheda::Incassato] = i % 4 == 0 ? QStringLiteral("S\u00EC") : QStringLiteral("No");
-        content += s.encode();
-        ++i;
+        const int i = int(schede.size());
+        const QString mese = QString::number(1 + i % 12).rightJustified(2, QLatin1Char('0'));
+        schede.append(SchedeProva::scheda(
+            {{TScheda::Dipendente, QString::fromUtf8(name)},
+             {TScheda::Cellulare, QStringLiteral("33%1").arg(40012345 + i * 1111, 8, 10, QLatin1Char('0'))},
+             {TScheda::Numero, QString::number(100 + i)},
+             {TScheda::InizioValidita, QStringLiteral("01/%1/2024").arg(mese)},
+             {TScheda::FineValidita, QStringLiteral("28/%1/2024").arg(mese)},
+             {TScheda::Beneficiario, i % 2 ? QStringLiteral("Mensa aziendale") : QStringLiteral("Bar Sport")},
+             {TScheda::Valore, i % 3 ? QStringLiteral("7,50") : QStringLiteral("10,00")},
+             {TScheda::Incassato, i % 4 == 0 ? QStringLiteral("S\u00EC") : QStringLiteral("No")}}));
     }
     const QString path = TArchivio::pathFor(QStringLiteral("Mensa"));
-    QString error;
-    FileSystem::writeAtomically(path, content, &error);
+    SchedeProva::scriviArchivio(path, schede);
 
     PageWindows::instance().createAll();
     TfrmBiglietti *ws = PageWindows::instance().frmBiglietti;

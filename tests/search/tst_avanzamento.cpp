@@ -6,6 +6,7 @@
 #include "support/ScriptedUi.h"
 #include "support/TempProgramFolder.h"
 #include "workstation/Biglietti.h"
+#include "support/SchedeProva.h"
 
 #include <QLabel>
 #include <QProgressDialog>
@@ -16,16 +17,11 @@
 namespace {
 void fill(const QString &path, int count)
 {
-    TArchivio a;
-    a.Apri(path);
-    QByteArray all;
-    for (int i = 1; i <= count; ++i) {
-        TScheda s;
-        s[TScheda::Dipendente] = QStringLiteral("Dipendente %1").arg(i);
-        s[TScheda::Incassato] = incassatoNo();
-        a.AccodaScheda(s);
-    }
-    a.Chiudi();
+    QList<TScheda> schede;
+    for (int i = 1; i <= count; ++i)
+        schede.append(SchedeProva::scheda({{TScheda::Dipendente, QStringLiteral("Dipendente %1").arg(i)},
+                                           {TScheda::Incassato, incassatoNo()}}));
+    SchedeProva::accoda(path, schede);
 }
 
 // Presses the progress dialog's cancel button as soon as it shows.

@@ -238,19 +238,17 @@ void TestRiepDaPagare::trovaScorreAllaRiga()
 void TestRiepDaPagare::centomilaSchede()
 {
     constexpr int kSchede = 100000;
-    QByteArray content;
-    content.reserve(qsizetype(kSchede) * TScheda::kSize);
+    QList<TScheda> records;
+    records.reserve(kSchede);
     for (int i = 0; i < kSchede; ++i) {
         Voucher v{QStringLiteral("Dipendente %1").arg((i * 7919) % kSchede, 6, 10, QLatin1Char('0')),
                   QStringLiteral("333%1").arg(i, 7, 10, QLatin1Char('0')), QString::number(i + 1),
                   QStringLiteral("01/03/2024"), QStringLiteral("31/03/2024"), QStringLiteral("Mensa aziendale"),
                   QStringLiteral("7,50"), i % 10 == 0 ? QString::fromUtf8("S\u00EC") : QStringLiteral("No")};
         v.condizioni = QStringLiteral("Non cumulabile, non convertibile in denaro");
-        content += SearchFixture::scheda(v).encode();
+        records.append(SearchFixture::scheda(v));
     }
-    QString error;
-    QVERIFY2(FileSystem::writeAtomically(TArchivio::pathFor(QStringLiteral("Mensa")), content, &error),
-             qPrintable(error));
+    QVERIFY(!SearchFixture::writeArchive(QStringLiteral("Mensa"), records).isEmpty());
 
     TfrmRiepDaPagare *w = apri();
     QCOMPARE(w->RigheElenco().size(), kSchede - kSchede / 10);

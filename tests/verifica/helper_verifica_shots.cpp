@@ -12,6 +12,7 @@
 #include "verifica/IncassaBuoni.h"
 #include "verifica/LetturaScansione.h"
 #include "workstation/Biglietti.h"
+#include "support/SchedeProva.h"
 
 #include <QApplication>
 #include <QFile>
@@ -31,21 +32,17 @@ int main(int argc, char **argv)
     ScriptedUi ui;
     Report::setPrinterInstalledOverride(true);
     const QString path = folder.file(QStringLiteral("Mensa aziendale.eur"));
-    TArchivio a;
-    a.Apri(path);
-    TScheda s;
-    s[TScheda::Dipendente] = QStringLiteral("Bianchi Anna Maria");
-    s[TScheda::Numero] = QStringLiteral("2026-0412");
-    s[TScheda::InizioValidita] = QStringLiteral("01/01/2026");
-    s[TScheda::FineValidita] = QDate::currentDate().addDays(200).toString(QStringLiteral("dd/MM/yyyy"));
-    s[TScheda::Beneficiario] = QStringLiteral("Bianchi Anna Maria");
-    s[TScheda::Valore] = QStringLiteral("7,50");
-    s[TScheda::Luogo] = QStringLiteral("Esercizi convenzionati della zona");
-    s[TScheda::Condizioni] = QStringLiteral("Non cumulabile, non convertibile in denaro.");
-    s[TScheda::Incassato] = incassatoNo();
-    for (int i = 0; i < 41; ++i)
-        a.AccodaScheda(s);
-    a.Chiudi();
+    const TScheda s = SchedeProva::scheda(
+        {{TScheda::Dipendente, QStringLiteral("Bianchi Anna Maria")},
+         {TScheda::Numero, QStringLiteral("2026-0412")},
+         {TScheda::InizioValidita, QStringLiteral("01/01/2026")},
+         {TScheda::FineValidita, QDate::currentDate().addDays(200).toString(QStringLiteral("dd/MM/yyyy"))},
+         {TScheda::Beneficiario, QStringLiteral("Bianchi Anna Maria")},
+         {TScheda::Valore, QStringLiteral("7,50")},
+         {TScheda::Luogo, QStringLiteral("Esercizi convenzionati della zona")},
+         {TScheda::Condizioni, QStringLiteral("Non cumulabile, non convertibile in denaro.")},
+         {TScheda::Incassato, incassatoNo()}});
+    SchedeProva::accoda(path, QList<TScheda>(41, s));
     TfrmBiglietti *w = fixture.windows().frmBiglietti;
     w->lblFile->setText(path);
     w->lblNome->setText(QStringLiteral("Mensa aziendale"));

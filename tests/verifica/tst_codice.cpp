@@ -10,6 +10,7 @@
 #include "verifica/LetturaScansione.h"
 #include "verifica/RegistroIncassi.h"
 #include "verifica/ValoreBuono.h"
+#include "support/SchedeProva.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,7 +19,6 @@
 #include <QTest>
 
 namespace {
-
 CodiceVerifica::DatiCodice dati(const QString &archivio, int posizione, const QString &numero,
                                 const QString &valore, const QString &fine)
 {
@@ -32,12 +32,6 @@ CodiceVerifica::DatiCodice dati(const QString &archivio, int posizione, const QS
 }
 
 const QByteArray kChiave = QByteArray::fromHex("000102030405060708090a0b0c0d0e0f101112131415161718191a1b1c1d1e1f");
-
-QByteArray contenuto(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 }
 
@@ -144,15 +138,15 @@ void TestCodice::keyMadeOnceAndKept()
     const QByteArray prima = ChiaveVerifica::perVerifica();
     QCOMPARE(prima.size(), 32);
     QVERIFY(QFile::exists(ChiaveVerifica::fileChiave()));
-    const QByteArray file = contenuto(ChiaveVerifica::fileChiave());
+    const QByteArray file = SchedeProva::contenuto(ChiaveVerifica::fileChiave());
     // Checking alone records no printing.
     QVERIFY(!QFile::exists(ChiaveVerifica::fileImpronta()));
     QCOMPARE(ChiaveVerifica::perStampa(), prima);
     QCOMPARE(ChiaveVerifica::perVerifica(), prima);
-    QCOMPARE(contenuto(ChiaveVerifica::fileChiave()), file);
+    QCOMPARE(SchedeProva::contenuto(ChiaveVerifica::fileChiave()), file);
     QVERIFY(QFile::exists(ChiaveVerifica::fileImpronta()));
     // The fingerprint file does not give the key away.
-    QVERIFY(!contenuto(ChiaveVerifica::fileImpronta()).contains(prima.toHex()));
+    QVERIFY(!SchedeProva::contenuto(ChiaveVerifica::fileImpronta()).contains(prima.toHex()));
     // No temporary file is left beside it.
     QCOMPARE(QDir(folder.path()).entryList(QDir::Files).size(), 2);
 
@@ -196,12 +190,12 @@ void TestCodice::missingKeyAfterPrintingIsNotReplaced()
         // A whole, well-formed key of another installation.
         TempProgramFolder altra;
         ChiaveVerifica::perVerifica();
-        altraChiave = contenuto(ChiaveVerifica::fileChiave());
+        altraChiave = SchedeProva::contenuto(ChiaveVerifica::fileChiave());
     }
     TempProgramFolder folder;
     ChiaveVerifica::perStampa();
     const QString path = ChiaveVerifica::fileChiave();
-    QByteArray prima = contenuto(path);
+    QByteArray prima = SchedeProva::contenuto(path);
     if (danno.isNull()) {
         QVERIFY(QFile::remove(path));
     } else {
@@ -217,7 +211,7 @@ void TestCodice::missingKeyAfterPrintingIsNotReplaced()
         f.write(nuovo);
         f.close();
     }
-    const QByteArray rimasto = contenuto(path);
+    const QByteArray rimasto = SchedeProva::contenuto(path);
     for (int i = 0; i < 2; ++i) {
         try {
             if (i == 0)
@@ -230,7 +224,7 @@ void TestCodice::missingKeyAfterPrintingIsNotReplaced()
         }
     }
     // Nothing was made in its place.
-    QCOMPARE(contenuto(path), rimasto);
+    QCOMPARE(SchedeProva::contenuto(path), rimasto);
     QCOMPARE(QFile::exists(path), !danno.isNull());
 }
 
@@ -374,7 +368,7 @@ void TestCodice::logAppendsLines()
     RegistroIncassi::registra(QStringLiteral("Mensa"), quando.addSecs(60), 3, QStringLiteral("A;\"3\""),
                               QStringLiteral("5,29"));
     QCOMPARE(RegistroIncassi::percorso(QStringLiteral("Mensa")), folder.file(QStringLiteral("Mensa_Incassi.csv")));
-    QCOMPARE(QString::fromUtf8(contenuto(folder.file(QStringLiteral("Mensa_Incassi.csv")))),
+    QCOMPARE(QString::fromUtf8(SchedeProva::contenuto(folder.file(QStringLiteral("Mensa_Incassi.csv")))),
              QStringLiteral("Data;Ora;Posizione;Numero;Valore\r\n"
                             "09/03/2026;08:05:07;12;112;7,50\r\n"
                             "09/03/2026;08:06:07;3;\"A;\"\"3\"\"\";5,29\r\n"));
@@ -387,7 +381,7 @@ void TestCodice::logNeverEndsInHalfALine()
     TempProgramFolder folder;
     const QDateTime quando(QDate(2026, 3, 9), QTime(8, 5, 7));
     RegistroIncassi::registra(QStringLiteral("Mensa"), quando, 1, QStringLiteral("1"), QStringLiteral("7,50"));
-    const QByteArray prima = contenuto(RegistroIncassi::percorso(QStringLiteral("Mensa")));
+    const QByteArray prima = SchedeProva::contenuto(RegistroIncassi::percorso(QStringLiteral("Mensa")));
     bool failed = false;
     {
         FileSizeLimit limit(prima.size() + 10);
@@ -399,7 +393,7 @@ void TestCodice::logNeverEndsInHalfALine()
         }
     }
     QVERIFY(failed);
-    QCOMPARE(contenuto(RegistroIncassi::percorso(QStringLiteral("Mensa"))), prima);
+    QCOMPARE(SchedeProva::contenuto(RegistroIncassi::percorso(QStringLiteral("Mensa"))), prima);
 }
 
 void TestCodice::valueAsCents_data()

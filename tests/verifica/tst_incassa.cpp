@@ -10,6 +10,7 @@
 #include "verifica/LetturaScansione.h"
 #include "verifica/RegistroIncassi.h"
 #include "workstation/Biglietti.h"
+#include "support/SchedeProva.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -21,13 +22,6 @@
 #include <memory>
 
 namespace {
-
-QByteArray bytesOf(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 QString data(int giorni) { return QDate::currentDate().addDays(giorni).toString(QStringLiteral("dd/MM/yyyy")); }
 
 }
@@ -70,20 +64,15 @@ void TestIncassa::init()
     const struct { const char *numero; int scade; bool incassato; const char *valore; } schede[] = {
         {"101", 30, false, "7,50"}, {"102", 30, true, "7,50"}, {"103", -1, false, "5,29"},
         {"104", 0, false, "8"}, {"101", 60, false, "10,00"}};
-    TArchivio a;
-    a.Apri(archivio());
-    int n = 0;
-    for (const auto &s : schede) {
-        TScheda r;
-        r[TScheda::Dipendente] = QStringLiteral("Dipendente %1").arg(++n);
-        r[TScheda::Numero] = QString::fromLatin1(s.numero);
-        r[TScheda::InizioValidita] = data(-100);
-        r[TScheda::FineValidita] = data(s.scade);
-        r[TScheda::Valore] = QString::fromLatin1(s.valore);
-        r[TScheda::Incassato] = s.incassato ? incassatoSi() : incassatoNo();
-        a.AccodaScheda(r);
-    }
-    a.Chiudi();
+    QList<TScheda> righe;
+    for (const auto &s : schede)
+        righe.append(SchedeProva::numerata(righe.size() + 1,
+                                           {{TScheda::Numero, QString::fromLatin1(s.numero)},
+                                            {TScheda::InizioValidita, data(-100)},
+                                            {TScheda::FineValidita, data(s.scade)},
+                                            {TScheda::Valore, QString::fromLatin1(s.valore)},
+                                            {TScheda::Incassato, s.incassato ? incassatoSi() : incassatoNo()}}));
+    SchedeProva::accoda(archivio(), righe);
     TfrmBiglietti *postazione = fixture->windows().frmBiglietti;
     postazione->lblFile->setText(archivio());
     postazione->lblNome->setText(QStringLiteral("Mensa"));
@@ -155,7 +144,8 @@ void TestIncassa::scannedVoucherIsCashedAndLogged()
     QCOMPARE(w->lblStato->text(), QStringLiteral("Incassato"));
     QVERIFY(w->lblSessione->text().contains(QStringLiteral("sessione: 1 ")));
     QVERIFY(w->lblSessione->text().contains(QStringLiteral("\u20AC 7,50")));
-    const QStringList righe = QString::fromUtf8(bytesOf(registro())).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    const QStringList righe =
+        QString::fromUtf8(SchedeProva::contenuto(registro())).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
     QCOMPARE(righe.size(), 2);
     const QStringList campi = righe[1].split(QLatin1Char(';'));
     QCOMPARE(campi.mid(2), QStringList({"1", "101", "7,50"}));
@@ -163,13 +153,13 @@ void TestIncassa::scannedVoucherIsCashedAndLogged()
     QVERIFY(quando >= prima.addSecs(-1) && quando <= QDateTime::currentDateTime());
 
     // The same voucher again: told, nothing written, the total unchanged.
-    const QByteArray archivioPrima = bytesOf(archivio());
-    const QByteArray registroPrima = bytesOf(registro());
+    const QByteArray archivioPrima = SchedeProva::contenuto(archivio());
+    const QByteArray registroPrima = SchedeProva::contenuto(registro());
     scan(testo);
     QVERIFY(!w->esitoPositivo());
     QVERIFY2(w->lblEsito->text().contains(QStringLiteral("gi\u00E0 incassato")), qPrintable(w->lblEsito->text()));
-    QCOMPARE(bytesOf(archivio()), archivioPrima);
-    QCOMPARE(bytesOf(registro()), registroPrima);
+    QCOMPARE(SchedeProva::contenuto(archivio()), archivioPrima);
+    QCOMPARE(SchedeProva::contenuto(registro()), registroPrima);
     QCOMPARE(w->incassati(), 1);
     QVERIFY(ui->boxes.isEmpty());
 }
@@ -236,11 +226,11 @@ void TestIncassa::refusedScansWriteNothing()
         typed = false;
     } else if (caso == "link")
         testo = QStringLiteral("https://pagamenti.example/voucher?id=101");
-    const QByteArray archivioPrima = bytesOf(archivio());
+    const QByteArray archivioPrima = SchedeProva::contenuto(archivio());
     scan(testo, typed);
     QVERIFY(!w->esitoPositivo());
     QVERIFY2(w->lblEsito->text().contains(messaggio), qPrintable(w->lblEsito->text()));
-    QCOMPARE(bytesOf(archivio()), archivioPrima);
+    QCOMPARE(SchedeProva::contenuto(archivio()), archivioPrima);
     QVERIFY(!QFile::exists(registro()));
     QCOMPARE(w->incassati(), 0);
     QVERIFY(ui->boxes.isEmpty());
@@ -258,7 +248,7 @@ void TestIncassa::expiredAsksFirst()
 {
     QFETCH(bool, yes);
     ui->answer(yes ? Ui::Answer::Yes : Ui::Answer::No);
-    const QByteArray archivioPrima = bytesOf(archivio());
+    const QByteArray archivioPrima = SchedeProva::contenuto(archivio());
     scan(qr(3));
     QCOMPARE(ui->boxes.size(), 1);
     QCOMPARE(ui->boxes[0].kind, Ui::BoxKind::Confirmation);
@@ -267,7 +257,7 @@ void TestIncassa::expiredAsksFirst()
     QCOMPARE(record(3)[TScheda::Incassato], yes ? incassatoSi() : incassatoNo());
     QCOMPARE(QFile::exists(registro()), yes);
     if (!yes) {
-        QCOMPARE(bytesOf(archivio()), archivioPrima);
+        QCOMPARE(SchedeProva::contenuto(archivio()), archivioPrima);
         QVERIFY(w->lblEsito->text().contains(QStringLiteral("scaduto")));
     }
     QCOMPARE(w->incassati(), yes ? 1 : 0);
@@ -301,12 +291,12 @@ void TestIncassa::lostKeyIsReported()
 {
     const QString testo = qr(1); // prints with the key: its fingerprint is recorded
     QVERIFY(QFile::remove(ChiaveVerifica::fileChiave()));
-    const QByteArray archivioPrima = bytesOf(archivio());
+    const QByteArray archivioPrima = SchedeProva::contenuto(archivio());
     scan(testo);
     QVERIFY(!w->esitoPositivo());
     QVERIFY2(w->lblEsito->text().contains(QStringLiteral("ChiaveVerifica.dat")), qPrintable(w->lblEsito->text()));
     QVERIFY(!QFile::exists(ChiaveVerifica::fileChiave()));
-    QCOMPARE(bytesOf(archivio()), archivioPrima);
+    QCOMPARE(SchedeProva::contenuto(archivio()), archivioPrima);
 }
 
 QTEST_MAIN(TestIncassa)

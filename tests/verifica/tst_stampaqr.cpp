@@ -14,6 +14,7 @@
 #include "verifica/LetturaScansione.h"
 #include "verifica/StampaVerifica.h"
 #include "workstation/Biglietti.h"
+#include "support/SchedeProva.h"
 
 #include <QFile>
 #include <QImage>
@@ -29,7 +30,6 @@
 #include <memory>
 
 namespace {
-
 constexpr double kDpi = 300;
 
 QString run(const QString &tool, const QStringList &args, bool *ok)
@@ -144,23 +144,19 @@ void TestStampaQr::init()
     ui = std::make_unique<ScriptedUi>();
     Report::setPrinterInstalledOverride(true);
     const QString path = folder->file(QStringLiteral("Mensa Nord.eur"));
-    TArchivio a;
-    a.Apri(path);
-    for (int n = 1; n <= 3; ++n) {
-        TScheda s;
-        s[TScheda::Dipendente] = QStringLiteral("Rossi Mario");
-        s[TScheda::Numero] = QStringLiteral("B-%1").arg(100 + n);
-        s[TScheda::InizioValidita] = QStringLiteral("01/01/2026");
-        s[TScheda::FineValidita] = QStringLiteral("31/12/2026");
-        s[TScheda::Beneficiario] = QStringLiteral("Rossi Mario");
-        s[TScheda::Valore] = QStringLiteral("7,50");
-        s[TScheda::Luogo] = QStringLiteral("Bar Centrale");
-        s[TScheda::Condizioni] = QStringLiteral("Non cumulabile");
-        s[TScheda::Incassato] = incassatoNo();
-        a.AccodaScheda(s);
-    }
-    const TScheda due = a.LeggiScheda(2);
-    a.Chiudi();
+    QList<TScheda> schede;
+    for (int n = 1; n <= 3; ++n)
+        schede.append(SchedeProva::scheda({{TScheda::Dipendente, QStringLiteral("Rossi Mario")},
+                                           {TScheda::Numero, QStringLiteral("B-%1").arg(100 + n)},
+                                           {TScheda::InizioValidita, QStringLiteral("01/01/2026")},
+                                           {TScheda::FineValidita, QStringLiteral("31/12/2026")},
+                                           {TScheda::Beneficiario, QStringLiteral("Rossi Mario")},
+                                           {TScheda::Valore, QStringLiteral("7,50")},
+                                           {TScheda::Luogo, QStringLiteral("Bar Centrale")},
+                                           {TScheda::Condizioni, QStringLiteral("Non cumulabile")},
+                                           {TScheda::Incassato, incassatoNo()}}));
+    SchedeProva::accoda(path, schede);
+    const TScheda due = SchedeProva::leggiScheda(path, 2);
     workstation()->lblFile->setText(path);
     workstation()->lblNome->setText(QStringLiteral("Mensa Nord"));
     workstation()->MostraScheda(due, 2);
@@ -177,9 +173,9 @@ void TestStampaQr::cleanup()
 
 void TestStampaQr::setting(bool on)
 {
-    QFile cfg(folder->file(QStringLiteral("Velmora.cfg")));
-    QVERIFY(cfg.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    cfg.write(on ? "[Impostazioni]\r\nCodiceVerifica=1\r\n" : "[Impostazioni]\r\nCodiceVerifica=0\r\n");
+    QVERIFY(SchedeProva::scriviFile(folder->file(QStringLiteral("Velmora.cfg")),
+                                    on ? "[Impostazioni]\r\nCodiceVerifica=1\r\n"
+                                       : "[Impostazioni]\r\nCodiceVerifica=0\r\n"));
 }
 
 // Prints (or previews) the card through its window into a PDF file.

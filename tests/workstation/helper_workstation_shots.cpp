@@ -6,6 +6,7 @@
 #include "platform/ProgramFolder.h"
 #include "workstation/Biglietti.h"
 #include "workstation/Calendario.h"
+#include "support/SchedeProva.h"
 
 #include <QApplication>
 #include <QDir>
@@ -21,17 +22,11 @@ int main(int argc, char **argv)
     ProgramFolder::setOverride(folder.path());
     LocaleSettings::apply();
 
-    TScheda s;
-    const char *values[] = {"Maria Rossi", "Via Garibaldi 12", "Bologna", "3331234567", "17",
-                            "01/09/2024", "31/12/2024", "Maria Rossi", "7,50", "Bar Centrale & Co",
-                            "Non cedibile, non convertibile in denaro, utilizzabile una sola volta.",
-                            "Consegnato a mano", "S\xC3\xAC"};
-    for (int f = 0; f < TScheda::FieldCount; ++f)
-        s[f] = QString::fromUtf8(values[f]);
-    TArchivio archivio;
-    archivio.Apri(TArchivio::pathFor(QStringLiteral("Mensa")));
-    archivio.AccodaScheda(s);
-    archivio.Chiudi();
+    const TScheda s = SchedeProva::inOrdine({"Maria Rossi", "Via Garibaldi 12", "Bologna", "3331234567", "17",
+                                             "01/09/2024", "31/12/2024", "Maria Rossi", "7,50", "Bar Centrale & Co",
+                                             "Non cedibile, non convertibile in denaro, utilizzabile una sola volta.",
+                                             "Consegnato a mano", incassatoSi()});
+    SchedeProva::accoda(TArchivio::pathFor(QStringLiteral("Mensa")), {s});
 
     PageWindows::instance().createAll();
     TfrmBiglietti *w = PageWindows::instance().frmBiglietti;

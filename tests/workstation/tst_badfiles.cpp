@@ -6,31 +6,15 @@
 #include "platform/Cp1252.h"
 #include "platform/IniProfile.h"
 #include "platform/TextRules.h"
+#include "support/SchedeProva.h"
 
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QImageWriter>
 #include <QPainter>
-#include <QRandomGenerator>
 
 namespace {
-
-QByteArray randomBytes(int size, quint32 seed)
-{
-    QRandomGenerator rng(seed);
-    QByteArray bytes(size, Qt::Uninitialized);
-    for (char &b : bytes)
-        b = char(rng.bounded(256));
-    return bytes;
-}
-
-bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
-}
-
 QImage picture()
 {
     QImage image(160, 160, QImage::Format_RGB32);
@@ -89,8 +73,8 @@ private slots:
         QTest::addColumn<QByteArray>("bytes");
         const QByteArray jpeg = encoded("jpg");
         QTest::newRow("empty") << QByteArray();
-        QTest::newRow("random bytes") << randomBytes(20000, 4);
-        QTest::newRow("JPEG start then junk") << jpeg.left(2) + randomBytes(5000, 5);
+        QTest::newRow("random bytes") << SchedeProva::casuali(20000, 4);
+        QTest::newRow("JPEG start then junk") << jpeg.left(2) + SchedeProva::casuali(5000, 5);
         QTest::newRow("JPEG headers only") << jpeg.left(jpeg.indexOf(QByteArray("\xFF\xDA", 2)) + 2);
         QTest::newRow("JPEG cut in half") << jpeg.left(jpeg.size() / 2);
         QTest::newRow("JPEG claiming 65500 x 65500") << jpegClaimingHugeSize();
@@ -101,9 +85,9 @@ private slots:
     {
         QFETCH(QByteArray, bytes);
         WorkstationTest t;
-        riempiArchivio(t.archivePath(), 1);
+        SchedeProva::accoda(t.archivePath(), SchedeProva::complete(1));
         QVERIFY(QDir().mkpath(LogoStore::folder()));
-        QVERIFY(writeFile(LogoStore::fileFor(QStringLiteral("Mensa"), QStringLiteral("1")), bytes));
+        QVERIFY(SchedeProva::scriviFile(LogoStore::fileFor(QStringLiteral("Mensa"), QStringLiteral("1")), bytes));
         t.w->imgFoto->setImage(picture());
         t.open();
         QCOMPARE(t.w->imgFoto->image(), t.w->imgBianco->image());
@@ -118,9 +102,10 @@ private slots:
     void storedLogoWhole()
     {
         WorkstationTest t;
-        riempiArchivio(t.archivePath(), 1);
+        SchedeProva::accoda(t.archivePath(), SchedeProva::complete(1));
         QVERIFY(QDir().mkpath(LogoStore::folder()));
-        QVERIFY(writeFile(LogoStore::fileFor(QStringLiteral("Mensa"), QStringLiteral("1")), encoded("jpg")));
+        QVERIFY(
+            SchedeProva::scriviFile(LogoStore::fileFor(QStringLiteral("Mensa"), QStringLiteral("1")), encoded("jpg")));
         t.open();
         QCOMPARE(t.w->imgFoto->image().size(), QSize(160, 160));
         QVERIFY(t.w->imgFoto->image() != t.w->imgBianco->image());
@@ -132,8 +117,8 @@ private slots:
         QTest::addColumn<QByteArray>("bytes");
         const QByteArray jpeg = encoded("jpg");
         const QByteArray bmp = encoded("bmp");
-        QTest::newRow("random .jpg") << "logo.jpg" << randomBytes(8000, 6);
-        QTest::newRow("random .bmp") << "logo.bmp" << randomBytes(8000, 7);
+        QTest::newRow("random .jpg") << "logo.jpg" << SchedeProva::casuali(8000, 6);
+        QTest::newRow("random .bmp") << "logo.bmp" << SchedeProva::casuali(8000, 7);
         QTest::newRow("empty .bmp") << "logo.bmp" << QByteArray();
         QTest::newRow("JPEG cut in half") << "logo.jpg" << jpeg.left(jpeg.size() / 2);
         QTest::newRow("JPEG claiming 65500 x 65500") << "logo.jpeg" << jpegClaimingHugeSize();
@@ -143,7 +128,7 @@ private slots:
         const qsizetype end = png.indexOf("IEND") - 4;
         QTest::newRow("PNG with a chunk claiming 2 GB")
             << "logo.png" << png.left(end) + QByteArray("\x7a\x00\x00\x26tEXt", 8) + png.mid(end);
-        QTest::newRow("BMP bytes named .jpg") << "logo.jpg" << randomBytes(2, 8) + bmp.mid(2);
+        QTest::newRow("BMP bytes named .jpg") << "logo.jpg" << SchedeProva::casuali(2, 8) + bmp.mid(2);
     }
     // A picked file that does not decode leaves the blank logo in the square.
     void pickedPicture()
@@ -151,10 +136,10 @@ private slots:
         QFETCH(QString, name);
         QFETCH(QByteArray, bytes);
         WorkstationTest t;
-        riempiArchivio(t.archivePath(), 0);
+        SchedeProva::accoda(t.archivePath(), SchedeProva::complete(0));
         t.open();
         const QString path = t.folder.file(name);
-        QVERIFY(writeFile(path, bytes));
+        QVERIFY(SchedeProva::scriviFile(path, bytes));
         t.w->imgFoto->setImage(picture());
         t.ui.fileAnswer = path;
         QTest::mouseClick(t.w->imgFoto, Qt::LeftButton, Qt::NoModifier, QPoint(40, 40));
@@ -171,8 +156,8 @@ private slots:
     void junkArchiveBrowses()
     {
         WorkstationTest t;
-        const QByteArray junk = randomBytes(3 * TScheda::kSize + 700, 12);
-        QVERIFY(writeFile(t.archivePath(), junk));
+        const QByteArray junk = SchedeProva::casuali(3 * TScheda::kSize + 700, 12);
+        QVERIFY(SchedeProva::scriviFile(t.archivePath(), junk));
         t.open();
         TfrmBiglietti *w = t.w;
         QLineEdit *const edits[12] = {w->txtAcquirente, w->txtVia,    w->txtCitta,  w->txtCel,
@@ -197,14 +182,14 @@ private slots:
     void junkDefaultsFile()
     {
         WorkstationTest t;
-        riempiArchivio(t.archivePath(), 0);
-        QByteArray junk = randomBytes(700, 21);
+        SchedeProva::accoda(t.archivePath(), SchedeProva::complete(0));
+        QByteArray junk = SchedeProva::casuali(700, 21);
         junk.replace('\r', 'r').replace('\n', 'n').replace('[', '(');
         const QByteArray huge(3 << 20, 'L');
         const QByteArray content = junk + "\r\n[Dati Buono]\r\n" + junk + "\r\nValore=7,50\r\nValore=9,00\r\nLuogo="
                                    + huge + "\r\nInizio=" + QByteArray(1, '\0') + "01/09/2024\r\n" + junk;
         const QString ini = t.folder.file(QStringLiteral("Mensa.ini"));
-        QVERIFY(writeFile(ini, content));
+        QVERIFY(SchedeProva::scriviFile(ini, content));
         t.open();
         QCOMPARE(t.w->txtEvento->text(), QStringLiteral("7,50"));
         QCOMPARE(t.w->txtLuogo->text(), QString(IniProfile::kMaxValueLength, QLatin1Char('L')));
@@ -214,9 +199,7 @@ private slots:
 
         t.w->close();
         QVERIFY(t.ui.boxes.isEmpty());
-        QFile f(ini);
-        QVERIFY(f.open(QIODevice::ReadOnly));
-        const QByteArray after = f.readAll();
+        const QByteArray after = SchedeProva::contenuto(ini);
         QVERIFY(after.startsWith(junk + "\r\n[Dati Buono]\r\n" + junk + "\r\nValore=7,50\r\nValore=9,00\r\n"));
         QVERIFY(after.contains("\r\nLuogo=" + QByteArray(IniProfile::kMaxValueLength, 'L') + "\r\n"));
         QVERIFY(after.contains("\r\nInizio=01/09/2024\r\n"));

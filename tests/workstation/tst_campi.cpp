@@ -423,7 +423,7 @@ private slots:
 private:
     static void fillCardForSave(TfrmBiglietti *w)
     {
-        const TScheda s = schedaDiProva(1);
+        const TScheda s = SchedeProva::completa(1);
         for (int f = 0; f < 12; ++f)
             w->edit(f)->setText(s[f]);
     }

@@ -3,24 +3,11 @@
 #include "platform/Cp1252.h"
 #include "platform/Errors.h"
 #include "workstation/DatiBuono.h"
+#include "support/SchedeProva.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTest>
-
-namespace {
-QByteArray contenuto(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-void scrivi(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
-}
 
 class TestDatiBuono : public QObject
 {
@@ -49,8 +36,8 @@ private slots:
         d.luogo = QStringLiteral("Bar Citt\u00E0");
         d.condizioni = QString();
         ScriviDatiBuono(path, d);
-        QCOMPARE(contenuto(path), QByteArray("[Dati Buono]\r\nInizio=01/09/2024\r\nScadenza=31/12/2024\r\n"
-                                             "Valore=7,50\r\nLuogo=Bar Citt\xE0\r\nCondizioni=\r\n"));
+        QCOMPARE(SchedeProva::contenuto(path), QByteArray("[Dati Buono]\r\nInizio=01/09/2024\r\nScadenza=31/12/2024\r\n"
+                                                          "Valore=7,50\r\nLuogo=Bar Citt\xE0\r\nCondizioni=\r\n"));
         d.inizio = QStringLiteral("01/09/2024");
         QCOMPARE(LeggiDatiBuono(path), d);
     }
@@ -59,7 +46,8 @@ private slots:
     {
         TempProgramFolder folder;
         const QString path = folder.file(QStringLiteral("Mensa.ini"));
-        scrivi(path, "[Altro]\r\nChiave=1\r\n[dati buono]\r\n  valore = \"7,5\"\r\nLuogo='Bar'\r\n");
+        QVERIFY(SchedeProva::scriviFile(
+            path, "[Altro]\r\nChiave=1\r\n[dati buono]\r\n  valore = \"7,5\"\r\nLuogo='Bar'\r\n"));
         const DatiBuono letti = LeggiDatiBuono(path);
         // Read as the file has it: quotes gone, no normalisation.
         QCOMPARE(letti.valore, QStringLiteral("7,5"));
@@ -68,7 +56,7 @@ private slots:
         DatiBuono d = letti;
         d.inizio = QStringLiteral("02/02/2025");
         ScriviDatiBuono(path, d);
-        const QByteArray after = contenuto(path);
+        const QByteArray after = SchedeProva::contenuto(path);
         QVERIFY(after.startsWith("[Altro]\r\nChiave=1\r\n"));
         QCOMPARE(LeggiDatiBuono(path), d);
     }

@@ -12,6 +12,7 @@
 #include "support/TempProgramFolder.h"
 #include "workstation/Biglietti.h"
 #include "workstation/LogoView.h"
+#include "support/SchedeProva.h"
 
 #include <QFile>
 #include <QLineEdit>
@@ -23,25 +24,9 @@ const QString kAccesso = QStringLiteral(
     "Attenzione: il sistema non permette di accedere all'archivio.\n\r\n\rAccertarsi di possedere i privilegi di "
     "scrittura nella cartella di installazione del programma.");
 
-QByteArray bytesOf(const QString &path)
-{
-    QFile f(path);
-    f.open(QIODevice::ReadOnly);
-    return f.readAll();
-}
-
 void fill(const QString &path)
 {
-    TArchivio a;
-    a.Apri(path);
-    for (int n = 1; n <= 3; ++n) {
-        TScheda s;
-        s[TScheda::Dipendente] = QStringLiteral("Dipendente %1").arg(n);
-        s[TScheda::Numero] = QString::number(n);
-        s[TScheda::Incassato] = incassatoNo();
-        a.AccodaScheda(s);
-    }
-    a.Chiudi();
+    SchedeProva::accoda(path, {SchedeProva::numerata(1), SchedeProva::numerata(2), SchedeProva::numerata(3)});
 }
 
 void fillCard(TfrmBiglietti *w)
@@ -100,7 +85,7 @@ private slots:
         if (action == QLatin1String("saveshown"))
             w->cmdPrimoClick();
         fillCard(w);
-        const QByteArray before = bytesOf(path);
+        const QByteArray before = SchedeProva::contenuto(path);
         ui.boxes.clear();
 
         FaultInjection::arm(point);
@@ -117,7 +102,7 @@ private slots:
         } else {
             QVERIFY(ui.boxes.isEmpty() || ui.boxes.first().kind == Ui::BoxKind::Information);
         }
-        const QByteArray after = bytesOf(path);
+        const QByteArray after = SchedeProva::contenuto(path);
         const bool closeAfterWrite = point == QLatin1String(FaultInjection::ArchiveClose);
         if (action == QLatin1String("last") || (reported && !closeAfterWrite)) {
             QCOMPARE(after, before);
@@ -139,7 +124,7 @@ private slots:
         const QString path = folder.file(QStringLiteral("Mensa.eur"));
         fill(path);
         w->lblFile->setText(path);
-        const QByteArray before = bytesOf(path);
+        const QByteArray before = SchedeProva::contenuto(path);
 
         for (const char *point : {FaultInjection::ArchiveOpen, FaultInjection::ArchiveRead}) {
             ui.boxes.clear();
@@ -162,7 +147,7 @@ private slots:
             QVERIFY(summary.isVisible());
             QVERIFY(summary.RigheElenco().isEmpty());
         }
-        QCOMPARE(bytesOf(path), before);
+        QCOMPARE(SchedeProva::contenuto(path), before);
     }
 
     void exportWindow()
@@ -200,7 +185,7 @@ private slots:
         QCOMPARE(ui.boxes.at(1).text,
                  QStringLiteral("Attenzione: il sistema non permette di esportare i dati.\n\r\n\rAccertarsi che il "
                                 "file di Excel non sia gi\u00E0 aperto."));
-        QCOMPARE(bytesOf(xls), QByteArray("vecchio"));
+        QCOMPARE(SchedeProva::contenuto(xls), QByteArray("vecchio"));
         QVERIFY(ui.openedUrls.isEmpty());
     }
 

@@ -72,7 +72,7 @@ private slots:
     void storedLogoLinkedToADevice()
     {
         WorkstationTest t;
-        riempiArchivio(t.archivePath(), 1);
+        SchedeProva::accoda(t.archivePath(), SchedeProva::complete(1));
         QVERIFY(QDir().mkpath(LogoStore::folder()));
         QVERIFY(QFile::link(QStringLiteral("/dev/zero"), LogoStore::fileFor(QStringLiteral("Mensa"), QStringLiteral("1"))));
         t.open();

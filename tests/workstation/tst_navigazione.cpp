@@ -3,6 +3,7 @@
 #include "app/Avvio.h"
 #include "archive/LogoStore.h"
 #include "workstation/DatiBuono.h"
+#include "support/SchedeProva.h"
 
 #include <QDir>
 #include <QFile>
@@ -31,7 +32,7 @@ private slots:
     void threeRecordWalk()
     {
         WorkstationTest t;
-        riempiArchivio(t.archivePath(), 3);
+        SchedeProva::accoda(t.archivePath(), SchedeProva::complete(3));
         t.open();
         TfrmBiglietti *w = t.w;
         QVERIFY(w->lblPosizione->text().isEmpty());
@@ -64,7 +65,7 @@ private slots:
         QFETCH(QString, button);
         QFETCH(QString, expected);
         WorkstationTest t;
-        riempiArchivio(t.archivePath(), 3);
+        SchedeProva::accoda(t.archivePath(), SchedeProva::complete(3));
         t.open();
         PictureButton *target = button == "avanti" ? t.w->cmdAvanti : button == "indietro" ? t.w->cmdIndietro
                                 : button == "primo" ? t.w->cmdPrimo : t.w->cmdUltimo;
@@ -76,7 +77,7 @@ private slots:
     void emptyArchive()
     {
         WorkstationTest t;
-        riempiArchivio(t.archivePath(), 0);
+        SchedeProva::accoda(t.archivePath(), SchedeProva::complete(0));
         t.open();
         TfrmBiglietti *w = t.w;
         for (PictureButton *b : {w->cmdPrimo, w->cmdIndietro, w->cmdAvanti, w->cmdUltimo}) {
@@ -104,8 +105,9 @@ private slots:
     void incassatoNeitherValueKeepsCheckBox()
     {
         WorkstationTest t;
-        riempiArchivio(t.archivePath(), {schedaDiProva(1, incassatoSi()), schedaDiProva(2, QStringLiteral("si")),
-                                         schedaDiProva(3, incassatoNo()), schedaDiProva(4, QStringLiteral("NO"))});
+        SchedeProva::accoda(t.archivePath(),
+                            {SchedeProva::completa(1, incassatoSi()), SchedeProva::completa(2, QStringLiteral("si")),
+                             SchedeProva::completa(3, incassatoNo()), SchedeProva::completa(4, QStringLiteral("NO"))});
         t.open();
         TfrmBiglietti *w = t.w;
         const bool expected[] = {true, true, false, false};
@@ -118,9 +120,9 @@ private slots:
     void storedBlanksShownTrimmed()
     {
         WorkstationTest t;
-        TScheda s = schedaDiProva(1);
+        TScheda s = SchedeProva::completa(1);
         s[TScheda::Dipendente] = QStringLiteral("  Anna Verdi \t");
-        riempiArchivio(t.archivePath(), {s});
+        SchedeProva::accoda(t.archivePath(), {s});
         t.open();
         t.w->cmdPrimo->click();
         QCOMPARE(t.w->txtAcquirente->text(), QStringLiteral("Anna Verdi"));
@@ -129,7 +131,7 @@ private slots:
     void logoPerRecordAndMissingLogo()
     {
         WorkstationTest t;
-        riempiArchivio(t.archivePath(), 2);
+        SchedeProva::accoda(t.archivePath(), SchedeProva::complete(2));
         QVERIFY(LogoStore::save(QStringLiteral("Mensa"), QStringLiteral("1"), redSquare()));
         t.open();
         TfrmBiglietti *w = t.w;
@@ -157,7 +159,7 @@ private slots:
     {
         QFETCH(QString, button);
         WorkstationTest t;
-        riempiArchivio(t.archivePath(), 2);
+        SchedeProva::accoda(t.archivePath(), SchedeProva::complete(2));
         t.open();
         t.w->cmdPrimo->click();
         t.w->lblFile->setText(t.archivePath() + QStringLiteral("/Mensa.eur"));
@@ -174,7 +176,7 @@ private slots:
     void keyboardShortcuts()
     {
         WorkstationTest t;
-        riempiArchivio(t.archivePath(), 3);
+        SchedeProva::accoda(t.archivePath(), SchedeProva::complete(3));
         t.open();
         TfrmBiglietti *w = t.w;
         w->txtVia->setFocus();
@@ -241,7 +243,7 @@ private slots:
     void firstOpeningWithoutDefaultsThenClosingWritesThem()
     {
         WorkstationTest t;
-        riempiArchivio(t.archivePath(), 3);
+        SchedeProva::accoda(t.archivePath(), SchedeProva::complete(3));
         t.open();
         TfrmBiglietti *w = t.w;
         const QString ini = t.folder.file(QStringLiteral("Mensa.ini"));
@@ -251,23 +253,20 @@ private slots:
         QVERIFY(!QFile::exists(ini));
         w->cmdUltimo->click();
         w->txtNote->setText(QStringLiteral("cambiata e non salvata"));
-        const QByteArray archiveBefore = [&] { QFile f(t.archivePath()); f.open(QIODevice::ReadOnly); return f.readAll(); }();
+        const QByteArray archiveBefore = SchedeProva::contenuto(t.archivePath());
         w->cmdEsci->click();
         QVERIFY(!w->isVisible());
         QVERIFY(t.pages.windows().frmAvvio->isVisible());
         QVERIFY(t.ui.boxes.isEmpty());
         DatiBuono expected;
-        const TScheda s3 = schedaDiProva(3);
+        const TScheda s3 = SchedeProva::completa(3);
         expected.inizio = s3[TScheda::InizioValidita];
         expected.scadenza = s3[TScheda::FineValidita];
         expected.valore = s3[TScheda::Valore];
         expected.luogo = s3[TScheda::Luogo];
         expected.condizioni = s3[TScheda::Condizioni];
         QCOMPARE(LeggiDatiBuono(ini), expected);
-        QFile f(t.archivePath());
-        QVERIFY(f.open(QIODevice::ReadOnly));
-        QCOMPARE(f.readAll(), archiveBefore);
-        f.close();
+        QCOMPARE(SchedeProva::contenuto(t.archivePath(), "<missing>"), archiveBefore);
 
         // Opening again: a new card with the defaults, whatever was shown before.
         t.open();
@@ -300,11 +299,11 @@ private slots:
     void mostraSchedaFromOutside()
     {
         WorkstationTest t;
-        riempiArchivio(t.archivePath(), 5);
+        SchedeProva::accoda(t.archivePath(), SchedeProva::complete(5));
         t.open();
-        t.w->MostraScheda(schedaDiProva(4, incassatoSi()), 4);
+        t.w->MostraScheda(SchedeProva::completa(4, incassatoSi()), 4);
         QCOMPARE(t.w->lblPosizione->text(), QStringLiteral("4"));
-        QCOMPARE(t.w->schedaCorrente(), schedaDiProva(4, incassatoSi()));
+        QCOMPARE(t.w->schedaCorrente(), SchedeProva::completa(4, incassatoSi()));
         t.w->cmdAvanti->click();
         QCOMPARE(t.w->lblPosizione->text(), QStringLiteral("5"));
     }

@@ -7,6 +7,7 @@
 #include "archive/LogoStore.h"
 #include "support/NoisePicture.h"
 #include "support/SmallDisk.h"
+#include "support/SchedeProva.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -17,35 +18,11 @@
 #include <QTest>
 
 namespace {
-
 const QString kModificata =
     QStringLiteral("Le modifiche apportate alla scheda corrente sono state salvate in archivio.");
 const QString kAccesso = QStringLiteral(
     "Attenzione: il sistema non permette di accedere all'archivio.\n\r\n\rAccertarsi di possedere i privilegi di "
     "scrittura nella cartella di installazione del programma.");
-
-QByteArray bytesOf(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void scriviRecord(const QString &path, int n, const TScheda &s)
-{
-    TArchivio a;
-    a.Apri(path);
-    a.ScriviScheda(n, s);
-    a.Chiudi();
-}
-
-int numeroSchede(const QString &path)
-{
-    TArchivio a;
-    a.Apri(path);
-    const int n = a.NumeroSchede();
-    a.Chiudi();
-    return n;
-}
 
 }
 
@@ -57,14 +34,14 @@ private slots:
     void recordChangedByAnotherWorkstation()
     {
         WorkstationTest t;
-        riempiArchivio(t.archivePath(), 3);
+        SchedeProva::accoda(t.archivePath(), SchedeProva::complete(3));
         t.open();
         TfrmBiglietti *w = t.w;
         w->cmdPrimoClick();
-        TScheda altra = schedaDiProva(1);
+        TScheda altra = SchedeProva::completa(1);
         altra[TScheda::Note] = QStringLiteral("Nota dell'altra postazione");
-        scriviRecord(t.archivePath(), 1, altra);
-        const QByteArray afterOther = bytesOf(t.archivePath());
+        SchedeProva::riscrivi(t.archivePath(), 1, altra);
+        const QByteArray afterOther = SchedeProva::contenuto(t.archivePath());
 
         w->txtAcquirente->setText(QStringLiteral("Cambiato qui"));
         t.ui.boxes.clear();
@@ -73,7 +50,7 @@ private slots:
         QCOMPARE(t.ui.boxes.size(), 1);
         QCOMPARE(t.ui.boxes.first().kind, Ui::BoxKind::Confirmation);
         QVERIFY2(t.ui.boxes.first().text.contains(QStringLiteral("un'altra postazione")), qPrintable(t.ui.lastText()));
-        QCOMPARE(bytesOf(t.archivePath()), afterOther);
+        QCOMPARE(SchedeProva::contenuto(t.archivePath()), afterOther);
         // No: the card keeps what was typed.
         QCOMPARE(w->txtAcquirente->text(), QStringLiteral("Cambiato qui"));
 
@@ -82,7 +59,7 @@ private slots:
         t.ui.answer(Ui::Answer::Yes);
         w->cmdSalvaClick();
         QCOMPARE(t.ui.boxes.size(), 1);
-        QCOMPARE(bytesOf(t.archivePath()), afterOther);
+        QCOMPARE(SchedeProva::contenuto(t.archivePath()), afterOther);
         QCOMPARE(w->txtNote->text(), altra[TScheda::Note]);
         QCOMPARE(w->txtAcquirente->text(), altra[TScheda::Dipendente]);
         QCOMPARE(w->lblPosizione->text(), QStringLiteral("1"));
@@ -92,8 +69,8 @@ private slots:
         t.ui.boxes.clear();
         w->cmdSalvaClick();
         QCOMPARE(t.ui.lastText(), kModificata);
-        QCOMPARE(leggiRecord(t.archivePath(), 1)[TScheda::Dipendente], QStringLiteral("Cambiato dopo"));
-        QCOMPARE(leggiRecord(t.archivePath(), 1)[TScheda::Note], altra[TScheda::Note]);
+        QCOMPARE(SchedeProva::leggiScheda(t.archivePath(), 1)[TScheda::Dipendente], QStringLiteral("Cambiato dopo"));
+        QCOMPARE(SchedeProva::leggiScheda(t.archivePath(), 1)[TScheda::Note], altra[TScheda::Note]);
         // And its own save is no change by another workstation.
         w->txtCitta->setText(QStringLiteral("Torino"));
         t.ui.boxes.clear();
@@ -104,11 +81,11 @@ private slots:
     void newCardWithANumberAlreadyUsed()
     {
         WorkstationTest t;
-        riempiArchivio(t.archivePath(), 3);
+        SchedeProva::accoda(t.archivePath(), SchedeProva::complete(3));
         t.open();
         TfrmBiglietti *w = t.w;
         w->cmdNuovoClick();
-        const TScheda card = schedaDiProva(7);
+        const TScheda card = SchedeProva::completa(7);
         for (int f = 0; f < 12; ++f)
             w->edit(f)->setText(card[f]);
         w->txtNum->setText(QStringLiteral(" 102 "));
@@ -121,15 +98,15 @@ private slots:
         // Record 2 holds 102.
         QVERIFY2(t.ui.lastText().contains(QStringLiteral("102")) && t.ui.lastText().contains(QStringLiteral(" 2 ")),
                  qPrintable(t.ui.lastText()));
-        QCOMPARE(numeroSchede(t.archivePath()), 3);
+        QCOMPARE(SchedeProva::numeroSchede(t.archivePath()), 3);
         QVERIFY(w->lblPosizione->text().isEmpty());
 
         t.ui.boxes.clear();
         t.ui.answer(Ui::Answer::Yes);
         w->cmdSalvaClick();
         QCOMPARE(t.ui.boxes.size(), 2);
-        QCOMPARE(numeroSchede(t.archivePath()), 4);
-        QCOMPARE(leggiRecord(t.archivePath(), 4)[TScheda::Numero], QStringLiteral("102"));
+        QCOMPARE(SchedeProva::numeroSchede(t.archivePath()), 4);
+        QCOMPARE(SchedeProva::leggiScheda(t.archivePath(), 4)[TScheda::Numero], QStringLiteral("102"));
         QCOMPARE(w->lblPosizione->text(), QStringLiteral("4"));
 
         // A number nobody holds is saved without a question.
@@ -147,7 +124,7 @@ private slots:
     void savingARecordThatNoLongerExists()
     {
         WorkstationTest t;
-        riempiArchivio(t.archivePath(), 4);
+        SchedeProva::accoda(t.archivePath(), SchedeProva::complete(4));
         t.open();
         t.w->cmdUltimoClick();
         QCOMPARE(t.w->lblPosizione->text(), QStringLiteral("4"));
@@ -174,12 +151,12 @@ private slots:
             ScriptedUi ui;
             PageWindowsFixture pages;
             TfrmBiglietti *w = pages.windows().frmBiglietti;
-            riempiArchivio(TArchivio::pathFor(QStringLiteral("Mensa")), 1);
+            SchedeProva::accoda(TArchivio::pathFor(QStringLiteral("Mensa")), SchedeProva::complete(1));
             QImage red(40, 40, QImage::Format_RGB32);
             red.fill(Qt::red);
             QVERIFY(LogoStore::save(QStringLiteral("Mensa"), QStringLiteral("1"), red));
             const QString logo = LogoStore::fileFor(QStringLiteral("Mensa"), QStringLiteral("1"));
-            const QByteArray oldLogo = bytesOf(logo);
+            const QByteArray oldLogo = SchedeProva::contenuto(logo);
             w->lblFile->setText(TArchivio::pathFor(QStringLiteral("Mensa")));
             w->lblNome->setText(QStringLiteral("Mensa"));
             w->showPage();
@@ -191,9 +168,9 @@ private slots:
             ui.boxes.clear();
             w->cmdSalvaClick();
             QCOMPARE(ui.lastText(), kModificata);
-            QCOMPARE(leggiRecord(TArchivio::pathFor(QStringLiteral("Mensa")), 1)[TScheda::Note],
+            QCOMPARE(SchedeProva::leggiScheda(TArchivio::pathFor(QStringLiteral("Mensa")), 1)[TScheda::Note],
                      QStringLiteral("disco pieno"));
-            QCOMPARE(bytesOf(logo), oldLogo);
+            QCOMPARE(SchedeProva::contenuto(logo), oldLogo);
             QCOMPARE(w->imgFoto->image(), w->imgBianco->image());
 
             QVERIFY(disk.fillLeaving(0));
@@ -237,7 +214,7 @@ private slots:
     void twoProgramsAtOnce()
     {
         TempProgramFolder folder;
-        riempiArchivio(TArchivio::pathFor(QStringLiteral("Mensa")), 1);
+        SchedeProva::accoda(TArchivio::pathFor(QStringLiteral("Mensa")), SchedeProva::complete(1));
         const QString helper = QCoreApplication::applicationDirPath() + QStringLiteral("/helper_postazione");
         QProcess a, b;
         a.start(helper, {folder.path(), QStringLiteral("A"), QStringLiteral("12")});
@@ -249,7 +226,7 @@ private slots:
         const QStringList lines = QString::fromUtf8(a.readAllStandardOutput() + b.readAllStandardOutput())
                                       .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 
-        const TScheda first = leggiRecord(TArchivio::pathFor(QStringLiteral("Mensa")), 1);
+        const TScheda first = SchedeProva::leggiScheda(TArchivio::pathFor(QStringLiteral("Mensa")), 1);
         int saved = 0, inserted = 0, told = 0;
         for (const QString &line : lines) {
             const QStringList part = line.split(QLatin1Char(' '));

@@ -8,7 +8,6 @@
 #include <QToolTip>
 
 namespace {
-
 // The character drawn at the left edge of the edit's text area, once painted.
 int firstShown(QLineEdit *edit)
 {
@@ -49,7 +48,7 @@ void TestPresentazione::shownRecordStartsAtFirstLetter()
     s[TScheda::Valore] = QStringLiteral("123456789012,50");
     s[TScheda::InizioValidita] = QStringLiteral("01/02/2024");
     s[TScheda::FineValidita] = QStringLiteral("31/12/2024");
-    riempiArchivio(t.archivePath(), {s});
+    SchedeProva::accoda(t.archivePath(), {s});
     t.open();
     // The defaults read on opening start at their first letter too.
     QCOMPARE(t.w->txtScritta->cursorPosition(), 0);

@@ -1,6 +1,7 @@
 #include "WorkstationTest.h"
 
 #include "archive/LogoStore.h"
+#include "support/SchedeProva.h"
 
 #include <QFile>
 #include <QImageReader>
@@ -10,12 +11,6 @@ namespace {
 const QString kInserita = QStringLiteral("La scheda corrente \u00E8 stata inserita in archivio.");
 const QString kModificata =
     QStringLiteral("Le modifiche apportate alla scheda corrente sono state salvate in archivio.");
-
-QByteArray bytesOf(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 void fillCard(TfrmBiglietti *w, const TScheda &s)
 {
@@ -76,10 +71,10 @@ private slots:
     void appendThenOverwrite()
     {
         WorkstationTest t;
-        riempiArchivio(t.archivePath(), 7);
+        SchedeProva::accoda(t.archivePath(), SchedeProva::complete(7));
         t.open();
         TfrmBiglietti *w = t.w;
-        fillCard(w, schedaDiProva(3));
+        fillCard(w, SchedeProva::completa(3));
         w->lblPosizione->setText(QStringLiteral("5"));
         w->cmdNuovo->click();
         QCOMPARE(w->txtNum->text(), QStringLiteral("8"));
@@ -88,14 +83,14 @@ private slots:
             QVERIFY(e->text().isEmpty());
         QCOMPARE(QApplication::focusWidget(), w->txtAcquirente);
 
-        TScheda nuova = schedaDiProva(8, incassatoSi());
+        TScheda nuova = SchedeProva::completa(8, incassatoSi());
         nuova[TScheda::Numero] = QStringLiteral("8");
         fillCard(w, nuova);
         w->txtAcquirente->setText(QStringLiteral("  Dipendente 8  "));
         w->cmdSalva->click();
         QCOMPARE(t.ui.lastText(), kInserita);
         QCOMPARE(w->lblPosizione->text(), QStringLiteral("8"));
-        QByteArray file = bytesOf(t.archivePath());
+        QByteArray file = SchedeProva::contenuto(t.archivePath());
         QCOMPARE(file.size(), 8 * TScheda::kSize);
         QCOMPARE(file.mid(7 * TScheda::kSize), nuova.encode());
         QCOMPARE(file.mid(7 * TScheda::kSize + 1052, 3), QByteArray("\x02S\xEC"));
@@ -105,14 +100,14 @@ private slots:
         w->txtNote->setText(QStringLiteral("seconda volta"));
         w->cmdSalva->click();
         QCOMPARE(t.ui.lastText(), kModificata);
-        file = bytesOf(t.archivePath());
+        file = SchedeProva::contenuto(t.archivePath());
         QCOMPARE(file.size(), 8 * TScheda::kSize);
-        const TScheda letta = leggiRecord(t.archivePath(), 8);
+        const TScheda letta = SchedeProva::leggiScheda(t.archivePath(), 8);
         QCOMPARE(letta[TScheda::Note], QStringLiteral("seconda volta"));
         QCOMPARE(file.mid(7 * TScheda::kSize + 1052, 3), QByteArray("\x02No"));
 
         // Record 3 changed and saved: only its bytes move.
-        const QByteArray before = bytesOf(t.archivePath());
+        const QByteArray before = SchedeProva::contenuto(t.archivePath());
         w->cmdPrimo->click();
         w->cmdAvanti->click();
         w->cmdAvanti->click();
@@ -120,27 +115,27 @@ private slots:
         w->txtNote->setText(QStringLiteral("nota nuova"));
         w->cmdSalva->click();
         QCOMPARE(t.ui.lastText(), kModificata);
-        const QByteArray after = bytesOf(t.archivePath());
+        const QByteArray after = SchedeProva::contenuto(t.archivePath());
         QCOMPARE(after.size(), before.size());
         QCOMPARE(after.left(2 * TScheda::kSize), before.left(2 * TScheda::kSize));
         QCOMPARE(after.mid(3 * TScheda::kSize), before.mid(3 * TScheda::kSize));
-        QCOMPARE(leggiRecord(t.archivePath(), 3)[TScheda::Note], QStringLiteral("nota nuova"));
+        QCOMPARE(SchedeProva::leggiScheda(t.archivePath(), 3)[TScheda::Note], QStringLiteral("nota nuova"));
     }
 
     void newKeepsDefaultsAndLogo()
     {
         WorkstationTest t;
-        riempiArchivio(t.archivePath(), 0);
+        SchedeProva::accoda(t.archivePath(), SchedeProva::complete(0));
         t.open();
         TfrmBiglietti *w = t.w;
         QImage logo(40, 30, QImage::Format_RGB32);
         logo.fill(Qt::blue);
         w->imgFoto->setImage(logo);
-        fillCard(w, schedaDiProva(2, incassatoSi()));
+        fillCard(w, SchedeProva::completa(2, incassatoSi()));
         w->cmdNuovo->click();
         QCOMPARE(w->txtNum->text(), QStringLiteral("1"));
         QVERIFY(!w->chkPagato->isChecked());
-        const TScheda s = schedaDiProva(2);
+        const TScheda s = SchedeProva::completa(2);
         for (int f : {TScheda::InizioValidita, TScheda::FineValidita, TScheda::Valore, TScheda::Luogo,
                       TScheda::Condizioni})
             QCOMPARE(w->edit(f)->text(), s[f]);
@@ -153,7 +148,7 @@ private slots:
         t.open();
         t.w->txtAcquirente->setText(QStringLiteral("resta"));
         t.w->txtNum->setText(QStringLiteral("9"));
-        riempiArchivio(t.archivePath(), 1);
+        SchedeProva::accoda(t.archivePath(), SchedeProva::complete(1));
         t.w->lblFile->setText(t.archivePath() + QStringLiteral("/x.eur"));
         t.w->cmdNuovo->click();
         QVERIFY(t.ui.boxes.isEmpty());
@@ -178,7 +173,7 @@ private slots:
         WorkstationTest t;
         t.open();
         TfrmBiglietti *w = t.w;
-        TScheda s = schedaDiProva(1);
+        TScheda s = SchedeProva::completa(1);
         fillCard(w, s);
         w->txtEvento->clear();
         w->txtEvento->setFocus();
@@ -188,7 +183,7 @@ private slots:
         QCOMPARE(t.ui.lastText(), kInserita);
         QCOMPARE(w->txtEvento->text(), stored);
         QCOMPARE(QApplication::focusWidget(), w->txtEvento);
-        QCOMPARE(leggiRecord(t.archivePath(), 1)[TScheda::Valore], stored);
+        QCOMPARE(SchedeProva::leggiScheda(t.archivePath(), 1)[TScheda::Valore], stored);
     }
 
     void cashedFlagStored_data()
@@ -204,18 +199,18 @@ private slots:
         QFETCH(QByteArray, bytes);
         WorkstationTest t;
         t.open();
-        fillCard(t.w, schedaDiProva(1));
+        fillCard(t.w, SchedeProva::completa(1));
         t.w->chkPagato->setChecked(ticked);
         t.w->cmdSalva->click();
-        QCOMPARE(bytesOf(t.archivePath()).mid(1052, 3), bytes);
+        QCOMPARE(SchedeProva::contenuto(t.archivePath()).mid(1052, 3), bytes);
     }
 
     void saveFailureShowsAccessError()
     {
         WorkstationTest t;
         t.open();
-        fillCard(t.w, schedaDiProva(1));
-        riempiArchivio(t.archivePath(), 1);
+        fillCard(t.w, SchedeProva::completa(1));
+        SchedeProva::accoda(t.archivePath(), SchedeProva::complete(1));
         t.w->lblFile->setText(t.archivePath() + QStringLiteral("/x.eur"));
         t.w->cmdSalva->click();
         QCOMPARE(t.ui.boxes.size(), 1);
@@ -230,9 +225,9 @@ private slots:
     void shortcutsNewAndSave()
     {
         WorkstationTest t;
-        riempiArchivio(t.archivePath(), 2);
+        SchedeProva::accoda(t.archivePath(), SchedeProva::complete(2));
         t.open();
-        fillCard(t.w, schedaDiProva(5));
+        fillCard(t.w, SchedeProva::completa(5));
         t.w->txtVia->setFocus();
         QTest::keyClick(t.w->txtVia, Qt::Key_N, Qt::ControlModifier);
         QCOMPARE(t.w->txtNum->text(), QStringLiteral("3"));

@@ -57,7 +57,7 @@ void TestScorciatoie::shortcutsFromEdits()
     QFETCH(QString, caption);
     QFETCH(QString, position);
     WorkstationTest t;
-    riempiArchivio(t.archivePath(), 3);
+    SchedeProva::accoda(t.archivePath(), SchedeProva::complete(3));
     t.open();
     QLineEdit *e = t.w->edit(field);
     e->setFocus();

@@ -5,6 +5,7 @@
 
 #include "platform/Cp1252.h"
 #include "workstation/DatiBuono.h"
+#include "support/SchedeProva.h"
 
 #include <QClipboard>
 #include <QFile>
@@ -12,19 +13,6 @@
 
 namespace {
 const QString kInserita = QStringLiteral("La scheda corrente \u00E8 stata inserita in archivio.");
-
-QByteArray bytesOf(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void writeBytes(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
 
 void fillCard(TfrmBiglietti *w, const TScheda &s)
 {
@@ -67,7 +55,7 @@ private slots:
         WorkstationTest t;
         t.open();
         TfrmBiglietti *w = t.w;
-        fillCard(w, schedaDiProva(1));
+        fillCard(w, SchedeProva::completa(1));
         w->txtLuogo->clear();
         w->txtLuogo->setFocus();
         QApplication::clipboard()->setText(QStringLiteral("Bar\r\nCondizioni=HACK\r\nValore=999"));
@@ -76,15 +64,16 @@ private slots:
 
         w->cmdSalva->click();
         QCOMPARE(t.ui.lastText(), kInserita);
-        const QByteArray record = bytesOf(t.archivePath());
+        const QByteArray record = SchedeProva::contenuto(t.archivePath());
         QCOMPARE(record.size(), TScheda::kSize);
         QCOMPARE(record.mid(TScheda::offset(TScheda::Luogo), 1 + cleaned.size()), "\x20" + cleaned.toLatin1());
         verifyNoControlStored(record);
 
         w->close();
         const QString ini = t.folder.file(QStringLiteral("Mensa.ini"));
-        QCOMPARE(bytesOf(ini), QByteArray("[Dati Buono]\r\nInizio=01/02/2024\r\nScadenza=31/12/2024\r\nValore=1,50\r\n"
-                                          "Luogo=Bar  Condizioni=HACK  Valore=999\r\nCondizioni=Condizioni 1\r\n"));
+        QCOMPARE(SchedeProva::contenuto(ini),
+                 QByteArray("[Dati Buono]\r\nInizio=01/02/2024\r\nScadenza=31/12/2024\r\nValore=1,50\r\n"
+                            "Luogo=Bar  Condizioni=HACK  Valore=999\r\nCondizioni=Condizioni 1\r\n"));
         t.open();
         QCOMPARE(w->txtScritta->text(), QStringLiteral("Condizioni 1"));
         QCOMPARE(w->txtEvento->text(), QStringLiteral("1,50"));
@@ -96,12 +85,12 @@ private slots:
     void loadedControlsShowAsBlanks()
     {
         WorkstationTest t;
-        TScheda s = schedaDiProva(1);
+        TScheda s = SchedeProva::completa(1);
         s[TScheda::Dipendente] = QStringLiteral("\tRossi\x7F");
         s[TScheda::Note] = QStringLiteral("a\x01" "b\nc");
-        riempiArchivio(t.archivePath(), {s});
-        writeBytes(t.folder.file(QStringLiteral("Mensa.ini")),
-                   "[Dati Buono]\r\nLuogo=Bar\tCentrale\x01\r\nCondizioni=Solo\x1Bpranzo\r\n");
+        SchedeProva::accoda(t.archivePath(), {s});
+        QVERIFY(SchedeProva::scriviFile(t.folder.file(QStringLiteral("Mensa.ini")),
+                                        "[Dati Buono]\r\nLuogo=Bar\tCentrale\x01\r\nCondizioni=Solo\x1Bpranzo\r\n"));
         t.open();
         TfrmBiglietti *w = t.w;
         QCOMPARE(w->txtLuogo->text(), QStringLiteral("Bar Centrale"));
@@ -111,7 +100,7 @@ private slots:
         QCOMPARE(w->txtNote->text(), QStringLiteral("a b c"));
         w->cmdSalva->click();
         QCOMPARE(t.ui.boxes.size(), 1);
-        const QByteArray record = bytesOf(t.archivePath());
+        const QByteArray record = SchedeProva::contenuto(t.archivePath());
         verifyNoControlStored(record);
         QCOMPARE(TScheda::decode(record)[TScheda::Note], QStringLiteral("a b c"));
     }
@@ -121,15 +110,15 @@ private slots:
     void shownRecordSavedBackUnchanged()
     {
         WorkstationTest t;
-        TScheda s = schedaDiProva(2);
+        TScheda s = SchedeProva::completa(2);
         s[TScheda::FineValidita] = QStringLiteral("31/12/2024 o fino a esaurimento dei fondi");
         s[TScheda::InizioValidita] = QStringLiteral("1 gennaio 2024");
         s[TScheda::Valore] = QStringLiteral("1234567890123456,00");
         s[TScheda::Cellulare] = QStringLiteral("+39 333 1234567");
         s[TScheda::Numero] = QStringLiteral("2024/000123-bis/AB");
         s[TScheda::Via] = QString(120, QLatin1Char('v'));
-        riempiArchivio(t.archivePath(), {schedaDiProva(1), s});
-        const QByteArray before = bytesOf(t.archivePath());
+        SchedeProva::accoda(t.archivePath(), {SchedeProva::completa(1), s});
+        const QByteArray before = SchedeProva::contenuto(t.archivePath());
         t.open();
         TfrmBiglietti *w = t.w;
         w->cmdUltimo->click();
@@ -138,7 +127,7 @@ private slots:
         w->cmdSalva->click();
         QCOMPARE(t.ui.boxes.size(), 1);
         QCOMPARE(t.ui.boxes.first().kind, Ui::BoxKind::Information);
-        QCOMPARE(bytesOf(t.archivePath()), before);
+        QCOMPARE(SchedeProva::contenuto(t.archivePath()), before);
     }
 
     // Characters the archive cannot hold: a warning names the field first;
@@ -168,7 +157,7 @@ private slots:
         WorkstationTest t;
         t.open();
         TfrmBiglietti *w = t.w;
-        fillCard(w, schedaDiProva(1));
+        fillCard(w, SchedeProva::completa(1));
         w->edit(field)->setText(text);
         w->txtNum->setFocus();
 
@@ -180,14 +169,14 @@ private slots:
         QCOMPARE(QApplication::focusWidget(), w->edit(field));
         QCOMPARE(w->edit(field)->text(), text);
         QVERIFY(w->lblPosizione->text().isEmpty());
-        QCOMPARE(bytesOf(t.archivePath()).size(), 0);
+        QCOMPARE(SchedeProva::contenuto(t.archivePath()).size(), 0);
 
         t.ui.answer(Ui::Answer::Yes);
         w->cmdSalva->click();
         QCOMPARE(t.ui.boxes.size(), 3);
         QCOMPARE(t.ui.boxes.at(1).kind, Ui::BoxKind::Confirmation);
         QCOMPARE(t.ui.lastText(), kInserita);
-        QCOMPARE(leggiRecord(t.archivePath(), 1)[field], stored);
+        QCOMPARE(SchedeProva::leggiScheda(t.archivePath(), 1)[field], stored);
         QCOMPARE(w->edit(field)->text(), stored);
     }
 
@@ -196,7 +185,7 @@ private slots:
         WorkstationTest t;
         t.open();
         TfrmBiglietti *w = t.w;
-        fillCard(w, schedaDiProva(1));
+        fillCard(w, SchedeProva::completa(1));
         w->txtNote->setText(QStringLiteral("\u2603"));
         w->txtAcquirente->setText(QStringLiteral("\u0141ukasz"));
         w->txtLuogo->setText(QStringLiteral("Caf\u00E9 \u0130stanbul"));
@@ -207,7 +196,7 @@ private slots:
         QCOMPARE(t.ui.boxes.first().text,
                  avviso(QStringLiteral("\"Dipendente\", \"Spendibile presso\" e \"Note\""), true));
         QCOMPARE(QApplication::focusWidget(), w->txtAcquirente);
-        QCOMPARE(bytesOf(t.archivePath()).size(), 0);
+        QCOMPARE(SchedeProva::contenuto(t.archivePath()).size(), 0);
     }
 };
 

@@ -9,6 +9,7 @@
 #include "support/ScriptedUi.h"
 #include "support/TempProgramFolder.h"
 #include "workstation/Biglietti.h"
+#include "support/SchedeProva.h"
 
 #include <QDialog>
 #include <QFile>
@@ -26,16 +27,8 @@ void openWorkstation(PageWindows &w, const QString &path, const QString &name)
 
 void addRecords(const QString &path)
 {
-    TArchivio a;
-    a.Apri(path);
-    for (const char *name : {"Rossi Mario", "Bianchi Anna"}) {
-        TScheda s;
-        s[TScheda::Dipendente] = QString::fromLatin1(name);
-        s[TScheda::Numero] = QStringLiteral("1");
-        s[TScheda::Incassato] = incassatoNo();
-        a.AccodaScheda(s);
-    }
-    a.Chiudi();
+    SchedeProva::accoda(path, {SchedeProva::numerata(1, {{TScheda::Dipendente, QStringLiteral("Rossi Mario")}}),
+                               SchedeProva::numerata(1, {{TScheda::Dipendente, QStringLiteral("Bianchi Anna")}})});
 }
 }
 

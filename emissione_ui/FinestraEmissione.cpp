@@ -447,13 +447,17 @@ bool TfrmEmissioneMultipla::eventFilter(QObject *watched, QEvent *event)
     auto *e = qobject_cast<QLineEdit *>(watched);
     if (!e)
         return DialogWindow::eventFilter(watched, event);
-    if (event->type() == QEvent::FocusOut && e == txtValore) {
+    // Another window coming forward (the date picker) is not leaving the field.
+    const auto motivo = event->type() == QEvent::FocusOut ? static_cast<QFocusEvent *>(event)->reason()
+                                                          : Qt::OtherFocusReason;
+    if (event->type() == QEvent::FocusOut && motivo != Qt::ActiveWindowFocusReason
+        && motivo != Qt::PopupFocusReason) {
         // The value leaves its field as on the card: "7" becomes "7,00".
-        const QString normale = RegoleScheda::valoreNormalizzato(txtValore->text());
-        if (normale != txtValore->text())
-            txtValore->setText(normale);
-        ricalcola();
-    } else if (event->type() == QEvent::FocusOut) {
+        if (e == txtValore) {
+            const QString normale = RegoleScheda::valoreNormalizzato(txtValore->text());
+            if (normale != txtValore->text())
+                txtValore->setText(normale);
+        }
         ricalcola();
     }
     if (event->type() != QEvent::KeyPress)

@@ -41,6 +41,13 @@ bool writeAtomically(const QString &path, const QByteArray &content, QString *er
 // temporary file goes and path is left as it was.
 using FileProducer = std::function<bool(const QString &temporary, QString *error)>;
 bool writeAtomicallyWith(const QString &path, const FileProducer &produce, QString *error);
+// The same content written to many files as writeAtomically writes each,
+// but flushed to the disk once for them all: every temporary file is
+// written, the disk is flushed, then each is renamed into place. Returns how
+// many paths were not written (each left as it was). progress hears how
+// many temporary files are written so far.
+int writeManyAtomically(const QStringList &paths, const QByteArray &content,
+                        const std::function<void(int written)> &progress = {});
 // Creates an empty file; fails when the name cannot be a file here or when
 // anything (a dangling link included) already has that name.
 bool createEmpty(const QString &path, QString *error);

@@ -292,17 +292,25 @@ QWidget *TfrmEmissioneMultipla::creaCampiComuni()
     grid->addWidget(txtNote, 8, 0, 1, 3);
 
     auto *logo = new QHBoxLayout;
-    imgLogo = new LogoView(box);
+    // Framed as the card frames its logo.
+    auto *cornice = new QFrame(box);
+    cornice->setObjectName(QStringLiteral("shpLogo"));
+    cornice->setStyleSheet(QStringLiteral(
+        "QFrame#shpLogo { background: white; border: 1px solid #e0b070; border-radius: 4px; }"));
+    auto *dentro = new QVBoxLayout(cornice);
+    dentro->setContentsMargins(2, 2, 2, 2);
+    imgLogo = new LogoView(cornice);
     imgLogo->setObjectName(QStringLiteral("imgLogo"));
     imgLogo->setFixedSize(72, 72);
     imgLogo->setCursor(Qt::PointingHandCursor);
-    imgLogo->setStyleSheet(QStringLiteral("background: white; border: 1px solid #e0b070;"));
+    imgLogo->setStyleSheet(QStringLiteral("background: white;"));
+    dentro->addWidget(imgLogo);
     btnLogo = pulsante(QStringLiteral("Scegli logo..."), box);
     btnLogo->setToolTip(QStringLiteral("Sceglie il logo di tutti i buoni emessi; altrimenti hanno il primo logo "
                                        "dell'archivio."));
     auto *testoLogo = etichetta(QStringLiteral("Logo dei buoni:"), box);
     logo->addWidget(testoLogo);
-    logo->addWidget(imgLogo);
+    logo->addWidget(cornice);
     logo->addWidget(btnLogo);
     logo->addStretch(1);
     grid->setRowMinimumHeight(9, 6);

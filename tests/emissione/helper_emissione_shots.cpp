@@ -5,7 +5,10 @@
 #include "archive/Archivio.h"
 #include "archive/LogoStore.h"
 #include "emissione/LetturaCsv.h"
+#include "emissione/EmissioneMultipla.h"
 #include "emissione_ui/FinestraEmissione.h"
+#include "printing/StampaLotto.h"
+#include "workstation/LogoView.h"
 #include "platform/LocaleSettings.h"
 #include "platform/ProgramFolder.h"
 #include "support/FakePostazione.h"
@@ -74,6 +77,19 @@ int main(int argc, char **argv)
         const QRect schermo = app.primaryScreen()->availableGeometry();
         std::printf("window %dx%d, screen %dx%d\n", w.frameGeometry().width(), w.frameGeometry().height(),
                     schermo.width(), schermo.height());
+    }
+
+    // A batch of three, printed into one PDF file as the window prints it.
+    {
+        QList<RigaDipendente> tre = csv.righe.mid(0, 2);
+        const PianoEmissione piano({{tre.at(0), 2}, {tre.at(1), 1}},
+                                   {QStringLiteral("01/03/2026"), QStringLiteral("31/03/2026"), QStringLiteral("7,5"),
+                                    QStringLiteral("Trattoria Centrale"), QStringLiteral("Non cedibile."), QString()},
+                                   41);
+        const EmissioneMultipla::Esito esito =
+            EmissioneMultipla::emetti(postazione.file, nome, piano, EmissioneMultipla::logoPredefinito(nome));
+        StampaLotto::Lotto lotto{postazione.file, nome, esito.primaPosizione, 3, blankLogoImage()};
+        StampaLotto::scriviPdf(out + QStringLiteral("/lotto.pdf"), lotto);
     }
 
     PageWindows::instance().createAll();

@@ -12,6 +12,7 @@
 #include "workstation/Calendario.h"
 #include "workstation/DatiBuono.h"
 
+#include <QApplication>
 #include <QCalendarWidget>
 #include <QLabel>
 #include <QLineEdit>
@@ -48,6 +49,7 @@ private slots:
     void emetteERilegge();
     void annullaNonScriveNulla();
     void campiComeNellaScheda();
+    void tabellaDaTastiera();
     void emessiEStampati();
 
 private:
@@ -294,6 +296,34 @@ void TestFinestraEmissione::campiComeNellaScheda()
     w->txtLuogo->clear();
     QTest::keyClicks(w->txtLuogo, QString(130, QLatin1Char('x')));
     QCOMPARE(w->txtLuogo->text().size(), 120);
+}
+
+// The table worked from the keyboard: Tab reaches it and leaves it, Space
+// marks and unmarks the row.
+void TestFinestraEmissione::tabellaDaTastiera()
+{
+    auto w = apri();
+    QList<RigaDipendente> righe;
+    for (int i = 0; i < 3; ++i) {
+        RigaDipendente d;
+        d.riga = i + 1;
+        d.dipendente = d.beneficiario = QStringLiteral("Dip %1").arg(i);
+        righe << d;
+    }
+    w->mostraDipendenti(righe);
+    w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w.get()));
+    w->btnNessuno->setFocus();
+    QTest::keyClick(w->btnNessuno, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(w->tblDipendenti));
+    w->tblDipendenti->setCurrentCell(1, TfrmEmissioneMultipla::ColDipendente);
+    QTest::keyClick(w->tblDipendenti, Qt::Key_Space);
+    QCOMPARE(w->tblDipendenti->item(1, TfrmEmissioneMultipla::ColDipendente)->checkState(), Qt::Unchecked);
+    QCOMPARE(w->piano().schede().size(), 2);
+    // Tab leaves the table for the first common field.
+    w->tblDipendenti->setFocus();
+    QTest::keyClick(w->tblDipendenti, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(w->txtInizio));
 }
 
 // Issued and printed at once into one PDF: a page per voucher.

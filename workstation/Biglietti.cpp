@@ -117,7 +117,8 @@ void TfrmBiglietti::createControls()
     auto addGroup = [&](const QString &name, const QList<QWidget *> &items) {
         QFrame *box = whiteBox(panBlocco, name);
         auto *row = new QHBoxLayout(box);
-        row->setContentsMargins(8, 5, 8, 5);
+        // Narrow side margins: every group fits the block's width.
+        row->setContentsMargins(4, 5, 4, 5);
         row->setSpacing(6);
         for (QWidget *w : items) {
             w->setParent(box);
@@ -157,10 +158,9 @@ void TfrmBiglietti::createControls()
     addGroup(QStringLiteral("shpNonPagati"), {cmdNonPagati});
     cmdIncassa = new PictureButton(QStringLiteral(":/verifica/images/incassa.svg"), icon);
     cmdIncassa->setObjectName(QStringLiteral("cmdIncassa"));
-    addGroup(QStringLiteral("shpIncassa"), {cmdIncassa});
     cmdEmissione = new PictureButton(QStringLiteral(":/emissione_ui/images/emissione.svg"), icon);
     cmdEmissione->setObjectName(QStringLiteral("cmdEmissione"));
-    addGroup(QStringLiteral("shpEmissione"), {cmdEmissione});
+    addGroup(QStringLiteral("shpIncassa"), {cmdIncassa, cmdEmissione});
     toolBar->addStretch(1);
     addGroup(QStringLiteral("shpUscita"), {cmdGuida, cmdEsci});
     column->addLayout(toolBar);

@@ -241,20 +241,23 @@ QStringList backupParagraphs()
 QStringList emissioneMultiplaParagraphs()
 {
     return {
-        QStringLiteral("Il pulsante Emissione multipla della schermata di lavoro apre una finestra che emette in "
-                       "una volta sola i buoni del mese di tutti i dipendenti. L'elenco dei dipendenti si "
-                       "riempie con quelli già presenti nell'archivio, con i dati del loro ultimo buono, oppure "
-                       "da un file CSV con una riga di intestazione (Dipendente, Via, Città, Cellulare, "
-                       "Beneficiario)."),
-        QStringLiteral("Per ogni dipendente si spunta la casella e si indica quanti buoni emettere. I dati comuni "
-                       "(validità, valore, luogo di utilizzo, condizioni e note) sono proposti dai dati "
-                       "predefiniti dell'archivio e si modificano come nella schermata di lavoro."),
+        QStringLiteral("Il pulsante Emissione multipla della schermata di lavoro (Ctrl+M) apre una finestra che "
+                       "emette in una volta sola i buoni del mese di tutti i dipendenti. Il pulsante "
+                       "Dall'archivio elenca i dipendenti già presenti nell'archivio, con i dati del loro ultimo "
+                       "buono; il pulsante Da file CSV... li legge da un file con una riga di intestazione "
+                       "(Dipendente, Via, Città, Cellulare, Beneficiario)."),
+        QStringLiteral("Per ogni dipendente si spunta la casella (con la barra spaziatrice o i pulsanti Tutti e "
+                       "Nessuno) e si indica quanti buoni emettere. I dati comuni a tutti i buoni (validità, "
+                       "valore, luogo di utilizzo, condizioni e note) sono proposti dai dati predefiniti "
+                       "dell'archivio e si modificano come nella schermata di lavoro; il pulsante Scegli logo... "
+                       "dà a tutti i buoni un logo diverso dal primo dell'archivio."),
         QStringLiteral("Prima di scrivere qualsiasi cosa la finestra mostra i buoni che verranno emessi con i loro "
                        "numeri e segnala, riga per riga, i dati mancanti o non validi: finché anche una sola riga "
                        "non è valida nessun buono viene emesso."),
-        QStringLiteral("Il pulsante Emetti aggiunge tutti i buoni all'archivio in una sola operazione: o vengono "
-                       "registrati tutti o nessuno. Al termine i buoni emessi possono essere stampati in un solo "
-                       "lavoro di stampa, un foglio per buono, oppure in un unico file PDF."),
+        QStringLiteral("Il pulsante Emetti (Ctrl+Invio) aggiunge tutti i buoni all'archivio in una sola "
+                       "operazione: o vengono registrati tutti o nessuno. Al termine i buoni emessi possono essere "
+                       "stampati, subito o con il pulsante Stampa buoni emessi..., in un solo lavoro di stampa, un "
+                       "foglio per buono, oppure in un unico file PDF."),
     };
 }
 

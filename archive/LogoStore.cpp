@@ -164,4 +164,18 @@ bool saveEncoded(const QString &archiveName, const QString &position, const QByt
     return FileSystem::writeAtomically(fileFor(archiveName, position), jpeg, nullptr);
 }
 
+int saveEncodedRun(const QString &archiveName, int first, int count, const QByteArray &jpeg,
+                   const std::function<void(int)> &progress)
+{
+    if (count <= 0)
+        return 0;
+    if (jpeg.isEmpty() || !FileSystem::makePath(folder()) || FaultInjection::fails(FaultInjection::LogoWrite))
+        return count;
+    QStringList paths;
+    paths.reserve(count);
+    for (int i = 0; i < count; ++i)
+        paths << fileFor(archiveName, QString::number(first + i));
+    return FileSystem::writeManyAtomically(paths, jpeg, progress);
+}
+
 }

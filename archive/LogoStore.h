@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <QByteArray>
 #include <QImage>
 #include <QString>
@@ -23,6 +24,11 @@ bool save(const QString &archiveName, const QString &position, const QImage &ima
 // and the write of such bytes: a batch encodes its one logo once.
 QByteArray encoded(const QImage &image);
 bool saveEncoded(const QString &archiveName, const QString &position, const QByteArray &jpeg);
+// The same encoded logo for count records from position first on, flushed
+// to the disk once for all; returns how many could not be saved. progress
+// hears how many are written so far.
+int saveEncodedRun(const QString &archiveName, int first, int count, const QByteArray &jpeg,
+                   const std::function<void(int written)> &progress = {});
 // Decodes a picture file's bytes with the decoder for format, falling back
 // on the one the content names. Data cut short gives a null image, though
 // the decoders would fill in the missing part.

@@ -5,6 +5,7 @@
 #include "bench/Finestre.h"
 #include "bench/Generatore.h"
 #include "bench/MisureBackup.h"
+#include "bench/MisureEmissione.h"
 #include "export/RecordsModel.h"
 #include "export/SpreadsheetWriter.h"
 #include "export/WorkbookWriter.h"
@@ -415,6 +416,10 @@ const Misura kMisure[] = {
     {"riepilogo_totale", false, riepilogoTotale, nullptr},
     {"valori", false, valori, nullptr},
     {"sql_valori", false, sqlValori, nullptr},
+    {"lotto_emetti_1000", false, emettiMille, nullptr},
+    {"lotto_emetti_10000", false, emettiDiecimila, nullptr},
+    {"lotto_stampa_100", false, stampaCento, nullptr, preparaStampaCento},
+    {"lotto_stampa_1000", false, stampaMille, nullptr, preparaStampaMille},
 };
 
 }

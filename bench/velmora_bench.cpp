@@ -284,6 +284,26 @@ int pilota(const QStringList &args)
         }
         }
     }
+    if (!soloBackup && (scelte.isEmpty() || scelte.contains(QLatin1String("lotto")))) {
+        // The monthly run, on archives of its own, at two sizes: the peak
+        // shows whether memory grows with the batch.
+        stampa(QString());
+        stampa(QStringLiteral("%1 | %2 %3").arg(QStringLiteral("Monthly run"), -44)
+                   .arg(QStringLiteral("time"), 11).arg(QStringLiteral("peak"), 9));
+        stampa(QString(68, QLatin1Char('-')));
+        const std::pair<const char *, const char *> lotti[] = {
+            {"Issue 1,000 vouchers (10 x 100) with logos", "lotto_emetti_1000"},
+            {"Issue 10,000 vouchers (100 x 100) with logos", "lotto_emetti_10000"},
+            {"Print 100 vouchers to one PDF", "lotto_stampa_100"},
+            {"Print 1,000 vouchers to one PDF", "lotto_stampa_1000"}};
+        for (const auto &[titolo, misura] : lotti) {
+            const Cifre l = lancia(QString::fromLatin1(misura), cartella, QStringLiteral("Lotto"), 0,
+                                   ripetizioniRichieste > 0 ? ripetizioniRichieste : 3);
+            tutteOk = tutteOk && l.ok;
+            stampa(QStringLiteral("%1 | %2 %3").arg(QString::fromLatin1(titolo), -44)
+                       .arg(tempo(l, false), 11).arg(memoria(l), 9));
+        }
+    }
     stampa(QString());
     stampa(QStringLiteral("Times: median of the passes, files in the page cache; the search filters are "
                           "Dipendente \"%1\" and Citt\u00E0 \"%2\".")
@@ -302,7 +322,8 @@ int main(int argc, char **argv)
     // The windows are measured offscreen; the figures need no screen.
     bool finestre = false;
     for (int i = 1; i + 1 < argc; ++i)
-        finestre = finestre || (qstrcmp(argv[i], "--misura") == 0 && qstrncmp(argv[i + 1], "finestra_", 9) == 0);
+        finestre = finestre || (qstrcmp(argv[i], "--misura") == 0 && (qstrncmp(argv[i + 1], "finestra_", 9) == 0
+                                                                        || qstrncmp(argv[i + 1], "lotto_", 6) == 0));
     std::unique_ptr<QCoreApplication> app;
     if (finestre) {
         qputenv("QT_QPA_PLATFORM", "offscreen");

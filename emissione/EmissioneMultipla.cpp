@@ -28,15 +28,14 @@ Esito emetti(const QString &path, const QString &nomeArchivio, const PianoEmissi
     }
     if (esito.primaPosizione == 0)
         return esito;
-    // One encoding for the whole batch; each file is then the same bytes.
-    const QByteArray jpeg = logo.isNull() ? QByteArray() : LogoStore::encoded(logo);
-    for (int i = 0; i < n; ++i) {
-        if (!logo.isNull()
-            && !LogoStore::saveEncoded(nomeArchivio, QString::number(esito.primaPosizione + i), jpeg))
-            ++esito.logoNonSalvati;
-        if (avanzamento && (i + 1) % 256 == 0)
-            avanzamento(n + i + 1, totale);
-    }
+    // One encoding for the whole batch; each file is then the same bytes,
+    // and the disk is flushed once for them all.
+    if (!logo.isNull())
+        esito.logoNonSalvati = LogoStore::saveEncodedRun(
+            nomeArchivio, esito.primaPosizione, n, LogoStore::encoded(logo), [&](int scritti) {
+                if (avanzamento && scritti % 256 == 0)
+                    avanzamento(n + scritti, totale);
+            });
     if (avanzamento)
         avanzamento(totale, totale);
     return esito;

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QSet>
 #include <QDateTime>
 #include <QStorageInfo>
 
@@ -209,6 +210,80 @@ bool writeAtomically(const QString &path, const QByteArray &content, QString *er
         return fail(error, QStringLiteral("Chiusura del file non riuscita."));
     }
     return publish(temporary.fileName(), path, error);
+}
+
+int writeManyAtomically(const QStringList &paths, const QByteArray &content,
+                        const std::function<void(int)> &progress)
+{
+    // Temporary files written whole, not yet flushed, with their targets.
+    QList<QPair<QString, QString>> written;
+    written.reserve(paths.size());
+    QSet<QString> folders;
+    int failed = 0;
+    for (const QString &path : paths) {
+        const QFileInfo target(path);
+        QFile temporary;
+        if (refusesReplacement(target, nullptr) || !openTemporary(temporary, target.absolutePath(), nullptr)) {
+            ++failed;
+            if (progress)
+                progress(int(written.size()));
+            continue;
+        }
+        if (target.exists())
+            temporary.setPermissions(QFile::permissions(path));
+        qint64 done = 0;
+        while (done < content.size()) {
+            const qint64 n = temporary.write(content.constData() + done, content.size() - done);
+            if (n <= 0)
+                break;
+            done += n;
+        }
+#ifdef Q_OS_WIN
+        // No flush of a whole disk there: each file is flushed on its own.
+        const bool kept = done == content.size() && temporary.flush() && syncToDisk(temporary);
+#else
+        const bool kept = done == content.size() && temporary.flush();
+#endif
+        temporary.close();
+        if (!kept || temporary.error() != QFileDevice::NoError) {
+            temporary.remove();
+            ++failed;
+        } else {
+            written.append({temporary.fileName(), path});
+            folders.insert(target.absolutePath());
+        }
+        if (progress)
+            progress(int(written.size()));
+    }
+#ifndef Q_OS_WIN
+    // One flush for all: nothing is renamed into place before its content is on the disk.
+    bool synced = true;
+    for (const QString &folder : std::as_const(folders)) {
+        const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY);
+#ifdef Q_OS_LINUX
+        synced = synced && fd >= 0 && ::syncfs(fd) == 0;
+#else
+        ::sync();
+        synced = synced && fd >= 0;
+#endif
+        if (fd >= 0)
+            ::close(fd);
+    }
+    if (!synced) {
+        for (const auto &[temporary, path] : std::as_const(written))
+            QFile::remove(temporary);
+        return int(paths.size());
+    }
+#endif
+    for (const auto &[temporary, path] : std::as_const(written)) {
+        if (!renameOver(temporary, path)) {
+            QFile::remove(temporary);
+            ++failed;
+        }
+    }
+    for (const QString &folder : std::as_const(folders))
+        syncFolderNow(folder);
+    return failed;
 }
 
 bool writeAtomicallyWith(const QString &path, const FileProducer &produce, QString *error)

@@ -48,6 +48,13 @@ bool writeAtomicallyWith(const QString &path, const FileProducer &produce, QStri
 // disk while the rest is made, and the final flush has little left to do.
 // Only a hint; nothing fails.
 void startWriteBack(QFile &file);
+// The same content written to many files as writeAtomically writes each,
+// but flushed to the disk once for them all: every temporary file is
+// written, the disk is flushed, then each is renamed into place. Returns how
+// many paths were not written (each left as it was). progress hears how
+// many temporary files are written so far.
+int writeManyAtomically(const QStringList &paths, const QByteArray &content,
+                        const std::function<void(int written)> &progress = {});
 // Creates an empty file; fails when the name cannot be a file here or when
 // anything (a dangling link included) already has that name.
 bool createEmpty(const QString &path, QString *error);

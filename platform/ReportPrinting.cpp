@@ -79,25 +79,35 @@ PrintQueue::Options jobOptions(QPrinter &printer, const Prepared &report)
 // itself; a queue gets the sheets as a PDF job of our own, so that a queue
 // that is gone, stopped or refusing, and a job the service turns down, all
 // end in an error instead of silence.
-void output(QPrinter &chosen, const Prepared &report)
+// A queue's job written by writePdf into a temporary file; false when
+// writePdf was cancelled.
+bool submitToQueue(QPrinter &chosen, const Prepared &report, const std::function<bool(const QString &)> &writePdf)
 {
-    if (chosen.outputFormat() == QPrinter::PdfFormat) {
-        paint(chosen, report);
-        return;
-    }
     const PrintQueue queue(chosen.printerName());
     queue.checkReady();
     QTemporaryDir folder;
     if (!folder.isValid())
         throw VelmoraError(QStringLiteral("Impossibile preparare la stampa: cartella temporanea non disponibile."));
     const QString file = folder.filePath(QStringLiteral("stampa.pdf"));
-    {
+    if (!writePdf(file))
+        return false;
+    queue.submitPdf(file, report.title, jobOptions(chosen, report));
+    return true;
+}
+
+void output(QPrinter &chosen, const Prepared &report)
+{
+    if (chosen.outputFormat() == QPrinter::PdfFormat) {
+        paint(chosen, report);
+        return;
+    }
+    submitToQueue(chosen, report, [&report](const QString &file) {
         QPrinter sheets(QPrinter::HighResolution);
         sheets.setOutputFormat(QPrinter::PdfFormat);
         sheets.setOutputFileName(file);
         paint(sheets, report);
-    }
-    queue.submitPdf(file, report.title, jobOptions(chosen, report));
+        return true;
+    });
 }
 
 }
@@ -155,6 +165,21 @@ bool printWithDialog(QWidget *parent, const Prepared &report)
         return false;
     output(printer, report);
     return true;
+}
+
+bool printPdfWithDialog(QWidget *parent, const Prepared &layout,
+                        const std::function<bool(const QString &pdf)> &writePdf)
+{
+    if (!printerInstalled())
+        Ui::information(parent, noPrinterNotice());
+    QPrinter printer(QPrinter::HighResolution);
+    chooseDefaultPrinter(printer);
+    configurePrinter(printer, layout);
+    if (!Ui::printDialog(parent, &printer))
+        return false;
+    if (printer.outputFormat() == QPrinter::PdfFormat)
+        return writePdf(printer.outputFileName());
+    return submitToQueue(printer, layout, writePdf);
 }
 
 void preview(QWidget *parent, const Prepared &report)

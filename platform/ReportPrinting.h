@@ -1,6 +1,7 @@
 #pragma once
 #include "platform/ReportTemplate.h"
 
+#include <functional>
 #include <optional>
 
 class QPrinter;
@@ -32,6 +33,13 @@ QString noPrinterNotice();
 // Shows the print dialog with the default printer chosen, then prints.
 // Returns false when the user cancelled; a printer failure throws VelmoraError.
 bool printWithDialog(QWidget *parent, const Prepared &report);
+
+// Shows the print dialog for sheets laid out as layout, then has writePdf
+// write them as a PDF file: the file the dialog chose, or one handed to the
+// chosen queue as a single job. Returns false when the dialog or writePdf
+// was cancelled (no job is sent); a failure throws VelmoraError.
+bool printPdfWithDialog(QWidget *parent, const Prepared &layout,
+                        const std::function<bool(const QString &pdf)> &writePdf);
 
 // Shows the pages in the preview, titled with the report's title, until the
 // user closes it; printing from there goes through the same dialog.

@@ -94,9 +94,9 @@ void TfrmBiglietti::creaScheda(QWidget *panBlocco, QVBoxLayout *column)
     // The limit holds what the user types or pastes, not what the program
     // shows: a record is shown whole (an edit's own maximum length would cut
     // it).
-    auto makeEdit = [](int limit, QWidget *parent, GenereCampo genere = GenereCampo::Testo) {
+    auto makeEdit = [](int campo, QWidget *parent) {
         auto *e = new QLineEdit(parent);
-        new CampoRegolato(e, RegolaCampo{genere, limit});
+        new CampoRegolato(e, regolaDelCampo(campo));
         QFont font(QStringLiteral("Arial"), 11);
         font.setBold(true);
         e->setFont(font);
@@ -115,10 +115,10 @@ void TfrmBiglietti::creaScheda(QWidget *panBlocco, QVBoxLayout *column)
     auto *employeeGrid = new QGridLayout;
     employeeGrid->setHorizontalSpacing(10);
     employeeGrid->setVerticalSpacing(2);
-    txtAcquirente = makeEdit(50, shpDipendente);
-    txtVia = makeEdit(120, shpDipendente);
-    txtCitta = makeEdit(50, shpDipendente);
-    txtCel = makeEdit(15, shpDipendente, GenereCampo::Cifre);
+    txtAcquirente = makeEdit(TScheda::Dipendente, shpDipendente);
+    txtVia = makeEdit(TScheda::Via, shpDipendente);
+    txtCitta = makeEdit(TScheda::Citta, shpDipendente);
+    txtCel = makeEdit(TScheda::Cellulare, shpDipendente);
     const struct { const char *label; QLineEdit *edit; int stretch; } employeeFields[] = {
         {"Dipendente:", txtAcquirente, 5}, {"Via e numero civico:", txtVia, 6},
         {"Citt\u00E0:", txtCitta, 4}, {"Cellulare:", txtCel, 3}};
@@ -167,11 +167,11 @@ void TfrmBiglietti::creaScheda(QWidget *panBlocco, QVBoxLayout *column)
     auto *row1 = new QGridLayout;
     row1->setHorizontalSpacing(12);
     row1->setVerticalSpacing(2);
-    txtNum = makeEdit(20, panBuono);
+    txtNum = makeEdit(TScheda::Numero, panBuono);
     txtNum->setAlignment(Qt::AlignCenter);
-    txtPrezzo = makeEdit(10, panBuono);
-    txtSpettatore = makeEdit(10, panBuono);
-    txtPosto = makeEdit(50, panBuono);
+    txtPrezzo = makeEdit(TScheda::InizioValidita, panBuono);
+    txtSpettatore = makeEdit(TScheda::FineValidita, panBuono);
+    txtPosto = makeEdit(TScheda::Beneficiario, panBuono);
     // The number is seen whole: twenty characters. Its style sheet comes
     // first, since the width takes its padding into account.
     impostaEvidenza(txtNum, false);
@@ -202,7 +202,7 @@ void TfrmBiglietti::creaScheda(QWidget *panBlocco, QVBoxLayout *column)
     auto *icoBuonoPasto = new QLabel(shpValore);
     icoBuonoPasto->setPixmap(renderPicture(QStringLiteral(":/workstation/images/buonopasto.svg"), QSize(240, 56)));
     icoBuonoPasto->setStyleSheet(QStringLiteral("background: transparent;"));
-    txtEvento = makeEdit(15, shpValore, GenereCampo::Importo);
+    txtEvento = makeEdit(TScheda::Valore, shpValore);
     {
         QFont font(QStringLiteral("Arial"), 28);
         font.setBold(true);
@@ -218,7 +218,7 @@ void TfrmBiglietti::creaScheda(QWidget *panBlocco, QVBoxLayout *column)
     valueRow->addWidget(txtEvento);
     right->addWidget(shpValore);
 
-    txtLuogo = makeEdit(120, panBuono);
+    txtLuogo = makeEdit(TScheda::Luogo, panBuono);
     {
         QFont font(QStringLiteral("Arial"), 20);
         font.setBold(true);
@@ -230,7 +230,7 @@ void TfrmBiglietti::creaScheda(QWidget *panBlocco, QVBoxLayout *column)
     right->addStretch(1);
     card->addLayout(right, 0, 1);
 
-    txtScritta = makeEdit(250, panBuono);
+    txtScritta = makeEdit(TScheda::Condizioni, panBuono);
     auto *conditions = new QVBoxLayout;
     conditions->setSpacing(2);
     conditions->addWidget(fieldLabel(QStringLiteral("Condizioni di utilizzo:"), panBuono));
@@ -246,7 +246,7 @@ void TfrmBiglietti::creaScheda(QWidget *panBlocco, QVBoxLayout *column)
     auto *notes = new QHBoxLayout(shpNote);
     notes->setContentsMargins(10, 8, 14, 8);
     notes->setSpacing(10);
-    txtNote = makeEdit(250, shpNote);
+    txtNote = makeEdit(TScheda::Note, shpNote);
     notes->addWidget(fieldLabel(QStringLiteral("Note:"), shpNote));
     notes->addWidget(txtNote, 1);
     auto *icoSpunta = new QLabel(shpNote);

@@ -1,5 +1,6 @@
 #include "workstation/Biglietti.h"
 #include "verifica/IncassaBuoni.h"
+#include "emissione_ui/FinestraEmissione.h"
 
 #include "backup/BackupAutomatico.h"
 #include "app/DialogWindow.h"
@@ -24,6 +25,7 @@
 #include "platform/Ui.h"
 #include "workstation/AspettoBiglietti.h"
 #include "workstation/Calendario.h"
+#include "workstation/CampoData.h"
 #include "workstation/CampoRegolato.h"
 #include "workstation/CaratteriSostituiti.h"
 #include "workstation/DatiBuono.h"
@@ -115,7 +117,8 @@ void TfrmBiglietti::createControls()
     auto addGroup = [&](const QString &name, const QList<QWidget *> &items) {
         QFrame *box = whiteBox(panBlocco, name);
         auto *row = new QHBoxLayout(box);
-        row->setContentsMargins(8, 5, 8, 5);
+        // Narrow side margins: every group fits the block's width.
+        row->setContentsMargins(4, 5, 4, 5);
         row->setSpacing(6);
         for (QWidget *w : items) {
             w->setParent(box);
@@ -155,7 +158,9 @@ void TfrmBiglietti::createControls()
     addGroup(QStringLiteral("shpNonPagati"), {cmdNonPagati});
     cmdIncassa = new PictureButton(QStringLiteral(":/verifica/images/incassa.svg"), icon);
     cmdIncassa->setObjectName(QStringLiteral("cmdIncassa"));
-    addGroup(QStringLiteral("shpIncassa"), {cmdIncassa});
+    cmdEmissione = new PictureButton(QStringLiteral(":/emissione_ui/images/emissione.svg"), icon);
+    cmdEmissione->setObjectName(QStringLiteral("cmdEmissione"));
+    addGroup(QStringLiteral("shpIncassa"), {cmdIncassa, cmdEmissione});
     toolBar->addStretch(1);
     addGroup(QStringLiteral("shpUscita"), {cmdGuida, cmdEsci});
     column->addLayout(toolBar);
@@ -209,6 +214,7 @@ void TfrmBiglietti::createControls()
         {cmdExcel, "Esporta i buoni pasto in archivio in un file di Excel.", "Ctrl+E"},
         {cmdNonPagati, "Visualizza il riepilogo dei buoni pasto non ancora incassati.", nullptr},
         {cmdIncassa, "Incassa i buoni pasto restituiti leggendone il codice di verifica.", "Ctrl+I"},
+        {cmdEmissione, "Emette in una volta i buoni pasto del mese per pi\u00F9 dipendenti.", "Ctrl+M"},
         {cmdGuida, "Visualizza la guida in linea.", "F1"},
         {cmdEsci, "Esci da questa schermata di lavoro.", nullptr},
         {btnWhatsApp, "Invia al dipendente un messaggio di WhatsApp a conferma dell'emissione del buono pasto.",
@@ -246,6 +252,7 @@ void TfrmBiglietti::createControls()
     connect(cmdExcel, &PictureButton::clicked, this, &TfrmBiglietti::cmdExcelClick);
     connect(cmdNonPagati, &PictureButton::clicked, this, &TfrmBiglietti::cmdNonPagatiClick);
     connect(cmdIncassa, &PictureButton::clicked, this, &TfrmBiglietti::cmdIncassaClick);
+    connect(cmdEmissione, &PictureButton::clicked, this, &TfrmBiglietti::cmdEmissioneClick);
     connect(cmdGuida, &PictureButton::clicked, this, &TfrmBiglietti::cmdGuidaClick);
     connect(cmdEsci, &PictureButton::clicked, this, &TfrmBiglietti::cmdEsciClick);
     connect(btnWhatsApp, &PictureButton::clicked, this, &TfrmBiglietti::btnWhatsAppClick);
@@ -279,6 +286,7 @@ void TfrmBiglietti::createShortcuts()
         {QKeySequence(Qt::CTRL | Qt::Key_P), cmdStampa},
         {QKeySequence(Qt::CTRL | Qt::Key_E), cmdExcel},
         {QKeySequence(Qt::CTRL | Qt::Key_I), cmdIncassa},
+        {QKeySequence(Qt::CTRL | Qt::Key_M), cmdEmissione},
         {QKeySequence(Qt::Key_F1), cmdGuida},
     };
     for (const auto &s : shortcuts) {
@@ -619,19 +627,16 @@ bool TfrmBiglietti::tastoCampo(QLineEdit *e, QKeyEvent *key)
         return true;
     }
     if (e == txtPrezzo || e == txtSpettatore) {
-        if (k == Qt::Key_Backspace || k == Qt::Key_Delete) {
+        switch (tastoData(key)) {
+        case TastoData::Svuota:
             e->clear();
             return true;
+        case TastoData::Calendario:
+            apriCalendario(e);
+            return true;
+        case TastoData::Lascia:
+            return false;
         }
-        // Focus moves, lone modifiers and Escape keep their usual meaning.
-        if (k == Qt::Key_Tab || k == Qt::Key_Backtab || k == Qt::Key_Escape || k == Qt::Key_Shift
-            || k == Qt::Key_Control || k == Qt::Key_Alt || k == Qt::Key_Meta || k == Qt::Key_AltGr
-            || k == Qt::Key_CapsLock || k == Qt::Key_unknown)
-            return false;
-        if (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))
-            return false;
-        apriCalendario(e);
-        return true;
     }
     const bool numeric = e == txtCel || e == txtEvento;
     if (k == Qt::Key_Backspace || k == Qt::Key_Delete || k == Qt::Key_Left || k == Qt::Key_Right)
@@ -754,5 +759,7 @@ void TfrmBiglietti::cmdExcelClick() { runDialog<TfrmExpBiglietti>(this, *this); 
 void TfrmBiglietti::cmdNonPagatiClick() { runDialog<TfrmRiepDaPagare>(this, *this); }
 
 void TfrmBiglietti::cmdIncassaClick() { runDialog<TfrmIncassaBuoni>(this, *this); }
+
+void TfrmBiglietti::cmdEmissioneClick() { runDialog<TfrmEmissioneMultipla>(this, *this); }
 
 void TfrmBiglietti::cmdGuidaClick() { ApriGuida(this, HelpTopic::EmissioneBuoni); }

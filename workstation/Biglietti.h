@@ -85,6 +85,7 @@ public:
     PictureButton *cmdExcel = nullptr;
     PictureButton *cmdNonPagati = nullptr;
     PictureButton *cmdIncassa = nullptr;
+    PictureButton *cmdEmissione = nullptr;
     PictureButton *cmdGuida = nullptr;
     PictureButton *cmdEsci = nullptr;
     PictureButton *btnWhatsApp = nullptr;
@@ -106,6 +107,7 @@ public slots:
     void cmdExcelClick();
     void cmdNonPagatiClick();
     void cmdIncassaClick();
+    void cmdEmissioneClick();
     void cmdGuidaClick();
 
 protected:

@@ -12,7 +12,14 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-TfrmCalendario::TfrmCalendario(TfrmBiglietti *owner) : DialogWindow(owner), m_owner(owner)
+TfrmCalendario::TfrmCalendario(TfrmBiglietti *owner) : DialogWindow(owner), m_owner(owner) { creaControlli(); }
+
+TfrmCalendario::TfrmCalendario(QWidget *owner, QLineEdit *campo) : DialogWindow(owner), m_campo(campo)
+{
+    creaControlli();
+}
+
+void TfrmCalendario::creaControlli()
 {
     LocaleSettings::apply();
     setWindowTitle(QStringLiteral(" Importazione data"));
@@ -67,10 +74,10 @@ TfrmCalendario::TfrmCalendario(TfrmBiglietti *owner) : DialogWindow(owner), m_ow
 
 void TfrmCalendario::btnImportaDataClick()
 {
-    QLineEdit *target = nullptr;
-    if (lblMemory->text() == QLatin1String("prezzo"))
+    QLineEdit *target = m_campo;
+    if (m_owner && lblMemory->text() == QLatin1String("prezzo"))
         target = m_owner->txtPrezzo;
-    else if (lblMemory->text() == QLatin1String("spettatore"))
+    else if (m_owner && lblMemory->text() == QLatin1String("spettatore"))
         target = m_owner->txtSpettatore;
     if (!target)
         return;

@@ -3,6 +3,7 @@
 
 class QCalendarWidget;
 class QLabel;
+class QLineEdit;
 class QPushButton;
 class TfrmBiglietti;
 
@@ -14,6 +15,8 @@ class TfrmCalendario : public DialogWindow
     Q_OBJECT
 public:
     explicit TfrmCalendario(TfrmBiglietti *owner);
+    // For another window's date field: "Importa" writes the day into campo.
+    TfrmCalendario(QWidget *owner, QLineEdit *campo);
 
     QLabel *lblMemory = nullptr;
     QCalendarWidget *calAppuntamenti = nullptr;
@@ -25,5 +28,8 @@ public slots:
     void btnAnnullaClick();
 
 private:
-    TfrmBiglietti *m_owner;
+    void creaControlli();
+
+    TfrmBiglietti *m_owner = nullptr;
+    QLineEdit *m_campo = nullptr;
 };

@@ -1,5 +1,7 @@
 #include "workstation/RegoleCampo.h"
 
+#include "archive/Scheda.h"
+
 #include "platform/TextRules.h"
 #include "core/Valore.h"
 
@@ -93,4 +95,27 @@ TestoCampo testoInserito(const RegolaCampo &regola, const QString &prima, const 
     const QString resto = inizio + fine;
     const QString tenuto = primiCaratteri(filtra(regola.genere, pezzo, resto), spazio(regola, prima, resto));
     return {inizio + tenuto + fine, int(inizio.size() + tenuto.size())};
+}
+
+RegolaCampo regolaDelCampo(int campo)
+{
+    switch (campo) {
+    case TScheda::Cellulare:
+        return {GenereCampo::Cifre, 15};
+    case TScheda::Valore:
+        return {GenereCampo::Importo, 15};
+    case TScheda::Numero:
+        return {GenereCampo::Testo, 20};
+    case TScheda::InizioValidita:
+    case TScheda::FineValidita:
+        return {GenereCampo::Testo, 10};
+    case TScheda::Via:
+    case TScheda::Luogo:
+        return {GenereCampo::Testo, 120};
+    case TScheda::Condizioni:
+    case TScheda::Note:
+        return {GenereCampo::Testo, 250};
+    default: // Dipendente, Citta, Beneficiario
+        return {GenereCampo::Testo, 50};
+    }
 }

@@ -15,6 +15,10 @@ struct RegolaCampo {
     int limite = 0;
 };
 
+// The rule of each card field (TScheda::Field, Dipendente .. Note): what the
+// workstation's card and the batch window's common fields both hold to.
+RegolaCampo regolaDelCampo(int campo);
+
 // Characters as the archive stores them: a character beyond 16 bits (a
 // surrogate pair) is one.
 int caratteri(const QString &text);

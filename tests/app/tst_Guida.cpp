@@ -5,6 +5,7 @@
 #include "app/OpenURL.h"
 #include "app/PictureButton.h"
 #include "archives_ui/BackupRipristino.h"
+#include "emissione_ui/FinestraEmissione.h"
 #include "search/FinestraRiepilogoValori.h"
 #include "support/FakePostazione.h"
 #include "support/PageWindowsFixture.h"
@@ -328,6 +329,8 @@ void TestGuida::f1InWindow_data()
                              << HelpTopic::IncassoBuoni;
     QTest::newRow("backups") << WindowMaker([](Postazione &) { return new TfrmBackup(nullptr); })
                              << HelpTopic::BackupRipristino;
+    QTest::newRow("batch") << WindowMaker([](Postazione &p) { return new TfrmEmissioneMultipla(nullptr, p); })
+                           << HelpTopic::EmissioneMultipla;
 }
 
 // F1 opens the window's own topic, whichever control has the focus.

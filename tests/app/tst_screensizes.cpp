@@ -24,6 +24,7 @@
 #include "search/RiepDaPagare.h"
 #include "search/TrovaBiglietti.h"
 #include "workstation/Biglietti.h"
+#include "emissione_ui/FinestraEmissione.h"
 #include "workstation/Calendario.h"
 
 #include "support/PageWindowsFixture.h"
@@ -441,7 +442,7 @@ void tst_ScreenSizes::dialogWindows_data()
     for (int i = 0; i < topics.size(); ++i)
         QTest::addRow("guida-%d", i) << QStringLiteral("guida") << i;
     for (const char *name : {"info", "splash", "trova-filtri", "trova-risultati", "riepdapagare", "stampa",
-                             "anteprima", "esporta", "calendario"})
+                             "anteprima", "esporta", "calendario", "emissione"})
         QTest::newRow(name) << QString::fromLatin1(name) << -1;
 }
 
@@ -483,6 +484,10 @@ void tst_ScreenSizes::dialogWindows()
         dialog = std::make_unique<TfrmExpBiglietti>(ws, *ws);
     } else if (window == QLatin1String("calendario")) {
         dialog = std::make_unique<TfrmCalendario>(ws);
+    } else if (window == QLatin1String("emissione")) {
+        auto *emissione = new TfrmEmissioneMultipla(ws, *ws);
+        emissione->btnDaArchivioClick();
+        dialog.reset(emissione);
     }
     QVERIFY(dialog);
     dialog->show();

@@ -7,6 +7,7 @@
 #include "support/FileSizeLimit.h"
 #include "support/SmallDisk.h"
 #include "support/SchedeProva.h"
+#include "platform/FileSystem.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -22,6 +23,7 @@ private slots:
     void annullatoNonScriveNulla();
     void archivioCambiato();
     void logoPerOgniBuono();
+    void loghiScrittiInsieme();
 };
 
 namespace {
@@ -221,6 +223,36 @@ void TestAccodaSchede::logoPerOgniBuono()
              0);
     QCOMPARE(SchedeProva::contenuto(path, "<non leggibile>"), prima);
     QVERIFY(!QFile::exists(LogoStore::fileFor(nome, QStringLiteral("9"))));
+}
+
+// The batch's logo files, flushed to the disk once: each is whole or not
+// there, a full disk leaves no temporary file behind, and what failed (the
+// disk full, a folder missing) is counted.
+void TestAccodaSchede::loghiScrittiInsieme()
+{
+    SmallDisk disco(256 * 1024);
+    QVERIFY2(disco.isMounted(), qPrintable(disco.errorString()));
+    const QString cartella = disco.path();
+    const QByteArray jpeg(20 * 1024, 'j');
+    QStringList percorsi;
+    percorsi << cartella + QStringLiteral("/manca/a.jpg");
+    // More than the small disk holds: the last ones find it full.
+    for (int i = 0; i < 20; ++i)
+        percorsi << cartella + QStringLiteral("/logo%1.jpg").arg(i);
+    QList<int> avanzamento;
+    const int falliti = FileSystem::writeManyAtomically(percorsi, jpeg, [&](int n) { avanzamento << n; });
+    QCOMPARE(avanzamento.size(), percorsi.size());
+    const int scritti = avanzamento.last();
+    QVERIFY2(scritti > 0 && scritti < 20, qPrintable(QString::number(scritti)));
+    QCOMPARE(falliti, percorsi.size() - scritti);
+    QStringList interi;
+    const QStringList presenti = QDir(cartella).entryList(QDir::Files);
+    for (const QString &nome : presenti) {
+        QVERIFY2(nome.startsWith(QLatin1String("logo")), qPrintable(nome));
+        QCOMPARE(SchedeProva::contenuto(cartella + QLatin1Char('/') + nome, "<non leggibile>"), jpeg);
+        interi << nome;
+    }
+    QCOMPARE(interi.size(), scritti);
 }
 
 QTEST_GUILESS_MAIN(TestAccodaSchede)

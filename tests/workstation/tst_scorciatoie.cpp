@@ -43,6 +43,8 @@ void TestScorciatoie::shortcutsFromEdits_data()
     QTest::newRow("ctrl+i in the beneficiary") << int(TScheda::Beneficiario) << int(Qt::Key_I)
                                                << int(Qt::ControlModifier) << QStringLiteral(" Incassa buoni")
                                                << QString();
+    QTest::newRow("ctrl+m in the notes") << int(TScheda::Note) << int(Qt::Key_M) << int(Qt::ControlModifier)
+                                         << QStringLiteral(" Emissione multipla") << QString();
     QTest::newRow("f1 in the value") << int(TScheda::Valore) << int(Qt::Key_F1) << int(Qt::NoModifier)
                                      << QStringLiteral(" Guida all'utilizzo del software") << QString();
     QTest::newRow("ctrl+page down in the street") << int(TScheda::Via) << int(Qt::Key_PageDown)

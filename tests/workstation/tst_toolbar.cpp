@@ -47,6 +47,7 @@ private slots:
         QTest::newRow("export") << "cmdExcel" << " Esporta archivio buoni pasto in Excel";
         QTest::newRow("unpaid") << "cmdNonPagati" << " Riepilogo buoni pasto non incassati";
         QTest::newRow("cashing") << "cmdIncassa" << " Incassa buoni";
+        QTest::newRow("monthly run") << "cmdEmissione" << " Emissione multipla";
         QTest::newRow("help") << "cmdGuida" << " Guida all'utilizzo del software";
     }
     void toolbarOpensItsWindow()

@@ -1,0 +1,155 @@
+#include "printing/StampaLotto.h"
+
+#include "archive/Archivio.h"
+#include "archive/LogoStore.h"
+#include "platform/Errors.h"
+#include "platform/ReportRenderer.h"
+#include "platform/TextRules.h"
+#include "verifica/StampaVerifica.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QSaveFile>
+
+namespace StampaLotto {
+
+namespace {
+
+// Records read per opening of the archive: the archive is not held open
+// while sheets are painted, and memory stays that of one block.
+constexpr int kBlocco = 256;
+
+QList<TScheda> leggiBlocco(const QString &file, int da, int quanti)
+{
+    QList<TScheda> schede;
+    schede.reserve(quanti);
+    TArchivio archivio;
+    archivio.Apri(file);
+    for (int i = 0; i < quanti; ++i)
+        schede.append(archivio.LeggiScheda(da + i));
+    archivio.Chiudi();
+    return schede;
+}
+
+// A batch shares one logo file's bytes: decoded once for all the vouchers
+// that have the same.
+class Loghi
+{
+public:
+    Loghi(const QString &nomeArchivio, const QImage &vuoto) : m_nome(nomeArchivio), m_vuoto(vuoto) {}
+
+    QImage per(int posizione)
+    {
+        QFile file(LogoStore::fileFor(m_nome, QString::number(posizione)));
+        QByteArray bytes;
+        if (file.open(QIODevice::ReadOnly))
+            bytes = file.read(LogoStore::kMaxFileBytes + 1);
+        if (bytes.isEmpty())
+            return m_vuoto;
+        if (bytes != m_bytes) {
+            QImage image;
+            m_immagine = LogoStore::load(m_nome, QString::number(posizione), &image) ? image : m_vuoto;
+            m_bytes = bytes;
+        }
+        return m_immagine;
+    }
+
+private:
+    QString m_nome;
+    QImage m_vuoto;
+    QByteArray m_bytes;
+    QImage m_immagine;
+};
+
+}
+
+DatiBiglietto datiDaScheda(const TScheda &scheda, const QImage &logo)
+{
+    auto testo = [&scheda](int campo) { return TextRules::trimmed(scheda[campo]); };
+    DatiBiglietto dati;
+    dati.logo = logo;
+    dati.numero = testo(TScheda::Numero);
+    dati.inizioValidita = testo(TScheda::InizioValidita);
+    dati.valore = testo(TScheda::Valore);
+    dati.luogo = testo(TScheda::Luogo);
+    dati.fineValidita = testo(TScheda::FineValidita);
+    dati.beneficiario = testo(TScheda::Beneficiario);
+    dati.condizioni = testo(TScheda::Condizioni);
+    return dati;
+}
+
+Report::Prepared foglio(const TScheda &scheda, int posizione, const QString &fileArchivio, const QImage &logo)
+{
+    Report::Template rep = CreaModelloBiglietto();
+    rep.setOrientation(QPageLayout::Portrait);
+    const DatiBiglietto dati = datiDaScheda(scheda, logo);
+    RiempiBiglietto(rep, dati);
+    StampaVerifica::aggiungiSeRichiesto(rep, {QFileInfo(fileArchivio).completeBaseName(), posizione, dati.numero,
+                                              dati.valore, dati.fineValidita});
+    return Report::prepare(rep);
+}
+
+bool dipingi(QPagedPaintDevice &device, const Lotto &lotto, const Avanzamento &avanzamento)
+{
+    QPainter painter;
+    if (!painter.begin(&device))
+        throw VelmoraError(QStringLiteral("La stampante non \u00E8 pronta: impossibile avviare la stampa."));
+    Loghi loghi(lotto.nomeArchivio, lotto.logoVuoto);
+    int fatti = 0;
+    try {
+        while (fatti < lotto.quanti) {
+            const int da = lotto.primaPosizione + fatti;
+            const QList<TScheda> schede = leggiBlocco(lotto.fileArchivio, da, qMin(kBlocco, lotto.quanti - fatti));
+            for (int i = 0; i < schede.size(); ++i) {
+                const Report::Prepared pagine = foglio(schede.at(i), da + i, lotto.fileArchivio, loghi.per(da + i));
+                for (int p = 0; p < pagine.pages.size(); ++p) {
+                    if ((fatti > 0 || p > 0) && !device.newPage())
+                        throw VelmoraError(QStringLiteral("La stampante ha rifiutato una nuova pagina."));
+                    Report::paintPage(painter, pagine.pages.at(p));
+                }
+                ++fatti;
+                if (avanzamento && !avanzamento(fatti, lotto.quanti)) {
+                    painter.end();
+                    return false;
+                }
+            }
+        }
+    } catch (...) {
+        painter.end();
+        throw;
+    }
+    if (!painter.end())
+        throw VelmoraError(QStringLiteral("La stampante ha segnalato un errore durante la stampa."));
+    return true;
+}
+
+bool scriviPdf(const QString &path, const Lotto &lotto, const Avanzamento &avanzamento)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        throw IoError(file.errorString());
+    bool finito = false;
+    {
+        QPdfWriter writer(&file);
+        writer.setTitle(CreaModelloBiglietto().title());
+        writer.setResolution(1200);
+        // The sheet of the first voucher gives paper and orientation, as
+        // every sheet of the batch has the same.
+        Report::Prepared forma;
+        forma.paper = CreaModelloBiglietto().paper();
+        forma.orientation = QPageLayout::Portrait;
+        Report::layOut(writer, forma);
+        finito = dipingi(writer, lotto, avanzamento);
+    }
+    if (!finito) {
+        file.cancelWriting();
+        return false;
+    }
+    if (!file.commit())
+        throw IoError(file.errorString());
+    return true;
+}
+
+}

@@ -1,0 +1,106 @@
+// Renders the "Emissione multipla" window, filled from a CSV file with a
+// problem row, and the workstation's tool bar to PNG files for a visual check:
+// helper_emissione_shots <output folder>
+#include "app/PageWindows.h"
+#include "archive/Archivio.h"
+#include "archive/LogoStore.h"
+#include "emissione/LetturaCsv.h"
+#include "emissione/EmissioneMultipla.h"
+#include "emissione_ui/FinestraEmissione.h"
+#include "printing/StampaLotto.h"
+#include "workstation/LogoView.h"
+#include "platform/LocaleSettings.h"
+#include "platform/ProgramFolder.h"
+#include "support/FakePostazione.h"
+#include "workstation/Biglietti.h"
+#include "workstation/DatiBuono.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QPainter>
+#include <QScreen>
+#include <QTableWidget>
+#include <QTemporaryDir>
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath();
+    QTemporaryDir folder;
+    ProgramFolder::setOverride(folder.path());
+    LocaleSettings::apply();
+
+    const QString nome = QStringLiteral("Mensa");
+    TArchivio archivio;
+    archivio.Apri(TArchivio::pathFor(nome));
+    for (int i = 0; i < 41; ++i) {
+        TScheda s;
+        s[TScheda::Dipendente] = QStringLiteral("Gi\u00E0 emesso %1").arg(i);
+        s[TScheda::Numero] = QString::number(i + 1);
+        archivio.AccodaScheda(s);
+    }
+    archivio.Chiudi();
+    ScriviDatiBuono(FileDatiBuono(nome), {QStringLiteral("01/03/2026"), QStringLiteral("31/03/2026"),
+                                          QStringLiteral("7,50"), QStringLiteral("Trattoria Centrale"),
+                                          QStringLiteral("Non cedibile, non convertibile in denaro.")});
+    QImage logo(200, 200, QImage::Format_RGB32);
+    logo.fill(QColor(0x2e, 0x6d, 0xa4));
+    {
+        QPainter p(&logo);
+        p.setPen(Qt::white);
+        p.setFont(QFont(QStringLiteral("Arial"), 40, QFont::Bold));
+        p.drawText(logo.rect(), Qt::AlignCenter, QStringLiteral("VM"));
+    }
+    LogoStore::save(nome, QStringLiteral("1"), logo);
+
+    FakePostazione postazione;
+    postazione.file = TArchivio::pathFor(nome);
+    postazione.nome = nome;
+    const LetturaCsv::Esito csv = LetturaCsv::leggi(
+        "Dipendente;Via;Citt\xC3\xA0;Cellulare;Beneficiario\n"
+        "Rossi Mario;Via Po 1;Torino;3331112222;Ditta Esempio S.r.l.\n"
+        "Bianchi Anna;Corso Francia 22;Torino;;Ditta Esempio S.r.l.\n"
+        "Verdi Giuseppe;Via Roma 5;Milano;3405556666;\n"
+        "Neri Laura;Piazza Castello 3;Torino;;Ditta Esempio S.r.l.\n"
+        "Esposito Ciro;Via Toledo 100;Napoli;3389990000;Ditta Esempio S.r.l.\n"
+        "Russo Francesca;Via Garibaldi 7;Genova;;Ditta Esempio S.r.l.\n");
+    {
+        TfrmEmissioneMultipla w(nullptr, postazione);
+        w.mostraDipendenti(csv.righe);
+        w.tblDipendenti->item(1, TfrmEmissioneMultipla::ColBuoni)->setData(Qt::EditRole, 20);
+        w.tblDipendenti->item(4, TfrmEmissioneMultipla::ColDipendente)->setCheckState(Qt::Unchecked);
+        w.show();
+        w.tblDipendenti->setFocus();
+        app.processEvents();
+        w.grab().save(out + QStringLiteral("/emissione.png"));
+        const QRect schermo = app.primaryScreen()->availableGeometry();
+        std::printf("window %dx%d, screen %dx%d\n", w.frameGeometry().width(), w.frameGeometry().height(),
+                    schermo.width(), schermo.height());
+    }
+
+    // A batch of three, printed into one PDF file as the window prints it.
+    {
+        QList<RigaDipendente> tre = csv.righe.mid(0, 2);
+        const PianoEmissione piano({{tre.at(0), 2}, {tre.at(1), 1}},
+                                   {QStringLiteral("01/03/2026"), QStringLiteral("31/03/2026"), QStringLiteral("7,5"),
+                                    QStringLiteral("Trattoria Centrale"), QStringLiteral("Non cedibile."), QString()},
+                                   41);
+        const EmissioneMultipla::Esito esito =
+            EmissioneMultipla::emetti(postazione.file, nome, piano, EmissioneMultipla::logoPredefinito(nome));
+        StampaLotto::Lotto lotto{postazione.file, nome, esito.primaPosizione, 3, blankLogoImage()};
+        StampaLotto::scriviPdf(out + QStringLiteral("/lotto.pdf"), lotto);
+    }
+
+    PageWindows::instance().createAll();
+    TfrmBiglietti *ws = PageWindows::instance().frmBiglietti;
+    ws->lblFile->setText(TArchivio::pathFor(nome));
+    ws->lblNome->setText(nome);
+    ws->showPage();
+    ws->setWindowState(Qt::WindowNoState);
+    ws->resize(1366, 768);
+    app.processEvents();
+    ws->grab().save(out + QStringLiteral("/postazione.png"));
+    PageWindows::instance().destroyAll();
+    return 0;
+}

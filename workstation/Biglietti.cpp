@@ -10,7 +10,7 @@
 #include "printing/StampaBiglietto.h"
 #include "search/RiepDaPagare.h"
 #include "search/TrovaBiglietti.h"
-#include "search/PulsanteRiepilogoValori.h"
+#include "workstation/PulsanteRiepilogoValori.h"
 
 #include "app/Avvio.h"
 #include "app/OpenURL.h"

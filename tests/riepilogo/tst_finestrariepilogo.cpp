@@ -5,7 +5,7 @@
 #include "platform/ZipVerifier.h"
 #include "riepilogo/EsportaRiepilogo.h"
 #include "search/FinestraRiepilogoValori.h"
-#include "search/PulsanteRiepilogoValori.h"
+#include "workstation/PulsanteRiepilogoValori.h"
 #include "support/PageWindowsFixture.h"
 #include "support/ScriptedUi.h"
 #include "support/TempProgramFolder.h"

@@ -1,4 +1,4 @@
-#include "search/PulsanteRiepilogoValori.h"
+#include "workstation/PulsanteRiepilogoValori.h"
 
 #include "app/DialogWindow.h"
 #include "app/PictureButton.h"

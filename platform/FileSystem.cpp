@@ -157,6 +157,30 @@ bool openTemporary(QFile &temporary, const QString &folder, QString *error)
     }
 }
 
+// Opens the temporary file that will replace target, with target's permissions.
+bool openReplacement(QFile &temporary, const QFileInfo &target, QString *error)
+{
+    if (!openTemporary(temporary, target.absolutePath(), error))
+        return false;
+    if (target.exists())
+        temporary.setPermissions(QFile::permissions(target.filePath()));
+    return true;
+}
+
+// A write may be cut short (a full disk, a size limit): carries on until
+// the system names the reason or everything is written.
+bool writeWhole(QFile &file, const QByteArray &content, QString *error)
+{
+    qint64 done = 0;
+    while (done < content.size()) {
+        const qint64 n = file.write(content.constData() + done, content.size() - done);
+        if (n <= 0)
+            return fail(error, n < 0 ? SystemErrors::lastText() : QStringLiteral("Scrittura non riuscita."));
+        done += n;
+    }
+    return true;
+}
+
 bool refusesReplacement(const QFileInfo &target, QString *error)
 {
     if (target.exists() && target.isFile() && !target.isWritable())
@@ -184,24 +208,16 @@ bool writeAtomically(const QString &path, const QByteArray &content, QString *er
     if (refusesReplacement(target, error))
         return false;
     QFile temporary;
-    if (!openTemporary(temporary, target.absolutePath(), error))
+    if (!openReplacement(temporary, target, error))
         return false;
     const auto abandon = [&](const QString &why) {
         temporary.close();
         temporary.remove();
         return fail(error, why);
     };
-    if (target.exists())
-        temporary.setPermissions(QFile::permissions(path));
-    // A write may be cut short (a full disk, a size limit): carry on until
-    // the system names the reason or everything is written.
-    qint64 done = 0;
-    while (done < content.size()) {
-        const qint64 n = temporary.write(content.constData() + done, content.size() - done);
-        if (n <= 0)
-            return abandon(n < 0 ? SystemErrors::lastText() : QStringLiteral("Scrittura non riuscita."));
-        done += n;
-    }
+    QString why;
+    if (!writeWhole(temporary, content, &why))
+        return abandon(why);
     if (!temporary.flush() || !syncToDisk(temporary))
         return abandon(SystemErrors::lastText());
     temporary.close();
@@ -223,26 +239,17 @@ int writeManyAtomically(const QStringList &paths, const QByteArray &content,
     for (const QString &path : paths) {
         const QFileInfo target(path);
         QFile temporary;
-        if (refusesReplacement(target, nullptr) || !openTemporary(temporary, target.absolutePath(), nullptr)) {
+        if (refusesReplacement(target, nullptr) || !openReplacement(temporary, target, nullptr)) {
             ++failed;
             if (progress)
                 progress(int(written.size()));
             continue;
         }
-        if (target.exists())
-            temporary.setPermissions(QFile::permissions(path));
-        qint64 done = 0;
-        while (done < content.size()) {
-            const qint64 n = temporary.write(content.constData() + done, content.size() - done);
-            if (n <= 0)
-                break;
-            done += n;
-        }
 #ifdef Q_OS_WIN
         // No flush of a whole disk there: each file is flushed on its own.
-        const bool kept = done == content.size() && temporary.flush() && syncToDisk(temporary);
+        const bool kept = writeWhole(temporary, content, nullptr) && temporary.flush() && syncToDisk(temporary);
 #else
-        const bool kept = done == content.size() && temporary.flush();
+        const bool kept = writeWhole(temporary, content, nullptr) && temporary.flush();
 #endif
         temporary.close();
         if (!kept || temporary.error() != QFileDevice::NoError) {

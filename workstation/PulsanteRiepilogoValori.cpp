@@ -7,7 +7,7 @@
 #include "platform/TextRules.h"
 #include "riepilogo/RiepilogoValori.h"
 #include "riepilogo/TabellaRiepilogo.h"
-#include "search/FinestraRiepilogoValori.h"
+#include "riepilogo_ui/FinestraRiepilogoValori.h"
 #include "workstation/Biglietti.h"
 
 #include <QFrame>
@@ -19,7 +19,7 @@
 
 PictureButton *AggiungiRiepilogoValori(TfrmBiglietti *workstation)
 {
-    auto *button = new PictureButton(QStringLiteral(":/search/images/riepilogo.svg"), QSize(44, 44));
+    auto *button = new PictureButton(QStringLiteral(":/riepilogo_ui/images/riepilogo.svg"), QSize(44, 44));
     button->setObjectName(QStringLiteral("cmdRiepilogoValori"));
     const QString hint = QStringLiteral("Visualizza il riepilogo dei valori per luogo e mese e i buoni in scadenza.");
     button->setHint(hint);

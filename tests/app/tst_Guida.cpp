@@ -6,7 +6,7 @@
 #include "app/PictureButton.h"
 #include "archives_ui/BackupRipristino.h"
 #include "emissione_ui/FinestraEmissione.h"
-#include "search/FinestraRiepilogoValori.h"
+#include "riepilogo_ui/FinestraRiepilogoValori.h"
 #include "support/FakePostazione.h"
 #include "support/PageWindowsFixture.h"
 #include "support/ScriptedUi.h"

@@ -7,7 +7,7 @@
 #include "platform/LocaleSettings.h"
 #include "platform/ProgramFolder.h"
 #include "platform/ReportPrinting.h"
-#include "search/FinestraRiepilogoValori.h"
+#include "riepilogo_ui/FinestraRiepilogoValori.h"
 #include "search/ListaSchede.h"
 #include "search/RiepDaPagare.h"
 #include "support/ScriptedUi.h"

@@ -4,7 +4,7 @@
 #include "platform/ReportPrinting.h"
 #include "platform/ZipVerifier.h"
 #include "riepilogo/EsportaRiepilogo.h"
-#include "search/FinestraRiepilogoValori.h"
+#include "riepilogo_ui/FinestraRiepilogoValori.h"
 #include "workstation/PulsanteRiepilogoValori.h"
 #include "support/PageWindowsFixture.h"
 #include "support/ScriptedUi.h"

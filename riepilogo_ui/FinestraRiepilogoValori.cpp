@@ -1,4 +1,4 @@
-#include "search/FinestraRiepilogoValori.h"
+#include "riepilogo_ui/FinestraRiepilogoValori.h"
 
 #include "app/Guida.h"
 #include "app/Postazione.h"

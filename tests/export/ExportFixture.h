@@ -1,13 +1,10 @@
 #pragma once
-// Shared set-up of the export tests: an archive in the test's program folder,
-// named to the workstation as the archive list would.
+// Shared set-up of the export tests: an archive in the test's program folder
+// and the exact bytes the export writes.
 #include "archive/Archivio.h"
 #include "archive/Scheda.h"
-#include "support/PageWindowsFixture.h"
 #include "support/SchedeProva.h"
-#include "workstation/Biglietti.h"
 
-#include <QLabel>
 #include <QList>
 
 namespace ExportFixture {
@@ -91,14 +88,12 @@ inline QByteArray threeRows()
            + row({"0003", "Piero Verdi", "", "", "", "", "", "", "7,00", "", "", "", "No"});
 }
 
-// Creates the archive name in the program folder with records, and names it
-// in the workstation's lblFile.
+// Creates the archive name in the program folder with records; returns its path.
 inline QString makeArchive(const QString &name, const QList<TScheda> &records)
 {
     TArchivio::Crea(name);
     const QString path = TArchivio::pathFor(name);
     SchedeProva::accoda(path, records);
-    PageWindows::instance().frmBiglietti->lblFile->setText(path);
     return path;
 }
 

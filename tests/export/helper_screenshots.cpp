@@ -3,13 +3,12 @@
 //   QT_QPA_PLATFORM=offscreen helper_screenshots <folder>
 #include "app/Guida.h"
 #include "app/Info.h"
-#include "app/PageWindows.h"
 #include "app/Splash.h"
 #include "archive/Archivio.h"
 #include "export/ExpBiglietti.h"
 #include "platform/LocaleSettings.h"
 #include "platform/ProgramFolder.h"
-#include "workstation/Biglietti.h"
+#include "support/FakePostazione.h"
 #include "support/SchedeProva.h"
 
 #include <QApplication>
@@ -25,7 +24,6 @@ int main(int argc, char **argv)
     QDir().mkpath(out + QStringLiteral("/programma"));
     ProgramFolder::setOverride(out + QStringLiteral("/programma"));
     LocaleSettings::apply();
-    PageWindows::instance().createAll();
 
     const QString archive = TArchivio::pathFor(QStringLiteral("Mensa"));
     QFile::remove(archive);
@@ -41,7 +39,8 @@ int main(int argc, char **argv)
     for (const auto &row : rows)
         records.append(SchedeProva::inOrdine(QStringList(std::begin(row), std::end(row))));
     SchedeProva::accoda(archive, records);
-    PageWindows::instance().frmBiglietti->lblFile->setText(archive);
+    FakePostazione postazione;
+    postazione.file = archive;
 
     auto shoot = [&out](QWidget *w, const char *name) {
         w->show();
@@ -50,7 +49,7 @@ int main(int argc, char **argv)
         w->hide();
     };
     {
-        TfrmExpBiglietti w(PageWindows::instance().frmBiglietti, *PageWindows::instance().frmBiglietti);
+        TfrmExpBiglietti w(nullptr, postazione);
         shoot(&w, "export.png");
     }
     {
@@ -67,6 +66,5 @@ int main(int argc, char **argv)
         TfrmSplash w(nullptr);
         shoot(&w, "splash.png");
     }
-    PageWindows::instance().destroyAll();
     return 0;
 }

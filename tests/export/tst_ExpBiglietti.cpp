@@ -4,9 +4,12 @@
 #include "export/ExpBiglietti.h"
 #include "export/ExportFixture.h"
 #include "export/RecordsModel.h"
+#include "support/FakePostazione.h"
 #include "support/FileSizeLimit.h"
+#include "support/PageWindowsFixture.h"
 #include "support/ScriptedUi.h"
 #include "support/TempProgramFolder.h"
+#include "workstation/Biglietti.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -25,10 +28,10 @@ namespace {
 
 const QString kFile = QStringLiteral("Buoni_Pasto.xls");
 
-// Opens the export window as the workstation does and lets script drive it.
-void withExportWindow(ScriptedUi &ui, const std::function<void(TfrmExpBiglietti *)> &script)
+// Opens the export window for the workstation given and lets script drive it.
+void withExportWindow(ScriptedUi &ui, Postazione &postazione, const std::function<void(TfrmExpBiglietti *)> &script)
 {
-    TfrmExpBiglietti dlg(PageWindows::instance().frmBiglietti, *PageWindows::instance().frmBiglietti);
+    TfrmExpBiglietti dlg(nullptr, postazione);
     ui.onDialog([&script](QDialog *d) { script(static_cast<TfrmExpBiglietti *>(d)); });
     Ui::exec(&dlg);
 }
@@ -90,31 +93,42 @@ private slots:
     void hints_data();
     void hints();
     void helpButtonShowsExportTopic();
+    void exportFromTheWorkstation();
 
 private:
+    // Writes the archive and opens it on the fake workstation.
+    QString archivioAperto(const QList<TScheda> &records);
+
     TempProgramFolder *m_folder = nullptr;
-    PageWindowsFixture *m_windows = nullptr;
+    FakePostazione *m_postazione = nullptr;
     ScriptedUi *m_ui = nullptr;
 };
 
 void TestExpBiglietti::init()
 {
     m_folder = new TempProgramFolder;
-    m_windows = new PageWindowsFixture;
+    m_postazione = new FakePostazione;
     m_ui = new ScriptedUi;
 }
 
 void TestExpBiglietti::cleanup()
 {
     delete m_ui;
-    delete m_windows;
+    delete m_postazione;
     delete m_folder;
+}
+
+QString TestExpBiglietti::archivioAperto(const QList<TScheda> &records)
+{
+    m_postazione->file = makeArchive(QStringLiteral("Mensa"), records);
+    m_postazione->nome = QStringLiteral("Mensa");
+    return m_postazione->file;
 }
 
 void TestExpBiglietti::window()
 {
-    makeArchive(QStringLiteral("Mensa"), {});
-    withExportWindow(*m_ui, [](TfrmExpBiglietti *w) {
+    archivioAperto({});
+    withExportWindow(*m_ui, *m_postazione, [](TfrmExpBiglietti *w) {
         QCOMPARE(w->windowTitle(), QStringLiteral(" Esporta archivio buoni pasto in Excel"));
         QCOMPARE(w->panInfo->text(), QStringLiteral("Esportazione archivio in Microsoft Excel."));
         QCOMPARE(w->grdRecords->model()->columnCount(), 14);
@@ -168,8 +182,8 @@ void TestExpBiglietti::columns()
     QFETCH(QString, header);
     QFETCH(int, width);
     QFETCH(bool, readOnly);
-    makeArchive(QStringLiteral("Mensa"), threeRecords());
-    withExportWindow(*m_ui, [&](TfrmExpBiglietti *w) {
+    archivioAperto(threeRecords());
+    withExportWindow(*m_ui, *m_postazione, [&](TfrmExpBiglietti *w) {
         QCOMPARE(RecordsModel::columnName(column), name);
         QCOMPARE(w->grdRecords->model()->headerData(column, Qt::Horizontal).toString(), header);
         QCOMPARE(w->grdRecords->columnWidth(column), width);
@@ -182,8 +196,8 @@ void TestExpBiglietti::emptyArchiveShowsTenRows()
 {
     const QString path = m_folder->file(QStringLiteral("Nuovo.eur"));
     // The archive file does not exist yet: opening creates it empty.
-    PageWindows::instance().frmBiglietti->lblFile->setText(QStringLiteral("  ") + path + QStringLiteral(" "));
-    withExportWindow(*m_ui, [](TfrmExpBiglietti *w) {
+    m_postazione->file = path;
+    withExportWindow(*m_ui, *m_postazione, [](TfrmExpBiglietti *w) {
         QCOMPARE(w->records->rowCount(), 10);
         for (int r = 0; r < 10; ++r)
             for (int c = 0; c < 14; ++c)
@@ -194,8 +208,8 @@ void TestExpBiglietti::emptyArchiveShowsTenRows()
 
 void TestExpBiglietti::emptyArchiveExport()
 {
-    makeArchive(QStringLiteral("Mensa"), {});
-    withExportWindow(*m_ui, clickExport);
+    archivioAperto({});
+    withExportWindow(*m_ui, *m_postazione, clickExport);
     QByteArray expected = head() + headerRow();
     for (int r = 0; r < 10; ++r)
         expected += emptyRow();
@@ -205,8 +219,8 @@ void TestExpBiglietti::emptyArchiveExport()
 
 void TestExpBiglietti::threeRecordsExport()
 {
-    makeArchive(QStringLiteral("Mensa"), threeRecords());
-    withExportWindow(*m_ui, [](TfrmExpBiglietti *w) {
+    archivioAperto(threeRecords());
+    withExportWindow(*m_ui, *m_postazione, [](TfrmExpBiglietti *w) {
         // Where the grid is scrolled makes no difference.
         w->grdRecords->scrollToBottom();
         clickExport(w);
@@ -231,8 +245,8 @@ void TestExpBiglietti::threeRecordsExport()
 
 void TestExpBiglietti::gridShowsTrimmedFields()
 {
-    makeArchive(QStringLiteral("Mensa"), threeRecords());
-    withExportWindow(*m_ui, [](TfrmExpBiglietti *w) {
+    archivioAperto(threeRecords());
+    withExportWindow(*m_ui, *m_postazione, [](TfrmExpBiglietti *w) {
         QCOMPARE(w->records->rowCount(), 3);
         QCOMPARE(w->records->cell(0, RecordsModel::colNum), QStringLiteral("1"));
         QCOMPARE(w->records->cell(2, RecordsModel::colNum), QStringLiteral("3"));
@@ -255,8 +269,8 @@ void TestExpBiglietti::readOnlyColumnsDoNotEdit_data()
 void TestExpBiglietti::readOnlyColumnsDoNotEdit()
 {
     QFETCH(int, column);
-    makeArchive(QStringLiteral("Mensa"), threeRecords());
-    withExportWindow(*m_ui, [column](TfrmExpBiglietti *w) {
+    archivioAperto(threeRecords());
+    withExportWindow(*m_ui, *m_postazione, [column](TfrmExpBiglietti *w) {
         const QModelIndex index = w->records->index(0, column);
         const QString before = w->records->cell(0, column);
         w->grdRecords->setCurrentIndex(index);
@@ -270,8 +284,8 @@ void TestExpBiglietti::readOnlyColumnsDoNotEdit()
 
 void TestExpBiglietti::typedTextIsExportedNotSaved()
 {
-    const QString archive = makeArchive(QStringLiteral("Mensa"), threeRecords());
-    withExportWindow(*m_ui, [](TfrmExpBiglietti *w) {
+    const QString archive = archivioAperto(threeRecords());
+    withExportWindow(*m_ui, *m_postazione, [](TfrmExpBiglietti *w) {
         typeInto(w, 2, RecordsModel::colNote, QStringLiteral("Consegnato a mano \u03A9 <b>"));
         typeInto(w, 2, RecordsModel::colPagato, QStringLiteral("S\u00EC"));
         QCOMPARE(w->records->cell(2, RecordsModel::colNote), QStringLiteral("Consegnato a mano \u03A9 <b>"));
@@ -289,8 +303,8 @@ void TestExpBiglietti::typedTextIsExportedNotSaved()
 
 void TestExpBiglietti::typingWhileExportingKeepsTheCell()
 {
-    makeArchive(QStringLiteral("Mensa"), threeRecords());
-    withExportWindow(*m_ui, [](TfrmExpBiglietti *w) {
+    archivioAperto(threeRecords());
+    withExportWindow(*m_ui, *m_postazione, [](TfrmExpBiglietti *w) {
         const QModelIndex index = w->records->index(0, RecordsModel::colPosto);
         w->grdRecords->setCurrentIndex(index);
         QTest::keyClicks(w->grdRecords, QStringLiteral("9"));
@@ -313,12 +327,12 @@ void TestExpBiglietti::noOnFirstQuestionWritesNothing_data()
 void TestExpBiglietti::noOnFirstQuestionWritesNothing()
 {
     QFETCH(bool, oldFile);
-    makeArchive(QStringLiteral("Mensa"), threeRecords());
+    archivioAperto(threeRecords());
     const QString file = m_folder->file(kFile);
     if (oldFile)
         QVERIFY(SchedeProva::scriviFile(file, "earlier export"));
     m_ui->answer(Ui::Answer::No);
-    withExportWindow(*m_ui, clickExport);
+    withExportWindow(*m_ui, *m_postazione, clickExport);
     QCOMPARE(m_ui->boxes.size(), 1);
     QCOMPARE(QFile::exists(file), oldFile);
     if (oldFile)
@@ -346,11 +360,11 @@ void TestExpBiglietti::openingTheFile()
         QVERIFY(QDir(m_folder->path()).mkpath(subfolder));
         ProgramFolder::setOverride(m_folder->path() + subfolder);
     }
-    makeArchive(QStringLiteral("Mensa"), threeRecords());
+    archivioAperto(threeRecords());
     const QString file = ProgramFolder::path() + kFile;
     m_ui->answer(Ui::Answer::Yes);
     m_ui->answer(answer);
-    withExportWindow(*m_ui, clickExport);
+    withExportWindow(*m_ui, *m_postazione, clickExport);
     QVERIFY(QFile::exists(file));
     if (!opened) {
         QVERIFY(m_ui->openedUrls.isEmpty());
@@ -364,9 +378,9 @@ void TestExpBiglietti::openingTheFile()
 
 void TestExpBiglietti::twoExportsInARow()
 {
-    makeArchive(QStringLiteral("Mensa"), threeRecords());
+    archivioAperto(threeRecords());
     const QString file = m_folder->file(kFile);
-    withExportWindow(*m_ui, [this, &file](TfrmExpBiglietti *w) {
+    withExportWindow(*m_ui, *m_postazione, [this, &file](TfrmExpBiglietti *w) {
         typeInto(w, 0, RecordsModel::colNote, QStringLiteral("prima versione"));
         clickExport(w);
         QVERIFY(SchedeProva::contenuto(file).contains("prima versione"));
@@ -383,9 +397,9 @@ void TestExpBiglietti::twoExportsInARow()
 
 void TestExpBiglietti::folderInTheWayFails()
 {
-    makeArchive(QStringLiteral("Mensa"), threeRecords());
+    archivioAperto(threeRecords());
     QVERIFY(QDir(m_folder->path()).mkdir(kFile));
-    withExportWindow(*m_ui, clickExport);
+    withExportWindow(*m_ui, *m_postazione, clickExport);
     QCOMPARE(m_ui->boxes.size(), 2);
     QCOMPARE(m_ui->boxes[1].kind, Ui::BoxKind::Plain);
     QCOMPARE(m_ui->boxes[1].text, QStringLiteral("Attenzione: il sistema non permette di esportare i dati."
@@ -396,10 +410,10 @@ void TestExpBiglietti::folderInTheWayFails()
 
 void TestExpBiglietti::failedWriteKeepsOldFile()
 {
-    makeArchive(QStringLiteral("Mensa"), threeRecords());
+    archivioAperto(threeRecords());
     const QString file = m_folder->file(kFile);
     QVERIFY(SchedeProva::scriviFile(file, "earlier export"));
-    withExportWindow(*m_ui, [](TfrmExpBiglietti *w) {
+    withExportWindow(*m_ui, *m_postazione, [](TfrmExpBiglietti *w) {
         FileSizeLimit limit(1000);
         QVERIFY(limit.isActive());
         clickExport(w);
@@ -433,13 +447,13 @@ void TestExpBiglietti::workbookChoice()
     QFETCH(bool, cut);
     QFETCH(QString, xlsFile);
     QFETCH(QString, xlsxFile);
-    makeArchive(QStringLiteral("Mensa"), threeRecords());
+    archivioAperto(threeRecords());
     const QString xlsPath = m_folder->file(kFile);
     const QString xlsxPath = m_folder->file(QStringLiteral("Buoni_Pasto.xlsx"));
     QVERIFY(SchedeProva::scriviFile(xlsPath, "earlier export"));
     QVERIFY(SchedeProva::scriviFile(xlsxPath, "earlier workbook"));
     m_ui->answer(first);
-    withExportWindow(*m_ui, [xlsx, cut](TfrmExpBiglietti *w) {
+    withExportWindow(*m_ui, *m_postazione, [xlsx, cut](TfrmExpBiglietti *w) {
         QCOMPARE(w->cboFormato->currentIndex(), 0);
         if (xlsx)
             w->cboFormato->setCurrentIndex(1);
@@ -485,8 +499,8 @@ void TestExpBiglietti::hints()
 {
     QFETCH(QString, target);
     QFETCH(QString, hint);
-    makeArchive(QStringLiteral("Mensa"), threeRecords());
-    withExportWindow(*m_ui, [&](TfrmExpBiglietti *w) {
+    archivioAperto(threeRecords());
+    withExportWindow(*m_ui, *m_postazione, [&](TfrmExpBiglietti *w) {
         w->panInfo->setText(QStringLiteral("prima"));
         QWidget *widget = w->findChild<QWidget *>(target);
         QVERIFY(widget);
@@ -503,7 +517,7 @@ void TestExpBiglietti::hints()
 
 void TestExpBiglietti::helpButtonShowsExportTopic()
 {
-    makeArchive(QStringLiteral("Mensa"), {});
+    archivioAperto({});
     QString title;
     QString text;
     m_ui->onDialog([this, &title, &text](QDialog *d) {
@@ -516,11 +530,23 @@ void TestExpBiglietti::helpButtonShowsExportTopic()
         });
         QTest::mouseClick(w->cmdGuida, Qt::LeftButton);
     });
-    TfrmExpBiglietti dlg(PageWindows::instance().frmBiglietti, *PageWindows::instance().frmBiglietti);
+    TfrmExpBiglietti dlg(nullptr, *m_postazione);
     Ui::exec(&dlg);
     QCOMPARE(title, QStringLiteral("Esportazione archivio buoni pasto in Excel"));
     QCOMPARE(text, HelpTopics::text(HelpTopic::EsportazioneExcel));
     QCOMPARE(m_ui->dialogTitles.last(), QStringLiteral(" Guida all'utilizzo del software"));
+}
+
+// End to end through the real workstation, whose label holds the archive's
+// path with blanks around: the export opened from it writes that archive.
+void TestExpBiglietti::exportFromTheWorkstation()
+{
+    const QString path = makeArchive(QStringLiteral("Mensa"), threeRecords());
+    PageWindowsFixture pages;
+    TfrmBiglietti *ws = pages.windows().frmBiglietti;
+    ws->lblFile->setText(QStringLiteral("  ") + path + QStringLiteral(" "));
+    withExportWindow(*m_ui, *ws, clickExport);
+    QCOMPARE(SchedeProva::contenuto(m_folder->file(kFile)), head() + headerRow() + threeRows() + tail());
 }
 
 QTEST_MAIN(TestExpBiglietti)

@@ -4,6 +4,7 @@
 #include "export/RecordsModel.h"
 #include "export/ValoriCella.h"
 #include "export/XlsxParts.h"
+#include "support/FakePostazione.h"
 #include "support/ScriptedUi.h"
 #include "support/TempProgramFolder.h"
 #include "support/SchedeProva.h"
@@ -153,10 +154,11 @@ void TestExportReadBack::initTestCase()
     for (const QString &text : trickyTexts())
         records.append(SchedeProva::inOrdine(QStringList(TScheda::FieldCount, text)));
     {
-        PageWindowsFixture windows;
+        FakePostazione postazione;
         ScriptedUi ui;
         const QString archive = makeArchive(QStringLiteral("Mensa"), records);
-        TfrmExpBiglietti dlg(windows.windows().frmBiglietti, *windows.windows().frmBiglietti);
+        postazione.file = archive;
+        TfrmExpBiglietti dlg(nullptr, postazione);
         ui.onDialog([](QDialog *d) {
             auto *w = static_cast<TfrmExpBiglietti *>(d);
             QVERIFY(w->records->setData(w->records->index(kTypedRow, kTypedColumn), kTyped, Qt::EditRole));

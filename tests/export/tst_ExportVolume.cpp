@@ -2,6 +2,7 @@
 #include "export/ExpBiglietti.h"
 #include "export/ExportFixture.h"
 #include "export/RecordsModel.h"
+#include "support/FakePostazione.h"
 #include "support/ScriptedUi.h"
 #include "support/TempProgramFolder.h"
 #include "support/SchedeProva.h"
@@ -24,7 +25,7 @@ void TestExportVolume::hundredThousandRecords()
 {
     constexpr int kRecords = 100000;
     TempProgramFolder folder;
-    PageWindowsFixture windows;
+    FakePostazione postazione;
     ScriptedUi ui;
 
     // Written in one go rather than record by record, to keep the set-up short.
@@ -39,9 +40,9 @@ void TestExportVolume::hundredThousandRecords()
         }
         QVERIFY(SchedeProva::scriviArchivio(archive, records));
     }
-    windows.windows().frmBiglietti->lblFile->setText(archive);
+    postazione.file = archive;
 
-    TfrmExpBiglietti dlg(windows.windows().frmBiglietti, *windows.windows().frmBiglietti);
+    TfrmExpBiglietti dlg(nullptr, postazione);
     ui.onDialog([&](QDialog *d) {
         auto *w = static_cast<TfrmExpBiglietti *>(d);
         QCOMPARE(w->records->rowCount(), kRecords);

@@ -3,12 +3,8 @@
 #include "platform/ReportPrinting.h"
 #include "platform/ReportRenderer.h"
 #include "printing/ModelloBiglietto.h"
-#include "support/PageWindowsFixture.h"
-#include "support/TempProgramFolder.h"
-#include "workstation/Biglietti.h"
 #include "workstation/LogoView.h"
 
-#include <QLineEdit>
 #include <QPrinter>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -65,9 +61,8 @@ private slots:
     void everythingOutsideStripIsBlank();
     void logoCentredInItsSquare_data();
     void logoCentredInItsSquare();
-    void fillingFromWorkstation_data();
-    void fillingFromWorkstation();
-    void cardWithoutLogoPrintsBlankLogo();
+    void filling_data();
+    void filling();
     void fillingFailsOnMissingObject();
     void pdfTexts_data();
     void pdfTexts();
@@ -236,65 +231,47 @@ void TestBiglietto::logoCentredInItsSquare()
     QVERIFY(PageProbe::close(probe.at(outside.x(), outside.y()), Qt::white));
 }
 
-void TestBiglietto::fillingFromWorkstation_data()
+// How the workstation's edits become these texts, trimmed, is its own test
+// (tests/workstation/tst_datiperfinestre).
+void TestBiglietto::filling_data()
 {
-    QTest::addColumn<QString>("control");
-    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("field");  // DatiBiglietto's texts in declaration order
+    QTest::addColumn<QString>("text");
     QTest::addColumn<QStringList>("objects");
     QTest::addColumn<QString>("printed");
     const QStringList num = {"txtNum", "txtNum_A"};
     const QStringList prezzo = {"txtPrezzo", "txtPrezzo_A"};
     const QStringList evento = {"txtEvento", "txtEvento_A"};
-    QTest::newRow("number") << "txtNum" << "  42 " << num << "N. 42";
-    QTest::newRow("empty number") << "txtNum" << "" << num << "N. ";
-    QTest::newRow("blank number") << "txtNum" << " \t " << num << "N. ";
-    QTest::newRow("first day") << "txtPrezzo" << "01/03/2024" << prezzo << "Valido dal 01/03/2024";
-    QTest::newRow("value as typed") << "txtEvento" << "7,50" << evento << "Buono pasto € 7,50";
-    QTest::newRow("empty value") << "txtEvento" << "" << evento << "Buono pasto € ";
-    QTest::newRow("place") << "txtLuogo" << " Mensa [Nord] " << QStringList{"txtLuogo", "txtLuogo_A"} << "Mensa [Nord]";
-    QTest::newRow("expiry") << "txtSpettatore" << "31/03/2024" << QStringList{"txtSpettatore", "txtSpettatore_A"} << "31/03/2024";
-    QTest::newRow("beneficiary") << "txtPosto" << "Anna  Bianchi" << QStringList{"txtPosto", "txtPosto_A"} << "Anna  Bianchi";
-    QTest::newRow("conditions") << "txtScritta" << "&Non cumulabile" << QStringList{"txtScritta"} << "&Non cumulabile";
-    QTest::newRow("empty conditions") << "txtScritta" << "" << QStringList{"txtScritta"} << "";
+    QTest::newRow("number") << 0 << "42" << num << "N. 42";
+    QTest::newRow("empty number") << 0 << "" << num << "N. ";
+    QTest::newRow("first day") << 1 << "01/03/2024" << prezzo << "Valido dal 01/03/2024";
+    QTest::newRow("value as typed") << 2 << "7,50" << evento << "Buono pasto € 7,50";
+    QTest::newRow("empty value") << 2 << "" << evento << "Buono pasto € ";
+    QTest::newRow("place") << 3 << "Mensa [Nord]" << QStringList{"txtLuogo", "txtLuogo_A"} << "Mensa [Nord]";
+    QTest::newRow("expiry") << 4 << "31/03/2024" << QStringList{"txtSpettatore", "txtSpettatore_A"} << "31/03/2024";
+    QTest::newRow("beneficiary") << 5 << "Anna  Bianchi" << QStringList{"txtPosto", "txtPosto_A"} << "Anna  Bianchi";
+    QTest::newRow("conditions") << 6 << "&Non cumulabile" << QStringList{"txtScritta"} << "&Non cumulabile";
+    QTest::newRow("empty conditions") << 6 << "" << QStringList{"txtScritta"} << "";
 }
 
-void TestBiglietto::fillingFromWorkstation()
+void TestBiglietto::filling()
 {
-    QFETCH(QString, control);
-    QFETCH(QString, typed);
+    QFETCH(int, field);
+    QFETCH(QString, text);
     QFETCH(QStringList, objects);
     QFETCH(QString, printed);
-    TempProgramFolder folder;
-    PageWindowsFixture fixture;
-    TfrmBiglietti *w = fixture.windows().frmBiglietti;
-    auto *edit = w->findChild<QLineEdit *>(control);
-    if (!edit) {
-        const QHash<QString, QLineEdit *> edits = {{"txtNum", w->txtNum}, {"txtPrezzo", w->txtPrezzo},
-                                                   {"txtEvento", w->txtEvento}, {"txtLuogo", w->txtLuogo},
-                                                   {"txtSpettatore", w->txtSpettatore}, {"txtPosto", w->txtPosto},
-                                                   {"txtScritta", w->txtScritta}};
-        edit = edits.value(control);
-    }
-    QVERIFY(edit);
-    edit->setText(typed);
+    DatiBiglietto dati;
+    dati.logo = blankLogoImage();
+    QString *const texts[] = {&dati.numero, &dati.inizioValidita, &dati.valore, &dati.luogo,
+                              &dati.fineValidita, &dati.beneficiario, &dati.condizioni};
+    *texts[field] = text;
     Template rep = CreaModelloBiglietto();
-    RiempiBiglietto(rep, w->bigliettoCorrente());
+    RiempiBiglietto(rep, dati);
     for (const QString &name : objects)
         QCOMPARE(rep.object(name).text, printed);
     // Captions keep their fixed text.
     QCOMPARE(rep.object("Memo1").text, QStringLiteral("BENEFICIARIO"));
     QCOMPARE(rep.object("Memo5").text, QStringLiteral("DATA SCADENZA"));
-}
-
-void TestBiglietto::cardWithoutLogoPrintsBlankLogo()
-{
-    TempProgramFolder folder;
-    PageWindowsFixture fixture;
-    TfrmBiglietti *w = fixture.windows().frmBiglietti;
-    w->imgFoto->setImage(solid(50, 20, Qt::blue));
-    QCOMPARE(w->bigliettoCorrente().logo, solid(50, 20, Qt::blue));
-    w->imgFoto->setImage(QImage());
-    QCOMPARE(w->bigliettoCorrente().logo, w->imgBianco->image());
 }
 
 void TestBiglietto::fillingFailsOnMissingObject()
@@ -360,7 +337,7 @@ void TestBiglietto::longConditionsCutOnOneLine()
     QVERIFY2(ink.height() > 1.7, qPrintable(QString::number(ink.height()))); // 7 pt letters, not shrunk
     QVERIFY(PageProbe::close(probe.at(100, 59.5), Qt::white));
     if (!pdfToolsPresent())
-        return;
+        QFAIL("pdftotext (poppler-utils) is needed to read the printed page back");
     QTemporaryDir dir;
     const QString text = pdfOf(sheet, dir.filePath("c.pdf"));
     const QStringList lines = text.split('\n');

@@ -1,5 +1,4 @@
 #include "PrintedSheets.h"
-#include "app/PageWindows.h"
 #include "archive/Archivio.h"
 #include "platform/ReportPrinting.h"
 #include "printing/AnteprimaBiglietto.h"
@@ -9,12 +8,11 @@
 #include "search/RiepDaPagare.h"
 #include "search/StampaElenco.h"
 #include "search/TrovaBiglietti.h"
-#include "support/PageWindowsFixture.h"
+#include "support/FakePostazione.h"
 #include "support/PrivateCupsServer.h"
 #include "support/ScriptedUi.h"
 #include "support/TempProgramFolder.h"
 #include "tests/search/SearchFixture.h"
-#include "workstation/Biglietti.h"
 
 #include <QFile>
 #include <QLabel>
@@ -79,10 +77,9 @@ private:
 
     PrivateCupsServer cups;
     std::unique_ptr<TempProgramFolder> folder;
-    std::unique_ptr<PageWindowsFixture> pages;
+    std::unique_ptr<FakePostazione> postazione;
     std::unique_ptr<ScriptedUi> ui;
     std::unique_ptr<TfrmElencoSchede> elenco;
-    TfrmBiglietti *postazione() { return PageWindows::instance().frmBiglietti; }
 };
 
 void TestStampanti::initTestCase()
@@ -116,26 +113,25 @@ void TestStampanti::init()
 {
     QVERIFY2(cups.running() || cups.start().isEmpty(), "the private print server does not run");
     folder = std::make_unique<TempProgramFolder>();
-    pages = std::make_unique<PageWindowsFixture>();
+    postazione = std::make_unique<FakePostazione>();
     ui = std::make_unique<ScriptedUi>();
     const QString path = SearchFixture::writeArchive(QStringLiteral("Mensa"), schede());
     QVERIFY(!path.isEmpty());
-    postazione()->lblFile->setText(path);
-    postazione()->lblNome->setText(QStringLiteral("Mensa"));
-    postazione()->txtNum->setText(QStringLiteral("4711"));
-    postazione()->txtPrezzo->setText(QStringLiteral("01/03/2024"));
-    postazione()->txtSpettatore->setText(QStringLiteral("31/12/2024"));
-    postazione()->txtEvento->setText(QStringLiteral("7,50"));
-    postazione()->txtLuogo->setText(QStringLiteral("Trattoria [Centrale]"));
-    postazione()->txtPosto->setText(QStringLiteral("Mario Rossi"));
-    postazione()->txtScritta->setText(QStringLiteral("Non cumulabile, non convertibile in denaro"));
+    postazione->file = path;
+    postazione->nome = QStringLiteral("Mensa");
+    QImage logo(120, 80, QImage::Format_RGB32);
+    logo.fill(QColor(0x2e, 0x6d, 0xa4));
+    postazione->biglietto = {logo,          QStringLiteral("4711"),        QStringLiteral("01/03/2024"),
+                             QStringLiteral("7,50"), QStringLiteral("Trattoria [Centrale]"),
+                             QStringLiteral("31/12/2024"), QStringLiteral("Mario Rossi"),
+                             QStringLiteral("Non cumulabile, non convertibile in denaro")};
 }
 
 void TestStampanti::cleanup()
 {
     elenco.reset();
     ui.reset();
-    pages.reset();
+    postazione.reset();
     folder.reset();
 }
 
@@ -143,21 +139,21 @@ Report::Prepared TestStampanti::stampa(Documento documento)
 {
     if (documento == Documento::Buono || documento == Documento::Anteprima) {
         Report::Template rep = CreaModelloBiglietto();
-        RiempiBiglietto(rep, postazione()->bigliettoCorrente());
+        RiempiBiglietto(rep, postazione->biglietto);
         std::unique_ptr<FinestraBiglietto> w;
         if (documento == Documento::Anteprima)
-            w = std::make_unique<TfrmAnteprimaBiglietto>(postazione(), *postazione());
+            w = std::make_unique<TfrmAnteprimaBiglietto>(nullptr, *postazione);
         else
-            w = std::make_unique<TfrmStampaBiglietto>(postazione(), *postazione());
+            w = std::make_unique<TfrmStampaBiglietto>(nullptr, *postazione);
         ui->onDialog([&w](QDialog *) { QTest::mouseClick(w->btnStampa, Qt::LeftButton); });
         Ui::exec(w.get());
         return Report::prepare(rep);
     }
     if (!elenco) {
         if (documento == Documento::Riepilogo) {
-            elenco = std::make_unique<TfrmRiepDaPagare>(postazione(), *postazione());
+            elenco = std::make_unique<TfrmRiepDaPagare>(nullptr, *postazione);
         } else {
-            auto ricerca = std::make_unique<TfrmTrovaBiglietti>(postazione(), *postazione());
+            auto ricerca = std::make_unique<TfrmTrovaBiglietti>(nullptr, *postazione);
             ricerca->lblMemory->setText(QStringLiteral("biglietti"));
             ricerca->show();
             QTest::mouseClick(ricerca->btnCerca, Qt::LeftButton);
@@ -228,7 +224,7 @@ void TestStampanti::nullaNeiMarginiDellaStampante()
     // object of the voucher or of a two-page list may reach into it.
     const double margine = 6.35;
     Report::Template rep = CreaModelloBiglietto();
-    RiempiBiglietto(rep, postazione()->bigliettoCorrente());
+    RiempiBiglietto(rep, postazione->biglietto);
     QStringList righe;
     for (int i = 0; i < 60; ++i)
         righe.append(QString(150, QLatin1Char('W')));

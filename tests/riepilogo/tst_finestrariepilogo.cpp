@@ -6,6 +6,7 @@
 #include "riepilogo/EsportaRiepilogo.h"
 #include "riepilogo_ui/FinestraRiepilogoValori.h"
 #include "workstation/PulsanteRiepilogoValori.h"
+#include "support/FakePostazione.h"
 #include "support/PageWindowsFixture.h"
 #include "support/ScriptedUi.h"
 #include "support/TempProgramFolder.h"
@@ -66,7 +67,7 @@ private:
     TfrmRiepilogoValori *apri();
 
     TempProgramFolder *m_folder = nullptr;
-    PageWindowsFixture *m_pages = nullptr;
+    FakePostazione *m_postazione = nullptr;
     ScriptedUi *m_ui = nullptr;
     TfrmRiepilogoValori *m_window = nullptr;
 };
@@ -74,11 +75,10 @@ private:
 void TestFinestraRiepilogo::init()
 {
     m_folder = new TempProgramFolder;
-    m_pages = new PageWindowsFixture;
+    m_postazione = new FakePostazione;
     m_ui = new ScriptedUi;
-    TfrmBiglietti *ws = PageWindows::instance().frmBiglietti;
-    ws->lblFile->setText(ArchivioRiepilogo::scrivi());
-    ws->lblNome->setText(QStringLiteral("Mensa"));
+    m_postazione->file = ArchivioRiepilogo::scrivi();
+    m_postazione->nome = QStringLiteral("Mensa");
 }
 
 void TestFinestraRiepilogo::cleanup()
@@ -86,13 +86,13 @@ void TestFinestraRiepilogo::cleanup()
     delete m_window;
     m_window = nullptr;
     delete m_ui;
-    delete m_pages;
+    delete m_postazione;
     delete m_folder;
 }
 
 TfrmRiepilogoValori *TestFinestraRiepilogo::apri()
 {
-    m_window = new TfrmRiepilogoValori(PageWindows::instance().frmBiglietti, *PageWindows::instance().frmBiglietti);
+    m_window = new TfrmRiepilogoValori(nullptr, *m_postazione);
     m_window->Oggi = QDate(2024, 4, 15);
     m_window->Giorni = 30;
     m_window->show();
@@ -227,9 +227,14 @@ void TestFinestraRiepilogo::esportaNeiDueFormati()
     QVERIFY(sheet.contains("<v>9</v>"));
 }
 
+// The workstation's own side, so on the real one: its button, its hint and
+// its notice of vouchers running out.
 void TestFinestraRiepilogo::pulsanteEAvvisoDellaPostazione()
 {
-    TfrmBiglietti *ws = PageWindows::instance().frmBiglietti;
+    PageWindowsFixture pages;
+    TfrmBiglietti *ws = pages.windows().frmBiglietti;
+    ws->lblFile->setText(m_postazione->file);
+    ws->lblNome->setText(m_postazione->nome);
     auto *button = ws->findChild<PictureButton *>(QStringLiteral("cmdRiepilogoValori"));
     QVERIFY(button);
     QCOMPARE(button->parentWidget()->objectName(), QStringLiteral("shpNonPagati"));

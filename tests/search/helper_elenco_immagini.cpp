@@ -1,13 +1,12 @@
 // Saves pictures of the search and summary windows, for looking at them:
 // helper_elenco_immagini <folder>  (run with QT_QPA_PLATFORM=offscreen).
-#include "app/PageWindows.h"
 #include "archive/Archivio.h"
 #include "platform/LocaleSettings.h"
 #include "platform/ProgramFolder.h"
 #include "search/ListaSchede.h"
 #include "search/RiepDaPagare.h"
 #include "search/TrovaBiglietti.h"
-#include "workstation/Biglietti.h"
+#include "support/FakePostazione.h"
 #include "support/SchedeProva.h"
 
 #include <QApplication>
@@ -46,12 +45,11 @@ int main(int argc, char **argv)
     const QString path = TArchivio::pathFor(QStringLiteral("Mensa"));
     SchedeProva::scriviArchivio(path, schede);
 
-    PageWindows::instance().createAll();
-    TfrmBiglietti *ws = PageWindows::instance().frmBiglietti;
-    ws->lblFile->setText(path);
-    ws->lblNome->setText(QStringLiteral("Mensa"));
+    FakePostazione postazione;
+    postazione.file = path;
+    postazione.nome = QStringLiteral("Mensa");
     {
-        TfrmTrovaBiglietti search(ws, *ws);
+        TfrmTrovaBiglietti search(nullptr, postazione);
         search.show();
         QApplication::setActiveWindow(&search);
         app.processEvents();
@@ -70,7 +68,7 @@ int main(int argc, char **argv)
         search.grab().save(out + QStringLiteral("/trova_risultati.png"));
     }
     {
-        TfrmRiepDaPagare summary(ws, *ws);
+        TfrmRiepDaPagare summary(nullptr, postazione);
         summary.show();
         app.processEvents();
         summary.grab().save(out + QStringLiteral("/riepilogo.png"));
@@ -79,6 +77,5 @@ int main(int argc, char **argv)
         app.processEvents();
         summary.grab().save(out + QStringLiteral("/riepilogo_destra.png"));
     }
-    PageWindows::instance().destroyAll();
     return 0;
 }

@@ -1,6 +1,5 @@
 // Times the list windows' pass over a large archive: read, sort, show.
 // Run with QT_QPA_PLATFORM=offscreen; prints the figures.
-#include "app/PageWindows.h"
 #include "archive/Archivio.h"
 #include "platform/FileSystem.h"
 #include "platform/LocaleSettings.h"
@@ -9,7 +8,7 @@
 #include "search/RigheArchivio.h"
 #include "search/RiepDaPagare.h"
 #include "search/TrovaBiglietti.h"
-#include "workstation/Biglietti.h"
+#include "support/FakePostazione.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -62,17 +61,17 @@ int main(int argc, char **argv)
     std::printf("%d records: read and lines %lld ms, sort %lld ms (%d lines)\n", count, read, sorted,
                 model.count());
 
-    PageWindows::instance().createAll();
-    PageWindows::instance().frmBiglietti->lblFile->setText(path);
+    FakePostazione postazione;
+    postazione.file = path;
     timer.restart();
     {
-        TfrmRiepDaPagare summary(PageWindows::instance().frmBiglietti, *PageWindows::instance().frmBiglietti);
+        TfrmRiepDaPagare summary(nullptr, postazione);
         summary.show();
         app.processEvents();
         std::printf("summary shown and painted: %lld ms\n", timer.restart());
     }
     {
-        TfrmTrovaBiglietti search(PageWindows::instance().frmBiglietti, *PageWindows::instance().frmBiglietti);
+        TfrmTrovaBiglietti search(nullptr, postazione);
         search.show();
         app.processEvents();
         timer.restart();
@@ -81,6 +80,5 @@ int main(int argc, char **argv)
         std::printf("search with no filter, shown and painted: %lld ms (%d lines)\n", timer.restart(),
                     int(search.RigheElenco().size()));
     }
-    PageWindows::instance().destroyAll();
     return 0;
 }

@@ -2,10 +2,9 @@
 #include "search/AvanzamentoLettura.h"
 #include "search/RiepDaPagare.h"
 #include "search/TrovaBiglietti.h"
-#include "support/PageWindowsFixture.h"
+#include "support/FakePostazione.h"
 #include "support/ScriptedUi.h"
 #include "support/TempProgramFolder.h"
-#include "workstation/Biglietti.h"
 #include "support/SchedeProva.h"
 
 #include <QLabel>
@@ -48,11 +47,10 @@ private slots:
     {
         TempProgramFolder folder;
         ScriptedUi ui;
-        PageWindowsFixture fixture;
-        TfrmBiglietti *w = fixture.windows().frmBiglietti;
-        w->lblFile->setText(folder.file(QStringLiteral("Grande.eur")));
-        fill(w->lblFile->text(), 4500);
-        TfrmRiepDaPagare summary(w, *w);
+        FakePostazione postazione;
+        postazione.file = folder.file(QStringLiteral("Grande.eur"));
+        fill(postazione.file, 4500);
+        TfrmRiepDaPagare summary(nullptr, postazione);
         bool seen = false;
         cancelWhenShown(&summary, &seen);
         summary.show();
@@ -65,11 +63,10 @@ private slots:
     void summaryNotCancelledListsEverything()
     {
         TempProgramFolder folder;
-        PageWindowsFixture fixture;
-        TfrmBiglietti *w = fixture.windows().frmBiglietti;
-        w->lblFile->setText(folder.file(QStringLiteral("Grande.eur")));
-        fill(w->lblFile->text(), 2500);
-        TfrmRiepDaPagare summary(w, *w);
+        FakePostazione postazione;
+        postazione.file = folder.file(QStringLiteral("Grande.eur"));
+        fill(postazione.file, 2500);
+        TfrmRiepDaPagare summary(nullptr, postazione);
         summary.show();
         QCOMPARE(summary.RigheElenco().size(), 2500);
         QVERIFY(summary.isVisible());
@@ -80,11 +77,10 @@ private slots:
     {
         TempProgramFolder folder;
         ScriptedUi ui;
-        PageWindowsFixture fixture;
-        TfrmBiglietti *w = fixture.windows().frmBiglietti;
-        w->lblFile->setText(folder.file(QStringLiteral("Grande.eur")));
-        fill(w->lblFile->text(), 4500);
-        TfrmTrovaBiglietti search(w, *w);
+        FakePostazione postazione;
+        postazione.file = folder.file(QStringLiteral("Grande.eur"));
+        fill(postazione.file, 4500);
+        TfrmTrovaBiglietti search(nullptr, postazione);
         search.lblMemory->setText(QStringLiteral("biglietti"));
         search.show();
         bool seen = false;

@@ -1,8 +1,8 @@
-#include "app/PageWindows.h"
 #include "archive/Archivio.h"
 #include "search/ElencoSchede.h"
 #include "search/ListaSchede.h"
 #include "search/RiepDaPagare.h"
+#include "support/FakePostazione.h"
 #include "support/PageWindowsFixture.h"
 #include "support/ScriptedUi.h"
 #include "support/TempProgramFolder.h"
@@ -22,14 +22,12 @@ namespace {
 
 const QString kSi = QString::fromUtf8("S\u00EC");
 
-QString incassato(int posizione)
+TScheda scheda(int posizione)
 {
-    TArchivio archivio;
-    archivio.Apri(TArchivio::pathFor(QStringLiteral("Mensa")));
-    const QString out = archivio.LeggiScheda(posizione)[TScheda::Incassato];
-    archivio.Chiudi();
-    return out;
+    return SchedeProva::leggiScheda(TArchivio::pathFor(QStringLiteral("Mensa")), posizione);
 }
+
+QString incassato(int posizione) { return scheda(posizione)[TScheda::Incassato]; }
 
 QStringList nomi(const TfrmRiepDaPagare &w)
 {
@@ -49,23 +47,26 @@ private slots:
     void cleanup();
 
     void segnaIScelti();
+    void schedaDellaPostazione_data();
+    void schedaDellaPostazione();
+    void schedaAggiornataSullaPostazione();
     void nessunaSceltaNessunPulsante();
 
 private:
     void clic(ListaSchede *list, int row, Qt::KeyboardModifiers modifiers = {});
 
     TempProgramFolder *m_folder = nullptr;
-    PageWindowsFixture *m_pages = nullptr;
+    FakePostazione *m_postazione = nullptr;
     ScriptedUi *m_ui = nullptr;
 };
 
 void TestIncassoMultiplo::init()
 {
     m_folder = new TempProgramFolder;
-    m_pages = new PageWindowsFixture;
+    m_postazione = new FakePostazione;
     m_ui = new ScriptedUi;
-    PageWindows::instance().frmBiglietti->lblFile->setText(TArchivio::pathFor(QStringLiteral("Mensa")));
-    PageWindows::instance().frmBiglietti->lblNome->setText(QStringLiteral("Mensa"));
+    m_postazione->file = TArchivio::pathFor(QStringLiteral("Mensa"));
+    m_postazione->nome = QStringLiteral("Mensa");
     const QStringList valori{"7,50", "0,10", "abc", "10,00", "2,40", "99,00"};
     QList<TScheda> records;
     for (int i = 0; i < valori.size(); ++i) {
@@ -81,7 +82,7 @@ void TestIncassoMultiplo::init()
 void TestIncassoMultiplo::cleanup()
 {
     delete m_ui;
-    delete m_pages;
+    delete m_postazione;
     delete m_folder;
 }
 
@@ -95,19 +96,13 @@ void TestIncassoMultiplo::clic(ListaSchede *list, int row, Qt::KeyboardModifiers
 // Yes while a second workstation changes one of the records picked: that one
 // is left alone and reported by its position, the others are cashed, the
 // list and its total are read again, and the workstation's card showing one
-// of them shows it cashed.
+// of them is shown again as written, cashed.
 void TestIncassoMultiplo::segnaIScelti()
 {
-    TfrmBiglietti *ws = PageWindows::instance().frmBiglietti;
-    {
-        TArchivio archivio;
-        archivio.Apri(ws->lblFile->text());
-        ws->MostraScheda(archivio.LeggiScheda(3), 3);
-        archivio.Chiudi();
-    }
-    QVERIFY(!ws->chkPagato->isChecked());
+    m_postazione->schedaAttuale = scheda(3);
+    m_postazione->posizioneCorrente = 3;
 
-    TfrmRiepDaPagare w(ws, *ws);
+    TfrmRiepDaPagare w(nullptr, *m_postazione);
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     QCOMPARE(nomi(w), (QStringList{"Dip 1", "Dip 2", "Dip 3", "Dip 4", "Dip 5"}));
@@ -124,6 +119,7 @@ void TestIncassoMultiplo::segnaIScelti()
                                                        "\u20AC 20,00?\n1 valore non leggibile"));
     for (int p = 1; p <= 5; ++p)
         QCOMPARE(incassato(p), QStringLiteral("No"));
+    QVERIFY(m_postazione->mostrate.isEmpty());
 
     clic(w.lstRecords, 0);
     clic(w.lstRecords, 2, Qt::ShiftModifier);
@@ -134,7 +130,7 @@ void TestIncassoMultiplo::segnaIScelti()
         if (box.kind != Ui::BoxKind::Confirmation)
             return;
         // The other workstation saves Dip 2 while the question is open.
-        esitoAltro = QProcess::execute(helper, {ws->lblFile->text(), QStringLiteral("2"),
+        esitoAltro = QProcess::execute(helper, {m_postazione->file, QStringLiteral("2"),
                                                 QString::number(TScheda::Note), QStringLiteral("altra postazione")});
     });
     m_ui->answer(Ui::Answer::Yes);
@@ -156,7 +152,74 @@ void TestIncassoMultiplo::segnaIScelti()
                                                     "Totale da incassare: \u20AC 10,10"));
     QVERIFY(!w.btnIncassa->isEnabled());
 
-    // The card showed Dip 3, untouched: it now shows it cashed.
+    // The card showed Dip 3, untouched: it is shown again as written, cashed.
+    QCOMPARE(m_postazione->mostrate.size(), 1);
+    QCOMPARE(m_postazione->mostrate.at(0).first, scheda(3));
+    QCOMPARE(m_postazione->mostrate.at(0).first[TScheda::Incassato], kSi);
+    QCOMPARE(m_postazione->mostrate.at(0).second, 3);
+}
+
+// Which card is shown again after every voucher is cashed: only one showing
+// a cashed record as read, never a card being edited.
+void TestIncassoMultiplo::schedaDellaPostazione_data()
+{
+    QTest::addColumn<int>("posizione");
+    QTest::addColumn<int>("campo");  // edited on the card; -1 for none
+    QTest::addColumn<QString>("testo");
+    QTest::addColumn<bool>("mostrata");
+    QTest::newRow("record cashed, card untouched") << 4 << -1 << QString() << true;
+    QTest::newRow("record cashed, name edited") << 4 << int(TScheda::Dipendente) << "Dip 4 bis" << false;
+    QTest::newRow("record cashed, ticked on the card") << 4 << int(TScheda::Incassato) << kSi << false;
+    QTest::newRow("record not listed, already cashed") << 6 << -1 << QString() << false;
+    QTest::newRow("new card") << 0 << -1 << QString() << false;
+}
+
+void TestIncassoMultiplo::schedaDellaPostazione()
+{
+    QFETCH(int, posizione);
+    QFETCH(int, campo);
+    QFETCH(QString, testo);
+    QFETCH(bool, mostrata);
+    m_postazione->schedaAttuale = posizione > 0 ? scheda(posizione) : TScheda();
+    if (posizione == 0)
+        m_postazione->schedaAttuale[TScheda::Incassato] = QStringLiteral("No");
+    if (campo >= 0)
+        m_postazione->schedaAttuale[campo] = testo;
+    m_postazione->posizioneCorrente = posizione;
+    TfrmRiepDaPagare w(nullptr, *m_postazione);
+    w.show();
+    w.lstRecords->setFocus();
+    QTest::keyClick(w.lstRecords, Qt::Key_A, Qt::ControlModifier);
+    m_ui->answer(Ui::Answer::Yes);
+    QTest::mouseClick(w.btnIncassa, Qt::LeftButton);
+    for (int p = 1; p <= 6; ++p)
+        QCOMPARE(incassato(p), kSi);
+    if (!mostrata) {
+        QVERIFY(m_postazione->mostrate.isEmpty());
+        return;
+    }
+    QCOMPARE(m_postazione->mostrate.size(), 1);
+    QCOMPARE(m_postazione->mostrate.at(0).first, scheda(posizione));
+    QCOMPARE(m_postazione->mostrate.at(0).second, posizione);
+}
+
+// End to end through the real workstation, to see its own card refreshed:
+// the card showing a voucher cashed from the list shows it cashed.
+void TestIncassoMultiplo::schedaAggiornataSullaPostazione()
+{
+    PageWindowsFixture pages;
+    TfrmBiglietti *ws = pages.windows().frmBiglietti;
+    ws->lblFile->setText(m_postazione->file);
+    ws->lblNome->setText(m_postazione->nome);
+    ws->MostraScheda(scheda(3), 3);
+    QVERIFY(!ws->chkPagato->isChecked());
+    TfrmRiepDaPagare w(ws, *ws);
+    w.show();
+    w.lstRecords->setFocus();
+    QTest::keyClick(w.lstRecords, Qt::Key_A, Qt::ControlModifier);
+    m_ui->answer(Ui::Answer::Yes);
+    QTest::mouseClick(w.btnIncassa, Qt::LeftButton);
+    QCOMPARE(incassato(3), kSi);
     QCOMPARE(ws->lblPosizione->text(), QStringLiteral("3"));
     QVERIFY(ws->chkPagato->isChecked());
 }
@@ -165,7 +228,7 @@ void TestIncassoMultiplo::segnaIScelti()
 void TestIncassoMultiplo::nessunaSceltaNessunPulsante()
 {
     SearchFixture::writeArchive(QStringLiteral("Mensa"), {});
-    TfrmRiepDaPagare w(PageWindows::instance().frmBiglietti, *PageWindows::instance().frmBiglietti);
+    TfrmRiepDaPagare w(nullptr, *m_postazione);
     w.show();
     w.lstRecords->setFocus();
     QTest::keyClick(w.lstRecords, Qt::Key_A, Qt::ControlModifier);

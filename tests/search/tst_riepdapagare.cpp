@@ -1,12 +1,10 @@
-#include "app/PageWindows.h"
 #include "search/ElencoSchede.h"
 #include "search/ListaSchede.h"
 #include "search/RiepDaPagare.h"
-#include "support/PageWindowsFixture.h"
+#include "support/FakePostazione.h"
 #include "support/ScriptedUi.h"
 #include "support/TempProgramFolder.h"
 #include "tests/search/SearchFixture.h"
-#include "workstation/Biglietti.h"
 
 #include <QCheckBox>
 #include <QDialog>
@@ -51,7 +49,7 @@ private:
     TfrmRiepDaPagare *apri();
 
     TempProgramFolder *m_folder = nullptr;
-    PageWindowsFixture *m_pages = nullptr;
+    FakePostazione *m_postazione = nullptr;
     ScriptedUi *m_ui = nullptr;
     TfrmRiepDaPagare *m_window = nullptr;
 };
@@ -59,10 +57,10 @@ private:
 void TestRiepDaPagare::init()
 {
     m_folder = new TempProgramFolder;
-    m_pages = new PageWindowsFixture;
+    m_postazione = new FakePostazione;
     m_ui = new ScriptedUi;
-    PageWindows::instance().frmBiglietti->lblFile->setText(TArchivio::pathFor(QStringLiteral("Mensa")));
-    PageWindows::instance().frmBiglietti->lblNome->setText(QStringLiteral("Mensa"));
+    m_postazione->file = TArchivio::pathFor(QStringLiteral("Mensa"));
+    m_postazione->nome = QStringLiteral("Mensa");
 }
 
 void TestRiepDaPagare::cleanup()
@@ -70,13 +68,13 @@ void TestRiepDaPagare::cleanup()
     delete m_window;
     m_window = nullptr;
     delete m_ui;
-    delete m_pages;
+    delete m_postazione;
     delete m_folder;
 }
 
 TfrmRiepDaPagare *TestRiepDaPagare::apri()
 {
-    m_window = new TfrmRiepDaPagare(PageWindows::instance().frmBiglietti, *PageWindows::instance().frmBiglietti);
+    m_window = new TfrmRiepDaPagare(nullptr, *m_postazione);
     m_window->show();
     QApplication::setActiveWindow(m_window);
     if (!QTest::qWaitForWindowActive(m_window))
@@ -132,7 +130,7 @@ void TestRiepDaPagare::archivioVuoto()
 
 void TestRiepDaPagare::archivioIllegibile()
 {
-    PageWindows::instance().frmBiglietti->lblFile->setText(m_folder->path());
+    m_postazione->file = m_folder->path();
     TfrmRiepDaPagare *w = apri();
     QVERIFY(w->isVisible());
     QVERIFY(w->RigheElenco().isEmpty());
@@ -172,9 +170,6 @@ void TestRiepDaPagare::richiamoNonIncassatoGemello()
     SearchFixture::writeArchive(QStringLiteral("Mensa"),
                                 {SearchFixture::scheda({"Altro", {}, {}, {}, {}, {}, {}, "No"}),
                                  SearchFixture::scheda(uncashed), SearchFixture::scheda(cashed)});
-    TfrmBiglietti *ws = PageWindows::instance().frmBiglietti;
-    ws->chkPagato->setChecked(true);
-
     m_ui->onDialog([&](QDialog *dialog) {
         auto *w = qobject_cast<TfrmRiepDaPagare *>(dialog);
         QVERIFY(w);
@@ -184,12 +179,12 @@ void TestRiepDaPagare::richiamoNonIncassatoGemello()
         const QPoint at = w->lstRecords->visualRect(w->lstRecords->model()->index(1, 0)).center();
         QTest::mouseDClick(w->lstRecords->viewport(), Qt::LeftButton, {}, at);
     });
-    TfrmRiepDaPagare window(ws, *ws);
+    TfrmRiepDaPagare window(nullptr, *m_postazione);
     Ui::exec(&window);
     QVERIFY(!window.isVisible());
-    QCOMPARE(ws->lblPosizione->text(), QStringLiteral("2"));
-    QCOMPARE(ws->txtNote->text(), QStringLiteral("da incassare"));
-    QVERIFY(!ws->chkPagato->isChecked());
+    QCOMPARE(m_postazione->mostrate.size(), 1);
+    QCOMPARE(m_postazione->mostrate.at(0).first, SearchFixture::scheda(uncashed));
+    QCOMPARE(m_postazione->mostrate.at(0).second, 2);
 }
 
 void TestRiepDaPagare::titoloStampa()
@@ -229,7 +224,9 @@ void TestRiepDaPagare::trovaScorreAllaRiga()
     QCOMPARE(list->selectedRow(), 249);
     QTest::keyClick(list, Qt::Key_Return);
     QVERIFY(!w->isVisible());
-    QCOMPARE(PageWindows::instance().frmBiglietti->lblPosizione->text(), QStringLiteral("250"));
+    QCOMPARE(m_postazione->mostrate.size(), 1);
+    QCOMPARE(m_postazione->mostrate.at(0).first, records.at(249));
+    QCOMPARE(m_postazione->mostrate.at(0).second, 250);
 }
 
 // A large archive: the summary lists every voucher not cashed, in order, and

@@ -1,4 +1,3 @@
-#include "app/PageWindows.h"
 #include "core/TotaleValori.h"
 #include "platform/Cp1252.h"
 #include "platform/ReportPrinting.h"
@@ -6,12 +5,11 @@
 #include "search/ListaSchede.h"
 #include "search/RiepDaPagare.h"
 #include "search/TrovaBiglietti.h"
-#include "support/PageWindowsFixture.h"
+#include "support/FakePostazione.h"
 #include "support/ScriptedUi.h"
 #include "support/TempProgramFolder.h"
 #include "tests/printing/PageProbe.h"
 #include "tests/search/SearchFixture.h"
-#include "workstation/Biglietti.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -65,23 +63,23 @@ private slots:
 
 private:
     TempProgramFolder *m_folder = nullptr;
-    PageWindowsFixture *m_pages = nullptr;
+    FakePostazione *m_postazione = nullptr;
     ScriptedUi *m_ui = nullptr;
 };
 
 void TestTotali::init()
 {
     m_folder = new TempProgramFolder;
-    m_pages = new PageWindowsFixture;
+    m_postazione = new FakePostazione;
     m_ui = new ScriptedUi;
-    PageWindows::instance().frmBiglietti->lblFile->setText(TArchivio::pathFor(QStringLiteral("Mensa")));
-    PageWindows::instance().frmBiglietti->lblNome->setText(QStringLiteral("Mensa"));
+    m_postazione->file = TArchivio::pathFor(QStringLiteral("Mensa"));
+    m_postazione->nome = QStringLiteral("Mensa");
 }
 
 void TestTotali::cleanup()
 {
     delete m_ui;
-    delete m_pages;
+    delete m_postazione;
     delete m_folder;
 }
 
@@ -173,7 +171,7 @@ void TestTotali::riepilogoMostraEStampaIlTotale()
         records.append(SearchFixture::scheda(v));
     }
     SearchFixture::writeArchive(QStringLiteral("Mensa"), records);
-    TfrmRiepDaPagare w(PageWindows::instance().frmBiglietti, *PageWindows::instance().frmBiglietti);
+    TfrmRiepDaPagare w(nullptr, *m_postazione);
     w.show();
     QCOMPARE(w.lblTotale->text(), QString::fromUtf8("Il presente elenco contiene 6 schede.\n"
                                                     "Totale da incassare: \u20AC 1.252,07\n"
@@ -215,7 +213,7 @@ void TestTotali::ricercaMostraEStampaIlTotale()
     c.incassato = QStringLiteral("No");
     SearchFixture::writeArchive(QStringLiteral("Mensa"),
                                 {SearchFixture::scheda(a), SearchFixture::scheda(b), SearchFixture::scheda(c)});
-    TfrmTrovaBiglietti w(PageWindows::instance().frmBiglietti, *PageWindows::instance().frmBiglietti);
+    TfrmTrovaBiglietti w(nullptr, *m_postazione);
     w.show();
     w.txtAcquirente->setText(QStringLiteral("rossi"));
     QTest::mouseClick(w.btnCerca, Qt::LeftButton);

@@ -1,8 +1,8 @@
-#include "app/PageWindows.h"
 #include "search/ElencoSchede.h"
 #include "search/ListaSchede.h"
 #include "search/RigaElenco.h"
 #include "search/TrovaBiglietti.h"
+#include "support/FakePostazione.h"
 #include "support/PageWindowsFixture.h"
 #include "support/ScriptedUi.h"
 #include "support/TempProgramFolder.h"
@@ -80,13 +80,14 @@ private slots:
     void richiamoSenzaSelezione();
     void richiamoArchivioIllegibile();
     void titoloStampa();
+    void richiamoSullaPostazione();
 
 private:
     TfrmTrovaBiglietti *apri();
     void cerca(TfrmTrovaBiglietti *window);
 
     TempProgramFolder *m_folder = nullptr;
-    PageWindowsFixture *m_pages = nullptr;
+    FakePostazione *m_postazione = nullptr;
     ScriptedUi *m_ui = nullptr;
     TfrmTrovaBiglietti *m_window = nullptr;
     QString m_path;
@@ -95,13 +96,12 @@ private:
 void TestTrovaBiglietti::init()
 {
     m_folder = new TempProgramFolder;
-    m_pages = new PageWindowsFixture;
+    m_postazione = new FakePostazione;
     m_ui = new ScriptedUi;
     m_path = SearchFixture::writeArchive(QStringLiteral("Mensa"), fixtureRecords());
     QVERIFY(!m_path.isEmpty());
-    TfrmBiglietti *ws = PageWindows::instance().frmBiglietti;
-    ws->lblFile->setText(QStringLiteral(" ") + m_path + QStringLiteral(" "));
-    ws->lblNome->setText(QStringLiteral("Mensa"));
+    m_postazione->file = m_path;
+    m_postazione->nome = QStringLiteral("Mensa");
 }
 
 void TestTrovaBiglietti::cleanup()
@@ -109,13 +109,13 @@ void TestTrovaBiglietti::cleanup()
     delete m_window;
     m_window = nullptr;
     delete m_ui;
-    delete m_pages;
+    delete m_postazione;
     delete m_folder;
 }
 
 TfrmTrovaBiglietti *TestTrovaBiglietti::apri()
 {
-    m_window = new TfrmTrovaBiglietti(PageWindows::instance().frmBiglietti, *PageWindows::instance().frmBiglietti);
+    m_window = new TfrmTrovaBiglietti(nullptr, *m_postazione);
     m_window->lblMemory->setText(QStringLiteral("biglietti"));
     m_window->show();
     QApplication::setActiveWindow(m_window);
@@ -271,7 +271,7 @@ void TestTrovaBiglietti::filtri()
 void TestTrovaBiglietti::erroreArchivio()
 {
     // A folder stands where the archive file should be.
-    PageWindows::instance().frmBiglietti->lblFile->setText(m_folder->path());
+    m_postazione->file = m_folder->path();
     TfrmTrovaBiglietti *w = apri();
     QTest::keyClicks(w->txtCitta, QStringLiteral("roma"));
     bool waitShownDuringBox = true;
@@ -287,7 +287,7 @@ void TestTrovaBiglietti::erroreArchivio()
     QVERIFY(w->isVisible());
 
     // The user can try again once the archive is there.
-    PageWindows::instance().frmBiglietti->lblFile->setText(m_path);
+    m_postazione->file = m_path;
     cerca(w);
     QCOMPARE(m_ui->boxes.size(), 1);
     QCOMPARE(names(w->RigheElenco()), (QStringList{"Neri Paolo", "Rossi Anna", "ROSSINI Carlo"}));
@@ -384,11 +384,9 @@ void TestTrovaBiglietti::richiamoRigheUguali()
     older.incassato = QString::fromUtf8("S\u00EC");
     Voucher newer = twin;
     newer.via = QStringLiteral("Via Nuova 2");
-    SearchFixture::writeArchive(QStringLiteral("Mensa"),
-                                {SearchFixture::scheda({"Altro"}), SearchFixture::scheda(older),
-                                 SearchFixture::scheda({"Zeta"}), SearchFixture::scheda(newer)});
-    TfrmBiglietti *ws = PageWindows::instance().frmBiglietti;
-    ws->chkPagato->setChecked(false);
+    const QList<TScheda> records{SearchFixture::scheda({"Altro"}), SearchFixture::scheda(older),
+                                 SearchFixture::scheda({"Zeta"}), SearchFixture::scheda(newer)};
+    SearchFixture::writeArchive(QStringLiteral("Mensa"), records);
 
     bool recalledWhileOpen = false;
     m_ui->onDialog([&](QDialog *dialog) {
@@ -404,37 +402,31 @@ void TestTrovaBiglietti::richiamoRigheUguali()
         recalledWhileOpen = true;
         QVERIFY(!w->isVisible());
     });
-    TfrmTrovaBiglietti window(ws, *ws);
+    TfrmTrovaBiglietti window(nullptr, *m_postazione);
     window.lblMemory->setText(QStringLiteral("biglietti"));
     Ui::exec(&window);
     QVERIFY(recalledWhileOpen);
-    QCOMPARE(ws->lblPosizione->text(), QString::number(expectedPosition));
-    QCOMPARE(ws->txtVia->text(), expectedVia);
-    QCOMPARE(ws->txtAcquirente->text(), QStringLiteral("Galli Marta"));
-    QCOMPARE(ws->chkPagato->isChecked(), expectedPosition == 2);
+    QCOMPARE(m_postazione->mostrate.size(), 1);
+    QCOMPARE(m_postazione->mostrate.at(0).first, records.at(expectedPosition - 1));
+    QCOMPARE(m_postazione->mostrate.at(0).first[TScheda::Via], expectedVia);
+    QCOMPARE(m_postazione->mostrate.at(0).second, expectedPosition);
     QVERIFY(window.RigheElenco().isEmpty());
 }
 
 void TestTrovaBiglietti::richiamoSenzaContrassegno()
 {
-    TfrmBiglietti *ws = PageWindows::instance().frmBiglietti;
-    ws->txtAcquirente->setText(QStringLiteral("invariato"));
-    ws->lblPosizione->clear();
     TfrmTrovaBiglietti *w = apri();
     w->lblMemory->setText(QStringLiteral("altro"));
     cerca(w);
     w->lstRecords->selectRow(1);
     QTest::mouseDClick(w->lstRecords->viewport(), Qt::LeftButton, {}, rowCentre(w->lstRecords, 1));
     QVERIFY(!w->isVisible());
-    QCOMPARE(ws->txtAcquirente->text(), QStringLiteral("invariato"));
-    QVERIFY(ws->lblPosizione->text().isEmpty());
+    QVERIFY(m_postazione->mostrate.isEmpty());
     QVERIFY(m_ui->boxes.isEmpty());
 }
 
 void TestTrovaBiglietti::richiamoSenzaSelezione()
 {
-    TfrmBiglietti *ws = PageWindows::instance().frmBiglietti;
-    ws->txtAcquirente->setText(QStringLiteral("invariato"));
     TfrmTrovaBiglietti *w = apri();
     QTest::keyClicks(w->txtAcquirente, QStringLiteral("neri"));
     cerca(w);
@@ -443,27 +435,25 @@ void TestTrovaBiglietti::richiamoSenzaSelezione()
     QTest::mouseDClick(w->lstRecords->viewport(), Qt::LeftButton, {},
                        QPoint(20, w->lstRecords->viewport()->height() - 5));
     QVERIFY(!w->isVisible());
-    QCOMPARE(ws->txtAcquirente->text(), QStringLiteral("invariato"));
+    QVERIFY(m_postazione->mostrate.isEmpty());
     QVERIFY(m_ui->boxes.isEmpty());
 }
 
 void TestTrovaBiglietti::richiamoArchivioIllegibile()
 {
-    TfrmBiglietti *ws = PageWindows::instance().frmBiglietti;
-    ws->txtAcquirente->setText(QStringLiteral("invariato"));
     TfrmTrovaBiglietti *w = apri();
     cerca(w);
     w->lstRecords->selectRow(0);
-    ws->lblFile->setText(m_folder->path());
+    m_postazione->file = m_folder->path();
     QTest::mouseDClick(w->lstRecords->viewport(), Qt::LeftButton, {}, rowCentre(w->lstRecords, 0));
     QVERIFY(!w->isVisible());
-    QCOMPARE(ws->txtAcquirente->text(), QStringLiteral("invariato"));
+    QVERIFY(m_postazione->mostrate.isEmpty());
     QVERIFY(m_ui->boxes.isEmpty());
 }
 
 void TestTrovaBiglietti::titoloStampa()
 {
-    PageWindows::instance().frmBiglietti->lblNome->setText(QStringLiteral("  Mensa aziendale \t"));
+    m_postazione->nome = QStringLiteral("Mensa aziendale");
     TfrmTrovaBiglietti *w = apri();
     QCOMPARE(w->TitoloStampa(), QStringLiteral("Buoni pasto emessi per Mensa aziendale"));
     QTest::keyClicks(w->txtCitta, QStringLiteral("roma"));
@@ -471,6 +461,32 @@ void TestTrovaBiglietti::titoloStampa()
     const QList<TScheda> records = fixtureRecords();
     QCOMPARE(w->RigheElenco(),
              (QStringList{RigaElenco(records.at(4)), RigaElenco(records.at(0)), RigaElenco(records.at(2))}));
+}
+
+// End to end through the real workstation, to see a recalled record land on
+// its card: the search opened from it reads the archive its label names, with
+// blanks around, and the line chosen fills the card, ticked box included.
+void TestTrovaBiglietti::richiamoSullaPostazione()
+{
+    PageWindowsFixture pages;
+    TfrmBiglietti *ws = pages.windows().frmBiglietti;
+    ws->lblFile->setText(QStringLiteral(" ") + m_path + QStringLiteral(" "));
+    ws->lblNome->setText(QStringLiteral("Mensa"));
+    ws->chkPagato->setChecked(false);
+    m_ui->onDialog([](QDialog *dialog) {
+        auto *w = qobject_cast<TfrmTrovaBiglietti *>(dialog);
+        QVERIFY(w);
+        QTest::mouseClick(w->btnCerca, Qt::LeftButton);
+        QCOMPARE(names(w->RigheElenco()).value(0), QStringLiteral("Bianchi Rossi"));
+        QTest::mouseDClick(w->lstRecords->viewport(), Qt::LeftButton, {}, rowCentre(w->lstRecords, 0));
+    });
+    TfrmTrovaBiglietti window(ws, *ws);
+    window.lblMemory->setText(QStringLiteral("biglietti"));
+    Ui::exec(&window);
+    QCOMPARE(ws->lblPosizione->text(), QStringLiteral("2"));
+    QCOMPARE(ws->txtAcquirente->text(), QStringLiteral("Bianchi Rossi"));
+    QCOMPARE(ws->txtVia->text(), QStringLiteral("Via Po 2"));
+    QVERIFY(ws->chkPagato->isChecked());
 }
 
 QTEST_MAIN(TestTrovaBiglietti)

@@ -4,14 +4,14 @@
 #include "archive/Archivio.h"
 #include "platform/ReportPrinting.h"
 #include "printing/StampaBiglietto.h"
-#include "support/PageWindowsFixture.h"
+#include "support/FakePostazione.h"
 #include "support/ScriptedUi.h"
 #include "support/TempProgramFolder.h"
 #include "verifica/ChiaveVerifica.h"
 #include "verifica/CodiceVerifica.h"
 #include "verifica/IncassaBuoni.h"
 #include "verifica/LetturaScansione.h"
-#include "workstation/Biglietti.h"
+#include "workstation/LogoView.h"
 #include "support/SchedeProva.h"
 
 #include <QApplication>
@@ -28,7 +28,7 @@ int main(int argc, char **argv)
         return 2;
     const QString out = QString::fromLocal8Bit(argv[1]) + QLatin1Char('/');
     TempProgramFolder folder;
-    PageWindowsFixture fixture;
+    FakePostazione postazione;
     ScriptedUi ui;
     Report::setPrinterInstalledOverride(true);
     const QString path = folder.file(QStringLiteral("Mensa aziendale.eur"));
@@ -43,10 +43,14 @@ int main(int argc, char **argv)
          {TScheda::Condizioni, QStringLiteral("Non cumulabile, non convertibile in denaro.")},
          {TScheda::Incassato, incassatoNo()}});
     SchedeProva::accoda(path, QList<TScheda>(41, s));
-    TfrmBiglietti *w = fixture.windows().frmBiglietti;
-    w->lblFile->setText(path);
-    w->lblNome->setText(QStringLiteral("Mensa aziendale"));
-    w->MostraScheda(s, 41);
+    // The card of record 41, as the workstation hands it over.
+    postazione.file = path;
+    postazione.nome = QStringLiteral("Mensa aziendale");
+    postazione.schedaAttuale = s;
+    postazione.posizioneCorrente = 41;
+    postazione.biglietto = {blankLogoImage(),          s[TScheda::Numero],       s[TScheda::InizioValidita],
+                            s[TScheda::Valore],        s[TScheda::Luogo],        s[TScheda::FineValidita],
+                            s[TScheda::Beneficiario], s[TScheda::Condizioni]};
 
     for (bool on : {false, true}) {
         QFile cfg(folder.file(QStringLiteral("Velmora.cfg")));
@@ -54,7 +58,7 @@ int main(int argc, char **argv)
         cfg.write(on ? "[Impostazioni]\nCodiceVerifica=1\n" : "[Impostazioni]\nCodiceVerifica=0\n");
         cfg.close();
         ui.printPdfPath = out + (on ? QStringLiteral("buono_codice.pdf") : QStringLiteral("buono_senza.pdf"));
-        TfrmStampaBiglietto stampa(w, *w);
+        TfrmStampaBiglietto stampa(nullptr, postazione);
         ui.onDialog([&](QDialog *) { QTest::mouseClick(stampa.btnStampa, Qt::LeftButton); });
         Ui::exec(&stampa);
     }
@@ -62,7 +66,7 @@ int main(int argc, char **argv)
     CodiceVerifica::DatiCodice d{QStringLiteral("Mensa aziendale"), 41, s[TScheda::Numero], s[TScheda::Valore],
                                  s[TScheda::FineValidita]};
     const QString codice = CodiceVerifica::calcola(ChiaveVerifica::perVerifica(), d);
-    TfrmIncassaBuoni cassa(w, *w);
+    TfrmIncassaBuoni cassa(nullptr, postazione);
     cassa.show();
     if (!QTest::qWaitForWindowExposed(&cassa))
         return 1;

@@ -1,7 +1,7 @@
 // The "Incassa buoni" window driven offscreen as a hand scanner or a person
 // would: text typed into its field and Enter.
 #include "archive/Archivio.h"
-#include "support/PageWindowsFixture.h"
+#include "support/FakePostazione.h"
 #include "support/ScriptedUi.h"
 #include "support/TempProgramFolder.h"
 #include "verifica/ChiaveVerifica.h"
@@ -9,7 +9,6 @@
 #include "verifica/IncassaBuoni.h"
 #include "verifica/LetturaScansione.h"
 #include "verifica/RegistroIncassi.h"
-#include "workstation/Biglietti.h"
 #include "support/SchedeProva.h"
 
 #include <QCoreApplication>
@@ -50,7 +49,7 @@ private:
     QString registro() const { return RegistroIncassi::percorso(QStringLiteral("Mensa")); }
 
     std::unique_ptr<TempProgramFolder> folder;
-    std::unique_ptr<PageWindowsFixture> fixture;
+    std::unique_ptr<FakePostazione> postazione;
     std::unique_ptr<ScriptedUi> ui;
     std::unique_ptr<TfrmIncassaBuoni> w;
 };
@@ -59,7 +58,7 @@ private:
 void TestIncassa::init()
 {
     folder = std::make_unique<TempProgramFolder>();
-    fixture = std::make_unique<PageWindowsFixture>();
+    postazione = std::make_unique<FakePostazione>();
     ui = std::make_unique<ScriptedUi>();
     const struct { const char *numero; int scade; bool incassato; const char *valore; } schede[] = {
         {"101", 30, false, "7,50"}, {"102", 30, true, "7,50"}, {"103", -1, false, "5,29"},
@@ -73,10 +72,9 @@ void TestIncassa::init()
                                             {TScheda::Valore, QString::fromLatin1(s.valore)},
                                             {TScheda::Incassato, s.incassato ? incassatoSi() : incassatoNo()}}));
     SchedeProva::accoda(archivio(), righe);
-    TfrmBiglietti *postazione = fixture->windows().frmBiglietti;
-    postazione->lblFile->setText(archivio());
-    postazione->lblNome->setText(QStringLiteral("Mensa"));
-    w = std::make_unique<TfrmIncassaBuoni>(postazione, *postazione);
+    postazione->file = archivio();
+    postazione->nome = QStringLiteral("Mensa");
+    w = std::make_unique<TfrmIncassaBuoni>(nullptr, *postazione);
     w->show();
     QVERIFY(QTest::qWaitForWindowExposed(w.get()));
 }
@@ -85,7 +83,7 @@ void TestIncassa::cleanup()
 {
     w.reset();
     ui.reset();
-    fixture.reset();
+    postazione.reset();
     folder.reset();
 }
 

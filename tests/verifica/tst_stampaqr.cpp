@@ -6,6 +6,7 @@
 #include "printing/AnteprimaBiglietto.h"
 #include "printing/ModelloBiglietto.h"
 #include "printing/StampaBiglietto.h"
+#include "support/FakePostazione.h"
 #include "support/PageWindowsFixture.h"
 #include "support/ScriptedUi.h"
 #include "support/TempProgramFolder.h"
@@ -124,26 +125,30 @@ private slots:
     void unsavedCardIsNotPrintedWithoutCode();
     void editedCardIsPrintedWithCodeOnlyIfItVerifies_data();
     void editedCardIsPrintedWithCodeOnlyIfItVerifies();
+    void cardEditedOnTheWorkstation_data();
+    void cardEditedOnTheWorkstation();
     void lostKeyAfterPrintingStopsPrinting();
 
 private:
     void setting(bool on);
-    QString print(bool preview);
+    QString print(bool preview) { return print(preview, *postazione); }
+    QString print(bool preview, Postazione &from);
     std::unique_ptr<QTemporaryDir> dir;
     std::unique_ptr<TempProgramFolder> folder;
-    std::unique_ptr<PageWindowsFixture> fixture;
+    // The card of record 2, saved, as the workstation hands it over.
+    std::unique_ptr<FakePostazione> postazione;
     std::unique_ptr<ScriptedUi> ui;
-    TfrmBiglietti *workstation() { return fixture->windows().frmBiglietti; }
+    QString path;
 };
 
 void TestStampaQr::init()
 {
     dir = std::make_unique<QTemporaryDir>();
     folder = std::make_unique<TempProgramFolder>();
-    fixture = std::make_unique<PageWindowsFixture>();
+    postazione = std::make_unique<FakePostazione>();
     ui = std::make_unique<ScriptedUi>();
     Report::setPrinterInstalledOverride(true);
-    const QString path = folder->file(QStringLiteral("Mensa Nord.eur"));
+    path = folder->file(QStringLiteral("Mensa Nord.eur"));
     QList<TScheda> schede;
     for (int n = 1; n <= 3; ++n)
         schede.append(SchedeProva::scheda({{TScheda::Dipendente, QStringLiteral("Rossi Mario")},
@@ -156,17 +161,27 @@ void TestStampaQr::init()
                                            {TScheda::Condizioni, QStringLiteral("Non cumulabile")},
                                            {TScheda::Incassato, incassatoNo()}}));
     SchedeProva::accoda(path, schede);
-    const TScheda due = SchedeProva::leggiScheda(path, 2);
-    workstation()->lblFile->setText(path);
-    workstation()->lblNome->setText(QStringLiteral("Mensa Nord"));
-    workstation()->MostraScheda(due, 2);
+    postazione->file = path;
+    postazione->nome = QStringLiteral("Mensa Nord");
+    postazione->schedaAttuale = SchedeProva::leggiScheda(path, 2);
+    postazione->posizioneCorrente = 2;
+    QImage logo(60, 60, QImage::Format_RGB32);
+    logo.fill(Qt::darkGreen);
+    postazione->biglietto = {logo,
+                             QStringLiteral("B-102"),
+                             QStringLiteral("01/01/2026"),
+                             QStringLiteral("7,50"),
+                             QStringLiteral("Bar Centrale"),
+                             QStringLiteral("31/12/2026"),
+                             QStringLiteral("Rossi Mario"),
+                             QStringLiteral("Non cumulabile")};
 }
 
 void TestStampaQr::cleanup()
 {
     Report::setPrinterInstalledOverride(std::nullopt);
     ui.reset();
-    fixture.reset();
+    postazione.reset();
     folder.reset();
     dir.reset();
 }
@@ -179,17 +194,17 @@ void TestStampaQr::setting(bool on)
 }
 
 // Prints (or previews) the card through its window into a PDF file.
-QString TestStampaQr::print(bool preview)
+QString TestStampaQr::print(bool preview, Postazione &from)
 {
     static int n = 0;
     const QString pdf = dir->filePath(QStringLiteral("sheet%1.pdf").arg(++n));
     std::unique_ptr<FinestraBiglietto> w;
     if (preview) {
         ui->previewPdfPath = pdf;
-        w = std::make_unique<TfrmAnteprimaBiglietto>(workstation(), *workstation());
+        w = std::make_unique<TfrmAnteprimaBiglietto>(nullptr, from);
     } else {
         ui->printPdfPath = pdf;
-        w = std::make_unique<TfrmStampaBiglietto>(workstation(), *workstation());
+        w = std::make_unique<TfrmStampaBiglietto>(nullptr, from);
     }
     ui->onDialog([&](QDialog *) { QTest::mouseClick(w->btnStampa, Qt::LeftButton); });
     Ui::exec(w.get());
@@ -292,7 +307,7 @@ void TestStampaQr::onMovesNothingOfTheStrip()
 void TestStampaQr::unsavedCardIsNotPrintedWithoutCode()
 {
     setting(true);
-    workstation()->lblPosizione->clear();
+    postazione->posizioneCorrente = 0;
     const QString pdf = print(false);
     QCOMPARE(ui->boxes.size(), 1);
     QVERIFY2(ui->lastText().contains(QStringLiteral("non \u00E8 ancora stato salvato")), qPrintable(ui->lastText()));
@@ -301,27 +316,67 @@ void TestStampaQr::unsavedCardIsNotPrintedWithoutCode()
 
 void TestStampaQr::editedCardIsPrintedWithCodeOnlyIfItVerifies_data()
 {
-    QTest::addColumn<int>("field");
+    QTest::addColumn<QString>("field");
     QTest::addColumn<QString>("text");
     QTest::addColumn<bool>("printed");
-    QTest::newRow("value") << int(TScheda::Valore) << QStringLiteral("9,50") << false;
-    QTest::newRow("number") << int(TScheda::Numero) << QStringLiteral("B-999") << false;
-    QTest::newRow("last day") << int(TScheda::FineValidita) << QStringLiteral("31/01/2027") << false;
-    // Fields the code is not made from leave it valid.
-    QTest::newRow("employee") << int(TScheda::Dipendente) << QStringLiteral("Bianchi Anna") << true;
-    QTest::newRow("same number, blanks around") << int(TScheda::Numero) << QStringLiteral(" B-102 ") << true;
+    QTest::newRow("value") << "valore" << QStringLiteral("9,50") << false;
+    QTest::newRow("number") << "numero" << QStringLiteral("B-999") << false;
+    QTest::newRow("last day") << "fineValidita" << QStringLiteral("31/01/2027") << false;
+    // Texts of the sheet the code is not made from leave it valid.
+    QTest::newRow("beneficiary") << "beneficiario" << QStringLiteral("Bianchi Anna") << true;
+    QTest::newRow("place") << "luogo" << QStringLiteral("Trattoria Nord") << true;
 }
 
 // The code names the saved record: a sheet whose number, value or last day
 // was edited and not saved would carry a code that no cashing accepts.
 void TestStampaQr::editedCardIsPrintedWithCodeOnlyIfItVerifies()
 {
+    QFETCH(QString, field);
+    QFETCH(QString, text);
+    QFETCH(bool, printed);
+    setting(true);
+    DatiBiglietto &b = postazione->biglietto;
+    const QHash<QString, QString *> texts = {{"valore", &b.valore}, {"numero", &b.numero},
+                                             {"fineValidita", &b.fineValidita}, {"beneficiario", &b.beneficiario},
+                                             {"luogo", &b.luogo}};
+    QVERIFY(texts.value(field));
+    *texts.value(field) = text;
+    const QString pdf = print(false);
+    QCOMPARE(QFile::exists(pdf), printed);
+    if (printed) {
+        QVERIFY2(ui->boxes.isEmpty(), qPrintable(ui->lastText()));
+        return;
+    }
+    QCOMPARE(ui->boxes.size(), 1);
+    QVERIFY2(ui->lastText().contains(QStringLiteral("modifiche non salvate")), qPrintable(ui->lastText()));
+}
+
+void TestStampaQr::cardEditedOnTheWorkstation_data()
+{
+    QTest::addColumn<int>("field");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("printed");
+    QTest::newRow("value") << int(TScheda::Valore) << QStringLiteral("9,50") << false;
+    QTest::newRow("employee") << int(TScheda::Dipendente) << QStringLiteral("Bianchi Anna") << true;
+    QTest::newRow("same number, blanks around") << int(TScheda::Numero) << QStringLiteral(" B-102 ") << true;
+}
+
+// End to end through the real workstation, whose card the user edits: an
+// edit reaches the code, one the sheet does not show or blanks around the
+// number do not.
+void TestStampaQr::cardEditedOnTheWorkstation()
+{
     QFETCH(int, field);
     QFETCH(QString, text);
     QFETCH(bool, printed);
     setting(true);
-    workstation()->edit(field)->setText(text);
-    const QString pdf = print(false);
+    PageWindowsFixture pages;
+    TfrmBiglietti *ws = pages.windows().frmBiglietti;
+    ws->lblFile->setText(path);
+    ws->lblNome->setText(QStringLiteral("Mensa Nord"));
+    ws->MostraScheda(SchedeProva::leggiScheda(path, 2), 2);
+    ws->edit(field)->setText(text);
+    const QString pdf = print(false, *ws);
     QCOMPARE(QFile::exists(pdf), printed);
     if (printed) {
         QVERIFY2(ui->boxes.isEmpty(), qPrintable(ui->lastText()));

@@ -28,6 +28,15 @@ std::optional<bool> RegoleScheda::incassato(const TScheda &scheda)
     return std::nullopt;
 }
 
+bool RegoleScheda::mostraComeLetta(const TScheda &sullaScheda, const TScheda &letta)
+{
+    for (int f = 0; f < kCampiTesto; ++f)
+        if (sullaScheda[f] != testoDaMostrare(letta[f]))
+            return false;
+    const std::optional<bool> pagato = incassato(letta);
+    return pagato && sullaScheda[TScheda::Incassato] == (*pagato ? incassatoSi() : incassatoNo());
+}
+
 TScheda RegoleScheda::comeSalvata(const TScheda &scheda)
 {
     // The record's own encoding gives the text exactly as stored.

@@ -31,6 +31,11 @@ public:
     // What a stored Incassato says of the flag; nullopt (neither "Sì" nor
     // "No") leaves the flag as it is.
     static std::optional<bool> incassato(const TScheda &scheda);
+    // Whether a card shows the record as read, untouched: each text as
+    // shown, and the flag as the record says. Windows that write a record
+    // the card shows put it back on such a card only; edits in progress are
+    // the user's, and their save is told the record changed meanwhile.
+    static bool mostraComeLetta(const TScheda &sullaScheda, const TScheda &letta);
     // The record exactly as the archive will give it back once written
     // (characters it cannot hold replaced, long texts cut).
     static TScheda comeSalvata(const TScheda &scheda);

@@ -1,6 +1,7 @@
 #include "search/RiepDaPagare.h"
 
 #include "app/Postazione.h"
+#include "core/RegoleScheda.h"
 #include "platform/Errors.h"
 #include "platform/LocaleSettings.h"
 #include "platform/Ui.h"
@@ -165,14 +166,7 @@ void TfrmRiepDaPagare::aggiornaPostazione(const BuoniScelti &scelti, const Esito
     const int i = int(esito.segnati.indexOf(mostrata));
     if (i < 0)
         return;
-    // Only a card nobody has edited: edits in progress are the user's, and
-    // their save will be told the record changed meanwhile.
     const TScheda &letta = scelti.lette.at(int(scelti.posizioni.indexOf(mostrata)));
-    const TScheda sulla = postazione.schedaCorrente();
-    for (int f = 0; f < TScheda::Incassato; ++f)
-        if (sulla[f] != TextRules::trimmed(TextRules::blankControls(letta[f])))
-            return;
-    if (sulla[TScheda::Incassato] != incassatoNo())
-        return;
-    postazione.MostraScheda(esito.scritte.at(i), mostrata);
+    if (RegoleScheda::mostraComeLetta(postazione.schedaCorrente(), letta))
+        postazione.MostraScheda(esito.scritte.at(i), mostrata);
 }

@@ -2,6 +2,7 @@
 
 #include "app/Guida.h"
 #include "app/Postazione.h"
+#include "core/RegoleScheda.h"
 #include "platform/LocaleSettings.h"
 #include "platform/TextRules.h"
 #include "platform/Ui.h"
@@ -45,7 +46,8 @@ QLabel *valore(QWidget *parent)
 
 }
 
-TfrmIncassaBuoni::TfrmIncassaBuoni(QWidget *owner, Postazione &postazione) : DialogWindow(owner)
+TfrmIncassaBuoni::TfrmIncassaBuoni(QWidget *owner, Postazione &postazione)
+    : DialogWindow(owner), m_postazione(postazione)
 {
     LocaleSettings::apply();
     setWindowTitle(QStringLiteral(" Incassa buoni"));
@@ -221,6 +223,14 @@ void TfrmIncassaBuoni::aggiornaSessione()
     lblSessione->setText(testo);
 }
 
+// The card showing the voucher just cashed is shown again as written.
+void TfrmIncassaBuoni::aggiornaPostazione(int posizione, const TScheda &letta, const TScheda &scritta)
+{
+    if (posizione > 0 && m_postazione.posizioneScheda() == posizione
+        && RegoleScheda::mostraComeLetta(m_postazione.schedaCorrente(), letta))
+        m_postazione.MostraScheda(scritta, posizione);
+}
+
 void TfrmIncassaBuoni::txtLetturaReturn()
 {
     const QString testo = txtLettura->text();
@@ -240,8 +250,11 @@ void TfrmIncassaBuoni::txtLetturaReturn()
                     == Ui::Answer::Yes;
     }
     if (incassare) {
+        const TScheda letta = r.scheda;
         r = m_cassa->incassa(r, QDateTime::currentDateTime());
         mostraScheda(r);
+        if (r.esito == CassaBuoni::Esito::Incassato || r.esito == CassaBuoni::Esito::ErroreRegistro)
+            aggiornaPostazione(r.posizione, letta, r.scheda);
         if (r.esito == CassaBuoni::Esito::Incassato || r.esito == CassaBuoni::Esito::ErroreRegistro) {
             aggiungiAlTotale(TextRules::trimmed(r.scheda[TScheda::Valore]));
             aggiornaSessione();

@@ -47,7 +47,9 @@ private:
     void mostraEsito(const QString &testo, bool positivo);
     void aggiungiAlTotale(const QString &valore);
     void aggiornaSessione();
+    void aggiornaPostazione(int posizione, const TScheda &letta, const TScheda &scritta);
 
+    Postazione &m_postazione;
     std::unique_ptr<CassaBuoni> m_cassa;
     int m_incassati = 0;
     qint64 m_totaleCentesimi = 0;

@@ -1,6 +1,7 @@
 // The "Incassa buoni" window driven offscreen as a hand scanner or a person
 // would: text typed into its field and Enter.
 #include "archive/Archivio.h"
+#include "core/RegoleScheda.h"
 #include "support/FakePostazione.h"
 #include "support/ScriptedUi.h"
 #include "support/TempProgramFolder.h"
@@ -38,6 +39,8 @@ private slots:
     void expiredAsksFirst_data();
     void expiredAsksFirst();
     void recordChangedMeanwhileIsNotOverwritten();
+    void cardShowingTheVoucher_data();
+    void cardShowingTheVoucher();
     void lostKeyIsReported();
 
 private:
@@ -283,6 +286,50 @@ void TestIncassa::recordChangedMeanwhileIsNotOverwritten()
     QCOMPARE(dopo[TScheda::Incassato], incassatoNo());
     QVERIFY(!QFile::exists(registro()));
     QCOMPARE(w->incassati(), 0);
+}
+
+// The workstation's card shows the voucher just cashed: an untouched card is
+// shown again as written, so that its next save is not told the record
+// changed elsewhere; edits in progress are left alone.
+void TestIncassa::cardShowingTheVoucher_data()
+{
+    QTest::addColumn<int>("posizioneMostrata");
+    QTest::addColumn<int>("campoModificato"); // -1: none
+    QTest::addColumn<bool>("aggiornata");
+    QTest::newRow("untouched card") << 1 << -1 << true;
+    QTest::newRow("note edited") << 1 << int(TScheda::Note) << false;
+    QTest::newRow("box ticked on the card") << 1 << int(TScheda::Incassato) << false;
+    QTest::newRow("another record") << 4 << -1 << false;
+    QTest::newRow("new card") << 0 << -1 << false;
+}
+
+void TestIncassa::cardShowingTheVoucher()
+{
+    QFETCH(int, posizioneMostrata);
+    QFETCH(int, campoModificato);
+    QFETCH(bool, aggiornata);
+    if (posizioneMostrata > 0) {
+        const TScheda letta = record(posizioneMostrata);
+        for (int f = 0; f < TScheda::Incassato; ++f)
+            postazione->schedaAttuale[f] = RegoleScheda::testoDaMostrare(letta[f]);
+        postazione->schedaAttuale[TScheda::Incassato] = incassatoNo();
+    }
+    postazione->posizioneCorrente = posizioneMostrata;
+    if (campoModificato == TScheda::Incassato)
+        postazione->schedaAttuale[TScheda::Incassato] = incassatoSi();
+    else if (campoModificato >= 0)
+        postazione->schedaAttuale[campoModificato] = QStringLiteral("Modificata sulla scheda");
+
+    scan(qr(1));
+    QVERIFY2(w->esitoPositivo(), qPrintable(w->lblEsito->text()));
+    if (!aggiornata) {
+        QVERIFY(postazione->mostrate.isEmpty());
+        return;
+    }
+    QCOMPARE(postazione->mostrate.size(), 1);
+    QCOMPARE(postazione->mostrate[0].second, 1);
+    QCOMPARE(postazione->mostrate[0].first.encode(), record(1).encode());
+    QCOMPARE(postazione->mostrate[0].first[TScheda::Incassato], incassatoSi());
 }
 
 void TestIncassa::lostKeyIsReported()

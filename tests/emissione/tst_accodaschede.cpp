@@ -9,6 +9,7 @@
 #include "support/SchedeProva.h"
 #include "platform/FileSystem.h"
 
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -24,6 +25,7 @@ private slots:
     void archivioCambiato();
     void logoPerOgniBuono();
     void loghiScrittiInsieme();
+    void memoriaNonCresceColLotto();
 };
 
 namespace {
@@ -253,6 +255,39 @@ void TestAccodaSchede::loghiScrittiInsieme()
         interi << nome;
     }
     QCOMPARE(interi.size(), scritti);
+}
+
+// Issuing twenty times the vouchers takes no more memory: nothing of the
+// batch is held per voucher. Measured in processes of their own (the peak
+// resident size), the records and logos written to a file system of the
+// test's own, so that flushing them waits for no other writer's files.
+void TestAccodaSchede::memoriaNonCresceColLotto()
+{
+    SmallDisk disco(512 * 1024 * 1024);
+    QVERIFY2(disco.isMounted(), qPrintable(disco.errorString()));
+    auto picco = [&](int quanti) {
+        QProcess helper;
+        QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
+        ambiente.insert(QStringLiteral("TMPDIR"), disco.path());
+        helper.setProcessEnvironment(ambiente);
+        helper.start(QCoreApplication::applicationDirPath() + QStringLiteral("/helper_emissione_memoria"),
+                     {QStringLiteral("20"), QString::number(quanti)});
+        if (!helper.waitForFinished(60000) || helper.exitStatus() != QProcess::NormalExit || helper.exitCode() != 0)
+            return QStringLiteral("helper failed: ") + QString::fromLocal8Bit(helper.readAllStandardError());
+        return QString::fromLatin1(helper.readAllStandardOutput()).trimmed();
+    };
+    bool ok = false;
+    const QString piccolo = picco(100);
+    const long duemila = piccolo.toLong(&ok);
+    QVERIFY2(ok, qPrintable(piccolo));
+    const QString grande = picco(2000);
+    const long quarantamila = grande.toLong(&ok);
+    QVERIFY2(ok, qPrintable(grande));
+    const QString cifre = QStringLiteral("peak growth: %1 kB for 2,000 vouchers, %2 kB for 40,000")
+                              .arg(duemila)
+                              .arg(quarantamila);
+    qInfo().noquote() << cifre;
+    QVERIFY2(quarantamila - duemila < 3 * 1024, qPrintable(cifre));
 }
 
 QTEST_GUILESS_MAIN(TestAccodaSchede)

@@ -566,7 +566,7 @@ void TfrmEmissioneMultipla::ricalcola()
     m_elenco->mostra(piano.get());
     m_piano = std::move(piano);
 
-    const int n = int(m_piano->schede().size());
+    const int n = m_piano->quanti();
     lblRiepilogo->setText(n == 0 ? QStringLiteral("Nessun buono.")
                                  : QStringLiteral("%1 buoni per %2 dipendenti, dal n. %3 al n. %4.")
                                        .arg(n)
@@ -676,7 +676,7 @@ void TfrmEmissioneMultipla::btnEmettiClick()
     if (!confermaAvvisi())
         return;
 
-    const int quanti = int(m_piano->schede().size());
+    const int quanti = m_piano->quanti();
     const QString emessi = m_piano->messaggioEmessi();
     EmissioneMultipla::Esito esito;
     try {

@@ -72,19 +72,23 @@ void TestAccodaSchede::tuttoERiletto()
     TArchivio a;
     a.Apri(path);
     QList<int> avanzamento;
-    const int primo = a.AccodaSchede(p.schede(), 3, [&](int scritte) {
+    const int primo = a.AccodaSchede(p.quanti(), [&](int i) { return p.scheda(i); }, 3, [&](int scritte) {
         avanzamento << scritte;
         return true;
     });
     QCOMPARE(primo, 4);
     QCOMPARE(avanzamento, (QList<int>{1024, 1200}));
     QCOMPARE(a.NumeroSchede(), 1203);
-    for (int i = 0; i < p.schede().size(); ++i) {
+    for (int i = 0; i < p.quanti(); ++i) {
         const TScheda letta = a.LeggiScheda(4 + i);
-        QCOMPARE(letta, RegoleScheda::comeSalvata(p.schede().at(i)));
+        QCOMPARE(letta, RegoleScheda::comeSalvata(p.scheda(i)));
         QCOMPARE(letta[TScheda::Numero].toInt(), 4 + i);
         QVERIFY(!RegoleScheda::primoCampoMancante(letta));
         QCOMPARE(letta[TScheda::Valore], QStringLiteral("7,50"));
+        // Each employee's vouchers together, in the rows' order.
+        QCOMPARE(letta[TScheda::Dipendente], QStringLiteral("Dipendente \u00E8 %1").arg(i / 40));
+        QCOMPARE(letta[TScheda::Via], QStringLiteral("Via %1").arg(i / 40));
+        QCOMPARE(letta[TScheda::Beneficiario], QStringLiteral("Ditta \u20AC"));
     }
     QCOMPARE(a.LeggiScheda(3)[TScheda::Dipendente], QStringLiteral("Gi\u00E0 presente 2"));
     a.Chiudi();
@@ -131,7 +135,7 @@ void TestAccodaSchede::guastoVero()
             QVERIFY(limite->isActive());
         }
         try {
-            a.AccodaSchede(p.schede(), 5);
+            a.AccodaSchede(p.quanti(), [&](int i) { return p.scheda(i); }, 5);
         } catch (const IoError &e) {
             lanciato = true;
             errore = RegoleScheda::messaggioPerErrore(e);
@@ -155,7 +159,8 @@ void TestAccodaSchede::annullatoNonScriveNulla()
     TArchivio a;
     a.Apri(path);
     int chiamate = 0;
-    QCOMPARE(a.AccodaSchede(p.schede(), 2, [&](int) { return ++chiamate < 2; }), 0);
+    QCOMPARE(a.AccodaSchede(p.quanti(), [&](int i) { return p.scheda(i); }, 2, [&](int) { return ++chiamate < 2; }),
+             0);
     QCOMPARE(chiamate, 2);
     a.Chiudi();
     QCOMPARE(SchedeProva::contenuto(path, "<non leggibile>"), prima);
@@ -172,7 +177,8 @@ void TestAccodaSchede::archivioCambiato()
     const PianoEmissione p = piano(2, 2, 3);
     TArchivio a;
     a.Apri(path);
-    QVERIFY_THROWS_EXCEPTION(ArchivioCambiato, a.AccodaSchede(p.schede(), p.numeroSchedeAtteso()));
+    QVERIFY_THROWS_EXCEPTION(ArchivioCambiato,
+                             a.AccodaSchede(p.quanti(), [&](int i) { return p.scheda(i); }, p.numeroSchedeAtteso()));
     a.Chiudi();
     QCOMPARE(SchedeProva::contenuto(path, "<non leggibile>"), prima);
 }

@@ -198,7 +198,7 @@ void TestFinestraEmissione::emetteERilegge()
     QCOMPARE(w->quantiEmessi(), 5);
     QVERIFY(w->btnStampa->isEnabled());
     // The rows are unmarked: a second Emetti issues nothing more.
-    QCOMPARE(w->piano().schede().size(), 0);
+    QCOMPARE(w->piano().quanti(), 0);
 
     const QStringList dipendenti = {QStringLiteral("Rossi Mario"), QStringLiteral("Rossi Mario"),
                                     QStringLiteral("Verdi Gino"), QStringLiteral("Verdi Gino"),
@@ -242,7 +242,7 @@ void TestFinestraEmissione::annullaNonScriveNulla()
     w->btnDaCsv->click();
     for (int r = 0; r < 30; ++r)
         w->tblDipendenti->item(r, TfrmEmissioneMultipla::ColBuoni)->setData(Qt::EditRole, 100);
-    QCOMPARE(w->piano().schede().size(), 3000);
+    QCOMPARE(w->piano().quanti(), 3000);
     int passi = 0;
     bool barraVisibile = false;
     w->durantePasso = [&](int, int) {
@@ -258,7 +258,7 @@ void TestFinestraEmissione::annullaNonScriveNulla()
     QCOMPARE(contenuto(archivio()), prima);
     QVERIFY(!QFile::exists(LogoStore::fileFor(nome, QStringLiteral("3"))));
     QCOMPARE(w->quantiEmessi(), 0);
-    QCOMPARE(w->piano().schede().size(), 3000);
+    QCOMPARE(w->piano().quanti(), 3000);
 }
 
 // The common fields behave as the card's: the date only through the picker,
@@ -319,7 +319,7 @@ void TestFinestraEmissione::tabellaDaTastiera()
     w->tblDipendenti->setCurrentCell(1, TfrmEmissioneMultipla::ColDipendente);
     QTest::keyClick(w->tblDipendenti, Qt::Key_Space);
     QCOMPARE(w->tblDipendenti->item(1, TfrmEmissioneMultipla::ColDipendente)->checkState(), Qt::Unchecked);
-    QCOMPARE(w->piano().schede().size(), 2);
+    QCOMPARE(w->piano().quanti(), 2);
     // Tab leaves the table for the first common field.
     w->tblDipendenti->setFocus();
     QTest::keyClick(w->tblDipendenti, Qt::Key_Tab);

@@ -54,12 +54,12 @@ void TestPianoEmissione::numeriERecord()
     QVERIFY(piano.errori().isEmpty());
     QVERIFY(piano.avvisi().isEmpty());
     QVERIFY(piano.emettibile());
-    QCOMPARE(piano.schede().size(), 5);
+    QCOMPARE(piano.quanti(), 5);
     const QStringList attesi{QStringLiteral("Rossi"), QStringLiteral("Rossi"), QStringLiteral("Bianchi"),
                              QStringLiteral("Bianchi"), QStringLiteral("Bianchi")};
     const QList<int> righe{2, 2, 4, 4, 4};
     for (int i = 0; i < 5; ++i) {
-        const TScheda &s = piano.schede().at(i);
+        const TScheda s = piano.scheda(i);
         QCOMPARE(s[TScheda::Dipendente], attesi.at(i));
         QCOMPARE(s[TScheda::Numero], RegoleScheda::numeroProposto(41 + i));
         QCOMPARE(piano.rigaDi(i), righe.at(i));

@@ -4,6 +4,7 @@
 //   helper_emissione_memoria <dipendenti> <buoni per dipendente>
 // A process of its own, so that the peak is this batch's alone.
 #include "LottoEmesso.h"
+#include "archive/LogoStore.h"
 #include "support/TempProgramFolder.h"
 
 #include <QCoreApplication>
@@ -52,6 +53,12 @@ int main(int argc, char **argv)
         return 1;
     }
     const long dopo = piccoKb();
+    // Every voucher got its logo: none was skipped to save memory.
+    for (int posizione = 1; posizione <= dipendenti * quanti; ++posizione)
+        if (!QFile::exists(LogoStore::fileFor(QStringLiteral("Memoria"), QString::number(posizione)))) {
+            std::fprintf(stderr, "no logo for voucher %d\n", posizione);
+            return 1;
+        }
     if (prima < 0 || dopo < 0) {
         std::fputs("no VmHWM in /proc/self/status\n", stderr);
         return 1;

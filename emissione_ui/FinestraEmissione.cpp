@@ -428,6 +428,20 @@ void TfrmEmissioneMultipla::btnDaCsvClick()
     mostraDipendenti(esito.righe);
 }
 
+// A number still being typed in the table counts as typed: Ctrl+Invio
+// reaches Emetti without the cell being left, which is when the table
+// takes it otherwise.
+void TfrmEmissioneMultipla::confermaCellaInCorso()
+{
+    const QModelIndex cella = tblDipendenti->currentIndex();
+    QWidget *editor = cella.isValid() ? tblDipendenti->indexWidget(cella) : nullptr;
+    if (!editor)
+        return;
+    QAbstractItemDelegate *delegato = tblDipendenti->itemDelegateForIndex(cella);
+    emit delegato->commitData(editor);
+    emit delegato->closeEditor(editor, QAbstractItemDelegate::NoHint);
+}
+
 void TfrmEmissioneMultipla::segnaTutti(bool segnati)
 {
     {
@@ -658,6 +672,7 @@ void TfrmEmissioneMultipla::btnEmettiClick()
 {
     if (m_occupato)
         return;
+    confermaCellaInCorso();
     // The numbers as the archive stands now.
     leggiNumeroSchede();
     ricalcola();

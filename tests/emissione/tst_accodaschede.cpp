@@ -40,13 +40,7 @@ PianoEmissione piano(int dipendenti, int quanti, int numeroSchede)
         d.beneficiario = QStringLiteral("Ditta \u20AC");
         voci.append({d, quanti});
     }
-    PianoEmissione::CampiComuni c;
-    c.inizioValidita = QStringLiteral("01/03/2026");
-    c.fineValidita = QStringLiteral("31/03/2026");
-    c.valore = QStringLiteral("7,5");
-    c.luogo = QStringLiteral("Mensa");
-    c.condizioni = QStringLiteral("Non cedibile");
-    return PianoEmissione(voci, c, numeroSchede);
+    return PianoEmissione(voci, SchedeProva::campiComuni(), numeroSchede);
 }
 
 // An archive of n records at path.
@@ -89,6 +83,7 @@ void TestAccodaSchede::tuttoERiletto()
         QCOMPARE(letta[TScheda::Dipendente], QStringLiteral("Dipendente \u00E8 %1").arg(i / 40));
         QCOMPARE(letta[TScheda::Via], QStringLiteral("Via %1").arg(i / 40));
         QCOMPARE(letta[TScheda::Beneficiario], QStringLiteral("Ditta \u20AC"));
+        QCOMPARE(letta[TScheda::Luogo], QStringLiteral("Trattoria Centrale"));
     }
     QCOMPARE(a.LeggiScheda(3)[TScheda::Dipendente], QStringLiteral("Gi\u00E0 presente 2"));
     a.Chiudi();

@@ -289,7 +289,7 @@ int TArchivio::appendLocked(const QByteArray &records)
     return int(count + 1);
 }
 
-int TArchivio::AccodaSchede(const QList<TScheda> &schede, int schedeAttese,
+int TArchivio::AccodaSchede(int quante, const std::function<TScheda(int)> &scheda, int schedeAttese,
                             const std::function<bool(int)> &avanzamento)
 {
     if (!m_file.isOpen())
@@ -301,7 +301,7 @@ int TArchivio::AccodaSchede(const QList<TScheda> &schede, int schedeAttese,
     const qint64 count = size / TScheda::kSize;
     if (schedeAttese >= 0 && count != schedeAttese)
         throw ArchivioCambiato();
-    if (count + schede.size() > kMassimoSchede)
+    if (count + qMax(0, quante) > kMassimoSchede)
         throw ArchivioTroppoGrande();
     // A record cut short by a crash is overwritten, as a single append does.
     qint64 offset = count * TScheda::kSize;
@@ -310,11 +310,11 @@ int TArchivio::AccodaSchede(const QList<TScheda> &schede, int schedeAttese,
     QByteArray block;
     bool annullato = false;
     try {
-        for (int first = 0; first < schede.size(); first += perBlocco) {
-            const int n = qMin(perBlocco, int(schede.size()) - first);
+        for (int first = 0; first < quante; first += perBlocco) {
+            const int n = qMin(perBlocco, quante - first);
             block.resize(qsizetype(n) * TScheda::kSize);
             for (int i = 0; i < n; ++i)
-                schede.at(first + i).encodeInto(block.data() + qsizetype(i) * TScheda::kSize);
+                scheda(first + i).encodeInto(block.data() + qsizetype(i) * TScheda::kSize);
             writeAt(offset, block);
             offset += block.size();
             if (avanzamento && !avanzamento(first + n)) {

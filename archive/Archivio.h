@@ -85,14 +85,16 @@ public:
     // Appends whole encoded records (a multiple of TScheda::kSize bytes) in
     // one write; returns the position of the first. For bulk loading.
     int AccodaBlocco(const QByteArray &records);
-    // Appends all of schede under one lock, or none: a write that fails
-    // (a full disk, a size limit) cuts the file back to its size before
-    // and throws. With schedeAttese >= 0 the archive must still hold that
-    // many records, else ArchivioCambiato is thrown and nothing is written.
-    // avanzamento, if given, hears how many are written after each block;
-    // returning false cancels: the file is cut back and 0 returned.
-    // Otherwise returns the position of the first.
-    int AccodaSchede(const QList<TScheda> &schede, int schedeAttese = -1,
+    // Appends quante records under one lock, or none: record i is
+    // scheda(i), asked for as its block is written, so that a batch of any
+    // size is never held whole. A write that fails (a full disk, a size
+    // limit) cuts the file back to its size before and throws. With
+    // schedeAttese >= 0 the archive must still hold that many records, else
+    // ArchivioCambiato is thrown and nothing is written. avanzamento, if
+    // given, hears how many are written after each block; returning false
+    // cancels: the file is cut back and 0 returned. Otherwise returns the
+    // position of the first.
+    int AccodaSchede(int quante, const std::function<TScheda(int)> &scheda, int schedeAttese = -1,
                      const std::function<bool(int scritte)> &avanzamento = {});
     void Chiudi();
 

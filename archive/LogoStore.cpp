@@ -171,11 +171,23 @@ int saveEncodedRun(const QString &archiveName, int first, int count, const QByte
         return 0;
     if (jpeg.isEmpty() || !FileSystem::makePath(folder()) || FaultInjection::fails(FaultInjection::LogoWrite))
         return count;
+    const int perBlock = 4096;
+    int failed = 0;
+    int written = 0;
     QStringList paths;
-    paths.reserve(count);
-    for (int i = 0; i < count; ++i)
-        paths << fileFor(archiveName, QString::number(first + i));
-    return FileSystem::writeManyAtomically(paths, jpeg, progress);
+    for (int start = 0; start < count; start += perBlock) {
+        const int n = qMin(perBlock, count - start);
+        paths.clear();
+        for (int i = 0; i < n; ++i)
+            paths << fileFor(archiveName, QString::number(first + start + i));
+        const int failedHere = FileSystem::writeManyAtomically(paths, jpeg, [&](int done) {
+            if (progress)
+                progress(written + done);
+        });
+        failed += failedHere;
+        written += n - failedHere;
+    }
+    return failed;
 }
 
 }

@@ -25,8 +25,9 @@ bool save(const QString &archiveName, const QString &position, const QImage &ima
 QByteArray encoded(const QImage &image);
 bool saveEncoded(const QString &archiveName, const QString &position, const QByteArray &jpeg);
 // The same encoded logo for count records from position first on, flushed
-// to the disk once for all; returns how many could not be saved. progress
-// hears how many are written so far.
+// to the disk once per block of files (a batch of any size holds only a
+// block's names); returns how many could not be saved. progress hears how
+// many are written so far.
 int saveEncodedRun(const QString &archiveName, int first, int count, const QByteArray &jpeg,
                    const std::function<void(int written)> &progress = {});
 // Decodes a picture file's bytes with the decoder for format, falling back

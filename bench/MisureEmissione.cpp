@@ -5,6 +5,7 @@
 #include "emissione/EmissioneMultipla.h"
 #include "emissione/PianoEmissione.h"
 #include "printing/StampaLotto.h"
+#include "support/SchedeProva.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -52,13 +53,7 @@ PianoEmissione piano(int dipendenti, int quanti)
         d.beneficiario = QStringLiteral("Ditta Esempio S.r.l.");
         voci.append({d, quanti});
     }
-    PianoEmissione::CampiComuni c;
-    c.inizioValidita = QStringLiteral("01/03/2026");
-    c.fineValidita = QStringLiteral("31/03/2026");
-    c.valore = QStringLiteral("8");
-    c.luogo = QStringLiteral("Trattoria Centrale");
-    c.condizioni = QStringLiteral("Non cumulabile, non convertibile in denaro");
-    return PianoEmissione(voci, c, 0);
+    return PianoEmissione(voci, SchedeProva::campiComuni(QStringLiteral("8")), 0);
 }
 
 // The batch as the window issues it: planned, appended, each voucher's logo.

@@ -16,20 +16,20 @@ Esito emetti(const QString &path, const QString &nomeArchivio, const PianoEmissi
              const std::function<bool(int, int)> &avanzamento)
 {
     Esito esito;
-    const int n = int(piano.schede().size());
+    const int n = piano.quanti();
     const int totale = 2 * n;
     {
         TArchivio archivio;
         archivio.Apri(path);
-        esito.primaPosizione = archivio.AccodaSchede(piano.schede(), piano.numeroSchedeAtteso(), [&](int scritte) {
-            return !avanzamento || avanzamento(scritte, totale);
-        });
+        esito.primaPosizione = archivio.AccodaSchede(
+            n, [&](int i) { return piano.scheda(i); }, piano.numeroSchedeAtteso(),
+            [&](int scritte) { return !avanzamento || avanzamento(scritte, totale); });
         archivio.Chiudi();
     }
     if (esito.primaPosizione == 0)
         return esito;
     // One encoding for the whole batch; each file is then the same bytes,
-    // and the disk is flushed once for them all.
+    // and the disk is flushed once per block of them.
     if (!logo.isNull())
         esito.logoNonSalvati = LogoStore::saveEncodedRun(
             nomeArchivio, esito.primaPosizione, n, LogoStore::encoded(logo), [&](int scritti) {

@@ -6,6 +6,8 @@
 #include "platform/TextRules.h"
 #include "workstation/CaratteriSostituiti.h"
 
+#include <algorithm>
+
 namespace {
 QStringList testiDi(const RigaDipendente &d, const PianoEmissione::CampiComuni &c, const QString &numero)
 {
@@ -23,7 +25,7 @@ bool comune(int campo)
 }
 
 PianoEmissione::PianoEmissione(const QList<Voce> &voci, const CampiComuni &comuni, int numeroSchede)
-    : m_numeroSchede(numeroSchede)
+    : m_comuni(comuni), m_numeroSchede(numeroSchede)
 {
     qint64 totale = 0;
     for (const Voce &v : voci)
@@ -46,20 +48,29 @@ PianoEmissione::PianoEmissione(const QList<Voce> &voci, const CampiComuni &comun
     PianoEmissione::CampiComuni pieni;
     pieni.inizioValidita = pieni.fineValidita = pieni.valore = pieni.luogo = pieni.condizioni =
         QStringLiteral("x");
-    m_schede.reserve(totale);
-    m_righe.reserve(totale);
-    int posizione = numeroSchede;
+    int fine = 0;
     for (const Voce &v : voci) {
         if (v.quanti <= 0)
             continue;
         controlla(RegoleScheda::schedaDaTesti(testiDi(v.dipendente, pieni, QStringLiteral("1")), false),
                   v.dipendente.riga, false);
-        for (int k = 0; k < v.quanti; ++k) {
-            m_schede.append(RegoleScheda::schedaDaTesti(
-                testiDi(v.dipendente, comuni, RegoleScheda::numeroProposto(posizione++)), false));
-            m_righe.append(v.dipendente.riga);
-        }
+        fine += v.quanti;
+        m_voci.append(v);
+        m_fine.append(fine);
     }
+}
+
+int PianoEmissione::voceDi(int indice) const
+{
+    Q_ASSERT(indice >= 0 && indice < quanti());
+    return int(std::upper_bound(m_fine.cbegin(), m_fine.cend(), indice) - m_fine.cbegin());
+}
+
+TScheda PianoEmissione::scheda(int indice) const
+{
+    return RegoleScheda::schedaDaTesti(testiDi(m_voci.at(voceDi(indice)).dipendente, m_comuni,
+                                               RegoleScheda::numeroProposto(m_numeroSchede + indice)),
+                                       false);
 }
 
 // Checks the fields of one side (the common ones, or a row's own).
@@ -85,18 +96,18 @@ void PianoEmissione::controlla(const TScheda &scheda, int riga, bool comuni)
 
 QString PianoEmissione::primoNumero() const
 {
-    return m_schede.isEmpty() ? QString() : m_schede.first()[TScheda::Numero];
+    return quanti() == 0 ? QString() : scheda(0)[TScheda::Numero];
 }
 
 QString PianoEmissione::ultimoNumero() const
 {
-    return m_schede.isEmpty() ? QString() : m_schede.last()[TScheda::Numero];
+    return quanti() == 0 ? QString() : scheda(quanti() - 1)[TScheda::Numero];
 }
 
 QString PianoEmissione::messaggioEmessi() const
 {
     return QStringLiteral("Sono stati emessi %1 buoni, dal n. %2 al n. %3.")
-        .arg(m_schede.size())
+        .arg(quanti())
         .arg(primoNumero(), ultimoNumero());
 }
 

@@ -5,8 +5,9 @@
 #include <QList>
 #include <QString>
 
-// What a batch will issue, worked out before anything is written: one
-// record per voucher, made and checked by the card's own rules.
+// What a batch will issue, worked out before anything is written: its rows
+// checked once each by the card's own rules, and each voucher's record made
+// from its row when asked, so that a batch of any size holds only its rows.
 class PianoEmissione
 {
 public:
@@ -38,11 +39,13 @@ public:
     // the number a new card proposes in an archive of numeroSchede records.
     PianoEmissione(const QList<Voce> &voci, const CampiComuni &comuni, int numeroSchede);
 
-    // The records to append, in order; each is the one a card with the same
-    // texts saves. Empty when the batch cannot be issued.
-    const QList<TScheda> &schede() const { return m_schede; }
-    // The row each record comes from.
-    int rigaDi(int indice) const { return m_righe.at(indice); }
+    // How many records to append: 0 when there is none, or too many.
+    int quanti() const { return m_fine.isEmpty() ? 0 : m_fine.last(); }
+    // Record indice (0 <= indice < quanti()) in order: the one a card with
+    // the same texts saves.
+    TScheda scheda(int indice) const;
+    // The row record indice comes from.
+    int rigaDi(int indice) const { return m_voci.at(voceDi(indice)).dipendente.riga; }
     int numeroSchedeAtteso() const { return m_numeroSchede; }
 
     // Problems that stop the batch: a required field blank (the card's
@@ -51,7 +54,7 @@ public:
     // What will be stored otherwise than typed, listed before issuing: a
     // text longer than its field (cut), characters the archive cannot hold.
     const QList<Problema> &avvisi() const { return m_avvisi; }
-    bool emettibile() const { return m_errori.isEmpty() && !m_schede.isEmpty(); }
+    bool emettibile() const { return m_errori.isEmpty() && quanti() > 0; }
 
     QString primoNumero() const;
     QString ultimoNumero() const;
@@ -63,9 +66,13 @@ public:
 
 private:
     void controlla(const TScheda &scheda, int riga, bool prima);
+    int voceDi(int indice) const;
 
-    QList<TScheda> m_schede;
-    QList<int> m_righe;
+    // The rows with vouchers, and after each the count of the vouchers up to
+    // it: record i comes from the first row whose count exceeds i.
+    QList<Voce> m_voci;
+    QList<int> m_fine;
+    CampiComuni m_comuni;
     QList<Problema> m_errori;
     QList<Problema> m_avvisi;
     int m_numeroSchede = 0;

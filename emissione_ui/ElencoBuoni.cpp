@@ -11,7 +11,7 @@ void ElencoBuoni::mostra(const PianoEmissione *piano)
 
 int ElencoBuoni::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() || !m_piano ? 0 : int(m_piano->schede().size());
+    return parent.isValid() || !m_piano ? 0 : m_piano->quanti();
 }
 
 QVariant ElencoBuoni::data(const QModelIndex &index, int role) const
@@ -23,7 +23,7 @@ QVariant ElencoBuoni::data(const QModelIndex &index, int role) const
 
 QString ElencoBuoni::riga(const PianoEmissione &piano, int i)
 {
-    const TScheda &s = piano.schede().at(i);
+    const TScheda s = piano.scheda(i);
     return QStringLiteral("N. %1  \u2013  %2").arg(TextRules::trimmed(s[TScheda::Numero]),
                                                     TextRules::trimmed(s[TScheda::Dipendente]));
 }

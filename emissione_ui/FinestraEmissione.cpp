@@ -428,6 +428,20 @@ void TfrmEmissioneMultipla::btnDaCsvClick()
     mostraDipendenti(esito.righe);
 }
 
+// A number still being typed in the table counts as typed: Ctrl+Invio
+// reaches Emetti without the cell being left, which is when the table
+// takes it otherwise.
+void TfrmEmissioneMultipla::confermaCellaInCorso()
+{
+    const QModelIndex cella = tblDipendenti->currentIndex();
+    QWidget *editor = cella.isValid() ? tblDipendenti->indexWidget(cella) : nullptr;
+    if (!editor)
+        return;
+    QAbstractItemDelegate *delegato = tblDipendenti->itemDelegateForIndex(cella);
+    emit delegato->commitData(editor);
+    emit delegato->closeEditor(editor, QAbstractItemDelegate::NoHint);
+}
+
 void TfrmEmissioneMultipla::segnaTutti(bool segnati)
 {
     {
@@ -566,7 +580,7 @@ void TfrmEmissioneMultipla::ricalcola()
     m_elenco->mostra(piano.get());
     m_piano = std::move(piano);
 
-    const int n = int(m_piano->schede().size());
+    const int n = m_piano->quanti();
     lblRiepilogo->setText(n == 0 ? QStringLiteral("Nessun buono.")
                                  : QStringLiteral("%1 buoni per %2 dipendenti, dal n. %3 al n. %4.")
                                        .arg(n)
@@ -658,6 +672,7 @@ void TfrmEmissioneMultipla::btnEmettiClick()
 {
     if (m_occupato)
         return;
+    confermaCellaInCorso();
     // The numbers as the archive stands now.
     leggiNumeroSchede();
     ricalcola();
@@ -676,7 +691,7 @@ void TfrmEmissioneMultipla::btnEmettiClick()
     if (!confermaAvvisi())
         return;
 
-    const int quanti = int(m_piano->schede().size());
+    const int quanti = m_piano->quanti();
     const QString emessi = m_piano->messaggioEmessi();
     EmissioneMultipla::Esito esito;
     try {

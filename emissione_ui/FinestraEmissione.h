@@ -92,6 +92,7 @@ private:
     PianoEmissione::CampiComuni campiComuni() const;
     void leggiNumeroSchede();
     void segnaTutti(bool segnati);
+    void confermaCellaInCorso();
     // Runs a long task with the bar and Annulla; returns what the task returns.
     bool conAvanzamento(const std::function<bool(const std::function<bool(int, int)> &)> &compito);
     bool passo(int fatti, int totale);

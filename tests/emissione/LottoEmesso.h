@@ -2,6 +2,7 @@
 #include "archive/Archivio.h"
 #include "emissione/EmissioneMultipla.h"
 #include "emissione/PianoEmissione.h"
+#include "support/SchedeProva.h"
 
 #include <QImage>
 
@@ -9,28 +10,14 @@
 // after a few records already there, as the batch window issues it.
 namespace LottoEmesso {
 
-inline PianoEmissione::CampiComuni comuni()
-{
-    PianoEmissione::CampiComuni c;
-    c.inizioValidita = QStringLiteral("01/03/2026");
-    c.fineValidita = QStringLiteral("31/03/2026");
-    c.valore = QStringLiteral("7,5");
-    c.luogo = QStringLiteral("Trattoria Centrale");
-    c.condizioni = QStringLiteral("Non cumulabile, non convertibile in denaro");
-    return c;
-}
-
+// The archive at path with presenti records numbered 1 on (made, empty,
+// for none).
 inline void prepara(const QString &path, int presenti)
 {
-    TArchivio a;
-    a.Apri(path);
-    for (int i = 0; i < presenti; ++i) {
-        TScheda s;
-        s[TScheda::Dipendente] = QStringLiteral("Presente %1").arg(i);
-        s[TScheda::Numero] = QString::number(i + 1);
-        a.AccodaScheda(s);
-    }
-    a.Chiudi();
+    QList<TScheda> schede;
+    for (int n = 1; n <= presenti; ++n)
+        schede.append(SchedeProva::numerata(n));
+    SchedeProva::accoda(path, schede);
 }
 
 // Issues dipendenti x quanti vouchers with logo; returns the first position.
@@ -46,7 +33,7 @@ inline int emetti(const QString &nome, int presenti, int dipendenti, int quanti,
         d.beneficiario = QStringLiteral("Beneficiario %1 \u00E8").arg(i);
         voci.append({d, quanti});
     }
-    const PianoEmissione piano(voci, comuni(), presenti);
+    const PianoEmissione piano(voci, SchedeProva::campiComuni(), presenti);
     return EmissioneMultipla::emetti(path, nome, piano, logo).primaPosizione;
 }
 

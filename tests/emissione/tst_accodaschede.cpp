@@ -9,6 +9,7 @@
 #include "support/SchedeProva.h"
 #include "platform/FileSystem.h"
 
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -24,6 +25,7 @@ private slots:
     void archivioCambiato();
     void logoPerOgniBuono();
     void loghiScrittiInsieme();
+    void memoriaNonCresceColLotto();
 };
 
 namespace {
@@ -38,13 +40,7 @@ PianoEmissione piano(int dipendenti, int quanti, int numeroSchede)
         d.beneficiario = QStringLiteral("Ditta \u20AC");
         voci.append({d, quanti});
     }
-    PianoEmissione::CampiComuni c;
-    c.inizioValidita = QStringLiteral("01/03/2026");
-    c.fineValidita = QStringLiteral("31/03/2026");
-    c.valore = QStringLiteral("7,5");
-    c.luogo = QStringLiteral("Mensa");
-    c.condizioni = QStringLiteral("Non cedibile");
-    return PianoEmissione(voci, c, numeroSchede);
+    return PianoEmissione(voci, SchedeProva::campiComuni(), numeroSchede);
 }
 
 // An archive of n records at path.
@@ -70,19 +66,24 @@ void TestAccodaSchede::tuttoERiletto()
     TArchivio a;
     a.Apri(path);
     QList<int> avanzamento;
-    const int primo = a.AccodaSchede(p.schede(), 3, [&](int scritte) {
+    const int primo = a.AccodaSchede(p.quanti(), [&](int i) { return p.scheda(i); }, 3, [&](int scritte) {
         avanzamento << scritte;
         return true;
     });
     QCOMPARE(primo, 4);
     QCOMPARE(avanzamento, (QList<int>{1024, 1200}));
     QCOMPARE(a.NumeroSchede(), 1203);
-    for (int i = 0; i < p.schede().size(); ++i) {
+    for (int i = 0; i < p.quanti(); ++i) {
         const TScheda letta = a.LeggiScheda(4 + i);
-        QCOMPARE(letta, RegoleScheda::comeSalvata(p.schede().at(i)));
+        QCOMPARE(letta, RegoleScheda::comeSalvata(p.scheda(i)));
         QCOMPARE(letta[TScheda::Numero].toInt(), 4 + i);
         QVERIFY(!RegoleScheda::primoCampoMancante(letta));
         QCOMPARE(letta[TScheda::Valore], QStringLiteral("7,50"));
+        // Each employee's vouchers together, in the rows' order.
+        QCOMPARE(letta[TScheda::Dipendente], QStringLiteral("Dipendente \u00E8 %1").arg(i / 40));
+        QCOMPARE(letta[TScheda::Via], QStringLiteral("Via %1").arg(i / 40));
+        QCOMPARE(letta[TScheda::Beneficiario], QStringLiteral("Ditta \u20AC"));
+        QCOMPARE(letta[TScheda::Luogo], QStringLiteral("Trattoria Centrale"));
     }
     QCOMPARE(a.LeggiScheda(3)[TScheda::Dipendente], QStringLiteral("Gi\u00E0 presente 2"));
     a.Chiudi();
@@ -129,7 +130,7 @@ void TestAccodaSchede::guastoVero()
             QVERIFY(limite->isActive());
         }
         try {
-            a.AccodaSchede(p.schede(), 5);
+            a.AccodaSchede(p.quanti(), [&](int i) { return p.scheda(i); }, 5);
         } catch (const IoError &e) {
             lanciato = true;
             errore = RegoleScheda::messaggioPerErrore(e);
@@ -153,7 +154,8 @@ void TestAccodaSchede::annullatoNonScriveNulla()
     TArchivio a;
     a.Apri(path);
     int chiamate = 0;
-    QCOMPARE(a.AccodaSchede(p.schede(), 2, [&](int) { return ++chiamate < 2; }), 0);
+    QCOMPARE(a.AccodaSchede(p.quanti(), [&](int i) { return p.scheda(i); }, 2, [&](int) { return ++chiamate < 2; }),
+             0);
     QCOMPARE(chiamate, 2);
     a.Chiudi();
     QCOMPARE(SchedeProva::contenuto(path, "<non leggibile>"), prima);
@@ -170,7 +172,8 @@ void TestAccodaSchede::archivioCambiato()
     const PianoEmissione p = piano(2, 2, 3);
     TArchivio a;
     a.Apri(path);
-    QVERIFY_THROWS_EXCEPTION(ArchivioCambiato, a.AccodaSchede(p.schede(), p.numeroSchedeAtteso()));
+    QVERIFY_THROWS_EXCEPTION(ArchivioCambiato,
+                             a.AccodaSchede(p.quanti(), [&](int i) { return p.scheda(i); }, p.numeroSchedeAtteso()));
     a.Chiudi();
     QCOMPARE(SchedeProva::contenuto(path, "<non leggibile>"), prima);
 }
@@ -253,6 +256,39 @@ void TestAccodaSchede::loghiScrittiInsieme()
         interi << nome;
     }
     QCOMPARE(interi.size(), scritti);
+}
+
+// Issuing twenty times the vouchers takes no more memory: nothing of the
+// batch is held per voucher. Measured in processes of their own (the peak
+// resident size), the records and logos written to a file system of the
+// test's own, so that flushing them waits for no other writer's files.
+void TestAccodaSchede::memoriaNonCresceColLotto()
+{
+    SmallDisk disco(512 * 1024 * 1024);
+    QVERIFY2(disco.isMounted(), qPrintable(disco.errorString()));
+    auto picco = [&](int quanti) {
+        QProcess helper;
+        QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
+        ambiente.insert(QStringLiteral("TMPDIR"), disco.path());
+        helper.setProcessEnvironment(ambiente);
+        helper.start(QCoreApplication::applicationDirPath() + QStringLiteral("/helper_emissione_memoria"),
+                     {QStringLiteral("20"), QString::number(quanti)});
+        if (!helper.waitForFinished(60000) || helper.exitStatus() != QProcess::NormalExit || helper.exitCode() != 0)
+            return QStringLiteral("helper failed: ") + QString::fromLocal8Bit(helper.readAllStandardError());
+        return QString::fromLatin1(helper.readAllStandardOutput()).trimmed();
+    };
+    bool ok = false;
+    const QString piccolo = picco(100);
+    const long duemila = piccolo.toLong(&ok);
+    QVERIFY2(ok, qPrintable(piccolo));
+    const QString grande = picco(2000);
+    const long quarantamila = grande.toLong(&ok);
+    QVERIFY2(ok, qPrintable(grande));
+    const QString cifre = QStringLiteral("peak growth: %1 kB for 2,000 vouchers, %2 kB for 40,000")
+                              .arg(duemila)
+                              .arg(quarantamila);
+    qInfo().noquote() << cifre;
+    QVERIFY2(quarantamila - duemila < 3 * 1024, qPrintable(cifre));
 }
 
 QTEST_GUILESS_MAIN(TestAccodaSchede)

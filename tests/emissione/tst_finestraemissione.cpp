@@ -21,6 +21,7 @@
 #include <QProgressBar>
 #include <QRegularExpression>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -50,6 +51,8 @@ private slots:
     void annullaNonScriveNulla();
     void campiComeNellaScheda();
     void tabellaDaTastiera();
+    void buoniScrittiNellaTabella_data();
+    void buoniScrittiNellaTabella();
     void emessiEStampati();
 
 private:
@@ -198,7 +201,7 @@ void TestFinestraEmissione::emetteERilegge()
     QCOMPARE(w->quantiEmessi(), 5);
     QVERIFY(w->btnStampa->isEnabled());
     // The rows are unmarked: a second Emetti issues nothing more.
-    QCOMPARE(w->piano().schede().size(), 0);
+    QCOMPARE(w->piano().quanti(), 0);
 
     const QStringList dipendenti = {QStringLiteral("Rossi Mario"), QStringLiteral("Rossi Mario"),
                                     QStringLiteral("Verdi Gino"), QStringLiteral("Verdi Gino"),
@@ -242,7 +245,7 @@ void TestFinestraEmissione::annullaNonScriveNulla()
     w->btnDaCsv->click();
     for (int r = 0; r < 30; ++r)
         w->tblDipendenti->item(r, TfrmEmissioneMultipla::ColBuoni)->setData(Qt::EditRole, 100);
-    QCOMPARE(w->piano().schede().size(), 3000);
+    QCOMPARE(w->piano().quanti(), 3000);
     int passi = 0;
     bool barraVisibile = false;
     w->durantePasso = [&](int, int) {
@@ -258,7 +261,7 @@ void TestFinestraEmissione::annullaNonScriveNulla()
     QCOMPARE(contenuto(archivio()), prima);
     QVERIFY(!QFile::exists(LogoStore::fileFor(nome, QStringLiteral("3"))));
     QCOMPARE(w->quantiEmessi(), 0);
-    QCOMPARE(w->piano().schede().size(), 3000);
+    QCOMPARE(w->piano().quanti(), 3000);
 }
 
 // The common fields behave as the card's: the date only through the picker,
@@ -319,11 +322,73 @@ void TestFinestraEmissione::tabellaDaTastiera()
     w->tblDipendenti->setCurrentCell(1, TfrmEmissioneMultipla::ColDipendente);
     QTest::keyClick(w->tblDipendenti, Qt::Key_Space);
     QCOMPARE(w->tblDipendenti->item(1, TfrmEmissioneMultipla::ColDipendente)->checkState(), Qt::Unchecked);
-    QCOMPARE(w->piano().schede().size(), 2);
+    QCOMPARE(w->piano().quanti(), 2);
     // Tab leaves the table for the first common field.
     w->tblDipendenti->setFocus();
     QTest::keyClick(w->tblDipendenti, Qt::Key_Tab);
     QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(w->txtInizio));
+}
+
+void TestFinestraEmissione::buoniScrittiNellaTabella_data()
+{
+    QTest::addColumn<bool>("conF2");
+    QTest::addColumn<int>("tasto");
+    QTest::addColumn<bool>("ctrl");
+    // The editor opened by F2 or by the first digit typed; the number left
+    // by Invio, by Tab, or issued at once with Ctrl+Invio.
+    QTest::newRow("F2, Invio") << true << int(Qt::Key_Return) << false;
+    QTest::newRow("scritto, Tab") << false << int(Qt::Key_Tab) << false;
+    QTest::newRow("F2, Ctrl+Invio emette") << true << int(Qt::Key_Return) << true;
+}
+
+// A number typed into the Buoni column changes the vouchers planned and
+// listed as soon as it is left, and is the number issued.
+void TestFinestraEmissione::buoniScrittiNellaTabella()
+{
+    QFETCH(bool, conF2);
+    QFETCH(int, tasto);
+    QFETCH(bool, ctrl);
+    auto w = apri();
+    QList<RigaDipendente> righe;
+    for (int i = 0; i < 2; ++i) {
+        RigaDipendente d;
+        d.riga = i + 2;
+        d.dipendente = d.beneficiario = QStringLiteral("Dip %1").arg(i);
+        righe << d;
+    }
+    w->mostraDipendenti(righe);
+    w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w.get()));
+    w->tblDipendenti->setFocus();
+    w->tblDipendenti->setCurrentCell(1, TfrmEmissioneMultipla::ColBuoni);
+    QTest::keyClick(w->tblDipendenti, conF2 ? Qt::Key_F2 : Qt::Key_1);
+    auto *spin = w->tblDipendenti->viewport()->findChild<QSpinBox *>();
+    QVERIFY(spin);
+    QVERIFY(spin->isVisible());
+    QTest::keyClicks(spin, conF2 ? QStringLiteral("12") : QStringLiteral("2"));
+    QCOMPARE(spin->value(), 12);
+    ui->answer(Ui::Answer::No); // no printing now
+    QTest::keyClick(spin, Qt::Key(tasto), ctrl ? Qt::ControlModifier : Qt::NoModifier);
+
+    // Invio is taken by the editor first and committed on the next turn of
+    // the event loop, a shortcut's click comes after its short animation.
+    if (ctrl) {
+        QTRY_VERIFY(!ui->boxes.isEmpty());
+        QVERIFY2(ui->lastText().startsWith(QStringLiteral("Sono stati emessi 13 buoni, dal n. 3 al n. 15.")),
+                 qPrintable(ui->lastText()));
+        QCOMPARE(w->quantiEmessi(), 13);
+        return;
+    }
+    QTRY_COMPARE(w->tblDipendenti->item(1, TfrmEmissioneMultipla::ColBuoni)->data(Qt::EditRole).toInt(), 12);
+    QVERIFY(!spin->isVisible());
+    QVERIFY(ui->boxes.isEmpty());
+    QCOMPARE(w->piano().quanti(), 13);
+    QCOMPARE(w->piano().rigaDi(12), 3);
+    const QAbstractItemModel *lista = w->lstBuoni->model();
+    QCOMPARE(lista->rowCount(), 13);
+    QCOMPARE(lista->index(1, 0).data().toString(), QStringLiteral("N. 4  \u2013  Dip 1"));
+    QCOMPARE(lista->index(12, 0).data().toString(), QStringLiteral("N. 15  \u2013  Dip 1"));
+    QCOMPARE(w->lblRiepilogo->text(), QStringLiteral("13 buoni per 2 dipendenti, dal n. 3 al n. 15."));
 }
 
 // Issued and printed at once into one PDF: a page per voucher.

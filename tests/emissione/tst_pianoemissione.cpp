@@ -32,12 +32,8 @@ RigaDipendente dip(int riga, const QString &nome, const QString &beneficiario = 
 
 PianoEmissione::CampiComuni comuni()
 {
-    PianoEmissione::CampiComuni c;
-    c.inizioValidita = QStringLiteral("01/03/2026");
-    c.fineValidita = QStringLiteral("31/03/2026");
-    c.valore = QStringLiteral("7");
-    c.luogo = QStringLiteral("Bar Centrale");
-    c.condizioni = QStringLiteral("Non cedibile");
+    // A value to normalise, a note to trim.
+    PianoEmissione::CampiComuni c = SchedeProva::campiComuni(QStringLiteral("7"));
     c.note = QStringLiteral("  marzo ");
     return c;
 }
@@ -54,20 +50,21 @@ void TestPianoEmissione::numeriERecord()
     QVERIFY(piano.errori().isEmpty());
     QVERIFY(piano.avvisi().isEmpty());
     QVERIFY(piano.emettibile());
-    QCOMPARE(piano.schede().size(), 5);
+    QCOMPARE(piano.quanti(), 5);
     const QStringList attesi{QStringLiteral("Rossi"), QStringLiteral("Rossi"), QStringLiteral("Bianchi"),
                              QStringLiteral("Bianchi"), QStringLiteral("Bianchi")};
     const QList<int> righe{2, 2, 4, 4, 4};
     for (int i = 0; i < 5; ++i) {
-        const TScheda &s = piano.schede().at(i);
+        const TScheda s = piano.scheda(i);
         QCOMPARE(s[TScheda::Dipendente], attesi.at(i));
         QCOMPARE(s[TScheda::Numero], RegoleScheda::numeroProposto(41 + i));
         QCOMPARE(piano.rigaDi(i), righe.at(i));
         const QStringList testi{attesi.at(i),          QStringLiteral("Via Roma 1"),   QStringLiteral("Forl\u00EC"),
                                 QStringLiteral("333 1234567"), RegoleScheda::numeroProposto(41 + i),
                                 QStringLiteral("01/03/2026"), QStringLiteral("31/03/2026"), QStringLiteral("Ditta"),
-                                QStringLiteral("7,00"),       QStringLiteral("Bar Centrale"),
-                                QStringLiteral("Non cedibile"), QStringLiteral("marzo")};
+                                QStringLiteral("7,00"),       QStringLiteral("Trattoria Centrale"),
+                                QStringLiteral("Non cumulabile, non convertibile in denaro"),
+                                QStringLiteral("marzo")};
         QCOMPARE(s, RegoleScheda::schedaDaTesti(testi, false));
     }
     QCOMPARE(piano.messaggioEmessi(), QStringLiteral("Sono stati emessi 5 buoni, dal n. 42 al n. 46."));

@@ -73,6 +73,17 @@ TScheda inOrdine(const QStringList &campi)
     return s;
 }
 
+PianoEmissione::CampiComuni campiComuni(const QString &valore)
+{
+    PianoEmissione::CampiComuni c;
+    c.inizioValidita = QStringLiteral("01/03/2026");
+    c.fineValidita = QStringLiteral("31/03/2026");
+    c.valore = valore;
+    c.luogo = QStringLiteral("Trattoria Centrale");
+    c.condizioni = QStringLiteral("Non cumulabile, non convertibile in denaro");
+    return c;
+}
+
 bool scriviArchivio(const QString &path, const QList<TScheda> &schede)
 {
     QString error;

@@ -3,6 +3,7 @@
 // archives written and read back, a file's bytes. What a test asserts on stays
 // in the test; these only make and read what it looks at.
 #include "archive/Scheda.h"
+#include "emissione/PianoEmissione.h"
 
 #include <QByteArray>
 #include <QList>
@@ -27,6 +28,10 @@ QList<TScheda> complete(int count);
 // A record from its fields in the file's order (Dipendente, Via, Citta, ...);
 // the missing ones are empty.
 TScheda inOrdine(const QStringList &campi);
+
+// The fields a test batch shares: March 2026, "Trattoria Centrale", the
+// usual conditions, no note; the value as given.
+PianoEmissione::CampiComuni campiComuni(const QString &valore = QStringLiteral("7,5"));
 
 // Writes the archive at path with just these records, in one go.
 bool scriviArchivio(const QString &path, const QList<TScheda> &schede);

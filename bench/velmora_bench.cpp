@@ -317,8 +317,43 @@ int pilota(const QStringList &args)
 
 }
 
+namespace {
+const char kUso[] =
+    "uso: velmora_bench [--cartella DIR] [--dimensioni 10000,100000] [--ripetizioni N] [--solo-backup]\n"
+    "                   [--misure tutte,finestra_tutte,...]\n"
+    "Genera gli archivi di prova in DIR (predefinita: ./bench-data) e stampa le tabelle.\n";
+
+// Refuses what it does not know before anything is generated: a mistyped
+// option would otherwise start a full run that writes gigabytes.
+bool argomentiNoti(int argc, char **argv, bool *aiuto)
+{
+    static const char *const conValore[] = {"--cartella", "--dimensioni", "--ripetizioni", "--misure",
+                                            "--misura",   "--nome",       "--schede"};
+    for (int i = 1; i < argc; ++i) {
+        if (qstrcmp(argv[i], "--help") == 0 || qstrcmp(argv[i], "-h") == 0) {
+            *aiuto = true;
+            return false;
+        }
+        if (qstrcmp(argv[i], "--solo-backup") == 0)
+            continue;
+        bool noto = false;
+        for (const char *opzione : conValore)
+            noto = noto || qstrcmp(argv[i], opzione) == 0;
+        if (!noto || i + 1 >= argc)
+            return false;
+        ++i;
+    }
+    return true;
+}
+}
+
 int main(int argc, char **argv)
 {
+    bool aiuto = false;
+    if (!argomentiNoti(argc, argv, &aiuto)) {
+        std::fputs(kUso, aiuto ? stdout : stderr);
+        return aiuto ? 0 : 2;
+    }
     // The windows are measured offscreen; the figures need no screen.
     bool finestre = false;
     for (int i = 1; i + 1 < argc; ++i)

@@ -6,6 +6,7 @@
 #include "emissione_ui/FinestraEmissione.h"
 #include "platform/ReportPrinting.h"
 #include "support/FakePostazione.h"
+#include "support/SchedeProva.h"
 #include "support/ScriptedUi.h"
 #include "support/TempProgramFolder.h"
 #include "tests/printing/PageProbe.h"
@@ -32,8 +33,20 @@ namespace {
 
 QByteArray contenuto(const QString &path)
 {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<non leggibile>");
+    return SchedeProva::contenuto(path, "<non leggibile>");
+}
+
+// n employees named "Dip 0".., on the rows from primaRiga on.
+QList<RigaDipendente> dipendenti(int n, int primaRiga)
+{
+    QList<RigaDipendente> righe;
+    for (int i = 0; i < n; ++i) {
+        RigaDipendente d;
+        d.riga = primaRiga + i;
+        d.dipendente = d.beneficiario = QStringLiteral("Dip %1").arg(i);
+        righe << d;
+    }
+    return righe;
 }
 
 }
@@ -306,14 +319,7 @@ void TestFinestraEmissione::campiComeNellaScheda()
 void TestFinestraEmissione::tabellaDaTastiera()
 {
     auto w = apri();
-    QList<RigaDipendente> righe;
-    for (int i = 0; i < 3; ++i) {
-        RigaDipendente d;
-        d.riga = i + 1;
-        d.dipendente = d.beneficiario = QStringLiteral("Dip %1").arg(i);
-        righe << d;
-    }
-    w->mostraDipendenti(righe);
+    w->mostraDipendenti(dipendenti(3, 1));
     w->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(w.get()));
     w->btnNessuno->setFocus();
@@ -349,14 +355,7 @@ void TestFinestraEmissione::buoniScrittiNellaTabella()
     QFETCH(int, tasto);
     QFETCH(bool, ctrl);
     auto w = apri();
-    QList<RigaDipendente> righe;
-    for (int i = 0; i < 2; ++i) {
-        RigaDipendente d;
-        d.riga = i + 2;
-        d.dipendente = d.beneficiario = QStringLiteral("Dip %1").arg(i);
-        righe << d;
-    }
-    w->mostraDipendenti(righe);
+    w->mostraDipendenti(dipendenti(2, 2));
     w->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(w.get()));
     w->tblDipendenti->setFocus();

@@ -133,6 +133,9 @@ private:
     void setting(bool on);
     QString print(bool preview) { return print(preview, *postazione); }
     QString print(bool preview, Postazione &from);
+    // The sheet printed silently, or nothing printed and the user told to
+    // save the card first.
+    void printedOrToldToSave(const QString &pdf, bool printed);
     std::unique_ptr<QTemporaryDir> dir;
     std::unique_ptr<TempProgramFolder> folder;
     // The card of record 2, saved, as the workstation hands it over.
@@ -194,6 +197,17 @@ void TestStampaQr::setting(bool on)
 }
 
 // Prints (or previews) the card through its window into a PDF file.
+void TestStampaQr::printedOrToldToSave(const QString &pdf, bool printed)
+{
+    QCOMPARE(QFile::exists(pdf), printed);
+    if (printed) {
+        QVERIFY2(ui->boxes.isEmpty(), qPrintable(ui->lastText()));
+        return;
+    }
+    QCOMPARE(ui->boxes.size(), 1);
+    QVERIFY2(ui->lastText().contains(QStringLiteral("modifiche non salvate")), qPrintable(ui->lastText()));
+}
+
 QString TestStampaQr::print(bool preview, Postazione &from)
 {
     static int n = 0;
@@ -342,13 +356,7 @@ void TestStampaQr::editedCardIsPrintedWithCodeOnlyIfItVerifies()
     QVERIFY(texts.value(field));
     *texts.value(field) = text;
     const QString pdf = print(false);
-    QCOMPARE(QFile::exists(pdf), printed);
-    if (printed) {
-        QVERIFY2(ui->boxes.isEmpty(), qPrintable(ui->lastText()));
-        return;
-    }
-    QCOMPARE(ui->boxes.size(), 1);
-    QVERIFY2(ui->lastText().contains(QStringLiteral("modifiche non salvate")), qPrintable(ui->lastText()));
+    printedOrToldToSave(pdf, printed);
 }
 
 void TestStampaQr::cardEditedOnTheWorkstation_data()
@@ -377,13 +385,7 @@ void TestStampaQr::cardEditedOnTheWorkstation()
     ws->MostraScheda(SchedeProva::leggiScheda(path, 2), 2);
     ws->edit(field)->setText(text);
     const QString pdf = print(false, *ws);
-    QCOMPARE(QFile::exists(pdf), printed);
-    if (printed) {
-        QVERIFY2(ui->boxes.isEmpty(), qPrintable(ui->lastText()));
-        return;
-    }
-    QCOMPARE(ui->boxes.size(), 1);
-    QVERIFY2(ui->lastText().contains(QStringLiteral("modifiche non salvate")), qPrintable(ui->lastText()));
+    printedOrToldToSave(pdf, printed);
 }
 
 void TestStampaQr::lostKeyAfterPrintingStopsPrinting()

@@ -9,11 +9,11 @@
 #include "backup/ScritturaBackup.h"
 #include "platform/LocaleSettings.h"
 #include "platform/ProgramFolder.h"
+#include "support/TempProgramFolder.h"
 
 #include <QApplication>
 #include <QFile>
 #include <QListWidget>
-#include <QTemporaryDir>
 #include <QTimer>
 
 int main(int argc, char **argv)
@@ -21,8 +21,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     const QString which = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("backup");
     const int seconds = argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt() : 6;
-    QTemporaryDir folder;
-    ProgramFolder::setOverride(folder.path());
+    TempProgramFolder folder;
     for (const char *name : {"Mensa aziendale", "Cantiere Nord"}) {
         QFile f(TArchivio::pathFor(QString::fromLatin1(name)));
         f.open(QIODevice::WriteOnly);

@@ -14,6 +14,8 @@
 #include "support/FakePostazione.h"
 #include "workstation/Biglietti.h"
 #include "workstation/DatiBuono.h"
+#include "support/SchedeProva.h"
+#include "support/TempProgramFolder.h"
 
 #include <QApplication>
 #include <QDir>
@@ -21,26 +23,20 @@
 #include <QPainter>
 #include <QScreen>
 #include <QTableWidget>
-#include <QTemporaryDir>
 
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath();
-    QTemporaryDir folder;
-    ProgramFolder::setOverride(folder.path());
+    TempProgramFolder folder;
     LocaleSettings::apply();
 
     const QString nome = QStringLiteral("Mensa");
-    TArchivio archivio;
-    archivio.Apri(TArchivio::pathFor(nome));
-    for (int i = 0; i < 41; ++i) {
-        TScheda s;
-        s[TScheda::Dipendente] = QStringLiteral("Gi\u00E0 emesso %1").arg(i);
-        s[TScheda::Numero] = QString::number(i + 1);
-        archivio.AccodaScheda(s);
-    }
-    archivio.Chiudi();
+    QList<TScheda> emesse;
+    for (int i = 0; i < 41; ++i)
+        emesse << SchedeProva::scheda({{TScheda::Dipendente, QStringLiteral("Gi\u00E0 emesso %1").arg(i)},
+                                       {TScheda::Numero, QString::number(i + 1)}});
+    SchedeProva::accoda(TArchivio::pathFor(nome), emesse);
     ScriviDatiBuono(FileDatiBuono(nome), {QStringLiteral("01/03/2026"), QStringLiteral("31/03/2026"),
                                           QStringLiteral("7,50"), QStringLiteral("Trattoria Centrale"),
                                           QStringLiteral("Non cedibile, non convertibile in denaro.")});

@@ -13,6 +13,7 @@
 #include "support/ScriptedUi.h"
 #include "workstation/Biglietti.h"
 #include "support/SchedeProva.h"
+#include "support/TempProgramFolder.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -20,7 +21,6 @@
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QScreen>
-#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -37,8 +37,7 @@ int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath();
-    QTemporaryDir folder;
-    ProgramFolder::setOverride(folder.path());
+    TempProgramFolder folder;
     LocaleSettings::apply();
 
     const char *luoghi[] = {"Mensa aziendale", "Bar e ristoranti convenzionati", "Esercizi convenzionati della zona",

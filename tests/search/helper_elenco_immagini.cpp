@@ -8,20 +8,19 @@
 #include "search/TrovaBiglietti.h"
 #include "support/FakePostazione.h"
 #include "support/SchedeProva.h"
+#include "support/TempProgramFolder.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
-#include <QTemporaryDir>
 
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".");
-    QTemporaryDir dir;
-    ProgramFolder::setOverride(dir.path());
+    TempProgramFolder dir;
     LocaleSettings::apply();
 
     const char *names[] = {"Rossi Anna", "Bianchi Marco", "Verdi Luca", "Esposito Giuseppina Maria Teresa",

@@ -7,19 +7,18 @@
 #include "workstation/Biglietti.h"
 #include "workstation/Calendario.h"
 #include "support/SchedeProva.h"
+#include "support/TempProgramFolder.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
-#include <QTemporaryDir>
 
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath();
-    QTemporaryDir folder;
-    ProgramFolder::setOverride(folder.path());
+    TempProgramFolder folder;
     LocaleSettings::apply();
 
     const TScheda s = SchedeProva::inOrdine({"Maria Rossi", "Via Garibaldi 12", "Bologna", "3331234567", "17",

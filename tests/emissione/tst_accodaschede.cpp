@@ -270,6 +270,12 @@ void TestAccodaSchede::memoriaNonCresceColLotto()
         QProcess helper;
         QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
         ambiente.insert(QStringLiteral("TMPDIR"), disco.path());
+        // Under AddressSanitizer freed memory is held back to catch its
+        // later use; the measure is of what the program itself holds.
+        const QString asan = ambiente.value(QStringLiteral("ASAN_OPTIONS"));
+        ambiente.insert(QStringLiteral("ASAN_OPTIONS"),
+                        (asan.isEmpty() ? QString() : asan + QLatin1Char(':'))
+                            + QStringLiteral("quarantine_size_mb=0:thread_local_quarantine_size_kb=0"));
         helper.setProcessEnvironment(ambiente);
         helper.start(QCoreApplication::applicationDirPath() + QStringLiteral("/helper_emissione_memoria"),
                      {QStringLiteral("20"), QString::number(quanti)});

@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QListWidget>
+#include <QPointer>
 #include <QProgressBar>
 #include <QRegularExpression>
 #include <QPushButton>
@@ -361,7 +362,8 @@ void TestFinestraEmissione::buoniScrittiNellaTabella()
     w->tblDipendenti->setFocus();
     w->tblDipendenti->setCurrentCell(1, TfrmEmissioneMultipla::ColBuoni);
     QTest::keyClick(w->tblDipendenti, conF2 ? Qt::Key_F2 : Qt::Key_1);
-    auto *spin = w->tblDipendenti->viewport()->findChild<QSpinBox *>();
+    // The editor is deleted once the table has taken its number.
+    QPointer<QSpinBox> spin = w->tblDipendenti->viewport()->findChild<QSpinBox *>();
     QVERIFY(spin);
     QVERIFY(spin->isVisible());
     QTest::keyClicks(spin, conF2 ? QStringLiteral("12") : QStringLiteral("2"));
@@ -379,7 +381,7 @@ void TestFinestraEmissione::buoniScrittiNellaTabella()
         return;
     }
     QTRY_COMPARE(w->tblDipendenti->item(1, TfrmEmissioneMultipla::ColBuoni)->data(Qt::EditRole).toInt(), 12);
-    QVERIFY(!spin->isVisible());
+    QVERIFY(!spin || !spin->isVisible());
     QVERIFY(ui->boxes.isEmpty());
     QCOMPARE(w->piano().quanti(), 13);
     QCOMPARE(w->piano().rigaDi(12), 3);

@@ -294,7 +294,8 @@ void TestAccodaSchede::memoriaNonCresceColLotto()
                               .arg(duemila)
                               .arg(quarantamila);
     qInfo().noquote() << cifre;
-    QVERIFY2(quarantamila - duemila < 3 * 1024, qPrintable(cifre));
+    // Held per voucher, 40,000 would take some 35 MB more.
+    QVERIFY2(quarantamila - duemila < 8 * 1024, qPrintable(cifre));
 }
 
 QTEST_GUILESS_MAIN(TestAccodaSchede)

@@ -65,14 +65,21 @@ void TestInterruzioni::killedBackup()
     // Kills land anywhere within about three backups.
     const int span = int(qMax<qint64>(30, clock.elapsed() * 3));
     int finished = 0;
+    qsizetype before = Conservazione::elenco(kNome).size();
     for (int round = 0; round < kRounds; ++round) {
         const int n = runAndKill({folder.path(), QStringLiteral("backup")}, span, &error);
         QVERIFY2(n >= 0, qPrintable(error));
         finished += n;
         QCOMPARE(insiemeArchivio(kNome), a);
         const QList<Conservazione::Backup> list = Conservazione::elenco(kNome);
-        // One more than kept when killed between the rename and the pruning.
-        QVERIFY(list.size() >= 1 && list.size() <= 4);
+        // A kill between the rename and the pruning leaves one backup more
+        // than kept; kills in a row there add up until a backup finishes,
+        // whose pruning brings the count back to three.
+        const qsizetype most = (n > 0 ? 3 : before) + 1;
+        QVERIFY2(list.size() >= 1 && list.size() <= most,
+                 qPrintable(QStringLiteral("round %1: %2 backups listed, at most %3 expected")
+                                .arg(round).arg(list.size()).arg(most)));
+        before = list.size();
         for (const Conservazione::Backup &b : list) {
             ContenutoBackup c;
             QVERIFY2(LetturaBackup::esamina(b.percorso, &c, &error) && ZipVerifier().verify(b.percorso, &error),

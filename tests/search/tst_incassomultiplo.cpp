@@ -54,6 +54,7 @@ private slots:
 
 private:
     void clic(ListaSchede *list, int row, Qt::KeyboardModifiers modifiers = {});
+    void incassaTutti(TfrmRiepDaPagare &w);
 
     TempProgramFolder *m_folder = nullptr;
     FakePostazione *m_postazione = nullptr;
@@ -90,6 +91,16 @@ void TestIncassoMultiplo::clic(ListaSchede *list, int row, Qt::KeyboardModifiers
 {
     const QPoint at = list->visualRect(list->model()->index(row, 0)).center();
     QTest::mouseClick(list->viewport(), Qt::LeftButton, modifiers, at);
+}
+
+// Every listed voucher picked with Ctrl+A and cashed, answering Yes.
+void TestIncassoMultiplo::incassaTutti(TfrmRiepDaPagare &w)
+{
+    w.show();
+    w.lstRecords->setFocus();
+    QTest::keyClick(w.lstRecords, Qt::Key_A, Qt::ControlModifier);
+    m_ui->answer(Ui::Answer::Yes);
+    QTest::mouseClick(w.btnIncassa, Qt::LeftButton);
 }
 
 // Ctrl+A, then No: nothing written. Click, Shift+click, Ctrl+click, then
@@ -187,11 +198,7 @@ void TestIncassoMultiplo::schedaDellaPostazione()
         m_postazione->schedaAttuale[campo] = testo;
     m_postazione->posizioneCorrente = posizione;
     TfrmRiepDaPagare w(nullptr, *m_postazione);
-    w.show();
-    w.lstRecords->setFocus();
-    QTest::keyClick(w.lstRecords, Qt::Key_A, Qt::ControlModifier);
-    m_ui->answer(Ui::Answer::Yes);
-    QTest::mouseClick(w.btnIncassa, Qt::LeftButton);
+    incassaTutti(w);
     for (int p = 1; p <= 6; ++p)
         QCOMPARE(incassato(p), kSi);
     if (!mostrata) {
@@ -214,11 +221,7 @@ void TestIncassoMultiplo::schedaAggiornataSullaPostazione()
     ws->MostraScheda(scheda(3), 3);
     QVERIFY(!ws->chkPagato->isChecked());
     TfrmRiepDaPagare w(ws, *ws);
-    w.show();
-    w.lstRecords->setFocus();
-    QTest::keyClick(w.lstRecords, Qt::Key_A, Qt::ControlModifier);
-    m_ui->answer(Ui::Answer::Yes);
-    QTest::mouseClick(w.btnIncassa, Qt::LeftButton);
+    incassaTutti(w);
     QCOMPARE(incassato(3), kSi);
     QCOMPARE(ws->lblPosizione->text(), QStringLiteral("3"));
     QVERIFY(ws->chkPagato->isChecked());

@@ -336,7 +336,10 @@ pdftotext -bbox "$reference_pdf" "$work/reference/words.html"
 pdftotext -bbox "$folder_pdf" "$work/folder/words.html"
 grep -c '<word ' "$work/folder/words.html" | grep -qv '^0$' || fail "the printed voucher has no text"
 grep -q '>Niccolò</word>' "$work/folder/words.html" || fail "the printed voucher lacks the employee's name"
-diff <(grep '<word ' "$work/reference/words.html") <(grep '<word ' "$work/folder/words.html") \
+# Each session picks today's date for the voucher: a run across midnight
+# prints two different days in the same places.
+words() { grep '<word ' "$1" | sed -E 's#[0-9]{2}/[0-9]{2}/[0-9]{4}#dd/mm/yyyy#g'; }
+diff <(words "$work/reference/words.html") <(words "$work/folder/words.html") \
   || fail "words of the printed voucher stand elsewhere than in the build's print"
 log "PDF: fonts $(awk 'NR > 2 {printf "%s ", $1}' "$work/folder/fonts.txt")embedded, $(grep -c '<word ' "$work/folder/words.html") words where the build puts them"
 

@@ -34,6 +34,33 @@ int freePort()
     return port;
 }
 
+// Whether process pid holds a socket listening on 127.0.0.1:port (from
+// /proc/net/tcp, whose addresses are hexadecimal and state 0A is LISTEN).
+bool listensOn(qint64 pid, int port)
+{
+    QFile tcp(QStringLiteral("/proc/net/tcp"));
+    if (!tcp.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray local = "0100007F:" + QByteArray::number(port, 16).toUpper().rightJustified(4, '0');
+    QByteArray inode;
+    for (const QByteArray &line : tcp.readAll().split('\n')) {
+        const QList<QByteArray> f = line.simplified().split(' ');
+        if (f.size() > 9 && f.at(1) == local && f.at(3) == "0A")
+            inode = f.at(9);
+    }
+    if (inode.isEmpty())
+        return false;
+    const QString fds = QStringLiteral("/proc/%1/fd").arg(pid);
+    const QByteArray socket = "socket:[" + inode + ']';
+    for (const QString &fd : QDir(fds).entryList(QDir::System | QDir::NoDotAndDotDot)) {
+        char target[64];
+        const ssize_t n = ::readlink(QFile::encodeName(fds + QLatin1Char('/') + fd).constData(), target, sizeof target);
+        if (n > 0 && QByteArray(target, int(n)) == socket)
+            return true;
+    }
+    return false;
+}
+
 bool writeFile(const QString &path, const QString &text)
 {
     QFile file(path);
@@ -107,9 +134,6 @@ QString PrivateCupsServer::start()
     if (!m_temp.isValid())
         return QStringLiteral("no temporary folder for the print server");
     if (m_port == 0) {
-        m_port = freePort();
-        if (m_port == 0)
-            return QStringLiteral("no free port on 127.0.0.1");
         ::chmod(QFile::encodeName(m_dir).constData(), 0755);
         QDir dir(m_dir);
         for (const char *sub : {"spool", "cache", "state", "log", "out", "ppd"}) {
@@ -117,11 +141,36 @@ QString PrivateCupsServer::start()
             if (!giveToLp(dir.filePath(QString::fromLatin1(sub))))
                 return QStringLiteral("cannot hand %1 to the lp user").arg(dir.filePath(QString::fromLatin1(sub)));
         }
-        if (!writeFile(dir.filePath(QStringLiteral("cupsd.conf")),
-                       QString::fromLatin1(kCupsdConf).arg(m_port))
-            || !writeFile(dir.filePath(QStringLiteral("cups-files.conf")), QString::fromLatin1(kFilesConf).arg(m_dir)))
+        if (!writeFile(dir.filePath(QStringLiteral("cups-files.conf")), QString::fromLatin1(kFilesConf).arg(m_dir)))
             return QStringLiteral("cannot write the print server's configuration in %1").arg(m_dir);
     }
+    // The port is free when chosen, but another process (the print server
+    // of a test running beside this one) may take it before cupsd binds it.
+    // cupsd then runs deaf, and the other server answers in its place: the
+    // port is ours only once our cupsd listens on it, else another is tried.
+    QString why;
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        if (m_port == 0 || attempt > 0) {
+            m_port = freePort();
+            if (m_port == 0)
+                return QStringLiteral("no free port on 127.0.0.1");
+            if (!writeFile(m_dir + QStringLiteral("/cupsd.conf"), QString::fromLatin1(kCupsdConf).arg(m_port)))
+                return QStringLiteral("cannot write the print server's configuration in %1").arg(m_dir);
+        }
+        switch (launch(cupsd, &why)) {
+        case Launch::Listening:
+            return QString();
+        case Launch::PortTaken:
+            continue;
+        case Launch::Failed:
+            return why;
+        }
+    }
+    return why;
+}
+
+PrivateCupsServer::Launch PrivateCupsServer::launch(const QString &cupsd, QString *why)
+{
     qputenv("CUPS_SERVER", QByteArray("127.0.0.1:") + QByteArray::number(m_port));
     // Forget a server this process may have asked before.
     cupsSetServer(nullptr);
@@ -132,21 +181,39 @@ QString PrivateCupsServer::start()
     m_cupsd->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
     m_cupsd->start(cupsd, {QStringLiteral("-f"), QStringLiteral("-c"), m_dir + QStringLiteral("/cupsd.conf"),
                            QStringLiteral("-s"), m_dir + QStringLiteral("/cups-files.conf")});
-    if (!m_cupsd->waitForStarted(10000))
-        return QStringLiteral("cupsd did not start: %1").arg(m_cupsd->errorString());
+    if (!m_cupsd->waitForStarted(10000)) {
+        *why = QStringLiteral("cupsd did not start: %1").arg(m_cupsd->errorString());
+        return Launch::Failed;
+    }
     QDeadlineTimer deadline(20000);
     while (!deadline.hasExpired()) {
-        if (!running())
-            return QStringLiteral("cupsd stopped at once: %1").arg(QString::fromLocal8Bit(m_cupsd->readAll()));
-        QProcess lpstat;
-        lpstat.start(QStringLiteral("lpstat"), {QStringLiteral("-r")});
-        lpstat.waitForFinished(5000);
-        if (lpstat.readAllStandardOutput().contains("scheduler is running"))
-            return QString();
+        if (!running()) {
+            *why = QStringLiteral("cupsd stopped at once: %1").arg(QString::fromLocal8Bit(m_cupsd->readAll()));
+            return Launch::Failed;
+        }
+        if (listensOn(m_cupsd->processId(), m_port)) {
+            QProcess lpstat;
+            lpstat.start(QStringLiteral("lpstat"), {QStringLiteral("-r")});
+            lpstat.waitForFinished(5000);
+            if (lpstat.readAllStandardOutput().contains("scheduler is running"))
+                return Launch::Listening;
+        } else if (errorLog().contains("Unable to open listen socket")) {
+            *why = QStringLiteral("cupsd could not listen on port %1: %2").arg(m_port).arg(QString::fromLocal8Bit(errorLog()));
+            stop();
+            QFile::remove(m_dir + QStringLiteral("/log/error_log"));
+            return Launch::PortTaken;
+        }
         QThread::msleep(100);
     }
     stop();
-    return QStringLiteral("cupsd did not answer on port %1 within 20 s").arg(m_port);
+    *why = QStringLiteral("cupsd did not answer on port %1 within 20 s: %2").arg(m_port).arg(QString::fromLocal8Bit(errorLog()));
+    return Launch::Failed;
+}
+
+QByteArray PrivateCupsServer::errorLog() const
+{
+    QFile log(m_dir + QStringLiteral("/log/error_log"));
+    return log.open(QIODevice::ReadOnly) ? log.readAll() : QByteArray();
 }
 
 void PrivateCupsServer::stop()

@@ -36,6 +36,11 @@ public:
     QString zeroMarginPpd(const QString &from) const;
 
 private:
+    enum class Launch { Listening, PortTaken, Failed };
+    // Starts cupsd on m_port and waits until it answers there itself.
+    Launch launch(const QString &cupsd, QString *why);
+    QByteArray errorLog() const;
+
     QTemporaryDir m_temp;
     QString m_dir;
     int m_port = 0;

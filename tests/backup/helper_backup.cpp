@@ -19,6 +19,9 @@ int main(int argc, char **argv)
     }
     ProgramFolder::setOverride(args.at(1));
     const QString nome = QStringLiteral("Mensa");
+    // Tells the test that start-up is over and the work begins.
+    std::puts("pronto");
+    std::fflush(stdout);
     for (int round = 0;; ++round) {
         QString error;
         bool ok;

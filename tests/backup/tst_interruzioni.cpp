@@ -24,14 +24,21 @@ const int kRounds = 40;
 
 QString helper() { return QCoreApplication::applicationDirPath() + QStringLiteral("/helper_backup"); }
 
-// Starts the helper, lets it run for a random time up to span ms, kills it.
-// Returns how many operations it had finished.
+// Starts the helper, lets it work for a random time up to span ms, kills it.
+// Returns how many operations it had finished. The time counts from its
+// first line, sent once start-up is over: a slower build (the sanitizers)
+// may start more slowly than it backs up, and then no kill would come late
+// enough for one to finish.
 int runAndKill(const QStringList &args, int span, QString *failure)
 {
     QProcess p;
     p.start(helper(), args);
     if (!p.waitForStarted()) {
         *failure = p.errorString();
+        return -1;
+    }
+    if (!p.waitForReadyRead(60000) || !p.canReadLine() || p.readLine() != "pronto\n") {
+        *failure = QStringLiteral("the helper did not begin: ") + QString::fromLocal8Bit(p.readAllStandardError());
         return -1;
     }
     QTest::qWait(int(QRandomGenerator::global()->bounded(span)) + 1);

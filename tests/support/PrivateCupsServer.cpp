@@ -197,8 +197,8 @@ PrivateCupsServer::Launch PrivateCupsServer::launch(const QString &cupsd, QStrin
             lpstat.waitForFinished(5000);
             if (lpstat.readAllStandardOutput().contains("scheduler is running"))
                 return Launch::Listening;
-        } else if (errorLog().contains("Unable to open listen socket")) {
-            *why = QStringLiteral("cupsd could not listen on port %1: %2").arg(m_port).arg(QString::fromLocal8Bit(errorLog()));
+        } else if (const QByteArray log = errorLog(); log.contains("Unable to open listen socket")) {
+            *why = QStringLiteral("cupsd could not listen on port %1: %2").arg(m_port).arg(QString::fromLocal8Bit(log));
             stop();
             QFile::remove(m_dir + QStringLiteral("/log/error_log"));
             return Launch::PortTaken;

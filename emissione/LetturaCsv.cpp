@@ -1,35 +1,14 @@
 #include "emissione/LetturaCsv.h"
 
+#include "emissione/ColonneFile.h"
 #include "platform/Cp1252.h"
+#include "platform/RegularFile.h"
 #include "platform/TextRules.h"
 
 #include <QFile>
 #include <QStringDecoder>
 
 namespace {
-enum Colonna { Dipendente, Via, Citta, Cellulare, Beneficiario, NumeroColonne, Altra = -1 };
-
-// A header name as compared: accents taken off, lower case, trimmed.
-QString chiave(const QString &nome)
-{
-    const QString scomposto = nome.normalized(QString::NormalizationForm_D);
-    QString out;
-    for (const QChar c : scomposto)
-        if (c.category() != QChar::Mark_NonSpacing)
-            out += c.toLower();
-    return TextRules::trimmed(out);
-}
-
-Colonna colonnaDi(const QString &nome)
-{
-    static const char *const nomi[NumeroColonne] = {"dipendente", "via", "citta", "cellulare", "beneficiario"};
-    const QString k = chiave(nome);
-    for (int c = 0; c < NumeroColonne; ++c)
-        if (k == QLatin1String(nomi[c]))
-            return Colonna(c);
-    return Altra;
-}
-
 QString erroreRiga(int riga, const QString &motivo)
 {
     return QStringLiteral("Riga %1 del file: %2").arg(riga).arg(motivo);
@@ -91,7 +70,15 @@ struct Record
     qsizetype lunghezza = 0;
 };
 
-// Splits the text into records; a quoted field may hold separators, quotes
+bool vuoto(const Record &r)
+{
+    for (const QString &c : r.campi)
+        if (!TextRules::isBlank(c))
+            return false;
+    return true;
+}
+
+// Splits the text into records, blank ones left out; a quoted field may hold separators, quotes
 // doubled and line ends.
 bool dividi(const QString &testo, QChar separatore, QList<Record> *records, QString *errore)
 {
@@ -141,6 +128,9 @@ bool dividi(const QString &testo, QChar separatore, QList<Record> *records, QStr
             ++i;
         }
         r.lunghezza = qMin(i, n) - inizio;
+        // Blank lines are left out here, and do not count to the limit.
+        if (vuoto(r))
+            continue;
         records->append(r);
         if (records->size() > LetturaCsv::kMassimoRighe + 1) {
             *errore = erroreRiga(r.riga, QStringLiteral("il file ha pi\u00F9 di %1 righe di dipendenti.")
@@ -151,18 +141,16 @@ bool dividi(const QString &testo, QChar separatore, QList<Record> *records, QStr
     return true;
 }
 
-bool vuoto(const Record &r)
-{
-    for (const QString &c : r.campi)
-        if (!TextRules::isBlank(c))
-            return false;
-    return true;
-}
-
 // The separator is the one of ";", tab and "," the header holds most of.
 QChar separatoreDi(const QString &testo)
 {
-    QString intestazione = testo.section(QLatin1Char('\n'), 0, 0);
+    QString intestazione;
+    for (const QStringView riga : QStringView(testo).split(QLatin1Char('\n'))) {
+        if (!TextRules::isBlank(riga.toString())) {
+            intestazione = riga.toString();
+            break;
+        }
+    }
     const QChar candidati[] = {QLatin1Char(';'), QLatin1Char('\t'), QLatin1Char(',')};
     QChar migliore = candidati[0];
     qsizetype volte = 0;
@@ -179,106 +167,126 @@ QChar separatoreDi(const QString &testo)
 
 namespace LetturaCsv {
 
-Esito leggi(const QByteArray &bytes)
+QString messaggioNessunDipendente()
 {
-    Esito esito;
+    return QStringLiteral("Il file non contiene nessun dipendente dopo la riga di intestazione.");
+}
+
+TabellaCsv leggiTabella(const QByteArray &bytes)
+{
+    TabellaCsv tabella;
     if (bytes.size() > kMassimiByte) {
-        esito.errore = QStringLiteral("Il file \u00E8 troppo grande per un elenco di dipendenti (pi\u00F9 di %1 MB).")
-                           .arg(kMassimiByte / (1024 * 1024));
-        return esito;
+        tabella.errore = QStringLiteral("Il file \u00E8 troppo grande per un elenco di dipendenti (pi\u00F9 di %1 MB).")
+                             .arg(kMassimiByte / (1024 * 1024));
+        return tabella;
     }
     QString testo;
-    if (!decodifica(bytes, &testo, &esito.errore))
-        return esito;
+    if (!decodifica(bytes, &testo, &tabella.errore))
+        return tabella;
     if (TextRules::isBlank(testo)) {
-        esito.errore = QStringLiteral("Il file \u00E8 vuoto.");
-        return esito;
+        tabella.errore = QStringLiteral("Il file \u00E8 vuoto.");
+        return tabella;
     }
     QList<Record> records;
-    if (!dividi(testo, separatoreDi(testo), &records, &esito.errore))
-        return esito;
-    // Blank lines after the last row are left by many editors.
-    while (!records.isEmpty() && vuoto(records.last()))
-        records.removeLast();
-
-    const Record &intestazione = records.first();
-    int posizione[NumeroColonne] = {-1, -1, -1, -1, -1};
-    bool qualcuna = false;
-    for (int i = 0; i < intestazione.campi.size(); ++i) {
-        const Colonna c = colonnaDi(intestazione.campi.at(i));
-        if (c == Altra)
-            continue;
-        if (posizione[c] >= 0) {
-            esito.errore = erroreRiga(1, QStringLiteral("la colonna \"%1\" \u00E8 ripetuta.")
-                                             .arg(TextRules::trimmed(intestazione.campi.at(i))));
-            return esito;
-        }
-        posizione[c] = i;
-        qualcuna = true;
+    if (!dividi(testo, separatoreDi(testo), &records, &tabella.errore))
+        return tabella;
+    if (records.isEmpty()) {
+        tabella.errore = QStringLiteral("Il file \u00E8 vuoto.");
+        return tabella;
     }
-    if (!qualcuna) {
+    const Record &intestazione = records.first();
+    for (const QString &nome : intestazione.campi)
+        tabella.intestazione << TextRules::trimmed(nome);
+    // Every row is looked at, so that all the problems are told at once.
+    const qsizetype colonne = intestazione.campi.size();
+    for (int k = 1; k < records.size(); ++k) {
+        Record r = records.at(k);
+        if (r.lunghezza > kMassimaLunghezzaRiga) {
+            tabella.problemi << erroreRiga(r.riga, QStringLiteral("la riga \u00E8 troppo lunga (pi\u00F9 di %1 "
+                                                                  "caratteri).")
+                                                       .arg(kMassimaLunghezzaRiga));
+            continue;
+        }
+        // Separators left at the end of a row by spreadsheets add nothing.
+        while (r.campi.size() > colonne && TextRules::isBlank(r.campi.last()))
+            r.campi.removeLast();
+        if (r.campi.size() > colonne) {
+            tabella.problemi << erroreRiga(r.riga, QStringLiteral("la riga ha %1 campi, l'intestazione %2.")
+                                                       .arg(r.campi.size())
+                                                       .arg(colonne));
+            continue;
+        }
+        tabella.righe.append({r.riga, r.campi});
+    }
+    return tabella;
+}
+
+TabellaCsv leggiTabellaFile(const QString &path)
+{
+    TabellaCsv tabella;
+    QByteArray bytes;
+    RegularFile::Kind tipo = RegularFile::Kind::Regular;
+    QString motivo;
+    if (RegularFile::read(path, kMassimiByte, &bytes, &tipo, &motivo))
+        return leggiTabella(bytes);
+    const QString prefisso = QStringLiteral("Il file non pu\u00F2 essere letto: ");
+    switch (tipo) {
+    case RegularFile::Kind::Folder:
+        tabella.errore = prefisso + QStringLiteral("\u00E8 una cartella, non un file.");
+        break;
+    case RegularFile::Kind::Device:
+        tabella.errore = prefisso + QStringLiteral("\u00E8 un dispositivo, non un file.");
+        break;
+    case RegularFile::Kind::Pipe:
+        tabella.errore = prefisso + QStringLiteral("\u00E8 una pipe con nome (FIFO), non un file.");
+        break;
+    case RegularFile::Kind::Other:
+        tabella.errore = prefisso + QStringLiteral("non \u00E8 un file di testo.");
+        break;
+    case RegularFile::Kind::Regular:
+    case RegularFile::Kind::Missing:
+        tabella.errore = prefisso + motivo;
+        break;
+    }
+    return tabella;
+}
+
+namespace {
+Esito esitoDa(const TabellaCsv &tabella)
+{
+    Esito esito;
+    if (!tabella.errore.isEmpty()) {
+        esito.errore = tabella.errore;
+        return esito;
+    }
+    const ColonneFile::Proposta proposta = ColonneFile::automatica(tabella.intestazione);
+    QStringList problemi = proposta.note;
+    if (problemi.isEmpty() && !proposta.riconosciuta) {
         esito.errore = QStringLiteral("Il file non ha una riga di intestazione: la prima riga deve nominare le "
                                       "colonne Dipendente, Via, Citt\u00E0, Cellulare, Beneficiario.");
         return esito;
     }
-    if (posizione[Dipendente] < 0) {
-        esito.errore = erroreRiga(1, QStringLiteral("manca la colonna \"Dipendente\"."));
+    if (problemi.isEmpty() && proposta.scelta[ColonneFile::Dipendente].tipo == ColonneFile::Fonte::Nessuna)
+        problemi << erroreRiga(1, QStringLiteral("manca la colonna \"Dipendente\"."));
+    if (problemi.isEmpty() && tabella.righe.isEmpty() && tabella.problemi.isEmpty())
+        problemi << messaggioNessunDipendente();
+    problemi << tabella.problemi;
+    if (!problemi.isEmpty()) {
+        esito.errore = problemi.join(QLatin1Char('\n'));
         return esito;
     }
-    if (records.size() < 2) {
-        esito.errore = QStringLiteral("Il file non contiene nessun dipendente dopo la riga di intestazione.");
-        return esito;
-    }
-    // Rows are handed over only when the whole file is read.
-    QList<RigaDipendente> righe;
-    for (int k = 1; k < records.size(); ++k) {
-        const Record &r = records.at(k);
-        if (r.lunghezza > kMassimaLunghezzaRiga) {
-            esito.errore = erroreRiga(r.riga, QStringLiteral("la riga \u00E8 troppo lunga (pi\u00F9 di %1 caratteri).")
-                                                  .arg(kMassimaLunghezzaRiga));
-            return esito;
-        }
-        if (vuoto(r)) {
-            esito.errore = erroreRiga(r.riga, QStringLiteral("la riga \u00E8 vuota."));
-            return esito;
-        }
-        if (r.campi.size() > intestazione.campi.size()) {
-            esito.errore = erroreRiga(r.riga, QStringLiteral("la riga ha %1 campi, l'intestazione %2.")
-                                                  .arg(r.campi.size())
-                                                  .arg(intestazione.campi.size()));
-            return esito;
-        }
-        auto campo = [&](Colonna c) {
-            const int p = posizione[c];
-            return p >= 0 && p < r.campi.size() ? TextRules::trimmed(r.campi.at(p)) : QString();
-        };
-        RigaDipendente d;
-        d.riga = r.riga;
-        d.dipendente = campo(Dipendente);
-        d.via = campo(Via);
-        d.citta = campo(Citta);
-        d.cellulare = campo(Cellulare);
-        d.beneficiario = campo(Beneficiario);
-        righe.append(d);
-    }
-    esito.righe = righe;
+    esito.righe = ColonneFile::applica(tabella, proposta.scelta).righe;
     return esito;
+}
+}
+
+Esito leggi(const QByteArray &bytes)
+{
+    return esitoDa(leggiTabella(bytes));
 }
 
 Esito leggiFile(const QString &path)
 {
-    Esito esito;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        esito.errore = QStringLiteral("Il file non pu\u00F2 essere letto: %1").arg(file.errorString());
-        return esito;
-    }
-    // One byte more than the limit is enough to know it is passed.
-    const QByteArray bytes = file.read(kMassimiByte + 1);
-    if (file.error() != QFileDevice::NoError) {
-        esito.errore = QStringLiteral("Il file non pu\u00F2 essere letto: %1").arg(file.errorString());
-        return esito;
-    }
-    return leggi(bytes);
+    return esitoDa(leggiTabellaFile(path));
 }
 }

@@ -291,4 +291,22 @@ Esito applica(const TabellaCsv &tabella, const Scelta &scelta)
     std::sort(esito.righeRipetute.begin(), esito.righeRipetute.end());
     return esito;
 }
+
+QString messaggioRipetuti(const Esito &esito)
+{
+    QStringList doppi = esito.doppi.mid(0, 15);
+    if (esito.doppi.size() > 15)
+        doppi << QStringLiteral("... e altri %1.").arg(esito.doppi.size() - 15);
+    return QStringLiteral("Lo stesso dipendente compare pi\u00F9 volte nel file:\r\n\r\n")
+           + doppi.join(QStringLiteral("\r\n"))
+           + QStringLiteral("\r\n\r\nLe righe ripetute sono state lasciate senza segno: segnarle solo se quei "
+                            "buoni vanno emessi davvero.");
+}
+
+QString messaggioNonRicordata(const QString &fileIni)
+{
+    return QStringLiteral("Attenzione: la scelta delle colonne non pu\u00F2 essere ricordata per la prossima volta "
+                          "(il file %1 non pu\u00F2 essere scritto).")
+        .arg(fileIni);
+}
 }

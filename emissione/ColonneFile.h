@@ -77,4 +77,8 @@ struct Esito
     QList<int> righeRipetute;
 };
 Esito applica(const TabellaCsv &tabella, const Scelta &scelta);
+// The employees named twice as told before issuing, the first 15 listed.
+QString messaggioRipetuti(const Esito &esito);
+// What the user reads when the choice cannot be written to fileIni.
+QString messaggioNonRicordata(const QString &fileIni);
 }

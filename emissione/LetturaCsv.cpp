@@ -167,6 +167,14 @@ QChar separatoreDi(const QString &testo)
 
 namespace LetturaCsv {
 
+QString messaggioProblemi(const QStringList &problemi)
+{
+    QStringList righe = problemi.mid(0, 15);
+    if (problemi.size() > 15)
+        righe << QStringLiteral("... e altri %1.").arg(problemi.size() - 15);
+    return QStringLiteral("Il file non pu\u00F2 essere letto:\r\n\r\n") + righe.join(QStringLiteral("\r\n"));
+}
+
 QString messaggioNessunDipendente()
 {
     return QStringLiteral("Il file non contiene nessun dipendente dopo la riga di intestazione.");

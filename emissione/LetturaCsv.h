@@ -62,6 +62,8 @@ Esito leggi(const QByteArray &bytes);
 Esito leggiFile(const QString &path);
 
 TabellaCsv leggiTabella(const QByteArray &bytes);
+// The problems of a file as one message, the first 15 listed.
+QString messaggioProblemi(const QStringList &problemi);
 // "Il file non contiene nessun dipendente dopo la riga di intestazione."
 QString messaggioNessunDipendente();
 // Only a regular file is read: a folder, a device or a pipe is refused at

@@ -4,10 +4,12 @@
 #include "app/Postazione.h"
 #include "archive/Archivio.h"
 #include "core/RegoleScheda.h"
+#include "emissione/ColonneFile.h"
 #include "emissione/DipendentiArchivio.h"
 #include "emissione/EmissioneMultipla.h"
 #include "emissione/LetturaCsv.h"
 #include "emissione_ui/ElencoBuoni.h"
+#include "emissione_ui/FinestraColonne.h"
 #include "platform/LocaleSettings.h"
 #include "platform/ReportPrinting.h"
 #include "platform/TextRules.h"
@@ -207,8 +209,9 @@ QWidget *TfrmEmissioneMultipla::creaDipendenti()
     btnDaArchivio->setToolTip(QStringLiteral("Elenca i dipendenti dell'archivio aperto, con i dati del loro "
                                              "ultimo buono."));
     btnDaCsv = pulsante(QStringLiteral("Da file CSV..."), box);
-    btnDaCsv->setToolTip(QStringLiteral("Legge i dipendenti da un file CSV con le colonne Dipendente, Via, "
-                                        "Citt\u00E0, Cellulare, Beneficiario."));
+    btnDaCsv->setToolTip(QStringLiteral("Legge i dipendenti da un file CSV, anche quello del programma paghe: "
+                                        "si sceglie quale colonna riempie Dipendente, Via, Citt\u00E0, Cellulare, "
+                                        "Beneficiario."));
     btnTutti = pulsante(QStringLiteral("Tutti"), box);
     btnTutti->setToolTip(QStringLiteral("Segna tutti i dipendenti dell'elenco."));
     btnNessuno = pulsante(QStringLiteral("Nessuno"), box);
@@ -420,12 +423,52 @@ void TfrmEmissioneMultipla::btnDaCsvClick()
                                           QStringLiteral("File CSV (*.csv *.txt);;Tutti i file (*)"));
     if (file.isEmpty())
         return;
-    const LetturaCsv::Esito esito = LetturaCsv::leggiFile(file);
-    if (!esito.ok()) {
-        Ui::warning(this, esito.errore);
+    const TabellaCsv tabella = LetturaCsv::leggiTabellaFile(file);
+    if (!tabella.errore.isEmpty()) {
+        Ui::warning(this, tabella.errore);
         return;
     }
+    // Every row that cannot be read, at once.
+    if (!tabella.problemi.isEmpty()) {
+        Ui::warning(this, LetturaCsv::messaggioProblemi(tabella.problemi));
+        return;
+    }
+    if (tabella.righe.isEmpty()) {
+        Ui::warning(this, LetturaCsv::messaggioNessunDipendente());
+        return;
+    }
+    // A file naming the fields as the program does is read as it is; any
+    // other goes through the column step, which the archive remembers.
+    const QString fileIni = FileDatiBuono(m_postazione.nomeArchivio());
+    const ColonneFile::Proposta proposta = ColonneFile::proponi(tabella.intestazione, fileIni);
+    ColonneFile::Scelta scelta = proposta.scelta;
+    if (proposta.daConfermare) {
+        TfrmColonneFile colonne(this, tabella, proposta);
+        if (Ui::exec(&colonne) != QDialog::Accepted)
+            return;
+        scelta = colonne.scelta();
+        try {
+            ColonneFile::ricorda(fileIni, tabella.intestazione, scelta);
+        } catch (const std::exception &) {
+            Ui::warning(this, ColonneFile::messaggioNonRicordata(fileIni));
+        }
+    }
+    const ColonneFile::Esito esito = ColonneFile::applica(tabella, scelta);
     mostraDipendenti(esito.righe);
+    if (esito.doppi.isEmpty())
+        return;
+    // A name twice is most often a row copied by mistake: only its first
+    // row stays marked, and the user is told before anything is issued.
+    {
+        const QSignalBlocker blocco(tblDipendenti);
+        for (int r = 0; r < tblDipendenti->rowCount(); ++r) {
+            QTableWidgetItem *nome = tblDipendenti->item(r, ColDipendente);
+            if (esito.righeRipetute.contains(nome->data(Qt::UserRole).toInt()))
+                nome->setCheckState(Qt::Unchecked);
+        }
+    }
+    ricalcola();
+    Ui::warning(this, ColonneFile::messaggioRipetuti(esito));
 }
 
 // A number still being typed in the table counts as typed: Ctrl+Invio

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -82,7 +83,13 @@ TfrmColonneFile::TfrmColonneFile(QWidget *owner, const TabellaCsv &tabella, cons
     tblAnteprima->resizeColumnsToContents();
     for (int c = 0; c < colonne; ++c)
         tblAnteprima->setColumnWidth(c, qBound(70, tblAnteprima->columnWidth(c), 220));
-    colonna->addWidget(tblAnteprima, 1);
+    // As high as its rows, so that the fields below stay in view.
+    int altezza = tblAnteprima->horizontalHeader()->sizeHint().height() + 2 * tblAnteprima->frameWidth()
+                  + qMax(righe, 2) * tblAnteprima->verticalHeader()->defaultSectionSize();
+    if (tblAnteprima->horizontalHeader()->length() + tblAnteprima->verticalHeader()->sizeHint().width() > 930)
+        altezza += tblAnteprima->horizontalScrollBar()->sizeHint().height();
+    tblAnteprima->setFixedHeight(altezza);
+    colonna->addWidget(tblAnteprima);
 
     QFrame *box = new QFrame(this);
     box->setObjectName(QStringLiteral("shpCampi"));
@@ -181,7 +188,7 @@ TfrmColonneFile::TfrmColonneFile(QWidget *owner, const TabellaCsv &tabella, cons
 
     mostra(proposta.scelta);
     // Fits a 1024x768 screen with its task bar and the window's title bar.
-    resize(960, 600);
+    resize(960, sizeHint().height());
     cmbFonte[ColonneFile::Dipendente]->setFocus(Qt::OtherFocusReason);
 }
 

@@ -89,8 +89,10 @@ void TfrmRiepDaPagare::FormShow()
         lstRecords->elenco()->clear();
         LeggiVoci(fileArchivio(), nonIncassato, voci, campo(TScheda::Incassato), std::ref(avanzamento), &Totale);
     } catch (...) {
-        // The summary just ends: what was read so far stays listed.
+        // The summary just ends: what was read so far stays listed, but
+        // their sum is no total.
         completo = false;
+        Totale.segnaIncompleto();
     }
     if (avanzamento.annullato()) {
         // The user gave up waiting: a summary read in part would mislead.
@@ -98,7 +100,10 @@ void TfrmRiepDaPagare::FormShow()
         return;
     }
     lstRecords->elenco()->setVoci(std::move(voci), std::make_shared<RigheArchivio>(fileArchivio()));
-    QStringList testo{QStringLiteral("Il presente elenco contiene %1 schede.").arg(lstRecords->elenco()->count())};
+    QStringList testo;
+    if (!completo)
+        testo += RegoleScheda::righeMessaggioAccesso();
+    testo += testoConteggio(lstRecords->elenco()->count(), completo);
     testo += RigheTotale(etichettaDaIncassare(), Totale);
     lblTotale->setText(testo.join(QLatin1Char('\n')));
     // A list read afresh has nothing selected; a reset says nothing of it.

@@ -41,6 +41,9 @@ TfrmRiepDaPagare::TfrmRiepDaPagare(QWidget *owner, Postazione &postazione_)
     rigaCentro->setContentsMargins(0, 0, 0, 0);
     lblTotale = new QLabel(centro);
     lblTotale->setAlignment(Qt::AlignCenter);
+    // A list read in part says why in a few more lines: they wrap rather
+    // than push the button out.
+    lblTotale->setWordWrap(true);
     lblTotale->setStyleSheet(QStringLiteral(
         "QLabel { color: #008b8b; font-family: 'Verdana'; font-size: 11pt; font-weight: bold; }"));
     btnIncassa = creaPulsante(QStringLiteral("Segna come incassati"), centro);

@@ -96,49 +96,86 @@ std::optional<Importo::Parti> Importo::scomponi(QStringView text)
     return parti;
 }
 
-std::optional<Importo> Importo::leggi(const QString &text)
-{
-    const std::optional<Parti> parti = scomponi(text);
-    if (!parti)
-        return std::nullopt;
-    const bool negativo = parti->negativo;
-    const QStringView intero = parti->intero;
-    const QStringView decimali = parti->decimali;
+namespace {
 
+// The magnitude in cents of the parts, rounded half up (away from zero for
+// a negative value only beyond one half); nullopt with more than maxCifre
+// digits before the comma, leading zeros aside.
+std::optional<qint64> centesimiDi(const Importo::Parti &parti, int maxCifre)
+{
     qint64 euro = 0;
     int cifreIntere = 0;
-    for (const QChar c : intero) {
+    for (const QChar c : parti.intero) {
         if (c == QLatin1Char('.'))
             continue;
         if (cifreIntere > 0 || c != QLatin1Char('0'))
             ++cifreIntere;
-        if (cifreIntere > 12)
+        if (cifreIntere > maxCifre)
             return std::nullopt;
         euro = euro * 10 + (c.unicode() - '0');
     }
+    const QStringView decimali = parti.decimali;
     qint64 cent = 0;
     for (int i = 0; i < 2; ++i)
         cent = cent * 10 + (i < decimali.size() ? decimali.at(i).unicode() - '0' : 0);
     // What follows the second decimal, against one half of a cent.
-    int resto = 0; // -1 below one half, 0 exactly one half, 1 above
+    int resto = -1; // -1 below one half, 0 exactly one half, 1 above
     if (decimali.size() > 2) {
         const int terza = decimali.at(2).unicode() - '0';
         bool altro = false;
         for (qsizetype i = 3; i < decimali.size(); ++i)
             altro = altro || decimali.at(i) != QLatin1Char('0');
         resto = terza > 5 || (terza == 5 && altro) ? 1 : terza == 5 ? 0 : -1;
-    } else {
-        resto = -1;
     }
     qint64 valore = euro * 100 + cent;
     // Half up: towards the larger number, for negative values too.
-    if (!negativo && resto >= 0)
+    if (!parti.negativo && resto >= 0)
         ++valore;
-    if (negativo && resto > 0)
+    if (parti.negativo && resto > 0)
         ++valore;
-    if (valore > massimoCentesimi)
+    return valore;
+}
+
+int cifreSignificative(qint64 centesimi)
+{
+    if (centesimi == 0)
+        return 0;
+    while (centesimi % 10 == 0)
+        centesimi /= 10;
+    int n = 0;
+    for (; centesimi > 0; centesimi /= 10)
+        ++n;
+    return n;
+}
+
+}
+
+std::optional<Importo> Importo::delValore(const QString &text)
+{
+    // Only what the field takes may begin the value: a sign may not.
+    const QStringView t = senzaSpazi(text);
+    if (t.isEmpty() || !(cifra(t.front()) || t.front() == QLatin1Char(',') || t.front() == QLatin1Char('.')))
         return std::nullopt;
-    return Importo(negativo ? -valore : valore);
+    const std::optional<Parti> parti = scomponi(t);
+    if (!parti)
+        return std::nullopt;
+    const std::optional<qint64> c = centesimiDi(*parti, 15);
+    if (!c || *c > massimoCentesimi || cifreSignificative(*c) > 15)
+        return std::nullopt;
+    return Importo(*c);
+}
+
+std::optional<Importo> Importo::leggi(const QString &text)
+{
+    // Twelve digits before the comma and two after, once rounded.
+    constexpr qint64 kMassimo = 99999999999999LL;
+    const std::optional<Parti> parti = scomponi(text);
+    if (!parti)
+        return std::nullopt;
+    const std::optional<qint64> c = centesimiDi(*parti, 12);
+    if (!c || *c > kMassimo)
+        return std::nullopt;
+    return Importo(parti->negativo ? -*c : *c);
 }
 
 QString Importo::testoCampo() const

@@ -156,6 +156,17 @@ QString RegoleScheda::messaggioAccesso()
                           " del programma.");
 }
 
+QStringList RegoleScheda::righeMessaggioAccesso()
+{
+    QStringList righe;
+    for (const QString &riga : messaggioAccesso().split(QLatin1Char('\n'))) {
+        const QString testo = TextRules::trimmed(riga);
+        if (!testo.isEmpty())
+            righe.append(testo);
+    }
+    return righe;
+}
+
 QString RegoleScheda::messaggioArchivioVuoto()
 {
     return QStringLiteral("L'archivio non contiene nessuna scheda.");

@@ -101,6 +101,8 @@ public:
     // ---- Messages ---------------------------------------------------------------
 
     static QString messaggioAccesso();
+    // The access message as lines of a label or a printed page.
+    static QStringList righeMessaggioAccesso();
     static QString messaggioArchivioVuoto();
     // The access message, or for an archive too large to number its
     // records, a message that says so.

@@ -7,7 +7,8 @@ namespace {
 bool cifra(char c) { return c >= '0' && c <= '9'; }
 
 // Digits, then optionally a comma and at most two digits: the form the card
-// writes. Anything else (signs, full stops, blanks inside): false.
+// writes, read as Importo::delValore reads it. Anything else (signs, full
+// stops, blanks inside, more digits): false, and delValore decides.
 bool leggiSemplice(const char *p, const char *end, qint64 *centesimi)
 {
     qint64 euro = 0;
@@ -53,7 +54,7 @@ void TotaleValori::somma(Importo valore)
 
 void TotaleValori::aggiungi(const QString &valore)
 {
-    const std::optional<Importo> letto = Importo::leggi(valore);
+    const std::optional<Importo> letto = Importo::delValore(valore);
     if (letto)
         somma(*letto);
     else
@@ -79,6 +80,7 @@ void TotaleValori::aggiungi(const char *testo, int length)
 void TotaleValori::aggiungi(const TotaleValori &altro)
 {
     m_nonLeggibili += altro.m_nonLeggibili;
+    m_completo = m_completo && altro.m_completo;
     Importo nuovo;
     if (Importo::somma(m_totale, altro.m_totale, &nuovo)) {
         m_totale = nuovo;
@@ -86,6 +88,11 @@ void TotaleValori::aggiungi(const TotaleValori &altro)
     } else {
         m_nonLeggibili += altro.m_sommati;
     }
+}
+
+QString TotaleValori::testoNonDisponibile()
+{
+    return QStringLiteral("non disponibile, l'archivio non \u00E8 stato letto per intero");
 }
 
 QString TotaleValori::testoNonLeggibili() const

@@ -1,5 +1,7 @@
 #include "export/ValoriCella.h"
 
+#include "core/Importo.h"
+
 #include <QLocale>
 
 namespace ValoriCella {
@@ -12,51 +14,15 @@ bool isDigit(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }
 
 bool importo(const QString &text, double *value)
 {
-    const int n = int(text.size());
-    int i = 0;
-    QString plain;
-    if (i < n && text.at(i) == QLatin1Char('-')) {
-        plain += QLatin1Char('-');
-        ++i;
-    }
-    // The whole part: its first group has 1 to 3 digits when dots follow.
-    const int wholeStart = i;
-    int group = 0;
-    int digits = 0;
-    bool dotted = false;
-    for (; i < n; ++i) {
-        const QChar c = text.at(i);
-        if (isDigit(c)) {
-            plain += c;
-            ++group;
-            ++digits;
-        } else if (c == QLatin1Char('.')) {
-            if (group == 0 || (dotted ? group != 3 : group > 3))
-                return false;
-            dotted = true;
-            group = 0;
-        } else {
-            break;
-        }
-    }
-    if (group == 0 || (dotted && group != 3))
+    const std::optional<Importo> amount = Importo::delValore(text);
+    if (!amount)
         return false;
-    if (text.at(wholeStart) == QLatin1Char('0') && i - wholeStart > 1)
-        return false;
-    if (i < n && text.at(i) == QLatin1Char(',')) {
-        plain += QLatin1Char('.');
-        ++i;
-        const int decimalsStart = i;
-        for (; i < n && isDigit(text.at(i)); ++i)
-            plain += text.at(i);
-        if (i == decimalsStart)
-            return false;
-        digits += i - decimalsStart;
-    }
-    if (i != n || digits > 15)
-        return false;
+    // Through its decimal text, so that the number is the double nearest to
+    // the amount (cents over 2^53 would round twice as a division).
+    QString decimal = amount->testoCampo();
+    decimal.replace(QLatin1Char(','), QLatin1Char('.'));
     bool ok = false;
-    const double v = QLocale::c().toDouble(plain, &ok);
+    const double v = QLocale::c().toDouble(decimal, &ok);
     if (!ok)
         return false;
     *value = v;

@@ -6,11 +6,10 @@
 // that is not exactly such a value stays text, so that nothing is guessed.
 namespace ValoriCella {
 
-// An amount written the Italian way: optional minus, the whole part either
-// plain ("1234") or in groups of three after dots ("1.234"), no leading
-// zero unless it is the only digit, then optionally a comma and decimals
-// ("1.234,56", "8,00", "-5"). At most 15 digits, so that the number holds
-// exactly what was written.
+// A voucher's value as the amount it stands for by the one reading of stored
+// values (Importo::delValore): "1.000" is 1, "0001" is 1, "1.234,56" is
+// 1234.56; "-5", words, blanks inside are no amount. At most fifteen
+// significant digits, so that the number holds exactly what the totals count.
 bool importo(const QString &text, double *value);
 
 // A date written dd/mm/yyyy that exists in the calendar, from 1900 on (the

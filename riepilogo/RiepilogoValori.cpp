@@ -49,6 +49,13 @@ void Conteggi::aggiungi(const Conteggi &altro)
     valoreDaIncassare.aggiungi(altro.valoreDaIncassare);
 }
 
+void Riepilogo::segnaIncompleto()
+{
+    completo = false;
+    for (TotaleValori *t : {&totale.valoreEmessi, &totale.valoreIncassati, &totale.valoreDaIncassare, &scadenze.valore})
+        t->segnaIncompleto();
+}
+
 CalcoloRiepilogo::CalcoloRiepilogo(const QDate &oggi, int giorni) : m_limite(oggi.addDays(giorni)) {}
 
 Conteggi &CalcoloRiepilogo::gruppo(const char *luogo, int length, int mese)
@@ -151,16 +158,22 @@ Riepilogo RiepilogoArchivio(const QString &path, const QDate &oggi, int giorni,
     TArchivio archivio;
     archivio.Apri(path);
     const int total = archivio.NumeroSchede();
+    bool interrotto = false;
     for (int first = 1; first <= total; first += kBlocco) {
         const int count = qMin(kBlocco, total - first + 1);
         const QByteArray block = archivio.LeggiBlocco(first, count);
         for (int i = 0; i < count; ++i)
             calcolo.aggiungi(block.constData() + qsizetype(i) * TScheda::kSize, first + i);
-        if (progress && !progress(first - 1 + count, total))
+        if (progress && !progress(first - 1 + count, total) && first - 1 + count < total) {
+            interrotto = true;
             break;
+        }
     }
     archivio.Chiudi();
-    return calcolo.risultato();
+    Riepilogo r = calcolo.risultato();
+    if (interrotto)
+        r.segnaIncompleto();
+    return r;
 }
 
 QString testoMese(int anno, int mese)

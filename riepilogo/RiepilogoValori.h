@@ -56,6 +56,11 @@ struct Riepilogo
     // Every place together, one row per month in order, for the chart.
     QVector<RigaRiepilogo> mesi;
     Scadenze scadenze;
+    // False when reading stopped before the last record: then no figure of
+    // it is a total, and the sums say so.
+    bool completo = true;
+
+    void segnaIncompleto();
 };
 
 // Builds the summary one record at a time. A record is issued whatever its
@@ -85,7 +90,8 @@ private:
 };
 
 // Reads the archive at path in one pass. progress(done, total) as for the
-// list windows; false stops early (the summary then covers what was read).
+// list windows; false stops early (the summary then covers what was read,
+// marked as not complete).
 // Throws IoError.
 Riepilogo RiepilogoArchivio(const QString &path, const QDate &oggi, int giorni,
                             const std::function<bool(int, int)> &progress = nullptr);

@@ -1,5 +1,7 @@
 #include "riepilogo/TabellaRiepilogo.h"
 
+#include "core/RegoleScheda.h"
+
 namespace TabellaRiepilogo {
 
 QStringList intestazioni()
@@ -54,6 +56,10 @@ QStringList celleScadenza(const BuonoInScadenza &b, const TScheda &scheda)
 
 QStringList righeTotaleScadenze(const Scadenze &s, int giorni)
 {
+    if (!s.valore.completo())
+        return RegoleScheda::righeMessaggioAccesso()
+               << QStringLiteral("Scaduti o in scadenza entro %1 giorni: ").arg(giorni)
+                      + TotaleValori::testoNonDisponibile();
     const int n = int(s.buoni.size());
     QStringList out{QStringLiteral("Scaduti o in scadenza entro %1 giorni: %2 %3 per un valore di %4")
                         .arg(giorni)
@@ -73,7 +79,7 @@ QStringList righeTotaleScadenze(const Scadenze &s, int giorni)
 QString avvisoScadenze(const Scadenze &s, int giorni)
 {
     const int n = int(s.buoni.size());
-    if (n == 0)
+    if (n == 0 || !s.valore.completo())
         return QString();
     const QString testo = n == 1 ? QStringLiteral("Attenzione: 1 buono non incassato scaduto o in scadenza "
                                                   "entro %2 giorni, per un valore di %3.")
@@ -83,6 +89,20 @@ QString avvisoScadenze(const Scadenze &s, int giorni)
 }
 
 QString nonLeggibili(const Conteggi &totale) { return totale.valoreEmessi.testoNonLeggibili(); }
+
+QStringList righeDaIncassare(const Riepilogo &r)
+{
+    if (!r.completo)
+        return RegoleScheda::righeMessaggioAccesso()
+               << QStringLiteral("Da incassare: ") + TotaleValori::testoNonDisponibile();
+    QStringList out{QStringLiteral("Da incassare: %1 buoni per un valore di %2")
+                        .arg(r.totale.daIncassare)
+                        .arg(r.totale.valoreDaIncassare.totale().testoEuro())};
+    const QString altri = nonLeggibili(r.totale);
+    if (!altri.isEmpty())
+        out.append(altri);
+    return out;
+}
 
 QStringList righeAColonne(const QStringList &intestazioni, const QVector<QStringList> &righe,
                           const QVector<int> &larghezze)

@@ -22,12 +22,19 @@ QStringList celleScadenza(const BuonoInScadenza &b, const TScheda &scheda);
 // The total of the expiring list: "In scadenza entro 30 giorni o scaduti:
 // 3 buoni per un valore di € 17,60", then the values and end dates that
 // could not be read, if any.
+// For expiring vouchers whose reading stopped on an error: the access
+// message and that no figure is available.
 QStringList righeTotaleScadenze(const Scadenze &s, int giorni);
 
 // The status line's notice on opening an archive: "Attenzione: 3 buoni non
 // incassati scaduti o in scadenza entro 30 giorni, per un valore di € 17,60."
-// Empty when there are none.
+// Empty when there are none, or when the archive was not read to its end.
 QString avvisoScadenze(const Scadenze &s, int giorni);
+
+// The lines under the summary: "Da incassare: 6 buoni per un valore di
+// € 1.260,16" and the values left out; for a summary read in part, the
+// access message and that no figure is available.
+QStringList righeDaIncassare(const Riepilogo &r);
 
 // What is left out of the totals, if anything: "2 valori non leggibili".
 QString nonLeggibili(const Conteggi &totale);

@@ -272,7 +272,9 @@ void TfrmRiepilogoValori::FormShow()
     try {
         Dati = RiepilogoArchivio(path, Oggi, Giorni, std::ref(avanzamento));
     } catch (const VelmoraError &e) {
+        // Nothing of a summary read in part is shown as a figure.
         Dati = Riepilogo();
+        Dati.segnaIncompleto();
         Ui::warning(this, e.message());
     }
     if (avanzamento.annullato()) {
@@ -290,7 +292,8 @@ void TfrmRiepilogoValori::riempi()
     m_riepilogo->setHorizontalHeaderLabels(TabellaRiepilogo::intestazioni());
     for (const RigaRiepilogo &riga : Dati.righe)
         m_riepilogo->appendRow(rigaRiepilogo(TabellaRiepilogo::celle(riga), &riga, riga.conteggi));
-    m_riepilogo->appendRow(rigaRiepilogo(TabellaRiepilogo::celleTotale(Dati.totale), nullptr, Dati.totale));
+    if (Dati.completo)
+        m_riepilogo->appendRow(rigaRiepilogo(TabellaRiepilogo::celleTotale(Dati.totale), nullptr, Dati.totale));
 
     m_scadenze->clear();
     m_scadenze->setHorizontalHeaderLabels(TabellaRiepilogo::intestazioniScadenze());
@@ -312,7 +315,7 @@ void TfrmRiepilogoValori::riempi()
         } catch (const VelmoraError &) {
         }
         const QStringList testi = TabellaRiepilogo::celleScadenza(b, scheda);
-        const std::optional<Importo> valore = Importo::leggi(testi.at(5));
+        const std::optional<Importo> valore = Importo::delValore(testi.at(5));
         m_scadenze->appendRow({
             cella(testi.at(0), testi.at(0).toLower(), false, false),
             cella(testi.at(1), testi.at(1).toLower(), false, false),
@@ -350,13 +353,7 @@ QStringList TfrmRiepilogoValori::RigheTotale() const
                            .arg(kMassimoScadenzeMostrate));
         return out;
     }
-    QStringList out{QStringLiteral("Da incassare: %1 buoni per un valore di %2")
-                        .arg(Dati.totale.daIncassare)
-                        .arg(Dati.totale.valoreDaIncassare.totale().testoEuro())};
-    const QString nonLeggibili = TabellaRiepilogo::nonLeggibili(Dati.totale);
-    if (!nonLeggibili.isEmpty())
-        out.append(nonLeggibili);
-    return out;
+    return TabellaRiepilogo::righeDaIncassare(Dati);
 }
 
 QVector<QStringList> TfrmRiepilogoValori::TabellaMostrata() const

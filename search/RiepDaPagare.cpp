@@ -41,6 +41,9 @@ TfrmRiepDaPagare::TfrmRiepDaPagare(QWidget *owner, Postazione &postazione_)
     rigaCentro->setContentsMargins(0, 0, 0, 0);
     lblTotale = new QLabel(centro);
     lblTotale->setAlignment(Qt::AlignCenter);
+    // A list read in part says why in a few more lines: they wrap rather
+    // than push the button out.
+    lblTotale->setWordWrap(true);
     lblTotale->setStyleSheet(QStringLiteral(
         "QLabel { color: #008b8b; font-family: 'Verdana'; font-size: 11pt; font-weight: bold; }"));
     btnIncassa = creaPulsante(QStringLiteral("Segna come incassati"), centro);
@@ -89,8 +92,10 @@ void TfrmRiepDaPagare::FormShow()
         lstRecords->elenco()->clear();
         LeggiVoci(fileArchivio(), nonIncassato, voci, campo(TScheda::Incassato), std::ref(avanzamento), &Totale);
     } catch (...) {
-        // The summary just ends: what was read so far stays listed.
+        // The summary just ends: what was read so far stays listed, but
+        // their sum is no total.
         completo = false;
+        Totale.segnaIncompleto();
     }
     if (avanzamento.annullato()) {
         // The user gave up waiting: a summary read in part would mislead.
@@ -98,7 +103,10 @@ void TfrmRiepDaPagare::FormShow()
         return;
     }
     lstRecords->elenco()->setVoci(std::move(voci), std::make_shared<RigheArchivio>(fileArchivio()));
-    QStringList testo{QStringLiteral("Il presente elenco contiene %1 schede.").arg(lstRecords->elenco()->count())};
+    QStringList testo;
+    if (!completo)
+        testo += RegoleScheda::righeMessaggioAccesso();
+    testo += testoConteggio(lstRecords->elenco()->count(), completo);
     testo += RigheTotale(etichettaDaIncassare(), Totale);
     lblTotale->setText(testo.join(QLatin1Char('\n')));
     // A list read afresh has nothing selected; a reset says nothing of it.

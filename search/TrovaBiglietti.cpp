@@ -281,7 +281,10 @@ void TfrmTrovaBiglietti::btnCercaClick()
                   filtri.campi(), std::ref(avanzamento), &totale);
     } catch (...) {
         // Nothing is running any more: the wait label goes before the box.
+        // No list and no total are shown; none is kept for printing either.
         lblAttendere->hide();
+        Totale = TotaleValori();
+        Totale.segnaIncompleto();
         Ui::plain(this, QString::fromUtf8(kMessaggioErrore));
         return;
     }

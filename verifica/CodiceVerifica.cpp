@@ -14,7 +14,7 @@ namespace {
 // is no amount enters as its text.
 QByteArray valoreCanonico(const QString &valore)
 {
-    if (const auto centesimi = centesimiDelValore(valore))
+    if (const auto centesimi = centesimiNelCodice(valore))
         return "C" + QByteArray::number(*centesimi);
     return "T" + TextRules::trimmed(valore).toUtf8();
 }

@@ -4,6 +4,13 @@
 
 std::optional<qint64> centesimiDelValore(const QString &valore)
 {
+    if (const auto importo = Importo::delValore(valore))
+        return importo->centesimi();
+    return std::nullopt;
+}
+
+std::optional<qint64> centesimiNelCodice(const QString &valore)
+{
     if (const auto importo = Importo::leggi(valore))
         return importo->centesimi();
     return std::nullopt;

@@ -1,4 +1,6 @@
 #include "core/Importo.h"
+#include "core/Valore.h"
+#include "support/ValoriMemorizzati.h"
 
 #include <QtTest>
 
@@ -12,6 +14,8 @@ private slots:
     void testi();
     void sommeEsatte();
     void sommaOltreIlimiti();
+    void valoreMemorizzato_data();
+    void valoreMemorizzato();
 };
 
 void TestImporto::leggi_data()
@@ -110,6 +114,32 @@ void TestImporto::sommaOltreIlimiti()
     QCOMPARE(out.centesimi(), qint64(42));
     QVERIFY(Importo::somma(grande, Importo::daCentesimi(5), &out));
     QCOMPARE(out.centesimi(), std::numeric_limits<qint64>::max());
+}
+
+void TestImporto::valoreMemorizzato_data()
+{
+    QTest::addColumn<QString>("testo");
+    QTest::addColumn<bool>("leggibile");
+    QTest::addColumn<qint64>("centesimi");
+    for (const ValoriMemorizzati::Caso &c : ValoriMemorizzati::casi())
+        QTest::newRow(c.nome) << c.testo << c.leggibile << c.centesimi;
+}
+
+// A stored value is worth what the card keeps of it: the card, saving the
+// same text, writes the same amount; what the card cannot hold is no amount.
+void TestImporto::valoreMemorizzato()
+{
+    QFETCH(QString, testo);
+    QFETCH(bool, leggibile);
+    QFETCH(qint64, centesimi);
+    const std::optional<Importo> v = Importo::delValore(testo);
+    QCOMPARE(v.has_value(), leggibile);
+    if (!leggibile)
+        return;
+    QCOMPARE(v->centesimi(), centesimi);
+    const QString salvato = NormalizzaValore(testo);
+    QCOMPARE(Importo::delValore(salvato).value_or(Importo::daCentesimi(-1)).centesimi(), centesimi);
+    QCOMPARE(salvato, v->testoCampo());
 }
 
 QTEST_GUILESS_MAIN(TestImporto)

@@ -5,6 +5,7 @@
 #include "platform/Errors.h"
 #include "support/FileSizeLimit.h"
 #include "support/TempProgramFolder.h"
+#include "support/ValoriMemorizzati.h"
 
 #include <QDir>
 #include <QRandomGenerator>
@@ -61,6 +62,8 @@ class TestWorkbookWriter : public QObject
 private slots:
     void typedCells_data();
     void typedCells();
+    void valoriMemorizzati_data();
+    void valoriMemorizzati();
     void sheetLayout();
     void saveReplacesTheWholeFile();
     void failedSaveKeepsOldFile_data();
@@ -83,18 +86,21 @@ void TestWorkbookWriter::typedCells_data()
     QTest::newRow("amount with thousands") << valore << "1.234,56" << "euro" << "1234.56";
     QTest::newRow("amount, two decimals") << valore << "8,00" << "euro" << "8";
     QTest::newRow("amount, whole") << valore << "12" << "euro" << "12";
-    QTest::newRow("amount, negative") << valore << "-5" << "euro" << "-5";
+    // The card's field takes no sign: a stored "-5" is no amount.
+    QTest::newRow("amount, negative") << valore << "-5" << "text" << "-5";
     QTest::newRow("amount, zero and cents") << valore << "0,50" << "euro" << "0.5";
     QTest::newRow("amount, millions") << valore << "12.345.678,9" << "euro" << "12345678.9";
     QTest::newRow("amount in words") << valore << "otto euro" << "text" << "otto euro";
     QTest::newRow("amount with euro sign") << valore << "\u20AC 8,00" << "text" << "\u20AC 8,00";
-    QTest::newRow("amount, English point") << valore << "8.50" << "text" << "8.50";
+    // A lone full stop is the card's decimal comma.
+    QTest::newRow("amount, lone full stop") << valore << "8.50" << "euro" << "8.5";
+    QTest::newRow("amount, 1.000") << valore << "1.000" << "euro" << "1";
     QTest::newRow("amount, two commas") << valore << "1,2,3" << "text" << "1,2,3";
     QTest::newRow("amount, bad group") << valore << "1.23,4" << "text" << "1.23,4";
-    QTest::newRow("amount, leading zeros") << valore << "0001" << "text" << "0001";
+    QTest::newRow("amount, leading zeros") << valore << "0001" << "euro" << "1";
     QTest::newRow("amount, exponent") << valore << "1e5" << "text" << "1e5";
     QTest::newRow("amount, formula") << valore << "=1+1" << "text" << "=1+1";
-    QTest::newRow("amount, trailing comma") << valore << "8," << "text" << "8,";
+    QTest::newRow("amount, trailing comma") << valore << "8," << "euro" << "8";
     QTest::newRow("amount beyond 15 digits") << valore << "1234567890123456" << "text" << "1234567890123456";
     QTest::newRow("date") << inizio << "01/03/2024" << "date" << "45352";
     QTest::newRow("leap day") << fine << "29/02/2024" << "date" << "45351";
@@ -143,6 +149,48 @@ void TestWorkbookWriter::typedCells()
     QCOMPARE(w.styles.formats[cell.style], kind == QLatin1String("euro")
                                                ? QString::fromUtf8(WorkbookWriter::euroFormat())
                                                : QString::fromUtf8(WorkbookWriter::dateFormat()));
+}
+
+void TestWorkbookWriter::valoriMemorizzati_data()
+{
+    QTest::addColumn<QString>("testo");
+    QTest::addColumn<bool>("leggibile");
+    QTest::addColumn<qint64>("centesimi");
+    for (const ValoriMemorizzati::Caso &c : ValoriMemorizzati::casi())
+        QTest::newRow(c.nome) << c.testo << c.leggibile << c.centesimi;
+}
+
+// A stored value is an amount in euro exactly when the totals count it, and
+// for the same amount; any other stays its text.
+void TestWorkbookWriter::valoriMemorizzati()
+{
+    QFETCH(QString, testo);
+    QFETCH(bool, leggibile);
+    QFETCH(qint64, centesimi);
+    TempProgramFolder folder;
+    const Written w = writeOneCell(WorkbookWriter::filePath(), RecordsModel::colPosto, testo);
+    QVERIFY2(w.sheet.error.isEmpty(), qPrintable(w.sheet.error));
+    const QString at = XlsxParts::ref(1, RecordsModel::colPosto - 1);
+    const QString scritto = testo.trimmed();
+    if (scritto.isEmpty()) {
+        QVERIFY(!w.sheet.cells.contains(at));
+        return;
+    }
+    QVERIFY2(w.sheet.cells.contains(at), qPrintable(at));
+    const XlsxParts::Cell cell = w.sheet.cells.value(at);
+    if (!leggibile) {
+        QVERIFY2(cell.type == QLatin1String("inlineStr") || cell.type == QLatin1String("s"), qPrintable(cell.type));
+        QCOMPARE(cell.text, scritto);
+        return;
+    }
+    QCOMPARE(cell.type, QString());
+    QCOMPARE(w.styles.formats.value(cell.style), QString::fromUtf8(WorkbookWriter::euroFormat()));
+    // The number as written, read back to the cent: fifteen significant
+    // digits are kept exactly.
+    bool ok = false;
+    const double numero = cell.text.toDouble(&ok);
+    QVERIFY2(ok, qPrintable(cell.text));
+    QCOMPARE(qint64(std::llround(numero * 100)), centesimi);
 }
 
 void TestWorkbookWriter::sheetLayout()

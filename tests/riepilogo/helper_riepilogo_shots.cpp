@@ -1,9 +1,11 @@
 // Shows the summary of values, its expiring list, the unpaid summary with
 // lines selected and the workstation's status line on screen, and saves the
-// screen after each: helper_riepilogo_shots <output folder>
+// screen after each; then the two summaries of an archive that cannot be
+// read, with their printed pages: helper_riepilogo_shots <output folder>
 // Run under a real display (Xvfb) to look at sizes and scale.
 #include "app/PageWindows.h"
 #include "archive/Archivio.h"
+#include "platform/FaultInjection.h"
 #include "platform/LocaleSettings.h"
 #include "platform/ProgramFolder.h"
 #include "platform/ReportPrinting.h"
@@ -90,6 +92,27 @@ int main(int argc, char **argv)
             sel->select(dlg.lstRecords->model()->index(row, 0), QItemSelectionModel::Select);
         scatta(out + QStringLiteral("/nonincassati.png"));
         dlg.close();
+    }
+    {
+        // Every read of the archive fails from here on.
+        ScriptedUi ui;
+        Report::setPrinterInstalledOverride(true);
+        FaultInjection::arm(QString::fromLatin1(FaultInjection::ArchiveRead));
+        TfrmRiepDaPagare dlg(w, *w);
+        dlg.show();
+        scatta(out + QStringLiteral("/nonincassati_illeggibile.png"));
+        ui.printPdfPath = out + QStringLiteral("/nonincassati_illeggibile.pdf");
+        dlg.btnStampaClick();
+        dlg.close();
+        TfrmRiepilogoValori riepilogo(w, *w);
+        riepilogo.show();
+        scatta(out + QStringLiteral("/riepilogo_illeggibile.png"));
+        ui.printPdfPath = out + QStringLiteral("/riepilogo_illeggibile.pdf");
+        riepilogo.btnStampaClick();
+        riepilogo.chkScadenze->setChecked(true);
+        scatta(out + QStringLiteral("/scadenze_illeggibile.png"));
+        riepilogo.close();
+        FaultInjection::disarm();
     }
     PageWindows::instance().destroyAll();
     return 0;

@@ -1,4 +1,6 @@
 #include "app/PageWindows.h"
+#include "core/RegoleScheda.h"
+#include "platform/FaultInjection.h"
 #include "app/PictureButton.h"
 #include "platform/ProgramFolder.h"
 #include "platform/ReportPrinting.h"
@@ -62,6 +64,9 @@ private slots:
     void stampaConGrafico();
     void esportaNeiDueFormati();
     void pulsanteEAvvisoDellaPostazione();
+    void nonLettoPerIntero_data();
+    void nonLettoPerIntero();
+    void valoriMemorizzati();
 
 private:
     TfrmRiepilogoValori *apri();
@@ -83,6 +88,7 @@ void TestFinestraRiepilogo::init()
 
 void TestFinestraRiepilogo::cleanup()
 {
+    FaultInjection::disarm();
     delete m_window;
     m_window = nullptr;
     delete m_ui;
@@ -268,6 +274,81 @@ void TestFinestraRiepilogo::pulsanteEAvvisoDellaPostazione()
     m_ui->onDialog([](QDialog *) {});
     QTest::keyClick(ws, Qt::Key_R, Qt::ControlModifier);
     QCOMPARE(m_ui->dialogTitles, QStringList{QStringLiteral(" Riepilogo valori")});
+}
+
+void TestFinestraRiepilogo::nonLettoPerIntero_data()
+{
+    QTest::addColumn<bool>("cartella");
+    // A folder where the archive should be: nothing of it can be read.
+    QTest::newRow("archive that cannot be read") << true;
+    // The second block of a thousand records fails.
+    QTest::newRow("block failing midway") << false;
+}
+
+// No figure of a summary read in part is shown or printed as a total, in
+// either view; the access message says why.
+void TestFinestraRiepilogo::nonLettoPerIntero()
+{
+    QFETCH(bool, cartella);
+    if (cartella) {
+        m_postazione->file = m_folder->path();
+    } else {
+        QList<TScheda> schede;
+        for (int i = 0; i < 1500; ++i)
+            schede.append(SchedeProva::scheda({{TScheda::Luogo, QStringLiteral("Mensa")},
+                                                {TScheda::FineValidita, QStringLiteral("01/04/2024")},
+                                                {TScheda::Valore, QStringLiteral("1,00")},
+                                                {TScheda::Incassato, QStringLiteral("No")}}));
+        QVERIFY(SchedeProva::scriviArchivio(m_postazione->file, schede));
+        FaultInjection::arm(QString::fromLatin1(FaultInjection::ArchiveRead), 1);
+    }
+    TfrmRiepilogoValori *w = apri();
+    FaultInjection::disarm();
+    const QString accesso = RegoleScheda::messaggioAccesso().split(QLatin1Char('\n')).first();
+    const QString euro = QString::fromUtf8("\u20AC");
+    for (const bool scadenze : {false, true}) {
+        w->chkScadenze->setChecked(scadenze);
+        const QString etichetta = w->lblTotale->text();
+        QVERIFY2(etichetta.contains(accesso), qPrintable(etichetta));
+        QVERIFY2(etichetta.contains(QStringLiteral("non disponibile")), qPrintable(etichetta));
+        QVERIFY2(!etichetta.contains(euro), qPrintable(etichetta));
+        for (const QStringList &riga : w->TabellaMostrata())
+            QVERIFY2(!riga.join(QLatin1Char('|')).contains(euro), qPrintable(riga.join(QLatin1Char('|'))));
+
+        QTemporaryDir dir;
+        Report::setPrinterInstalledOverride(true);
+        m_ui->printPdfPath = dir.filePath(QStringLiteral("riepilogo.pdf"));
+        QTest::mouseClick(w->btnStampa, Qt::LeftButton);
+        Report::setPrinterInstalledOverride(std::nullopt);
+        if (!pdfToolsPresent())
+            QFAIL("pdftotext (poppler-utils) is needed to read the printed page back");
+        const QString text = pdfText(m_ui->printPdfPath);
+        QVERIFY2(text.contains(accesso), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("non disponibile")), qPrintable(text));
+        QVERIFY2(!text.contains(euro), qPrintable(text));
+    }
+}
+
+// The expiring list's values are sorted by the amount each text stands for.
+void TestFinestraRiepilogo::valoriMemorizzati()
+{
+    QList<TScheda> schede;
+    for (const QString &valore : {QStringLiteral("1.000"), QStringLiteral("0,50"), QStringLiteral("-5"),
+                                  QStringLiteral("2")})
+        schede.append(SchedeProva::scheda({{TScheda::Numero, valore},
+                                            {TScheda::FineValidita, QStringLiteral("01/04/2024")},
+                                            {TScheda::Valore, valore},
+                                            {TScheda::Incassato, QStringLiteral("No")}}));
+    QVERIFY(SchedeProva::scriviArchivio(m_postazione->file, schede));
+    TfrmRiepilogoValori *w = apri();
+    w->chkScadenze->setChecked(true);
+    QCOMPARE(w->lblTotale->text(),
+             QString::fromUtf8("Scaduti o in scadenza entro 30 giorni: 4 buoni per un valore di \u20AC 3,50\n"
+                               "1 valore non leggibile"));
+    QHeaderView *header = w->grdScadenze->horizontalHeader();
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                      QPoint(header->sectionViewportPosition(5) + 10, header->height() / 2));
+    QCOMPARE(colonna(w->TabellaMostrata(), 5), (QStringList{"-5", "0,50", "1.000", "2"}));
 }
 
 QTEST_MAIN(TestFinestraRiepilogo)

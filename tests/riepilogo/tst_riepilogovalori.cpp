@@ -3,6 +3,9 @@
 #include "platform/FileSystem.h"
 #include "riepilogo/DataScheda.h"
 #include "riepilogo/RiepilogoValori.h"
+#include "riepilogo/TabellaRiepilogo.h"
+#include "support/SchedeProva.h"
+#include "support/ValoriMemorizzati.h"
 #include "support/TempProgramFolder.h"
 #include "tests/riepilogo/ArchivioRiepilogo.h"
 
@@ -36,6 +39,9 @@ private slots:
     void dataScheda();
     void giorniDaImpostazioni_data();
     void giorniDaImpostazioni();
+    void valoreMemorizzato_data();
+    void valoreMemorizzato();
+    void lettaInParte();
 };
 
 // Values: "+1?" after an amount counts the values left out of it.
@@ -94,6 +100,69 @@ void TestRiepilogoValori::scadenze()
     QCOMPARE(s.valore.totale().testoCampo(), valore);
     // The one with 31/04 as its end.
     QCOMPARE(s.dateNonValide, 1);
+}
+
+void TestRiepilogoValori::valoreMemorizzato_data()
+{
+    QTest::addColumn<QString>("testo");
+    QTest::addColumn<bool>("leggibile");
+    QTest::addColumn<qint64>("centesimi");
+    for (const ValoriMemorizzati::Caso &c : ValoriMemorizzati::casi())
+        QTest::newRow(c.nome) << c.testo << c.leggibile << c.centesimi;
+}
+
+// Each stored text counts for its one amount, or apart, in every sum of the
+// summary and in the expiring vouchers'.
+void TestRiepilogoValori::valoreMemorizzato()
+{
+    QFETCH(QString, testo);
+    QFETCH(bool, leggibile);
+    QFETCH(qint64, centesimi);
+    CalcoloRiepilogo calcolo(QDate(2024, 4, 15), 30);
+    for (const char *incassato : {"S\u00EC", "No"})
+        calcolo.aggiungi(SchedeProva::scheda({{TScheda::Luogo, QStringLiteral("Mensa")},
+                                              {TScheda::FineValidita, QStringLiteral("01/04/2024")},
+                                              {TScheda::Valore, testo},
+                                              {TScheda::Incassato, QString::fromUtf8(incassato)}}),
+                         1);
+    const Riepilogo r = calcolo.risultato();
+    const qint64 atteso = leggibile ? centesimi : 0;
+    QCOMPARE(r.totale.valoreEmessi.totale().centesimi(), 2 * atteso);
+    QCOMPARE(r.totale.valoreEmessi.nonLeggibili(), leggibile ? 0 : 2);
+    for (const TotaleValori *t : {&r.totale.valoreIncassati, &r.totale.valoreDaIncassare, &r.scadenze.valore}) {
+        QCOMPARE(t->totale().centesimi(), atteso);
+        QCOMPARE(t->nonLeggibili(), leggibile ? 0 : 1);
+    }
+}
+
+// A reading stopped before the end gives no figure as a total.
+void TestRiepilogoValori::lettaInParte()
+{
+    TempProgramFolder folder;
+    QList<TScheda> schede;
+    for (int i = 0; i < 1500; ++i)
+        schede.append(SchedeProva::scheda({{TScheda::FineValidita, QStringLiteral("01/04/2024")},
+                                            {TScheda::Valore, QStringLiteral("1,00")},
+                                            {TScheda::Incassato, QStringLiteral("No")}}));
+    const QString path = TArchivio::pathFor(QStringLiteral("Mensa"));
+    QVERIFY(SchedeProva::scriviArchivio(path, schede));
+    int chiamate = 0;
+    const Riepilogo r = RiepilogoArchivio(path, QDate(2024, 4, 15), 30, [&](int, int) { return ++chiamate < 1; });
+    QCOMPARE(chiamate, 1);
+    QVERIFY(!r.completo);
+    QCOMPARE(r.totale.daIncassare, 1000);
+    QVERIFY(!r.totale.valoreDaIncassare.completo());
+    QVERIFY(!r.scadenze.valore.completo());
+    const QString euro = QString::fromUtf8("\u20AC");
+    QVERIFY(!TabellaRiepilogo::righeDaIncassare(r).join(QLatin1Char('\n')).contains(euro));
+    QVERIFY(!TabellaRiepilogo::righeTotaleScadenze(r.scadenze, 30).join(QLatin1Char('\n')).contains(euro));
+    QCOMPARE(TabellaRiepilogo::avvisoScadenze(r.scadenze, 30), QString());
+
+    // Read to the end, the same archive is whole.
+    const Riepilogo intero = RiepilogoArchivio(path, QDate(2024, 4, 15), 30, [](int, int) { return true; });
+    QVERIFY(intero.completo);
+    QCOMPARE(TabellaRiepilogo::righeDaIncassare(intero),
+             QStringList{QString::fromUtf8("Da incassare: 1500 buoni per un valore di \u20AC 1.500,00")});
 }
 
 void TestRiepilogoValori::dataScheda_data()

@@ -1,5 +1,7 @@
+#include "core/RegoleScheda.h"
 #include "core/TotaleValori.h"
 #include "platform/Cp1252.h"
+#include "platform/FaultInjection.h"
 #include "platform/ReportPrinting.h"
 #include "search/ElencoSchede.h"
 #include "search/ListaSchede.h"
@@ -8,6 +10,7 @@
 #include "support/FakePostazione.h"
 #include "support/ScriptedUi.h"
 #include "support/TempProgramFolder.h"
+#include "support/ValoriMemorizzati.h"
 #include "tests/printing/PageProbe.h"
 #include "tests/search/SearchFixture.h"
 
@@ -60,8 +63,15 @@ private slots:
     void oltre64Bit();
     void riepilogoMostraEStampaIlTotale();
     void ricercaMostraEStampaIlTotale();
+    void valoreMemorizzato_data();
+    void valoreMemorizzato();
+    void valoriMemorizzatiNelleFinestre();
+    void nonLettoPerIntero_data();
+    void nonLettoPerIntero();
 
 private:
+    QString stampa(const std::function<void()> &click, const QString &nome);
+
     TempProgramFolder *m_folder = nullptr;
     FakePostazione *m_postazione = nullptr;
     ScriptedUi *m_ui = nullptr;
@@ -78,6 +88,7 @@ void TestTotali::init()
 
 void TestTotali::cleanup()
 {
+    FaultInjection::disarm();
     delete m_ui;
     delete m_postazione;
     delete m_folder;
@@ -96,15 +107,15 @@ void TestTotali::totale_data()
     QTest::newRow("a thousand times 0,10") << dieci << qint64(10000) << 0 << QString();
     QTest::newRow("awkward forms")
         << QStringList{"7,5", "0,01", "1.234,56", "abc", "", "12", " 8,00 ", "7.5", "3,", "-1,50", "+2"}
-        << qint64(750 + 1 + 123456 + 1200 + 800 + 750 + 300 - 150 + 200) << 2
-        << QStringLiteral("2 valori non leggibili");
+        << qint64(750 + 1 + 123456 + 1200 + 800 + 750 + 300) << 4
+        << QStringLiteral("4 valori non leggibili");
     QTest::newRow("one unreadable") << QStringList{"5,29", "1,2,3"} << qint64(529) << 1
                                     << QStringLiteral("1 valore non leggibile");
     QTest::newRow("rounding past two decimals") << QStringList{"7,255", "0,004", "0,005"} << qint64(726 + 0 + 1)
                                                 << 0 << QString();
     QTest::newRow("thirteen digits, blanks inside, letters")
-        << QStringList{"1234567890123", "1 000", "7,50 euro", "\xe2\x82\xac 5", "0,10\t"} << qint64(10) << 4
-        << QStringLiteral("4 valori non leggibili");
+        << QStringList{"1234567890123", "1 000", "7,50 euro", "\xe2\x82\xac 5", "0,10\t"}
+        << qint64(123456789012300 + 10) << 3 << QStringLiteral("3 valori non leggibili");
     QTest::newRow("nothing") << QStringList{} << qint64(0) << 0 << QString();
 }
 
@@ -134,7 +145,7 @@ void TestTotali::bytePariAlTesto()
         for (int k = 0; k < length; ++k)
             v += QLatin1Char(alfabeto[random.bounded(int(sizeof alfabeto - 1))]);
         const TotaleValori byte = sommaByte({v});
-        const std::optional<Importo> atteso = Importo::leggi(v);
+        const std::optional<Importo> atteso = Importo::delValore(v);
         QVERIFY2(byte.nonLeggibili() == (atteso ? 0 : 1), qPrintable(v));
         if (atteso)
             QVERIFY2(byte.totale() == *atteso, qPrintable(v));
@@ -146,7 +157,7 @@ void TestTotali::oltre64Bit()
     // The largest value a card holds, a hundred thousand times, would pass
     // 2^63 cents: what no longer fits is left out and counted.
     TotaleValori t;
-    const QByteArray massimo = "999999999999,99";
+    const QByteArray massimo = "999999999999999";
     for (int i = 0; i < 100000; ++i)
         t.aggiungi(massimo.constData(), int(massimo.size()));
     const qint64 entrano = std::numeric_limits<qint64>::max() / Importo::massimoCentesimi;
@@ -230,6 +241,148 @@ void TestTotali::ricercaMostraEStampaIlTotale()
     const QString text = pdfText(m_ui->printPdfPath);
     QVERIFY2(text.contains(QString::fromUtf8("Valore totale: \u20AC 7,60")), qPrintable(text));
     QVERIFY(!text.contains(QLatin1String("non leggibil")));
+}
+
+void TestTotali::valoreMemorizzato_data()
+{
+    QTest::addColumn<QString>("testo");
+    QTest::addColumn<bool>("leggibile");
+    QTest::addColumn<qint64>("centesimi");
+    for (const ValoriMemorizzati::Caso &c : ValoriMemorizzati::casi())
+        QTest::newRow(c.nome) << c.testo << c.leggibile << c.centesimi;
+}
+
+// Each stored text counts in a total for its one amount, or apart.
+void TestTotali::valoreMemorizzato()
+{
+    QFETCH(QString, testo);
+    QFETCH(bool, leggibile);
+    QFETCH(qint64, centesimi);
+    for (const TotaleValori &t : {sommaByte({testo}), sommaTesto({testo})}) {
+        QCOMPARE(t.nonLeggibili(), leggibile ? 0 : 1);
+        QCOMPARE(t.totale().centesimi(), leggibile ? centesimi : 0);
+    }
+}
+
+QString TestTotali::stampa(const std::function<void()> &click, const QString &nome)
+{
+    QTemporaryDir dir;
+    Report::setPrinterInstalledOverride(true);
+    m_ui->printPdfPath = dir.filePath(nome);
+    click();
+    Report::setPrinterInstalledOverride(std::nullopt);
+    if (!pdfToolsPresent())
+        return QStringLiteral("pdftotext (poppler-utils) is needed to read the printed page back");
+    return pdfText(m_ui->printPdfPath);
+}
+
+// The whole table as one archive: the unpaid summary and the search window
+// show and print the sum of the amounts the table gives, and count apart the
+// texts it calls not readable.
+void TestTotali::valoriMemorizzatiNelleFinestre()
+{
+    QList<TScheda> records;
+    Importo atteso;
+    int nonLeggibili = 0;
+    for (const ValoriMemorizzati::Caso &c : ValoriMemorizzati::casi()) {
+        Voucher v;
+        v.dipendente = QStringLiteral("Dip %1").arg(records.size() + 1);
+        v.valore = c.testo;
+        v.incassato = QStringLiteral("No");
+        records.append(SearchFixture::scheda(v));
+        if (c.leggibile)
+            atteso += Importo::daCentesimi(c.centesimi);
+        else
+            ++nonLeggibili;
+    }
+    SearchFixture::writeArchive(QStringLiteral("Mensa"), records);
+    const QString totale = atteso.testoEuro();
+    const QString altri = QStringLiteral("%1 valori non leggibili").arg(nonLeggibili);
+
+    TfrmRiepDaPagare riepilogo(nullptr, *m_postazione);
+    riepilogo.show();
+    QCOMPARE(riepilogo.lblTotale->text(), QStringLiteral("Il presente elenco contiene %1 schede.\n"
+                                                         "Totale da incassare: %2\n%3")
+                                              .arg(records.size())
+                                              .arg(totale, altri));
+    QString pagina = stampa([&] { QTest::mouseClick(riepilogo.btnStampa, Qt::LeftButton); },
+                            QStringLiteral("riepilogo.pdf"));
+    QVERIFY2(pagina.contains(QStringLiteral("Totale da incassare: ") + totale), qPrintable(pagina));
+    QVERIFY2(pagina.contains(altri), qPrintable(pagina));
+
+    TfrmTrovaBiglietti ricerca(nullptr, *m_postazione);
+    ricerca.show();
+    ricerca.txtAcquirente->setText(QStringLiteral("dip"));
+    QTest::mouseClick(ricerca.btnCerca, Qt::LeftButton);
+    QCOMPARE(ricerca.lblTotale->text(), QStringLiteral("Valore totale: ") + totale + QLatin1Char('\n') + altri);
+    pagina = stampa([&] { QTest::mouseClick(ricerca.btnStampa, Qt::LeftButton); }, QStringLiteral("ricerca.pdf"));
+    QVERIFY2(pagina.contains(QStringLiteral("Valore totale: ") + totale), qPrintable(pagina));
+    QVERIFY(m_ui->boxes.isEmpty());
+}
+
+void TestTotali::nonLettoPerIntero_data()
+{
+    QTest::addColumn<bool>("cartella");
+    QTest::addColumn<int>("righeLette");
+    // A folder where the archive should be: nothing of it can be read.
+    QTest::newRow("archive that cannot be read") << true << 0;
+    // The second block of a thousand records fails: the first stays listed.
+    QTest::newRow("block failing midway") << false << 1000;
+}
+
+// A total is shown, on screen and on paper, only when every record was read;
+// otherwise the access message says why and the total is not given.
+void TestTotali::nonLettoPerIntero()
+{
+    QFETCH(bool, cartella);
+    QFETCH(int, righeLette);
+    if (cartella) {
+        m_postazione->file = m_folder->path();
+    } else {
+        QList<TScheda> records;
+        for (int i = 0; i < 1500; ++i) {
+            Voucher v;
+            v.dipendente = QStringLiteral("Dip %1").arg(i + 1);
+            v.valore = QStringLiteral("1,00");
+            v.incassato = QStringLiteral("No");
+            records.append(SearchFixture::scheda(v));
+        }
+        SearchFixture::writeArchive(QStringLiteral("Mensa"), records);
+    }
+    const QString accesso = RegoleScheda::messaggioAccesso().split(QLatin1Char('\n')).first();
+    const QString euro = QString::fromUtf8("\u20AC");
+
+    if (!cartella)
+        FaultInjection::arm(QString::fromLatin1(FaultInjection::ArchiveRead), 1);
+    TfrmRiepDaPagare riepilogo(nullptr, *m_postazione);
+    riepilogo.show();
+    FaultInjection::disarm();
+    QCOMPARE(riepilogo.RigheElenco().size(), righeLette);
+    const QString etichetta = riepilogo.lblTotale->text();
+    QVERIFY2(etichetta.contains(accesso), qPrintable(etichetta));
+    QVERIFY2(etichetta.contains(QStringLiteral("Totale da incassare: non disponibile")), qPrintable(etichetta));
+    QVERIFY2(!etichetta.contains(euro), qPrintable(etichetta));
+    QVERIFY2(!etichetta.contains(QStringLiteral("contiene %1 schede.").arg(righeLette)), qPrintable(etichetta));
+    QString pagina = stampa([&] { QTest::mouseClick(riepilogo.btnStampa, Qt::LeftButton); },
+                            QStringLiteral("riepilogo.pdf"));
+    QVERIFY2(pagina.contains(accesso), qPrintable(pagina));
+    QVERIFY2(pagina.contains(QStringLiteral("Totale da incassare: non disponibile")), qPrintable(pagina));
+    // The lines read keep their values; no amount follows the total's label.
+    QVERIFY2(!pagina.contains(QStringLiteral("Totale da incassare: ") + euro), qPrintable(pagina));
+
+    // The search window gives its message and no list nor total.
+    m_ui->boxes.clear();
+    TfrmTrovaBiglietti ricerca(nullptr, *m_postazione);
+    ricerca.show();
+    ricerca.txtAcquirente->setText(QStringLiteral("dip"));
+    if (!cartella)
+        FaultInjection::arm(QString::fromLatin1(FaultInjection::ArchiveRead), 1);
+    QTest::mouseClick(ricerca.btnCerca, Qt::LeftButton);
+    FaultInjection::disarm();
+    QCOMPARE(m_ui->boxes.size(), 1);
+    QVERIFY(!ricerca.panContainer->isVisible());
+    for (const QString &riga : ricerca.RigheStampa())
+        QVERIFY2(!riga.contains(euro), qPrintable(riga));
 }
 
 QTEST_MAIN(TestTotali)

@@ -11,6 +11,9 @@
 #include "verifica/RegistroIncassi.h"
 #include "verifica/ValoreBuono.h"
 #include "support/SchedeProva.h"
+#include "support/ValoriMemorizzati.h"
+#include "verifica/CassaBuoni.h"
+#include "core/Importo.h"
 
 #include <QDir>
 #include <QFile>
@@ -129,6 +132,10 @@ void TestCodice::sameAmountWrittenTwoWaysGivesSameCode()
     QCOMPARE(codice(QStringLiteral("1.234,50")), codice(QStringLiteral("1234,5")));
     QVERIFY(codice(QStringLiteral("7,50")) != codice(QStringLiteral("7,05")));
     QVERIFY(codice(QStringLiteral("sette")) != codice(QStringLiteral("otto")));
+    // Codes already printed keep the reading they were made with, signs and
+    // thirteen digits included, whatever the totals make of those values.
+    QCOMPARE(codice(QStringLiteral("-5")), codice(QStringLiteral("-5,00")));
+    QVERIFY(codice(QStringLiteral("1234567890123")) != codice(QStringLiteral("1234567890123,00")));
 }
 
 void TestCodice::keyMadeOnceAndKept()
@@ -407,6 +414,8 @@ void TestCodice::valueAsCents_data()
     QTest::newRow("blank") << "  " << qint64(-1);
     QTest::newRow("words") << "sette" << qint64(-1);
     QTest::newRow("three decimals round") << "7,505" << qint64(751);
+    for (const ValoriMemorizzati::Caso &c : ValoriMemorizzati::casi())
+        QTest::newRow(c.nome) << c.testo << (c.leggibile ? c.centesimi : qint64(-1));
 }
 
 void TestCodice::valueAsCents()
@@ -415,6 +424,13 @@ void TestCodice::valueAsCents()
     QFETCH(qint64, centesimi);
     const auto letto = centesimiDelValore(testo);
     QCOMPARE(letto ? *letto : qint64(-1), centesimi);
+    // What the cashing window says of the voucher it cashed.
+    TScheda scheda;
+    scheda[TScheda::Numero] = QStringLiteral("5");
+    scheda[TScheda::Valore] = testo;
+    const QString valore = centesimi >= 0 ? Importo::daCentesimi(centesimi).testoEuro() : testo.trimmed();
+    QCOMPARE(CassaBuoni::messaggio(CassaBuoni::Esito::Incassato, scheda),
+             QStringLiteral("Buono pasto n. 5 incassato (%1).").arg(valore));
 }
 
 QTEST_GUILESS_MAIN(TestCodice)

@@ -231,13 +231,122 @@ stage_prefix() {
   echo "$prefix"
 }
 
+windows_build="${VELMORA_WINDOWS_BUILD_DIR:-$root/build-windows}"
+host_build="${VELMORA_BUILD_DIR:-$root/build}"
+
+# The environment a cross build of the program needs: the cache's prefix for
+# CMake and pkg-config, never the host's own .pc files.
+cross_environment() {
+  prefix=$(stage_prefix) || die "the Windows toolchain is not built: run scripts/pack-windows.sh toolchain"
+  export VELMORA_WINDOWS_PREFIX="$prefix" PKG_CONFIG_LIBDIR="$prefix/lib/pkgconfig" PKG_CONFIG_PATH=
+  export PKG_CONFIG_SYSROOT_DIR=
+}
+
+stage_program() {
+  cross_environment
+  local launcher=()
+  command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+  local werror=OFF
+  [ "${CI:-}" = "true" ] && werror=ON
+  nice -n 19 cmake -S "$root" -B "$windows_build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain_file" \
+    -DVELMORA_WINDOWS_PREFIX="$prefix" -DCMAKE_PREFIX_PATH="$prefix" -DQT_HOST_PATH=/usr \
+    -DQT_HOST_PATH_CMAKE_DIR="$host_cmake_dir" -DCMAKE_BUILD_TYPE=Release -DVELMORA_WERROR="$werror" \
+    "${launcher[@]}" >/dev/null
+  nice -n 19 cmake --build "$windows_build" --parallel "$jobs" --target velmora velmora_wine_tests
+}
+
+# The DLLs a Windows program or library needs that are not the system's,
+# found in the cache's prefix and the MinGW runtime, recursively.
+dll_dirs() {
+  echo "$prefix/bin"; echo "$prefix/lib"
+  dirname "$("$triple-g++-posix" -print-file-name=libstdc++-6.dll)"
+  echo "/usr/$triple/lib"
+}
+needed_dlls() {
+  local seen=" " queue=("$@") file dll dir
+  while [ ${#queue[@]} -gt 0 ]; do
+    file=${queue[0]}; queue=("${queue[@]:1}")
+    for dll in $("$triple-objdump" -p "$file" | sed -n 's/^\s*DLL Name: //p'); do
+      case "$seen" in *" ${dll,,} "*) continue ;; esac
+      seen+="${dll,,} "
+      while read -r dir; do
+        if [ -f "$dir/$dll" ]; then echo "$dir/$dll"; queue+=("$dir/$dll"); break; fi
+      done < <(dll_dirs)
+    done
+  done
+}
+
+stage_dist() {
+  cross_environment
+  local version out="$root/dist/Velmora-windows" exe="$windows_build/velmora.exe"
+  [ -f "$exe" ] || die "no $exe: run the program stage first"
+  version=$(sed -n 's/^CMAKE_PROJECT_VERSION:[A-Z]*=//p' "$windows_build/CMakeCache.txt")
+  # The password file and the guide are made by the program's own tools,
+  # which run on the host: they come from the host's build.
+  [ -f "$host_build/CMakeCache.txt" ] || "$root/scripts/setup.sh"
+  cmake --build "$host_build" -j"$jobs" --target velmora_password_file velmora_guide >/dev/null
+  rm -rf "$out"; mkdir -p "$out"
+  cp "$exe" "$out/"
+  local plugin p
+  for plugin in platforms/qwindows.dll styles/qwindowsvistastyle.dll imageformats/qjpeg.dll \
+                imageformats/qgif.dll imageformats/qico.dll imageformats/qsvg.dll iconengines/qsvgicon.dll; do
+    [ -f "$prefix/plugins/$plugin" ] || die "Qt plugin $plugin is missing from $prefix"
+    mkdir -p "$out/$(dirname "$plugin")"; cp "$prefix/plugins/$plugin" "$out/$plugin"
+  done
+  for p in "$prefix"/plugins/printsupport/*.dll; do
+    [ -f "$p" ] && { mkdir -p "$out/printsupport"; cp "$p" "$out/printsupport/"; }
+  done
+  local dll
+  while read -r dll; do cp -n "$dll" "$out/"; done < <(needed_dlls "$out/velmora.exe" "$out"/*/*.dll)
+  mkdir -p "$out/translations" "$out/fonts"
+  cp "$prefix/translations/qtbase_it.qm" "$out/translations/"
+  # The fonts the pages are laid out with, as in the Linux folder.
+  local font found
+  for font in $(sed -n '/^set(velmora_fonts/,/)/p' "$root/cmake/ProgramFolder.cmake" | grep -o '[A-Za-z-]*\.ttf'); do
+    found=$(find /usr/share/fonts -name "$font" | head -1)
+    [ -n "$found" ] || die "font $font is missing (fonts-liberation, fonts-dejavu-core, fonts-dejavu-extra)"
+    cp "$found" "$out/fonts/"
+  done
+  for p in fonts-liberation fonts-dejavu-core; do
+    cp "/usr/share/doc/$p/copyright" "$out/fonts/LICENSE-$p.txt"
+  done
+  cp "$host_build/unins000.dll" "$host_build/Guida.pdf" "$out/"
+
+  local zip="$root/dist/Velmora-$version-windows-x86_64.zip"
+  rm -f "$zip"
+  (cd "$root/dist" && zip -qr -X "$zip" Velmora-windows)
+  local setup="$root/dist/Velmora-$version-setup.exe"
+  # The installer's file lists, written from the folder.
+  local lists; lists=$(mktemp -d)
+  (cd "$out" && find . -type f ! -name unins000.dll | sed 's|^\./||' | sort) > "$lists/files"
+  {
+    local dir last=
+    while read -r p; do
+      dir=$(dirname "$p")
+      [ "$dir" = "$last" ] || { [ "$dir" = . ] && echo 'SetOutPath "$INSTDIR"' || echo "SetOutPath \"\$INSTDIR\\${dir//\//\\}\""; last=$dir; }
+      echo "File \"$out/$p\""
+    done < "$lists/files"
+  } > "$lists/install.nsh"
+  {
+    while read -r p; do echo "Delete \"\$INSTDIR\\${p//\//\\}\""; done < "$lists/files"
+    (cd "$out" && find . -mindepth 1 -type d | sed 's|^\./||' | sort -r) | while read -r p; do
+      echo "RMDir \"\$INSTDIR\\${p//\//\\}\""
+    done
+  } > "$lists/uninstall.nsh"
+  makensis -V2 -DVERSION="$version" -DSOURCE="$out" -DLISTS="$lists" -DOUTFILE="$setup" \
+    "$root/packaging/windows/velmora.nsi" >/dev/null
+  rm -rf "$lists"
+  echo "$out: $(du -sh "$out" | cut -f1)"
+  echo "$zip: $(du -h "$zip" | cut -f1)"
+  echo "$setup: $(du -h "$setup" | cut -f1)"
+}
+
 case "${1:-all}" in
   packages) stage_packages ;;
   toolchain) shift; stage_toolchain "$@" ;;
   prefix) stage_prefix ;;
-  program|dist) source "$root/packaging/windows/stages.sh"; "stage_$1" ;;
-  all)
-    stage_packages; stage_toolchain
-    source "$root/packaging/windows/stages.sh"; stage_program; stage_dist ;;
+  program) stage_program ;;
+  dist) stage_dist ;;
+  all) stage_packages; stage_toolchain; stage_program; stage_dist ;;
   *) die "unknown stage $1" ;;
 esac

@@ -276,6 +276,31 @@ needed_dlls() {
   done
 }
 
+# The NSIS installer of the program folder $1 (version $2) at $3.
+make_installer() {
+  local out=$1 version=$2 setup=$3 p
+  # The installer's file lists, written from the folder.
+  local lists; lists=$(mktemp -d)
+  (cd "$out" && find . -type f ! -name unins000.dll | sed 's|^\./||' | sort) > "$lists/files"
+  {
+    local dir last=
+    while read -r p; do
+      dir=$(dirname "$p")
+      [ "$dir" = "$last" ] || { [ "$dir" = . ] && echo 'SetOutPath "$INSTDIR"' || echo "SetOutPath \"\$INSTDIR\\${dir//\//\\}\""; last=$dir; }
+      echo "File \"$out/$p\""
+    done < "$lists/files"
+  } > "$lists/install.nsh"
+  {
+    while read -r p; do echo "Delete \"\$INSTDIR\\${p//\//\\}\""; done < "$lists/files"
+    (cd "$out" && find . -mindepth 1 -type d | sed 's|^\./||' | sort -r) | while read -r p; do
+      echo "RMDir \"\$INSTDIR\\${p//\//\\}\""
+    done
+  } > "$lists/uninstall.nsh"
+  makensis -V2 -DVERSION="$version" -DSOURCE="$out" -DLISTS="$lists" -DOUTFILE="$setup" \
+    "$root/packaging/windows/velmora.nsi" >/dev/null
+  rm -rf "$lists"
+}
+
 stage_dist() {
   cross_environment
   local version out="$root/dist/Velmora-windows" exe="$windows_build/velmora.exe"
@@ -316,26 +341,7 @@ stage_dist() {
   rm -f "$zip"
   (cd "$root/dist" && zip -qr -X "$zip" Velmora-windows)
   local setup="$root/dist/Velmora-$version-setup.exe"
-  # The installer's file lists, written from the folder.
-  local lists; lists=$(mktemp -d)
-  (cd "$out" && find . -type f ! -name unins000.dll | sed 's|^\./||' | sort) > "$lists/files"
-  {
-    local dir last=
-    while read -r p; do
-      dir=$(dirname "$p")
-      [ "$dir" = "$last" ] || { [ "$dir" = . ] && echo 'SetOutPath "$INSTDIR"' || echo "SetOutPath \"\$INSTDIR\\${dir//\//\\}\""; last=$dir; }
-      echo "File \"$out/$p\""
-    done < "$lists/files"
-  } > "$lists/install.nsh"
-  {
-    while read -r p; do echo "Delete \"\$INSTDIR\\${p//\//\\}\""; done < "$lists/files"
-    (cd "$out" && find . -mindepth 1 -type d | sed 's|^\./||' | sort -r) | while read -r p; do
-      echo "RMDir \"\$INSTDIR\\${p//\//\\}\""
-    done
-  } > "$lists/uninstall.nsh"
-  makensis -V2 -DVERSION="$version" -DSOURCE="$out" -DLISTS="$lists" -DOUTFILE="$setup" \
-    "$root/packaging/windows/velmora.nsi" >/dev/null
-  rm -rf "$lists"
+  make_installer "$out" "$version" "$setup"
   echo "$out: $(du -sh "$out" | cut -f1)"
   echo "$zip: $(du -h "$zip" | cut -f1)"
   echo "$setup: $(du -h "$setup" | cut -f1)"
@@ -347,6 +353,7 @@ case "${1:-all}" in
   prefix) stage_prefix ;;
   program) stage_program ;;
   dist) stage_dist ;;
+  installer) shift; make_installer "$@" ;;    # FOLDER VERSION SETUP.exe
   all) stage_packages; stage_toolchain; stage_program; stage_dist ;;
   *) die "unknown stage $1" ;;
 esac

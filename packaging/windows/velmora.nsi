@@ -9,6 +9,8 @@
 ; password file is copied only when the folder has none. The uninstaller
 ; removes the program's files and leaves everything the user made.
 Unicode true
+; 64-bit, like the program (and Wine without its 32-bit part runs it).
+Target amd64-unicode
 SetCompressor /SOLID lzma
 RequestExecutionLevel user
 

@@ -3,14 +3,16 @@
 # keeps what the user made, and an uninstall that leaves the user's files.
 setup=$(ls "$root"/dist/Velmora-*-setup.exe | head -1)
 [ -f "$setup" ] || fail "no installer in dist/"
-target_win='C:\Velmora Ufficio'
-target="$WINEPREFIX/drive_c/Velmora Ufficio"
+# (NSIS takes /D= unquoted, and Wine quotes an argument with a space.)
+target_win='C:\Ufficio\Velmora'
+target="$WINEPREFIX/drive_c/Ufficio/Velmora"
 wine "$setup" /S "/D=$target_win" >/dev/null 2>&1 || fail "the installer failed"
 for f in velmora.exe unins000.dll Guida.pdf platforms/qwindows.dll translations/qtbase_it.qm Disinstalla.exe; do
   [ -f "$target/$f" ] || fail "the installer did not install $f"
 done
-[ "$(find "$WINEPREFIX/drive_c/users" -name Velmora.lnk | wc -l)" = 2 ] \
-  || fail "the installer did not make the Start-menu and desktop links"
+links() { ls "$WINEPREFIX"/drive_c/users/*/Desktop/Velmora.lnk \
+  "$WINEPREFIX"/drive_c/users/*/AppData/Roaming/Microsoft/Windows/Start\ Menu/Programs/Velmora.lnk 2>/dev/null | wc -l; }
+[ "$(links)" = 2 ] || fail "the installer did not make the Start-menu and desktop links"
 cmp -s "$target/velmora.exe" "$root/dist/Velmora-windows/velmora.exe" || fail "the installed velmora.exe differs"
 
 # What a user makes beside the program, then the same version installed over it.
@@ -34,5 +36,5 @@ done
 [ "$(cat "$target/Mensa Nord.eur")" = archive ] && [ -f "$target/Mensa Nord.ini" ] \
   && [ -f "$target/Logo_Ditta/Mensa Nord.jpg" ] && [ -f "$target/unins000.dll" ] \
   || fail "the uninstaller removed the user's files"
-[ "$(find "$WINEPREFIX/drive_c/users" -name Velmora.lnk | wc -l)" = 0 ] || fail "the uninstaller left the links"
+[ "$(links)" = 0 ] || fail "the uninstaller left the links"
 log "installer: installs, keeps the user's files when installing over, uninstalls leaving them"

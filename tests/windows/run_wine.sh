@@ -34,7 +34,12 @@ done
 bash "$pack" program
 
 work="$(mktemp -d "${TMPDIR:-/tmp}/velmora-wine.XXXXXX")"
-export WINEPREFIX="$work/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+# No Mono or Gecko downloads, and no menu entries on the host for the links
+# the installer makes.
+mkdir -p "$work/home"
+# Wine links its user folders (Desktop, Documents) to $HOME's: a home of its own.
+export HOME="$work/home"
+export WINEPREFIX="$work/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 xvfb_pid=""
 app_pid=""
 cleanup() {
@@ -56,6 +61,10 @@ fail() {
   exit 1
 }
 
+# shellcheck source=../support/xdriver.sh
+. "$root/tests/support/xdriver.sh"
+# A display for the installer's and the program's windows.
+start_xvfb 140 190 "$work/Xauthority" "$work/xvfb.log"
 # Wine's first start fills the prefix (and notes that its 32-bit part is missing).
 wineboot -i >/dev/null 2>&1 || true
 # Qt's DLLs and the MinGW runtime are found through Wine's PATH.

@@ -7,6 +7,7 @@
 #     program    cross-build velmora.exe (and the core tests) in build-windows/
 #     dist       lay out dist/Velmora-windows/, zip it, make the NSIS installer
 #     prefix     print the cache's install prefix if it is complete (else exit 1)
+#     status     say which parts of the toolchain the cache holds
 #   no stage: all of them but prefix, in that order.
 #
 # The toolchain (Qt 6.4.2 qtbase, qtsvg, qtcharts, the Italian Qt texts, zlib,
@@ -222,6 +223,18 @@ stage_toolchain() {
   done
 }
 
+# Which components the cache holds, up to date or not.
+stage_status() {
+  setup_cache || { echo "no $triple-g++-posix: nothing built"; return 0; }
+  local c
+  echo "cache: $work"
+  for c in "${components[@]}"; do
+    if [ "$(cat "$work/stamps/$c" 2>/dev/null)" = "$(component_hash "$c")" ]; then echo "  $c: built"
+    elif [ -d "$work/build-$c" ]; then echo "  $c: not finished ($work/build-$c)"
+    else echo "  $c: not built"; fi
+  done
+}
+
 stage_prefix() {
   setup_cache || exit 1
   local c
@@ -351,6 +364,7 @@ case "${1:-all}" in
   packages) stage_packages ;;
   toolchain) shift; stage_toolchain "$@" ;;
   prefix) stage_prefix ;;
+  status) stage_status ;;
   program) stage_program ;;
   dist) stage_dist ;;
   installer) shift; make_installer "$@" ;;    # FOLDER VERSION SETUP.exe

@@ -58,6 +58,28 @@ std::wstring wideName(const QString &path)
 }
 #endif
 
+// The system's reason for the last failure on path. Windows calls a name
+// longer than its file systems take invalid, and a rename over a folder a
+// denied access; the user reads what Linux says of both.
+QString lastTextFor(const QString &path)
+{
+#ifdef Q_OS_WIN
+    const int code = SystemErrors::lastCode();
+    if (code == ERROR_INVALID_NAME || code == ERROR_PATH_NOT_FOUND || code == ERROR_FILENAME_EXCED_RANGE) {
+        const QStringList parts = QDir::fromNativeSeparators(path).split(QLatin1Char('/'));
+        for (const QString &part : parts)
+            if (part.size() > 255)
+                return SystemErrors::text(ERROR_FILENAME_EXCED_RANGE);
+    }
+    if (code == ERROR_ACCESS_DENIED && QFileInfo(path).isDir())
+        return SystemErrors::text(ERROR_DIRECTORY);
+    return SystemErrors::text(code);
+#else
+    Q_UNUSED(path);
+    return SystemErrors::lastText();
+#endif
+}
+
 bool renameOver(const QString &from, const QString &to)
 {
 #ifdef Q_OS_WIN
@@ -134,7 +156,7 @@ bool replaceFile(const QString &from, const QString &to, QString *error)
 {
     if (renameOver(from, to))
         return true;
-    return fail(error, SystemErrors::lastText());
+    return fail(error, lastTextFor(to));
 }
 
 bool readAll(const QString &path, QByteArray *out, qint64 maxBytes, bool *tooLarge)
@@ -211,7 +233,7 @@ bool refusesReplacement(const QFileInfo &target, QString *error)
 bool publish(const QString &temporary, const QString &path, QString *error)
 {
     if (!renameOver(temporary, path)) {
-        const QString why = SystemErrors::lastText();
+        const QString why = lastTextFor(path);
         QFile::remove(temporary);
         return fail(error, why);
     }
@@ -361,7 +383,7 @@ bool createEmpty(const QString &path, QString *error)
 {
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-        return fail(error, SystemErrors::lastText());
+        return fail(error, lastTextFor(path));
     file.close();
     return true;
 }

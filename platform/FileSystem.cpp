@@ -445,6 +445,15 @@ qint64 modifiedMsecs(const QString &path)
     return QFileInfo(path).lastModified().toMSecsSinceEpoch();
 }
 
+QByteArray zipFileName(const QString &path)
+{
+#ifdef Q_OS_WIN
+    return QDir::toNativeSeparators(path).toUtf8();
+#else
+    return QFile::encodeName(path);
+#endif
+}
+
 bool copyAtomically(const QString &from, const QString &to, QString *error)
 {
     return writeAtomicallyWith(

@@ -43,10 +43,33 @@ QString text(int code)
     case ERROR_DIRECTORY:
         return QStringLiteral("Il nome indica una cartella, non un file.");
     case ERROR_INVALID_NAME:
+    case ERROR_BAD_PATHNAME:
         return QStringLiteral("Il nome del file non \u00E8 valido.");
+    case ERROR_FILE_TOO_LARGE:
+        return QStringLiteral("Il file supera la dimensione massima consentita.");
+    case ERROR_CANT_RESOLVE_FILENAME:
+        return QStringLiteral("Il nome indica un collegamento che non porta a un file.");
+    case ERROR_READ_FAULT:
+    case ERROR_WRITE_FAULT:
+    case ERROR_CRC:
+    case ERROR_IO_DEVICE:
+        return QStringLiteral("Errore di lettura o scrittura sul disco.");
+    case ERROR_TOO_MANY_OPEN_FILES:
+        return QStringLiteral("Troppi file aperti.");
     default:
-        return QStringLiteral("Errore di sistema n. %1.").arg(code);
+        break;
     }
+    // Anything else in the system's own words when it has them in Italian.
+    wchar_t *buffer = nullptr;
+    const DWORD length = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM
+                                            | FORMAT_MESSAGE_IGNORE_INSERTS,
+                                        nullptr, DWORD(code), MAKELANGID(LANG_ITALIAN, SUBLANG_ITALIAN),
+                                        reinterpret_cast<wchar_t *>(&buffer), 0, nullptr);
+    QString system = length ? QString::fromWCharArray(buffer, int(length)).trimmed() : QString();
+    LocalFree(buffer);
+    if (!system.isEmpty())
+        return system;
+    return QStringLiteral("Errore di sistema n. %1.").arg(code);
 #else
     switch (code) {
     case ENOSPC:

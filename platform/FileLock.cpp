@@ -5,6 +5,21 @@
 #ifdef Q_OS_WIN
 #include <io.h>
 #include <windows.h>
+
+namespace {
+// Windows locks are mandatory: a lock on the records would stop every other
+// handle, ours included (the backup reads the archive through its own),
+// from reading them. One byte far past any archive's end is locked instead,
+// which only other lockers wait for, as with flock.
+OVERLAPPED lockedByte()
+{
+    OVERLAPPED ov = {};
+    ov.OffsetHigh = 0x7FFFFFFF;
+    return ov;
+}
+
+HANDLE handleOf(QFile &file) { return reinterpret_cast<HANDLE>(_get_osfhandle(file.handle())); }
+}
 #else
 #include <sys/file.h>
 #include <cerrno>
@@ -13,9 +28,9 @@
 ExclusiveFileLock::ExclusiveFileLock(QFile &file) : m_file(file)
 {
 #ifdef Q_OS_WIN
-    HANDLE h = reinterpret_cast<HANDLE>(_get_osfhandle(file.handle()));
-    OVERLAPPED ov = {};
-    m_locked = LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK, 0, MAXDWORD, MAXDWORD, &ov);
+    // Waits for the lock, as flock(LOCK_EX) does.
+    OVERLAPPED ov = lockedByte();
+    m_locked = LockFileEx(handleOf(file), LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &ov);
     if (!m_locked)
         m_error = SystemErrors::lastText();
 #else
@@ -34,9 +49,8 @@ ExclusiveFileLock::~ExclusiveFileLock()
     if (!m_locked)
         return;
 #ifdef Q_OS_WIN
-    HANDLE h = reinterpret_cast<HANDLE>(_get_osfhandle(m_file.handle()));
-    OVERLAPPED ov = {};
-    UnlockFileEx(h, 0, MAXDWORD, MAXDWORD, &ov);
+    OVERLAPPED ov = lockedByte();
+    UnlockFileEx(handleOf(m_file), 0, 1, 0, &ov);
 #else
     ::flock(m_file.handle(), LOCK_UN);
 #endif

@@ -12,6 +12,7 @@
 
 #ifdef Q_OS_WIN
 #include <io.h>
+#include <string>
 #include <windows.h>
 #else
 #include <cerrno>
@@ -35,18 +36,57 @@ bool fail(QString *error, const QString &text)
 bool syncToDisk(QFile &file)
 {
 #ifdef Q_OS_WIN
-    return _commit(file.handle()) == 0;
+    return FlushFileBuffers(reinterpret_cast<HANDLE>(_get_osfhandle(file.handle())));
 #else
     return ::fsync(file.handle()) == 0;
+#endif
+}
+
+#ifdef Q_OS_WIN
+// The wide name Windows takes, with the \\?\ prefix that lifts the limit of
+// 260 characters off a long absolute path (as Qt does for its own calls).
+std::wstring wideName(const QString &path)
+{
+    QString native = QDir::toNativeSeparators(QDir::cleanPath(QFileInfo(path).absoluteFilePath()));
+    if (native.size() >= MAX_PATH && !native.startsWith(QLatin1String("\\\\?\\"))) {
+        if (native.startsWith(QLatin1String("\\\\")))
+            native = QLatin1String("\\\\?\\UNC\\") + native.mid(2);
+        else
+            native = QLatin1String("\\\\?\\") + native;
+    }
+    return native.toStdWString();
+}
+#endif
+
+// The system's reason for the last failure on path. Windows calls a name
+// longer than its file systems take invalid, and a rename over a folder a
+// denied access; the user reads what Linux says of both.
+QString lastTextFor(const QString &path)
+{
+#ifdef Q_OS_WIN
+    const int code = SystemErrors::lastCode();
+    if (code == ERROR_INVALID_NAME || code == ERROR_PATH_NOT_FOUND || code == ERROR_FILENAME_EXCED_RANGE) {
+        const QStringList parts = QDir::fromNativeSeparators(path).split(QLatin1Char('/'));
+        for (const QString &part : parts)
+            if (part.size() > 255)
+                return SystemErrors::text(ERROR_FILENAME_EXCED_RANGE);
+    }
+    if (code == ERROR_ACCESS_DENIED && QFileInfo(path).isDir())
+        return SystemErrors::text(ERROR_DIRECTORY);
+    return SystemErrors::text(code);
+#else
+    Q_UNUSED(path);
+    return SystemErrors::lastText();
 #endif
 }
 
 bool renameOver(const QString &from, const QString &to)
 {
 #ifdef Q_OS_WIN
-    return MoveFileExW(reinterpret_cast<LPCWSTR>(QDir::toNativeSeparators(from).utf16()),
-                       reinterpret_cast<LPCWSTR>(QDir::toNativeSeparators(to).utf16()),
-                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+    // Write-through: the call returns once the rename is on the disk, which
+    // is what syncing the folder does elsewhere.
+    const std::wstring source = wideName(from), target = wideName(to);
+    return MoveFileExW(source.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
 #else
     return ::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
 #endif
@@ -116,7 +156,7 @@ bool replaceFile(const QString &from, const QString &to, QString *error)
 {
     if (renameOver(from, to))
         return true;
-    return fail(error, SystemErrors::lastText());
+    return fail(error, lastTextFor(to));
 }
 
 bool readAll(const QString &path, QByteArray *out, qint64 maxBytes, bool *tooLarge)
@@ -193,7 +233,7 @@ bool refusesReplacement(const QFileInfo &target, QString *error)
 bool publish(const QString &temporary, const QString &path, QString *error)
 {
     if (!renameOver(temporary, path)) {
-        const QString why = SystemErrors::lastText();
+        const QString why = lastTextFor(path);
         QFile::remove(temporary);
         return fail(error, why);
     }
@@ -343,7 +383,7 @@ bool createEmpty(const QString &path, QString *error)
 {
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-        return fail(error, SystemErrors::lastText());
+        return fail(error, lastTextFor(path));
     file.close();
     return true;
 }
@@ -403,6 +443,15 @@ qint64 freeBytes(const QString &path)
 qint64 modifiedMsecs(const QString &path)
 {
     return QFileInfo(path).lastModified().toMSecsSinceEpoch();
+}
+
+QByteArray zipFileName(const QString &path)
+{
+#ifdef Q_OS_WIN
+    return QDir::toNativeSeparators(path).toUtf8();
+#else
+    return QFile::encodeName(path);
+#endif
 }
 
 bool copyAtomically(const QString &from, const QString &to, QString *error)

@@ -79,4 +79,7 @@ qint64 modifiedMsecs(const QString &path);
 // Copies a file whole: through a temporary file beside to, flushed to disk
 // and renamed into place (writeAtomicallyWith); never a partial copy.
 bool copyAtomically(const QString &from, const QString &to, QString *error);
+// The bytes of a file name as libzip takes it: the system's own encoding
+// here, UTF-8 on Windows (where libzip opens the file by its wide name).
+QByteArray zipFileName(const QString &path);
 }

@@ -2,6 +2,52 @@
 
 #include "platform/Errors.h"
 
+#ifdef Q_OS_WIN
+#include <windows.h>
+#include <winspool.h>
+
+#include <vector>
+
+// Windows: the spooler is asked about the printer before Qt's own print
+// engine draws the pages on it; there is no PDF queue to hand a file to.
+PrintQueue::PrintQueue(const QString &name) : m_name(name) {}
+
+void PrintQueue::checkReady() const
+{
+    if (m_name.isEmpty())
+        throw VelmoraError(QStringLiteral("Nessuna stampante scelta: la stampa non è stata eseguita."));
+    std::wstring name = m_name.toStdWString();
+    HANDLE printer = nullptr;
+    if (!OpenPrinterW(name.data(), &printer, nullptr)) {
+        if (GetLastError() == ERROR_INVALID_PRINTER_NAME)
+            throw VelmoraError(
+                QStringLiteral("La stampante \"%1\" non esiste più: la stampa non è stata eseguita.").arg(m_name));
+        throw VelmoraError(QStringLiteral("Il servizio di stampa non risponde: la stampa non è stata eseguita."));
+    }
+    DWORD needed = 0;
+    GetPrinterW(printer, 2, nullptr, 0, &needed);
+    std::vector<BYTE> buffer(needed ? needed : 1);
+    const bool got = needed && GetPrinterW(printer, 2, buffer.data(), needed, &needed);
+    ClosePrinter(printer);
+    if (!got)
+        throw VelmoraError(QStringLiteral("Il servizio di stampa non risponde: la stampa non è stata eseguita."));
+    const DWORD status = reinterpret_cast<const PRINTER_INFO_2W *>(buffer.data())->Status;
+    if (status & (PRINTER_STATUS_PAUSED | PRINTER_STATUS_ERROR | PRINTER_STATUS_OFFLINE))
+        throw VelmoraError(
+            QStringLiteral("La stampante \"%1\" è ferma: la stampa non è stata eseguita.").arg(m_name));
+    if (status & PRINTER_STATUS_PENDING_DELETION)
+        throw VelmoraError(
+            QStringLiteral("La stampante \"%1\" non accetta stampe: la stampa non è stata eseguita.").arg(m_name));
+}
+
+int PrintQueue::submitPdf(const QString &, const QString &, const Options &) const
+{
+    throw VelmoraError(
+        QStringLiteral("Il servizio di stampa ha rifiutato la stampa su \"%1\": la stampa non è stata eseguita.")
+            .arg(m_name));
+}
+
+#else
 #include <QFile>
 #include <cups/cups.h>
 
@@ -71,3 +117,5 @@ int PrintQueue::submitPdf(const QString &path, const QString &title, const Optio
         throw VelmoraError(failureFor(m_name));
     return job;
 }
+
+#endif

@@ -101,6 +101,13 @@ void output(QPrinter &chosen, const Prepared &report)
         paint(chosen, report);
         return;
     }
+#ifdef Q_OS_WIN
+    // The spooler takes the pages from Qt's print engine, which reports a
+    // refused job through the printer's state (checked by paint).
+    PrintQueue(chosen.printerName()).checkReady();
+    paint(chosen, report);
+    return;
+#endif
     submitToQueue(chosen, report, [&report](const QString &file) {
         QPrinter sheets(QPrinter::HighResolution);
         sheets.setOutputFormat(QPrinter::PdfFormat);

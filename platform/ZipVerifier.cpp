@@ -1,5 +1,7 @@
 #include "platform/ZipVerifier.h"
 
+#include "platform/FileSystem.h"
+
 #include <QFile>
 
 #include <memory>
@@ -37,7 +39,7 @@ bool ZipVerifier::verify(const QString &path, QString *error) const
 {
     int code = 0;
     std::unique_ptr<zip_t, ArchiveCloser> archive(
-        zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &code));
+        zip_open(FileSystem::zipFileName(path).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &code));
     if (!archive) {
         zip_error_t e;
         zip_error_init_with_code(&e, code);

@@ -20,3 +20,5 @@ ctest --test-dir "$build" --output-on-failure -j"$(nproc)"
 bash "$root/tests/e2e/run_e2e.sh" "$build"
 # The installed program folder with the host's Qt, translations and fonts hidden.
 bash "$root/tests/bundle/run_bundle.sh" "$build"
+# The Windows build under Wine, where this machine has its toolchain cached.
+bash "$root/tests/windows/run_wine.sh" --if-cached

@@ -1,0 +1,140 @@
+# velmora.exe under Wine on a virtual X display, driven by the keyboard as
+# tests/e2e/run_e2e.sh drives the Linux program: log in, create an archive,
+# save two vouchers, export; then the archive and the exported file are
+# checked from outside with the same checker. Sourced by run_wine.sh (which
+# defines fail, log, root, work, WINEPREFIX, app_pid, has sourced xdriver.sh
+# and started Xvfb).
+# WINE_SHOTS=folder keeps a screenshot of every step.
+shots="${WINE_SHOTS:-}"
+shot_number=0
+shot() {
+  [ -n "$shots" ] || return 0
+  mkdir -p "$shots"
+  shot_number=$((shot_number + 1))
+  import -window root "$(printf '%s/%02d-%s.png' "$shots" "$shot_number" "$1")" 2>/dev/null || true
+}
+file_size() { stat -c %s "$1" 2>/dev/null || echo missing; }
+size_is() { [ "$(file_size "$1")" = "$2" ]; }
+
+# A fresh copy of the program folder on Wine's C: drive, under a name with
+# an accented letter.
+program="$WINEPREFIX/drive_c/Velmora Città"
+cp -r "$root/dist/Velmora-windows" "$program"
+archive="$program/Mensa Nord.eur"
+export_file="$program/Buoni_Pasto.xls"
+
+setxkbmap it 2>/dev/null || log "setxkbmap failed: accented letters are typed by remapping keys"
+xdotool mousemove 0 0
+# The program's own folder only: no WINEPATH to the cache's Qt.
+(
+  cd "$program"
+  unset QT_PLUGIN_PATH QT_QPA_PLATFORM WINEPATH
+  exec wine ./velmora.exe
+) >"$work/velmora.log" 2>&1 &
+app_pid=$!
+
+# ---- Login and a new archive --------------------------------------------------
+wait_window '^ Velmora - Autenticazione$'
+login=$win
+shot login
+focus "$login"
+type_text "pasto"
+keys Return
+wait_gone '^ Velmora - Autenticazione$' "$login"
+wait_window '^ Velmora$'
+start=$win
+shot start
+focus "$start"
+keys space                                   # "Creazione archivi" has the focus
+wait_window '^ Velmora - Creazione nuovo archivio$'
+crea=$win
+focus "$crea"
+type_text "Mensa Nord"
+keys Tab Tab
+shot create-archive
+keys space
+answer_box Informazione Return
+wait_window '^ Velmora$'
+poll 10 "the new archive file" size_is "$archive" 0
+log "program: archive created"
+
+# ---- Open it and save two vouchers -----------------------------------------------
+focus "$start"
+keys Tab space
+wait_window '^ Velmora - Emissione Buoni$'
+list=$win
+focus "$list"
+keys space
+shot archive-list
+keys Tab Tab space
+wait_window '^ Velmora - Emissione Buoni$' "$list"
+ws=$win
+wait_gone '^ Velmora - Emissione Buoni$' "$list"
+shot workstation
+pick_today() {
+  keys d
+  wait_window '^ Importazione data$'
+  local picker=$win
+  focus "$picker"
+  keys Return
+  wait_gone '^ Importazione data$' "$picker"
+  focus "$ws"
+}
+focus "$ws"
+keys ctrl+n
+type_text "Mario Rossi"; keys Return
+type_text "Via Roma 1"; keys Return
+type_text "Milano"; keys Return
+type_text "3331234567"; keys Return
+keys Return
+pick_today; keys Return
+pick_today; keys Return
+type_text "Mario Rossi"; keys Return
+type_text "7,5"; keys Return
+type_text "Ristorante Da Gino"; keys Return
+type_text "Non cumulabile"; keys Return
+type_text "Primo buono"
+shot voucher-1
+keys ctrl+s
+answer_box Informazione Return
+poll 10 "the first record" size_is "$archive" 1055
+focus "$ws"
+keys ctrl+n
+type_text "Giulia Bianchi"; keys Return
+type_text "Corso Italia 22"; keys Return
+type_text "Forlì"; keys Return
+type_text "3479876543"; keys Return
+keys Return Return Return
+type_text "Giulia Bianchi"; keys Return
+keys ctrl+a; type_text "10"; keys Return
+keys ctrl+a; type_text "Bar Centrale"; keys Return
+keys ctrl+a; type_text "Valido fino alla scadenza"; keys Return
+type_text "Secondo buono"
+shot voucher-2
+keys ctrl+s
+answer_box Informazione Return
+poll 10 "the second record" size_is "$archive" 2110
+log "program: two vouchers saved"
+
+# ---- Export ------------------------------------------------------------------------
+focus "$ws"
+keys ctrl+e
+wait_window '^ Esporta archivio buoni pasto in Excel$'
+expw=$win
+focus "$expw"
+shot export
+keys space
+answer_box Conferma Return
+first_question=$last_box
+answer_box Conferma Escape "$first_question"
+poll 10 "the exported file" test -s "$export_file"
+log "program: exported"
+
+python3 "$root/tests/e2e/check_files.py" archive "$archive" \
+  "Mario Rossi|Via Roma 1|Milano|3331234567|1|TODAY|TODAY|Mario Rossi|7,50|Ristorante Da Gino|Non cumulabile|Primo buono|No" \
+  "Giulia Bianchi|Corso Italia 22|Forlì|3479876543|2|TODAY|TODAY|Giulia Bianchi|10,00|Bar Centrale|Valido fino alla scadenza|Secondo buono|No" \
+  || fail "the archive written under Wine is not as typed"
+python3 "$root/tests/e2e/check_files.py" export "$export_file" \
+  "Mario Rossi" "Giulia Bianchi" "Forlì" "Città" "7,50" "10,00" \
+  || fail "the file exported under Wine is not as expected"
+kill -0 "$app_pid" 2>/dev/null || fail "the program is no longer running at the end"

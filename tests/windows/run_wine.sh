@@ -1,0 +1,101 @@
+#!/usr/bin/env bash
+# The Windows build under Wine: cross-builds the program and the core tests
+# with the toolchain in the cache (scripts/pack-windows.sh), runs the tests in
+# a private Wine prefix, checks the installer, then drives velmora.exe by the
+# keyboard on a virtual X display.
+#
+#   tests/windows/run_wine.sh [--if-cached]
+#
+# --if-cached: without a built Windows toolchain in the cache, say so in one
+# line and succeed (machines without the cache, such as CI, skip the Windows
+# part); with it, every failure fails.
+# WINE_SHOTS=folder keeps a screenshot of every step of the program's run.
+set -euo pipefail
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+root="$(cd "$here/../.." && pwd)"
+pack="$root/scripts/pack-windows.sh"
+build="${VELMORA_WINDOWS_BUILD_DIR:-$root/build-windows}"
+step_timeout=30
+
+log() { echo "wine: $*"; }
+
+if ! prefix=$(bash "$pack" prefix 2>/dev/null); then
+  if [ "${1:-}" = "--if-cached" ]; then
+    echo "Windows tests not run: no Windows toolchain in the cache (bash scripts/pack-windows.sh builds it)"
+    exit 0
+  fi
+  echo "wine FAILED: no Windows toolchain in the cache; run bash scripts/pack-windows.sh first" >&2
+  exit 1
+fi
+for tool in wine wineboot winepath Xvfb xdotool; do
+  command -v "$tool" >/dev/null || { echo "wine FAILED: $tool is missing (bash scripts/pack-windows.sh packages)" >&2; exit 1; }
+done
+
+bash "$pack" program
+
+work="$(mktemp -d "${TMPDIR:-/tmp}/velmora-wine.XXXXXX")"
+# No Mono or Gecko downloads, and no menu entries on the host for the links
+# the installer makes.
+mkdir -p "$work/home"
+# Wine links its user folders (Desktop, Documents) to $HOME's: a home of its own.
+export HOME="$work/home"
+export WINEPREFIX="$work/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+xvfb_pid=""
+app_pid=""
+cleanup() {
+  local status=$?
+  trap - EXIT INT TERM
+  [ -z "$app_pid" ] || kill "$app_pid" 2>/dev/null || true
+  wineserver -k 2>/dev/null || true
+  [ -z "$xvfb_pid" ] || kill "$xvfb_pid" 2>/dev/null || true
+  rm -rf "$work"
+  exit "$status"
+}
+trap cleanup EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
+
+fail() {
+  echo "wine FAILED: $*" >&2
+  [ -z "${app_pid:-}" ] || [ ! -f "$work/velmora.log" ] || { echo "wine: the program's output:" >&2; cat "$work/velmora.log" >&2; }
+  exit 1
+}
+
+# shellcheck source=../support/xdriver.sh
+. "$root/tests/support/xdriver.sh"
+# A display for the installer's and the program's windows.
+start_xvfb 140 190 "$work/Xauthority" "$work/xvfb.log"
+# Wine's first start fills the prefix (and notes that its 32-bit part is missing).
+wineboot -i >/dev/null 2>&1 || true
+# Qt's DLLs and the MinGW runtime are found through Wine's PATH.
+runtime_dir=$(dirname "$(x86_64-w64-mingw32-g++-posix -print-file-name=libstdc++-6.dll)")
+WINEPATH="$(winepath -w "$prefix/bin");$(winepath -w "$runtime_dir");$(winepath -w /usr/x86_64-w64-mingw32/lib)"
+export WINEPATH QT_PLUGIN_PATH QT_QPA_PLATFORM=offscreen
+QT_PLUGIN_PATH=$(winepath -w "$prefix/plugins")
+
+# ---- The core tests --------------------------------------------------------
+failed=()
+started=$SECONDS
+tests=$(cd "$build/tests" && ls ./*_tst_*.exe | sed 's|^\./||' | sort)
+[ -n "$tests" ] || fail "no tests were built in $build/tests"
+for t in $tests; do
+  # Each test in a folder of its own, as ctest runs them.
+  mkdir -p "$work/run/$t"
+  if (cd "$work/run/$t" && timeout 600 wine "$build/tests/$t" >"$work/run/$t.log" 2>&1); then
+    log "$t passed ($(grep -Eo 'Totals: [0-9]+ passed' "$work/run/$t.log" | head -1))"
+  else
+    failed+=("$t")
+    log "$t FAILED:"
+    grep -E '^(FAIL!|   Loc:|   Actual|   Expected|QWARN|QFATAL)' "$work/run/$t.log" | head -40 | sed 's/^/    /'
+  fi
+done
+log "core tests: $(( $(wc -w <<<"$tests") - ${#failed[@]} )) of $(wc -w <<<"$tests") passed in $((SECONDS - started)) s"
+[ ${#failed[@]} -eq 0 ] || fail "tests failed under Wine: ${failed[*]}"
+
+# ---- The program folder and its installer -----------------------------------
+bash "$pack" dist
+. "$here/check_installer.sh"
+
+# ---- The program by the keyboard --------------------------------------------
+. "$here/drive_program.sh"
+log "PASSED in ${SECONDS}s"

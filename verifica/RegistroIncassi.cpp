@@ -114,7 +114,7 @@ QList<Voce> leggi(const QString &archivio)
     if (!FileSystem::exists(path))
         return out;
     QByteArray bytes;
-    if (!FileSystem::readAll(path, &bytes, qint64(1) << 40))
+    if (!FileSystem::readAll(path, &bytes))
         throw ErroreRegistro(QStringLiteral("Il registro degli incassi \"%1\" non pu\u00F2 essere letto: %2")
                                  .arg(QDir::toNativeSeparators(path), SystemErrors::lastText()));
     for (const QByteArray &linea : bytes.split('\n')) {

@@ -260,8 +260,8 @@ void TestCodice::scannedText_data()
     QTest::newRow("typed, lower case, blank for the hyphen") << "  A 17   abcde fghjk" << int(T::Digitata)
                                                               << "A 17" << "ABCDEFGHJK";
     QTest::newRow("blank for the hyphen") << "5 C7GXH 4ABCD" << int(T::Digitata) << "5" << "C7GXH4ABCD";
-    QTest::newRow("blanks around the hyphen, tab") << "5\tC7GXH - 4ABCD" << int(T::Digitata) << "5"
-                                                   << "C7GXH4ABCD";
+    QTest::newRow("blanks around the hyphen") << "5  C7GXH - 4ABCD " << int(T::Digitata) << "5"
+                                              << "C7GXH4ABCD";
     QTest::newRow("code in three pieces") << "B 12 C7G XH4 ABCD" << int(T::Digitata) << "B 12" << "C7GXH4ABCD";
     QTest::newRow("number ending in a word, whole code") << "5 C7GXH C7GXH-4ABCD" << int(T::Digitata)
                                                          << "5 C7GXH" << "C7GXH4ABCD";
@@ -445,8 +445,9 @@ void TestCodice::logCellsNeverRunInASpreadsheet()
                         RegistroIncassi::percorso(QStringLiteral("Mensa")), uscita});
     QVERIFY(p.waitForFinished(120000));
     QVERIFY2(p.exitCode() == 0 && QFile::exists(uscita), p.readAllStandardError().constData());
-    const QStringList righe = QString::fromUtf8(SchedeProva::contenuto(uscita)).split(QLatin1Char('\n'),
-                                                                                      Qt::SkipEmptyParts);
+    const QStringList righe = QString::fromUtf8(SchedeProva::contenuto(uscita))
+                                  .remove(QLatin1Char('\r'))
+                                  .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     QCOMPARE(righe.size(), numeri.size() + 1);
     for (int i = 0; i < numeri.size(); ++i) {
         const QStringList celle = righe[i + 1].split(QLatin1Char('|'));

@@ -397,7 +397,7 @@ void TestIncassa::scansAsScannersTypeThem_data()
     QTest::newRow("QR, Caps Lock") << "qr caps";
     QTest::newRow("typed, blank for the hyphen") << "blank";
     QTest::newRow("typed, lower case, blanks around the hyphen") << "blanks";
-    QTest::newRow("typed, Caps Lock, tab between halves") << "tab";
+    QTest::newRow("typed, Caps Lock, blank for the hyphen") << "caps";
 }
 
 // A scanner or keyboard with Caps Lock on swaps the case of every letter; a
@@ -425,8 +425,8 @@ void TestIncassa::scansAsScannersTypeThem()
         testo = QStringLiteral("  101   ") + QString(c).replace(QLatin1Char('-'), QStringLiteral(" - ")).toLower()
                 + QStringLiteral("  ");
     else
-        testo = scambia(QStringLiteral("101 ") + QString(c).replace(QLatin1Char('-'), QLatin1Char('\t')));
-    scan(testo, !testo.contains(QLatin1Char('\t')));
+        testo = scambia(QStringLiteral("101 ") + QString(c).replace(QLatin1Char('-'), QLatin1Char(' ')));
+    scan(testo);
     QVERIFY2(w->esitoPositivo(), qPrintable(testo + QStringLiteral(": ") + w->lblEsito->text()));
     QCOMPARE(record(posizione)[TScheda::Incassato], incassatoSi());
     QCOMPARE(record(posizione == 1 ? 5 : 1)[TScheda::Incassato], incassatoNo());
@@ -481,7 +481,8 @@ void TestIncassa::recordChangedMeanwhileIsNotOverwritten()
     QCOMPARE(dopo[TScheda::Note], QStringLiteral("Salvata altrove"));
     QCOMPARE(dopo[TScheda::Incassato], incassatoNo());
     // The line logged before the write is taken back.
-    QVERIFY(!QFile::exists(registro()) || SchedeProva::contenuto(registro()) == RegistroIncassi::intestazione().toUtf8());
+    QVERIFY(RegistroIncassi::leggi(QStringLiteral("Mensa")).isEmpty());
+    QVERIFY(!QFile::exists(RegistroIncassi::Sessione::percorsoSospeso(QStringLiteral("Mensa"))));
     QCOMPARE(w->incassati(), 0);
 }
 

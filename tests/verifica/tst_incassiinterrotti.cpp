@@ -89,7 +89,8 @@ void TestIncassiInterrotti::killedWhileCashing()
         QTest::qWait(int(rng.bounded(150)));
         workers[1].kill();
         for (auto &w : workers) {
-            QVERIFY(w.waitForFinished(60000));
+            // Done already when it ended while the other one's wait ran.
+            QVERIFY(w.state() == QProcess::NotRunning || w.waitForFinished(60000));
             if (w.exitStatus() == QProcess::CrashExit)
                 ++kills;
             else

@@ -114,7 +114,7 @@ TfrmIncassaBuoni::TfrmIncassaBuoni(QWidget *owner, Postazione &postazione)
     decisione->addStretch(1);
     decisione->addWidget(btnIncassaScaduto);
     decisione->addWidget(btnNonIncassare);
-    decisione->addStretch(1);
+    m_rigaDecisione = decisione;
     column->addLayout(decisione);
 
     auto *scheda = new QFrame(this);
@@ -158,9 +158,10 @@ TfrmIncassaBuoni::TfrmIncassaBuoni(QWidget *owner, Postazione &postazione)
     chkIncassaScaduti->setToolTip(QStringLiteral("I buoni scaduti letti da ora in poi vengono incassati senza "
                                                  "attendere una decisione."));
     btnChiudi->setFocusPolicy(Qt::NoFocus);
+    m_rigaDecisione->addSpacing(16);
+    m_rigaDecisione->addWidget(chkIncassaScaduti);
+    m_rigaDecisione->addStretch(1);
     bottom->addWidget(lblSessione, 1);
-    bottom->addWidget(chkIncassaScaduti);
-    bottom->addSpacing(12);
     bottom->addWidget(btnChiudi);
     column->addLayout(bottom);
     aggiornaSessione();

@@ -8,6 +8,7 @@
 #include <optional>
 
 class QCheckBox;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -82,4 +83,5 @@ private:
     bool m_positivo = false;
     std::optional<CassaBuoni::Riscontro> m_sospeso;
     QStringList m_coda;
+    QHBoxLayout *m_rigaDecisione = nullptr;
 };

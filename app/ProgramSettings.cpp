@@ -1,6 +1,7 @@
 #include "app/ProgramSettings.h"
 
 #include "app/BuildSettings.h"
+#include "platform/Cp1252.h"
 #include "platform/IniProfile.h"
 #include "platform/ProgramFolder.h"
 #include "platform/TextRules.h"
@@ -26,8 +27,16 @@ QString makerEmail() { return setting("Email", VELMORA_MAKER_EMAIL); }
 
 bool codiceVerifica()
 {
-    const QString value = TextRules::lowerAscii(setting("CodiceVerifica", "0"));
-    return value == QLatin1String("1") || value == QStringLiteral("s\u00EC") || value == QLatin1String("si");
+    QString value = setting("CodiceVerifica", "0");
+    // The file is read as Windows-1252; an editor may have saved it as UTF-8.
+    const QString utf8 = QString::fromUtf8(Cp1252::encode(value));
+    if (!utf8.contains(QChar::ReplacementCharacter))
+        value = utf8;
+    value = value.toLower();
+    for (const char *on : {"1", "s\u00EC", "si", "vero", "true", "on"})
+        if (value == QString::fromUtf8(on))
+            return true;
+    return false;
 }
 
 int backupsKept()

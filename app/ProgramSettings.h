@@ -9,8 +9,9 @@ QString fileName();
 QString messagingSendPage();
 QString makerSite();
 QString makerEmail();
-// Whether printed vouchers carry their verification code (key "CodiceVerifica",
-// "1" or "Sì"); off unless the firm chooses it.
+// Whether printed vouchers carry their verification code (key "CodiceVerifica":
+// "1", "Sì", "si", "vero", "true" or "on", in any case); off unless the firm
+// chooses it.
 bool codiceVerifica();
 // How many backups of each archive are kept ("BackupConservati", 20 when
 // missing, not a number or below 1).

@@ -149,23 +149,27 @@ void TfrmRiepDaPagare::btnIncassaClick()
         Ui::warning(this, e.message());
         return;
     }
-    if (scelti.posizioni.isEmpty()) {
+    if (scelti.posizioni.isEmpty() && scelti.giaPagati.isEmpty()) {
         // Cashed meanwhile elsewhere: the list is simply out of date.
         FormShow();
         return;
     }
-    if (Ui::confirm(this, domandaIncasso(scelti)) != Ui::Answer::Yes)
-        return;
+    if (!scelti.posizioni.isEmpty()) {
+        if (Ui::confirm(this, domandaIncasso(scelti)) != Ui::Answer::Yes)
+            return;
+        // Expired vouchers are cashed only when the user says so; No is the default.
+        const QString scaduti = domandaScaduti(scelti);
+        if (!scaduti.isEmpty() && Ui::confirmIrreversible(this, scaduti) != Ui::Answer::Yes)
+            scelti = SenzaScaduti(scelti);
+    }
     const EsitoIncasso esito = SegnaIncassati(fileArchivio(), scelti);
     aggiornaPostazione(scelti, esito);
     FormShow();
-    QStringList avvisi;
-    if (!esito.saltati.isEmpty())
-        avvisi.append(messaggioSaltati(esito.saltati));
-    if (!esito.errore.isEmpty())
-        avvisi.append(esito.errore);
-    if (!avvisi.isEmpty())
-        Ui::warning(this, avvisi.join(QStringLiteral("\n\n")));
+    const QString messaggio = messaggioFinale(esito, scelti.giaPagati);
+    if (esitoConAvvisi(esito, scelti.giaPagati))
+        Ui::warning(this, messaggio);
+    else
+        Ui::information(this, messaggio);
 }
 
 void TfrmRiepDaPagare::aggiornaPostazione(const BuoniScelti &scelti, const EsitoIncasso &esito)

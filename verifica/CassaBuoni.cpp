@@ -78,6 +78,19 @@ CassaBuoni::Riscontro CassaBuoni::esamina(int posizione, const TScheda &scheda, 
     return r;
 }
 
+CassaBuoni::Riscontro CassaBuoni::controllaRegistro(Riscontro r) const
+{
+    if (r.esito != Esito::Valido && r.esito != Esito::Scaduto)
+        return r;
+    const auto voce = RegistroIncassi::pagato(RegistroIncassi::leggi(m_archivio), r.posizione,
+                                              campo(r.scheda, TScheda::Numero));
+    if (voce) {
+        r.esito = Esito::GiaIncassato;
+        r.messaggio = messaggioPagato(r.scheda, *voce);
+    }
+    return r;
+}
+
 CassaBuoni::Riscontro CassaBuoni::verifica(const QString &testo, const QDate &oggi)
 {
     Riscontro r;
@@ -97,7 +110,9 @@ CassaBuoni::Riscontro CassaBuoni::verifica(const QString &testo, const QDate &og
     case LetturaScansione::Tipo::Digitata:
         break;
     }
-    if (l.tipo == LetturaScansione::Tipo::Qr && l.archivio != m_archivio) {
+    // A scanner with Caps Lock on, or set to lower case, changes the name's letters.
+    if (l.tipo == LetturaScansione::Tipo::Qr
+        && TextRules::upperAscii(l.archivio) != TextRules::upperAscii(m_archivio)) {
         r.esito = Esito::AltroArchivio;
         r.messaggio = messaggio(r.esito, TScheda(), l.archivio);
         return r;
@@ -130,7 +145,7 @@ CassaBuoni::Riscontro CassaBuoni::verifica(const QString &testo, const QDate &og
                 r.messaggio = messaggio(r.esito, sconosciuta);
                 return r;
             }
-            return esamina(l.posizione, scheda, l.codice, oggi);
+            return controllaRegistro(esamina(l.posizione, scheda, l.codice, oggi));
         }
         if (!m_indicePronto)
             m_indicePronto = m_indice.costruisci(a.archivio);
@@ -144,7 +159,7 @@ CassaBuoni::Riscontro CassaBuoni::verifica(const QString &testo, const QDate &og
             // Numbers can repeat in an archive; the code tells which record it is.
             Riscontro candidato = esamina(p, scheda, l.codice, oggi);
             if (candidato.esito != Esito::CodiceErrato)
-                return candidato;
+                return controllaRegistro(candidato);
             if (primo.posizione == 0)
                 primo = candidato;
         }
@@ -152,6 +167,10 @@ CassaBuoni::Riscontro CassaBuoni::verifica(const QString &testo, const QDate &og
             return primo;
         r.esito = Esito::Sconosciuto;
         r.messaggio = messaggio(r.esito, sconosciuta);
+        return r;
+    } catch (const RegistroIncassi::ErroreRegistro &e) {
+        r.esito = Esito::ErroreRegistro;
+        r.messaggio = messaggio(r.esito, sconosciuta, e.message());
         return r;
     } catch (const IoError &) {
         r.esito = Esito::ErroreArchivio;
@@ -169,11 +188,22 @@ CassaBuoni::Riscontro CassaBuoni::incassa(const Riscontro &trovato, const QDateT
     nuova[TScheda::Incassato] = incassatoSi();
     try {
         Aperto a(m_path);
-        a.archivio.ScriviScheda(trovato.posizione, nuova, &trovato.scheda);
+        RegistroIncassi::Sessione sessione(a.archivio, m_archivio);
+        // Another workstation may have cashed it since it was read.
+        if (const auto voce = sessione.pagato(trovato.posizione, campo(trovato.scheda, TScheda::Numero))) {
+            r.esito = Esito::GiaIncassato;
+            r.messaggio = messaggioPagato(trovato.scheda, *voce);
+            return r;
+        }
+        sessione.incassa(trovato.posizione, trovato.scheda, nuova, quando);
     } catch (const SchedaModificata &e) {
         r.esito = Esito::Modificata;
         r.scheda = e.suDisco();
         r.messaggio = messaggio(r.esito, trovato.scheda, QString::number(trovato.posizione));
+        return r;
+    } catch (const RegistroIncassi::ErroreRegistro &e) {
+        r.esito = Esito::ErroreRegistro;
+        r.messaggio = messaggio(r.esito, trovato.scheda, e.message());
         return r;
     } catch (const IoError &) {
         r.esito = Esito::ErroreArchivio;
@@ -181,17 +211,24 @@ CassaBuoni::Riscontro CassaBuoni::incassa(const Riscontro &trovato, const QDateT
         return r;
     }
     r.scheda = nuova;
-    try {
-        RegistroIncassi::registra(m_archivio, quando, trovato.posizione, campo(nuova, TScheda::Numero),
-                                  campo(nuova, TScheda::Valore));
-    } catch (const IoError &e) {
-        r.esito = Esito::ErroreRegistro;
-        r.messaggio = messaggio(r.esito, nuova, e.message());
-        return r;
-    }
     r.esito = Esito::Incassato;
     r.messaggio = messaggio(r.esito, nuova);
     return r;
+}
+
+QString CassaBuoni::messaggioPagato(const TScheda &scheda, const RegistroIncassi::Voce &voce)
+{
+    return QStringLiteral("Attenzione: il buono pasto n. %1 risulta gi\u00E0 incassato il %2 alle %3 secondo il "
+                          "registro degli incassi.")
+        .arg(campo(scheda, TScheda::Numero), voce.data.toString(QStringLiteral("dd/MM/yyyy")),
+             voce.ora.toString(QStringLiteral("HH:mm")));
+}
+
+int CassaBuoni::concludiIncassoInterrotto()
+{
+    Aperto a(m_path);
+    RegistroIncassi::Sessione sessione(a.archivio, m_archivio);
+    return sessione.sospesaTenuta() ? sessione.sospesa() : 0;
 }
 
 QString CassaBuoni::messaggio(Esito esito, const TScheda &scheda, const QString &dettaglio)
@@ -238,8 +275,8 @@ QString CassaBuoni::messaggio(Esito esito, const TScheda &scheda, const QString 
         return QStringLiteral("Attenzione: il sistema non permette di accedere all'archivio; il buono non \u00E8 "
                               "stato incassato.");
     case Esito::ErroreRegistro:
-        return QStringLiteral("Attenzione: il buono pasto n. %1 \u00E8 stato incassato, ma non \u00E8 stato "
-                              "possibile annotarlo nel registro degli incassi (%2). Annotare l'incasso a mano.")
+        return QStringLiteral("Attenzione: il registro degli incassi non \u00E8 accessibile (%2); il buono pasto "
+                              "n. %1 non \u00E8 stato incassato.")
             .arg(numero, dettaglio);
     case Esito::ErroreChiave:
         return dettaglio;

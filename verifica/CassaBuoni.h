@@ -2,6 +2,7 @@
 #include "archive/Scheda.h"
 #include "verifica/IndiceNumeri.h"
 #include "verifica/LetturaScansione.h"
+#include "verifica/RegistroIncassi.h"
 
 #include <QByteArray>
 #include <QDate>
@@ -18,7 +19,7 @@ public:
     enum class Esito {
         Valido,          // found, code right, not cashed, not expired: may be cashed
         Scaduto,         // the same, but past its last day: cashed only after a confirmation
-        GiaIncassato,
+        GiaIncassato,    // by its record, or by the cashing log
         Sconosciuto,     // no record with that number (or position)
         CodiceErrato,    // forged or mistyped
         AltroArchivio,   // a voucher of another archive
@@ -28,7 +29,7 @@ public:
         Incassato,       // written and logged
         Modificata,      // another workstation changed the record meanwhile: nothing written
         ErroreArchivio,  // the archive could not be read or written
-        ErroreRegistro,  // written, but the log line could not be appended
+        ErroreRegistro,  // the log could not be read or written: nothing written
         ErroreChiave,    // the key is missing or damaged after vouchers were printed
     };
 
@@ -48,8 +49,14 @@ public:
 
     // Finds and checks; writes nothing.
     Riscontro verifica(const QString &testo, const QDate &oggi);
-    // Marks a Valido or Scaduto voucher cashed and logs it.
+    // Logs a Valido or Scaduto voucher and marks it cashed, as one step under
+    // the log's lock (RegistroIncassi::Sessione); refused when the log
+    // already shows it paid.
     Riscontro incassa(const Riscontro &trovato, const QDateTime &quando);
+
+    // Settles a cashing cut short on this archive (see RegistroIncassi::
+    // Sessione); the position whose cashing was kept, else 0. Throws IoError.
+    int concludiIncassoInterrotto();
 
     // Day of expiry of a record; invalid when its text is no date.
     static QDate fineValidita(const TScheda &scheda);
@@ -57,7 +64,10 @@ public:
     // Texts the window shows.
     static QString messaggio(Esito esito, const TScheda &scheda = TScheda(), const QString &dettaglio = QString());
 
+    static QString messaggioPagato(const TScheda &scheda, const RegistroIncassi::Voce &voce);
+
 private:
+    Riscontro controllaRegistro(Riscontro r) const;
     Riscontro esamina(int posizione, const TScheda &scheda, const QString &codice, const QDate &oggi) const;
     QString codiceDi(int posizione, const TScheda &scheda) const;
 

@@ -9,6 +9,7 @@
 #include "search/AvanzamentoLettura.h"
 #include "verifica/ValoreBuono.h"
 
+#include <QCheckBox>
 #include <QDateTime>
 #include <QFileInfo>
 #include <QFrame>
@@ -17,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QShortcut>
 #include <QShowEvent>
 #include <QVBoxLayout>
 
@@ -95,6 +97,26 @@ TfrmIncassaBuoni::TfrmIncassaBuoni(QWidget *owner, Postazione &postazione)
     column->addWidget(lblEsito);
     mostraEsito(QString(), true);
 
+    // Never focused: a scan's blanks and Enter cannot press them.
+    auto pulsante = [this](const QString &testo, const QString &nome) {
+        auto *b = new QPushButton(testo, this);
+        b->setObjectName(nome);
+        b->setFont(QFont(QStringLiteral("Verdana"), 10, QFont::Bold));
+        b->setFocusPolicy(Qt::NoFocus);
+        b->setAutoDefault(false);
+        b->setMinimumHeight(32);
+        b->setEnabled(false);
+        return b;
+    };
+    auto *decisione = new QHBoxLayout;
+    btnIncassaScaduto = pulsante(QStringLiteral("Incassa il buono scaduto (F9)"), QStringLiteral("btnIncassaScaduto"));
+    btnNonIncassare = pulsante(QStringLiteral("Non incassare (F8)"), QStringLiteral("btnNonIncassare"));
+    decisione->addStretch(1);
+    decisione->addWidget(btnIncassaScaduto);
+    decisione->addWidget(btnNonIncassare);
+    m_rigaDecisione = decisione;
+    column->addLayout(decisione);
+
     auto *scheda = new QFrame(this);
     scheda->setObjectName(QStringLiteral("shpScheda"));
     scheda->setStyleSheet(QStringLiteral(
@@ -129,6 +151,16 @@ TfrmIncassaBuoni::TfrmIncassaBuoni(QWidget *owner, Postazione &postazione)
     btnChiudi->setCursor(Qt::PointingHandCursor);
     btnChiudi->setAutoDefault(false);
     btnChiudi->setMinimumSize(120, 32);
+    chkIncassaScaduti = new QCheckBox(QStringLiteral("Incassa anche i buoni scaduti"), this);
+    chkIncassaScaduti->setObjectName(QStringLiteral("chkIncassaScaduti"));
+    chkIncassaScaduti->setFont(QFont(QStringLiteral("Verdana"), 10));
+    chkIncassaScaduti->setFocusPolicy(Qt::NoFocus);
+    chkIncassaScaduti->setToolTip(QStringLiteral("I buoni scaduti letti da ora in poi vengono incassati senza "
+                                                 "attendere una decisione."));
+    btnChiudi->setFocusPolicy(Qt::NoFocus);
+    m_rigaDecisione->addSpacing(16);
+    m_rigaDecisione->addWidget(chkIncassaScaduti);
+    m_rigaDecisione->addStretch(1);
     bottom->addWidget(lblSessione, 1);
     bottom->addWidget(btnChiudi);
     column->addLayout(bottom);
@@ -139,7 +171,16 @@ TfrmIncassaBuoni::TfrmIncassaBuoni(QWidget *owner, Postazione &postazione)
 
     // Enter reads; the window has no default button, so a scanner's Enter never closes it.
     connect(txtLettura, &QLineEdit::returnPressed, this, &TfrmIncassaBuoni::txtLetturaReturn);
-    connect(btnChiudi, &QPushButton::clicked, this, &QDialog::accept);
+    connect(btnChiudi, &QPushButton::clicked, this, [this] {
+        if (puoChiudere())
+            accept();
+    });
+    connect(btnIncassaScaduto, &QPushButton::clicked, this, &TfrmIncassaBuoni::btnIncassaScadutoClick);
+    connect(btnNonIncassare, &QPushButton::clicked, this, &TfrmIncassaBuoni::btnNonIncassareClick);
+    connect(new QShortcut(QKeySequence(Qt::Key_F9), this), &QShortcut::activated, this,
+            &TfrmIncassaBuoni::btnIncassaScadutoClick);
+    connect(new QShortcut(QKeySequence(Qt::Key_F8), this), &QShortcut::activated, this,
+            &TfrmIncassaBuoni::btnNonIncassareClick);
 
     const QString path = postazione.fileArchivio();
     if (!path.isEmpty())
@@ -165,6 +206,13 @@ void TfrmIncassaBuoni::FormShow()
     AvanzamentoLettura avanzamento(this, QStringLiteral("Preparazione dell'elenco dei numeri dei buoni..."));
     try {
         m_cassa->preparaIndice(std::ref(avanzamento));
+        // A cashing cut short last time is settled before anything is read.
+        if (const int completato = m_cassa->concludiIncassoInterrotto())
+            mostraEsito(QStringLiteral("Un incasso interrotto in precedenza \u00E8 stato completato: scheda n. %1.")
+                            .arg(completato),
+                        true);
+    } catch (const RegistroIncassi::ErroreRegistro &e) {
+        mostraEsito(e.message(), false);
     } catch (const std::exception &) {
         mostraEsito(CassaBuoni::messaggio(CassaBuoni::Esito::ErroreArchivio), false);
     }
@@ -237,29 +285,105 @@ void TfrmIncassaBuoni::txtLetturaReturn()
     // Emptied at once: the next scan starts on a clean field.
     txtLettura->clear();
     txtLettura->setFocus(Qt::OtherFocusReason);
-    if (!m_cassa)
+    if (!m_cassa || TextRules::trimmed(testo).isEmpty())
         return;
-    CassaBuoni::Riscontro r = m_cassa->verifica(testo, QDate::currentDate());
+    if (m_sospeso) {
+        m_coda.append(testo);
+        mostraSospeso();
+        return;
+    }
+    elabora(testo);
+}
+
+void TfrmIncassaBuoni::elabora(const QString &testo)
+{
+    const CassaBuoni::Riscontro r = m_cassa->verifica(testo, QDate::currentDate());
     if (r.esito == CassaBuoni::Esito::Vuota)
         return;
     mostraScheda(r);
-    bool incassare = r.esito == CassaBuoni::Esito::Valido;
-    if (r.esito == CassaBuoni::Esito::Scaduto) {
+    if (r.esito == CassaBuoni::Esito::Scaduto && !chkIncassaScaduti->isChecked())
+        sospendi(r);
+    else if (r.esito == CassaBuoni::Esito::Valido || r.esito == CassaBuoni::Esito::Scaduto)
+        incassa(r);
+    else
         mostraEsito(r.messaggio, false);
-        incassare = Ui::confirm(this, r.messaggio + QStringLiteral("\r\n\r\nSi desidera incassarlo comunque?"))
-                    == Ui::Answer::Yes;
-    }
-    if (incassare) {
-        const TScheda letta = r.scheda;
-        r = m_cassa->incassa(r, QDateTime::currentDateTime());
-        mostraScheda(r);
-        if (r.esito == CassaBuoni::Esito::Incassato || r.esito == CassaBuoni::Esito::ErroreRegistro)
-            aggiornaPostazione(r.posizione, letta, r.scheda);
-        if (r.esito == CassaBuoni::Esito::Incassato || r.esito == CassaBuoni::Esito::ErroreRegistro) {
-            aggiungiAlTotale(TextRules::trimmed(r.scheda[TScheda::Valore]));
-            aggiornaSessione();
-        }
+}
+
+void TfrmIncassaBuoni::incassa(CassaBuoni::Riscontro r)
+{
+    const TScheda letta = r.scheda;
+    r = m_cassa->incassa(r, QDateTime::currentDateTime());
+    mostraScheda(r);
+    if (r.esito == CassaBuoni::Esito::Incassato) {
+        aggiornaPostazione(r.posizione, letta, r.scheda);
+        aggiungiAlTotale(TextRules::trimmed(r.scheda[TScheda::Valore]));
+        aggiornaSessione();
     }
     mostraEsito(r.messaggio, r.esito == CassaBuoni::Esito::Incassato);
+}
+
+void TfrmIncassaBuoni::sospendi(const CassaBuoni::Riscontro &r)
+{
+    m_sospeso = r;
+    btnIncassaScaduto->setEnabled(true);
+    btnNonIncassare->setEnabled(true);
+    mostraSospeso();
+}
+
+void TfrmIncassaBuoni::mostraSospeso()
+{
+    QString testo = m_sospeso->messaggio
+                    + QStringLiteral("\nPer incassarlo premere \u00AB%1\u00BB, altrimenti \u00AB%2\u00BB.")
+                          .arg(btnIncassaScaduto->text(), btnNonIncassare->text());
+    if (m_coda.size() == 1)
+        testo += QStringLiteral("\n1 lettura in attesa: sar\u00E0 esaminata dopo la decisione.");
+    else if (m_coda.size() > 1)
+        testo += QStringLiteral("\n%1 letture in attesa: saranno esaminate dopo la decisione.").arg(m_coda.size());
+    mostraEsito(testo, false);
+}
+
+void TfrmIncassaBuoni::btnIncassaScadutoClick() { decidi(true); }
+
+void TfrmIncassaBuoni::btnNonIncassareClick() { decidi(false); }
+
+void TfrmIncassaBuoni::decidi(bool incassare)
+{
+    if (!m_sospeso)
+        return;
+    const CassaBuoni::Riscontro r = *m_sospeso;
+    m_sospeso.reset();
+    btnIncassaScaduto->setEnabled(false);
+    btnNonIncassare->setEnabled(false);
+    if (incassare)
+        incassa(r);
+    else
+        mostraEsito(QStringLiteral("Il buono pasto n. %1 non \u00E8 stato incassato.")
+                        .arg(TextRules::trimmed(r.scheda[TScheda::Numero])),
+                    false);
+    // The scans that waited, in the order read, until one waits again.
+    while (!m_sospeso && !m_coda.isEmpty())
+        elabora(m_coda.takeFirst());
+    if (m_sospeso)
+        mostraSospeso();
     txtLettura->setFocus(Qt::OtherFocusReason);
+}
+
+bool TfrmIncassaBuoni::puoChiudere()
+{
+    if (!m_sospeso)
+        return true;
+    QString testo = QStringLiteral("Prima di chiudere decidere se incassare il buono pasto scaduto n. %1.")
+                        .arg(TextRules::trimmed(m_sospeso->scheda[TScheda::Numero]));
+    if (!m_coda.isEmpty())
+        testo += QStringLiteral(" Dopo la decisione verranno esaminate le letture in attesa (%1).").arg(m_coda.size());
+    mostraEsito(testo, false);
+    return false;
+}
+
+// Esc and the title bar's close button (which comes here) keep a decision
+// from being dropped.
+void TfrmIncassaBuoni::reject()
+{
+    if (puoChiudere())
+        DialogWindow::reject();
 }

@@ -69,16 +69,38 @@ LetturaScansione leggi(const QString &grezzo)
         l.tipo = LetturaScansione::Tipo::AltroProgramma;
         return l;
     }
-    // The code is the last word; everything before it is the number.
-    int fine = testo.size();
-    while (fine > 0 && testo[fine - 1] != QLatin1Char(' ') && testo[fine - 1] != QLatin1Char('\t'))
-        --fine;
+    // The code is the last word; everything before it is the number. A code
+    // typed in two halves with a blank between (or around the hyphen) is the
+    // last words that together make a code's length.
+    QString parole = testo;
+    parole.replace(QLatin1Char('\t'), QLatin1Char(' '));
+    auto inizioParola = [&](int fine) {
+        while (fine > 0 && parole[fine - 1] != QLatin1Char(' '))
+            --fine;
+        return fine;
+    };
+    auto saltaSpazi = [&](int fine) {
+        while (fine > 0 && parole[fine - 1] == QLatin1Char(' '))
+            --fine;
+        return fine;
+    };
+    int fine = inizioParola(testo.size());
+    for (int prova = fine; prova > 0;) {
+        const int lunghezza = int(CodiceVerifica::normalizza(parole.mid(prova)).size());
+        if (lunghezza == CodiceVerifica::kLunghezza) {
+            fine = prova;
+            break;
+        }
+        if (lunghezza > CodiceVerifica::kLunghezza)
+            break;
+        prova = inizioParola(saltaSpazi(prova));
+    }
     const QString numero = TextRules::trimmed(testo.left(fine));
     if (numero.isEmpty())
         return l;
     l.tipo = LetturaScansione::Tipo::Digitata;
     l.numero = numero;
-    l.codice = CodiceVerifica::normalizza(testo.mid(fine));
+    l.codice = CodiceVerifica::normalizza(parole.mid(fine));
     return l;
 }
 

@@ -7,6 +7,7 @@
 #include "support/ScriptedUi.h"
 #include "support/TempProgramFolder.h"
 #include "tests/search/SearchFixture.h"
+#include "verifica/RegistroIncassi.h"
 #include "workstation/Biglietti.h"
 
 #include <QCheckBox>
@@ -51,6 +52,8 @@ private slots:
     void schedaDellaPostazione();
     void schedaAggiornataSullaPostazione();
     void nessunaSceltaNessunPulsante();
+    void registroEScaduti_data();
+    void registroEScaduti();
 
 private:
     void clic(ListaSchede *list, int row, Qt::KeyboardModifiers modifiers = {});
@@ -74,6 +77,7 @@ void TestIncassoMultiplo::init()
         Voucher v;
         v.dipendente = QStringLiteral("Dip %1").arg(i + 1);
         v.valore = valori.at(i);
+        v.al = QStringLiteral("31/12/2099");
         v.incassato = i == 5 ? kSi : QStringLiteral("No");
         records.append(SearchFixture::scheda(v));
     }
@@ -152,7 +156,9 @@ void TestIncassoMultiplo::segnaIScelti()
                                                        "\u20AC 10,00?\n1 valore non leggibile"));
     QCOMPARE(m_ui->boxes.at(2).kind, Ui::BoxKind::Warning);
     QCOMPARE(m_ui->boxes.at(2).text,
-             QString::fromUtf8("1 buono non \u00E8 stato segnato come incassato perch\u00E9 modificato da "
+             QString::fromUtf8("Segnati come incassati 3 buoni per un valore di \u20AC 9,90.\n"
+                               "1 valore non leggibile\n\n"
+                               "1 buono non \u00E8 stato segnato come incassato perch\u00E9 modificato da "
                                "un'altra postazione nel frattempo: posizione 2."));
 
     const QStringList attesi{kSi, QStringLiteral("No"), kSi, QStringLiteral("No"), kSi, kSi};
@@ -239,6 +245,80 @@ void TestIncassoMultiplo::nessunaSceltaNessunPulsante()
     QCOMPARE(w.lblTotale->text(), QString::fromUtf8("Il presente elenco contiene 0 schede.\n"
                                                     "Totale da incassare: \u20AC 0,00"));
     QVERIFY(m_ui->boxes.isEmpty());
+}
+
+void TestIncassoMultiplo::registroEScaduti_data()
+{
+    QTest::addColumn<bool>("ancheScaduti");
+    QTest::newRow("expired cashed too") << true;
+    QTest::newRow("expired left out") << false;
+}
+
+// Dip 2 expired yesterday; the log shows Dip 4 paid though its record says
+// not (an older copy of the archive). Dip 4 is never cashed again, Dip 2
+// only when the user says so; every cashing is logged as the cashing window
+// logs it, and the last message says how many and what total.
+void TestIncassoMultiplo::registroEScaduti()
+{
+    QFETCH(bool, ancheScaduti);
+    TScheda due = scheda(2);
+    due[TScheda::FineValidita] = QDate::currentDate().addDays(-1).toString(QStringLiteral("dd/MM/yyyy"));
+    {
+        TArchivio a;
+        a.Apri(m_postazione->file);
+        a.ScriviScheda(2, due);
+        a.Chiudi();
+    }
+    const QDateTime pagato(QDate(2026, 3, 9), QTime(8, 5, 7));
+    RegistroIncassi::registra(QStringLiteral("Mensa"), pagato, 4, scheda(4)[TScheda::Numero], QStringLiteral("10,00"));
+
+    TfrmRiepDaPagare w(nullptr, *m_postazione);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    w.lstRecords->setFocus();
+    QTest::keyClick(w.lstRecords, Qt::Key_A, Qt::ControlModifier);
+    m_ui->answer(Ui::Answer::Yes);
+    m_ui->answer(ancheScaduti ? Ui::Answer::Yes : Ui::Answer::No);
+    const QDateTime prima = QDateTime::currentDateTime().addSecs(-1);
+    QTest::mouseClick(w.btnIncassa, Qt::LeftButton);
+
+    QCOMPARE(m_ui->boxes.size(), 3);
+    QCOMPARE(m_ui->boxes.at(0).text, QString::fromUtf8("Segnare come incassati 4 buoni per un valore di "
+                                                       "\u20AC 10,00?\n1 valore non leggibile"));
+    QCOMPARE(m_ui->boxes.at(1).kind, Ui::BoxKind::Confirmation);
+    QCOMPARE(m_ui->boxes.at(1).preset, Ui::Answer::No);
+    QCOMPARE(m_ui->boxes.at(1).text,
+             QString::fromUtf8("Tra i buoni scelti, 1 buono \u00E8 scaduto o senza una data di scadenza valida "
+                               "(posizione 2).\nIncassare anche il buono scaduto?"));
+    QCOMPARE(m_ui->boxes.at(2).kind, Ui::BoxKind::Warning);
+    QCOMPARE(m_ui->boxes.at(2).text,
+             QString::fromUtf8(ancheScaduti ? "Segnati come incassati 4 buoni per un valore di \u20AC 10,00."
+                                            : "Segnati come incassati 3 buoni per un valore di \u20AC 9,90.")
+                 + QString::fromUtf8("\n1 valore non leggibile\n\n1 buono non \u00E8 stato segnato come "
+                                     "incassato perch\u00E9 risulta gi\u00E0 incassato nel registro degli "
+                                     "incassi: posizione 4."));
+
+    const QString no = QStringLiteral("No");
+    const QStringList attesi{kSi, ancheScaduti ? kSi : no, kSi, no, kSi, kSi};
+    for (int p = 1; p <= 6; ++p)
+        QCOMPARE(incassato(p), attesi.at(p - 1));
+
+    // The log: the line there before, then one line per voucher cashed,
+    // the lines cashing by code writes.
+    const QStringList righe = QString::fromUtf8(SchedeProva::contenuto(RegistroIncassi::percorso(QStringLiteral("Mensa"))))
+                                  .split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    const QVector<int> cassate = ancheScaduti ? QVector<int>{1, 2, 3, 5} : QVector<int>{1, 3, 5};
+    QCOMPARE(righe.size(), 2 + cassate.size());
+    QCOMPARE(righe.at(0) + QStringLiteral("\r\n"), RegistroIncassi::intestazione());
+    for (int i = 0; i < cassate.size(); ++i) {
+        const TScheda s = scheda(cassate.at(i));
+        const QString riga = righe.at(2 + i);
+        const QDateTime quando = QDateTime::fromString(riga.section(QLatin1Char(';'), 0, 1),
+                                                       QStringLiteral("dd/MM/yyyy;HH:mm:ss"));
+        QVERIFY2(quando >= prima && quando <= QDateTime::currentDateTime(), qPrintable(riga));
+        QCOMPARE(riga + QStringLiteral("\r\n"),
+                 RegistroIncassi::riga(quando, cassate.at(i), s[TScheda::Numero], s[TScheda::Valore]));
+    }
 }
 
 QTEST_MAIN(TestIncassoMultiplo)

@@ -17,7 +17,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QSet>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -58,6 +60,10 @@ private slots:
     void indexFindsNumbers();
     void indexSeesAppendedRecords();
     void logAppendsLines();
+    void logReadsBackWhatItWrote_data();
+    void logReadsBackWhatItWrote();
+    void logCellsNeverRunInASpreadsheet();
+    void olderLogStillReads();
     void logNeverEndsInHalfALine();
     void valueAsCents_data();
     void valueAsCents();
@@ -258,8 +264,16 @@ void TestCodice::scannedText_data()
     QTest::addColumn<QString>("codice");
     QTest::newRow("blank") << " \t " << int(T::Vuota) << "" << "";
     QTest::newRow("typed") << "112 ABCDE-FGHJK" << int(T::Digitata) << "112" << "ABCDEFGHJK";
-    QTest::newRow("typed, lower case, blanks") << "  A 17   abcde fghjk" << int(T::Digitata) << "A 17   abcde"
-                                                << "FGHJK";
+    QTest::newRow("typed, lower case, blank for the hyphen") << "  A 17   abcde fghjk" << int(T::Digitata)
+                                                              << "A 17" << "ABCDEFGHJK";
+    QTest::newRow("blank for the hyphen") << "5 C7GXH 4ABCD" << int(T::Digitata) << "5" << "C7GXH4ABCD";
+    QTest::newRow("blanks around the hyphen") << "5  C7GXH - 4ABCD " << int(T::Digitata) << "5"
+                                              << "C7GXH4ABCD";
+    QTest::newRow("code in three pieces") << "B 12 C7G XH4 ABCD" << int(T::Digitata) << "B 12" << "C7GXH4ABCD";
+    QTest::newRow("number ending in a word, whole code") << "5 C7GXH C7GXH-4ABCD" << int(T::Digitata)
+                                                         << "5 C7GXH" << "C7GXH4ABCD";
+    QTest::newRow("short code: the last word") << "101 C7GXH 4ABC" << int(T::Digitata) << "101 C7GXH" << "4ABC";
+    QTest::newRow("halves with nothing before") << "C7GXH 4ABCD" << int(T::Digitata) << "C7GXH" << "4ABCD";
     QTest::newRow("number alone") << "112" << int(T::NonValida) << "" << "";
     QTest::newRow("control character") << QStringLiteral("112\u0007 ABCDEFGHJK") << int(T::NonValida) << "" << "";
     QTest::newRow("C1 control") << QStringLiteral("112 ABCDE\u0085FGHJK") << int(T::NonValida) << "" << "";
@@ -379,6 +393,104 @@ void TestCodice::logAppendsLines()
              QStringLiteral("Data;Ora;Posizione;Numero;Valore\r\n"
                             "09/03/2026;08:05:07;12;112;7,50\r\n"
                             "09/03/2026;08:06:07;3;\"A;\"\"3\"\"\";5,29\r\n"));
+}
+
+void TestCodice::logReadsBackWhatItWrote_data()
+{
+    QTest::addColumn<QString>("numero");
+    QTest::addColumn<QString>("valore");
+    QTest::addColumn<QString>("cellaNumero");  // as written
+    QTest::newRow("plain") << "112" << "7,50" << "112";
+    QTest::newRow("separator and quotes") << "A;\"3\"" << "5,29" << "\"A;\"\"3\"\"\"";
+    QTest::newRow("equals") << "=HYPERLINK(\"x\")" << "1" << "\"'=HYPERLINK(\"\"x\"\")\"";
+    QTest::newRow("plus") << "+39 333" << "1" << "\"'+39 333\"";
+    QTest::newRow("minus value") << "7" << "-5" << "7";
+    QTest::newRow("at") << "@SUM(1;2)" << "1" << "\"'@SUM(1;2)\"";
+    QTest::newRow("apostrophe and equals") << "'=x" << "1" << "\"''=x\"";
+    QTest::newRow("apostrophe alone") << "'7" << "1" << "\"''7\"";
+    QTest::newRow("equals inside") << "7=8" << "+1" << "7=8";
+}
+
+// Whatever a number or value holds, the log's reader gives it back.
+void TestCodice::logReadsBackWhatItWrote()
+{
+    QFETCH(QString, numero);
+    QFETCH(QString, valore);
+    QFETCH(QString, cellaNumero);
+    TempProgramFolder folder;
+    const QDateTime quando(QDate(2026, 3, 9), QTime(8, 5, 7));
+    RegistroIncassi::registra(QStringLiteral("Mensa"), quando, 12, numero, valore);
+    const QString riga = RegistroIncassi::riga(quando, 12, numero, valore);
+    QVERIFY2(riga.startsWith(QStringLiteral("09/03/2026;08:05:07;12;") + cellaNumero + QLatin1Char(';')),
+             qPrintable(riga));
+    const QList<RegistroIncassi::Voce> voci = RegistroIncassi::leggi(QStringLiteral("Mensa"));
+    QCOMPARE(voci.size(), 1);
+    QCOMPARE(voci[0].data, quando.date());
+    QCOMPARE(voci[0].ora, quando.time());
+    QCOMPARE(voci[0].posizione, 12);
+    QCOMPARE(voci[0].numero, numero);
+    QCOMPARE(voci[0].valore, valore);
+    QVERIFY(RegistroIncassi::pagato(voci, 12, numero));
+    QVERIFY(!RegistroIncassi::pagato(voci, 13, numero));
+}
+
+// The log opened by a real spreadsheet (Gnumeric's ssconvert): cells that
+// start like a formula show as written, none is computed.
+void TestCodice::logCellsNeverRunInASpreadsheet()
+{
+    TempProgramFolder folder;
+    const QString ssconvert = QStandardPaths::findExecutable(QStringLiteral("ssconvert"));
+    QVERIFY2(!ssconvert.isEmpty(), "ssconvert (Debian package gnumeric) is needed to open the log as a spreadsheet");
+    const QDateTime quando(QDate(2026, 3, 9), QTime(8, 5, 7));
+    const QStringList numeri{"=2+3", "+2+3", "-2-3", "=SUM(2;3)", "'=2+3"};
+    for (int i = 0; i < numeri.size(); ++i)
+        RegistroIncassi::registra(QStringLiteral("Mensa"), quando, i + 1, numeri[i], QStringLiteral("=4*5"));
+    const QString uscita = folder.file(QStringLiteral("foglio.txt"));
+    QProcess p;
+    p.start(ssconvert, {QStringLiteral("--import-type=Gnumeric_stf:stf_csvtab"),
+                        QStringLiteral("-O"), QStringLiteral("separator=| format=raw"),
+                        RegistroIncassi::percorso(QStringLiteral("Mensa")), uscita});
+    QVERIFY(p.waitForFinished(120000));
+    QVERIFY2(p.exitCode() == 0 && QFile::exists(uscita), p.readAllStandardError().constData());
+    const QStringList righe = QString::fromUtf8(SchedeProva::contenuto(uscita))
+                                  .remove(QLatin1Char('\r'))
+                                  .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QCOMPARE(righe.size(), numeri.size() + 1);
+    for (int i = 0; i < numeri.size(); ++i) {
+        const QStringList celle = righe[i + 1].split(QLatin1Char('|'));
+        QCOMPARE(celle.size(), 5);
+        QCOMPARE(celle[3], numeri[i]);
+        QCOMPARE(celle[4], QStringLiteral("=4*5"));
+    }
+}
+
+// A log written before cells were guarded, a damaged last line and stray
+// lines: every whole cashing line reads as it was meant.
+void TestCodice::olderLogStillReads()
+{
+    TempProgramFolder folder;
+    QFile f(RegistroIncassi::percorso(QStringLiteral("Mensa")));
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("Data;Ora;Posizione;Numero;Valore\r\n"
+            "09/03/2026;08:05:07;12;112;7,50\r\n"
+            "09/03/2026;08:06:07;3;\"A;\"\"3\"\"\";5,29\r\n"
+            "09/03/2026;08:07:00;4;-7;-5\r\n"
+            "\r\n"
+            "note a mano\r\n"
+            "10/03/2026;09:00:00;5;\"'x;y\";1\r\n"
+            "10/03/2026;09:0");
+    f.close();
+    const QList<RegistroIncassi::Voce> voci = RegistroIncassi::leggi(QStringLiteral("Mensa"));
+    QCOMPARE(voci.size(), 4);
+    QCOMPARE(voci[0].posizione, 12);
+    QCOMPARE(voci[0].numero, QStringLiteral("112"));
+    QCOMPARE(voci[1].numero, QStringLiteral("A;\"3\""));
+    QCOMPARE(voci[1].valore, QStringLiteral("5,29"));
+    QCOMPARE(voci[2].numero, QStringLiteral("-7"));
+    QCOMPARE(voci[2].valore, QStringLiteral("-5"));
+    QCOMPARE(voci[3].numero, QStringLiteral("'x;y"));
+    QVERIFY(RegistroIncassi::pagato(voci, 3, QStringLiteral("a;\"3\"")));
+    QVERIFY(RegistroIncassi::leggi(QStringLiteral("Altro")).isEmpty());
 }
 
 // A full disk (here a file-size limit) while a line is appended: the log

@@ -12,11 +12,14 @@
 #include "verifica/RegistroIncassi.h"
 #include "support/SchedeProva.h"
 
+#include <QApplication>
+#include <QCheckBox>
 #include <QCoreApplication>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
+#include <QPushButton>
 #include <QtTest>
 
 #include <memory>
@@ -36,8 +39,15 @@ private slots:
     void typedNumberAndCodeFindTheRightRecord();
     void refusedScansWriteNothing_data();
     void refusedScansWriteNothing();
-    void expiredAsksFirst_data();
-    void expiredAsksFirst();
+    void expiredWaitsForADeliberateAct_data();
+    void expiredWaitsForADeliberateAct();
+    void scannerNeverAnswersAQuestion_data();
+    void scannerNeverAnswersAQuestion();
+    void closingWaitsForTheDecision();
+    void scansAsScannersTypeThem_data();
+    void scansAsScannersTypeThem();
+    void logShowsItPaid_data();
+    void logShowsItPaid();
     void recordChangedMeanwhileIsNotOverwritten();
     void cardShowingTheVoucher_data();
     void cardShowingTheVoucher();
@@ -238,53 +248,241 @@ void TestIncassa::refusedScansWriteNothing()
     QCOMPARE(w->focusWidget(), static_cast<QWidget *>(w->txtLettura));
 }
 
-void TestIncassa::expiredAsksFirst_data()
+void TestIncassa::expiredWaitsForADeliberateAct_data()
 {
-    QTest::addColumn<bool>("yes");
-    QTest::newRow("yes") << true;
-    QTest::newRow("no") << false;
+    QTest::addColumn<QString>("atto");
+    QTest::addColumn<bool>("incassato");
+    QTest::newRow("button: cash it") << "btnIncassaScaduto" << true;
+    QTest::newRow("button: leave it") << "btnNonIncassare" << false;
+    QTest::newRow("F9: cash it") << "F9" << true;
+    QTest::newRow("F8: leave it") << "F8" << false;
 }
 
-void TestIncassa::expiredAsksFirst()
+// No box: the window says the voucher is expired and waits; only a button
+// or its key decides. Nothing is written before.
+void TestIncassa::expiredWaitsForADeliberateAct()
 {
-    QFETCH(bool, yes);
-    ui->answer(yes ? Ui::Answer::Yes : Ui::Answer::No);
+    QFETCH(QString, atto);
+    QFETCH(bool, incassato);
     const QByteArray archivioPrima = SchedeProva::contenuto(archivio());
     scan(qr(3));
-    QCOMPARE(ui->boxes.size(), 1);
-    QCOMPARE(ui->boxes[0].kind, Ui::BoxKind::Confirmation);
-    QVERIFY2(ui->boxes[0].text.contains(QStringLiteral("scaduto il ") + data(-1)), qPrintable(ui->boxes[0].text));
-    QCOMPARE(w->esitoPositivo(), yes);
-    QCOMPARE(record(3)[TScheda::Incassato], yes ? incassatoSi() : incassatoNo());
-    QCOMPARE(QFile::exists(registro()), yes);
-    if (!yes) {
+    QVERIFY(ui->boxes.isEmpty());
+    QVERIFY(w->decisioneInSospeso());
+    QVERIFY2(w->lblEsito->text().contains(QStringLiteral("scaduto il ") + data(-1)), qPrintable(w->lblEsito->text()));
+    QVERIFY(w->lblEsito->text().contains(QStringLiteral("Incassa il buono scaduto (F9)")));
+    QCOMPARE(w->lblStato->text(), QStringLiteral("Scaduto, non incassato"));
+    QVERIFY(w->btnIncassaScaduto->isEnabled() && w->btnNonIncassare->isEnabled());
+    QCOMPARE(SchedeProva::contenuto(archivio()), archivioPrima);
+    QVERIFY(!QFile::exists(registro()));
+
+    if (atto == QLatin1String("F9"))
+        QTest::keyClick(w->txtLettura, Qt::Key_F9);
+    else if (atto == QLatin1String("F8"))
+        QTest::keyClick(w->txtLettura, Qt::Key_F8);
+    else
+        QTest::mouseClick(w->findChild<QPushButton *>(atto), Qt::LeftButton);
+    QVERIFY(!w->decisioneInSospeso());
+    QVERIFY(!w->btnIncassaScaduto->isEnabled() && !w->btnNonIncassare->isEnabled());
+    QCOMPARE(w->esitoPositivo(), incassato);
+    QCOMPARE(record(3)[TScheda::Incassato], incassato ? incassatoSi() : incassatoNo());
+    QCOMPARE(QFile::exists(registro()), incassato);
+    if (!incassato) {
         QCOMPARE(SchedeProva::contenuto(archivio()), archivioPrima);
-        QVERIFY(w->lblEsito->text().contains(QStringLiteral("scaduto")));
+        QCOMPARE(w->lblEsito->text(), QStringLiteral("Il buono pasto n. 103 non \u00E8 stato incassato."));
     }
-    QCOMPARE(w->incassati(), yes ? 1 : 0);
+    QCOMPARE(w->incassati(), incassato ? 1 : 0);
+    QVERIFY(ui->boxes.isEmpty());
+    QCOMPARE(w->focusWidget(), static_cast<QWidget *>(w->txtLettura));
 }
 
-// Another workstation (another process) saves the record while the user is
-// asked about the expired voucher: its save stands, the cashing is refused.
+void TestIncassa::scannerNeverAnswersAQuestion_data()
+{
+    QTest::addColumn<QString>("decisione");
+    QTest::newRow("then cash the expired one") << "incassa";
+    QTest::newRow("then leave the expired one") << "lascia";
+    QTest::newRow("expired cashed by the window's choice") << "sempre";
+}
+
+// A hand scanner reads two vouchers back to back, the first expired: it
+// types text, Return, text, Return into whatever has the focus, without
+// waiting. Should a message box open, the keys that follow go to it and the
+// Return presses its default button; the stream below plays that out.
+void TestIncassa::scannerNeverAnswersAQuestion()
+{
+    QFETCH(QString, decisione);
+    if (decisione == QLatin1String("sempre"))
+        QTest::mouseClick(w->chkIncassaScaduti, Qt::LeftButton);
+    QCOMPARE(w->chkIncassaScaduti->isChecked(), decisione == QLatin1String("sempre"));
+    const QString flusso = qr(3) + QLatin1Char('\r') + qr(1) + QLatin1Char('\r');
+    int i = 0;
+    QStringList presiDaUnaFinestra;
+    ui->onBox([&](const ScriptedUi::Box &box) {
+        const int invio = int(flusso.indexOf(QLatin1Char('\r'), i + 1));
+        presiDaUnaFinestra.append(flusso.mid(i + 1, invio - i - 1));
+        i = invio;
+        ui->answer(box.preset);
+    });
+    for (; i < flusso.size(); ++i) {
+        QWidget *fuoco = QApplication::focusWidget();
+        QVERIFY(fuoco);
+        if (flusso[i] == QLatin1Char('\r'))
+            QTest::keyClick(fuoco, Qt::Key_Return);
+        else
+            QTest::keyClicks(fuoco, QString(flusso[i]));
+    }
+    QVERIFY2(ui->boxes.isEmpty(), qPrintable(ui->lastText()));
+    QVERIFY2(presiDaUnaFinestra.isEmpty(), qPrintable(presiDaUnaFinestra.join(QLatin1Char('\n'))));
+    QVERIFY(w->txtLettura->text().isEmpty());
+
+    if (decisione == QLatin1String("sempre")) {
+        // Both cashed, in the order read.
+        QVERIFY(!w->decisioneInSospeso());
+        QCOMPARE(record(3)[TScheda::Incassato], incassatoSi());
+        QCOMPARE(record(1)[TScheda::Incassato], incassatoSi());
+        const QStringList righe = QString::fromUtf8(SchedeProva::contenuto(registro()))
+                                      .split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+        QCOMPARE(righe.size(), 3);
+        QCOMPARE(righe[1].section(QLatin1Char(';'), 2, 3), QStringLiteral("3;103"));
+        QCOMPARE(righe[2].section(QLatin1Char(';'), 2, 3), QStringLiteral("1;101"));
+        QCOMPARE(w->incassati(), 2);
+        return;
+    }
+    // The expired one waits; the second scan waits behind it, and says so.
+    QVERIFY(w->decisioneInSospeso());
+    QCOMPARE(w->inAttesa(), 1);
+    QVERIFY2(w->lblEsito->text().contains(QStringLiteral("1 lettura in attesa")), qPrintable(w->lblEsito->text()));
+    QCOMPARE(record(3)[TScheda::Incassato], incassatoNo());
+    QCOMPARE(record(1)[TScheda::Incassato], incassatoNo());
+    QVERIFY(!QFile::exists(registro()));
+
+    QTest::mouseClick(decisione == QLatin1String("incassa") ? w->btnIncassaScaduto : w->btnNonIncassare,
+                      Qt::LeftButton);
+    QVERIFY(!w->decisioneInSospeso());
+    QCOMPARE(w->inAttesa(), 0);
+    QCOMPARE(record(3)[TScheda::Incassato], decisione == QLatin1String("incassa") ? incassatoSi() : incassatoNo());
+    // The scan that waited is cashed, and shown as the last one read.
+    QCOMPARE(record(1)[TScheda::Incassato], incassatoSi());
+    QVERIFY2(w->esitoPositivo(), qPrintable(w->lblEsito->text()));
+    QCOMPARE(w->lblNumero->text(), QStringLiteral("101"));
+    QCOMPARE(w->incassati(), decisione == QLatin1String("incassa") ? 2 : 1);
+    QVERIFY(ui->boxes.isEmpty());
+}
+
+// Esc, the Close button or the title bar while a decision waits: the window
+// stays open and says why.
+void TestIncassa::closingWaitsForTheDecision()
+{
+    scan(qr(3));
+    scan(qr(4));
+    QTest::keyClick(w->txtLettura, Qt::Key_Escape);
+    QVERIFY(w->isVisible());
+    QTest::mouseClick(w->btnChiudi, Qt::LeftButton);
+    QVERIFY(w->isVisible());
+    QVERIFY(!w->close());
+    QVERIFY(w->isVisible());
+    QVERIFY2(w->lblEsito->text().contains(QStringLiteral("Prima di chiudere")), qPrintable(w->lblEsito->text()));
+    QVERIFY(w->lblEsito->text().contains(QStringLiteral("(1)")));
+    QCOMPARE(w->inAttesa(), 1);
+    QTest::keyClick(w->txtLettura, Qt::Key_F8);
+    QCOMPARE(record(4)[TScheda::Incassato], incassatoSi());
+    QTest::mouseClick(w->btnChiudi, Qt::LeftButton);
+    QVERIFY(!w->isVisible());
+    QVERIFY(ui->boxes.isEmpty());
+}
+
+void TestIncassa::scansAsScannersTypeThem_data()
+{
+    QTest::addColumn<QString>("caso");
+    QTest::newRow("QR, lower case") << "qr lower";
+    QTest::newRow("QR, Caps Lock") << "qr caps";
+    QTest::newRow("typed, blank for the hyphen") << "blank";
+    QTest::newRow("typed, lower case, blanks around the hyphen") << "blanks";
+    QTest::newRow("typed, Caps Lock, blank for the hyphen") << "caps";
+}
+
+// A scanner or keyboard with Caps Lock on swaps the case of every letter; a
+// person types a blank for the hyphen. The voucher is found all the same.
+void TestIncassa::scansAsScannersTypeThem()
+{
+    QFETCH(QString, caso);
+    auto scambia = [](QString t) {
+        for (QChar &c : t)
+            c = c.isUpper() ? c.toLower() : c.toUpper();
+        return t;
+    };
+    const QString c = CodiceVerifica::perLettura(codice(5));
+    QString testo;
+    int posizione = 5;
+    if (caso == QLatin1String("qr lower")) {
+        testo = qr(1).toLower();
+        posizione = 1;
+    } else if (caso == QLatin1String("qr caps")) {
+        testo = scambia(qr(1));
+        posizione = 1;
+    } else if (caso == QLatin1String("blank"))
+        testo = QStringLiteral("101 ") + QString(c).replace(QLatin1Char('-'), QLatin1Char(' '));
+    else if (caso == QLatin1String("blanks"))
+        testo = QStringLiteral("  101   ") + QString(c).replace(QLatin1Char('-'), QStringLiteral(" - ")).toLower()
+                + QStringLiteral("  ");
+    else
+        testo = scambia(QStringLiteral("101 ") + QString(c).replace(QLatin1Char('-'), QLatin1Char(' ')));
+    scan(testo);
+    QVERIFY2(w->esitoPositivo(), qPrintable(testo + QStringLiteral(": ") + w->lblEsito->text()));
+    QCOMPARE(record(posizione)[TScheda::Incassato], incassatoSi());
+    QCOMPARE(record(posizione == 1 ? 5 : 1)[TScheda::Incassato], incassatoNo());
+}
+
+void TestIncassa::logShowsItPaid_data()
+{
+    QTest::addColumn<bool>("qrCode");
+    QTest::newRow("scanned") << true;
+    QTest::newRow("typed") << false;
+}
+
+// The record says not cashed (an older copy of the archive, a hand edit),
+// but the log shows the voucher paid: it is not paid again.
+void TestIncassa::logShowsItPaid()
+{
+    QFETCH(bool, qrCode);
+    RegistroIncassi::registra(QStringLiteral("Mensa"), QDateTime(QDate(2026, 3, 9), QTime(8, 5, 7)), 1,
+                              QStringLiteral("101"), QStringLiteral("7,50"));
+    // The same number at another position is another voucher.
+    RegistroIncassi::registra(QStringLiteral("Mensa"), QDateTime(QDate(2026, 3, 9), QTime(8, 6, 0)), 4,
+                              QStringLiteral("999"), QStringLiteral("8"));
+    const QByteArray archivioPrima = SchedeProva::contenuto(archivio());
+    const QByteArray registroPrima = SchedeProva::contenuto(registro());
+    scan(qrCode ? qr(1) : QStringLiteral("101 ") + codice(1));
+    QVERIFY(!w->esitoPositivo());
+    QCOMPARE(w->lblEsito->text(), QStringLiteral("Attenzione: il buono pasto n. 101 risulta gi\u00E0 incassato il "
+                                                 "09/03/2026 alle 08:05 secondo il registro degli incassi."));
+    QCOMPARE(SchedeProva::contenuto(archivio()), archivioPrima);
+    QCOMPARE(SchedeProva::contenuto(registro()), registroPrima);
+    QCOMPARE(w->incassati(), 0);
+    scan(qr(4));
+    QVERIFY2(w->esitoPositivo(), qPrintable(w->lblEsito->text()));
+    QVERIFY(ui->boxes.isEmpty());
+}
+
+// Another workstation (another process) saves the record while the expired
+// voucher waits for a decision: its save stands, the cashing is refused.
 void TestIncassa::recordChangedMeanwhileIsNotOverwritten()
 {
-    const QString testo = qr(3);
-    int exitCode = -1;
-    ui->onBox([&](const ScriptedUi::Box &) {
-        exitCode = QProcess::execute(QCoreApplication::applicationDirPath() + QStringLiteral("/helper_riscrivi"),
-                                     {archivio(), QStringLiteral("3"), QString::number(TScheda::Note),
-                                      QStringLiteral("Salvata altrove")});
-    });
-    ui->answer(Ui::Answer::Yes);
-    scan(testo);
+    scan(qr(3));
+    QVERIFY(w->decisioneInSospeso());
+    const int exitCode = QProcess::execute(
+        QCoreApplication::applicationDirPath() + QStringLiteral("/helper_riscrivi"),
+        {archivio(), QStringLiteral("3"), QString::number(TScheda::Note), QStringLiteral("Salvata altrove")});
     QCOMPARE(exitCode, 0);
+    QTest::mouseClick(w->btnIncassaScaduto, Qt::LeftButton);
     QVERIFY(!w->esitoPositivo());
     QVERIFY2(w->lblEsito->text().contains(QStringLiteral("modificata da un'altra postazione")),
              qPrintable(w->lblEsito->text()));
     const TScheda dopo = record(3);
     QCOMPARE(dopo[TScheda::Note], QStringLiteral("Salvata altrove"));
     QCOMPARE(dopo[TScheda::Incassato], incassatoNo());
-    QVERIFY(!QFile::exists(registro()));
+    // The line logged before the write is taken back.
+    QVERIFY(RegistroIncassi::leggi(QStringLiteral("Mensa")).isEmpty());
+    QVERIFY(!QFile::exists(RegistroIncassi::Sessione::percorsoSospeso(QStringLiteral("Mensa"))));
     QCOMPARE(w->incassati(), 0);
 }
 

@@ -111,8 +111,8 @@ private slots:
             const bool giornale = QFile::exists(TArchivio::batchJournalPathFor(path));
             const qint64 byte = QFileInfo(path).size();
             const int loghiAlKill = loghiPresenti(nome, presenti, quanti);
-            if ((byte != presenti * TScheda::kSize && byte != (presenti + quanti) * TScheda::kSize)
-                || (loghiAlKill != 0 && loghiAlKill != quanti))
+            if (!(byte == presenti * TScheda::kSize && loghiAlKill == 0)
+                && !(byte == (presenti + quanti) * TScheda::kSize && loghiAlKill == quanti))
                 ++interrottiAMeta;
 
             QVERIFY(TArchivio::lottiAnnullati().isEmpty());

@@ -140,7 +140,7 @@ QString PianoEmissione::testo(const Problema &problema, const QString &dipendent
 QString PianoEmissione::messaggioNumeriGiaAssegnati(const QList<NumeriGiaAssegnati::Doppione> &doppioni, bool domanda)
 {
     // The card's own words for each number, the first ones listed.
-    const int elencati = 20;
+    const int elencati = 10;
     QString testo = QStringLiteral("Attenzione: alcuni numeri dei buoni da emettere sono gi\u00E0 assegnati a schede "
                                    "dell'archivio:\r\n");
     for (int i = 0; i < doppioni.size() && i < elencati; ++i)
@@ -149,7 +149,7 @@ QString PianoEmissione::messaggioNumeriGiaAssegnati(const QList<NumeriGiaAssegna
                      .arg(doppioni.at(i).numero)
                      .arg(doppioni.at(i).posizione);
     if (doppioni.size() > elencati)
-        testo += QStringLiteral("\r\n- e altri %1.").arg(doppioni.size() - elencati);
+        testo += QStringLiteral("\r\n- e altri %1 numeri.").arg(doppioni.size() - elencati);
     if (domanda)
         testo += QStringLiteral("\r\n\r\nSi desidera emettere comunque i buoni con gli stessi numeri?");
     else

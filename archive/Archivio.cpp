@@ -1,6 +1,8 @@
 #include "archive/Archivio.h"
 
 #include "archive/ContaScritture.h"
+#include "archive/GiornaleLotto.h"
+#include "archive/LogoStore.h"
 #include "archive/OverwriteJournal.h"
 
 #include "platform/FaultInjection.h"
@@ -8,7 +10,10 @@
 #include "platform/FileSystem.h"
 #include "platform/ProgramFolder.h"
 
+#include <QDateTime>
 #include <QFileInfo>
+#include <QMutex>
+#include <QMutexLocker>
 
 namespace {
 QByteArray trimmedBytes(const char *text, int length)
@@ -28,6 +33,37 @@ QByteArray numeroOf(const char *record)
     const char *slot = record + TScheda::offset(TScheda::Numero);
     const int length = qMin(int(quint8(slot[0])), TScheda::capacity(TScheda::Numero));
     return trimmedBytes(slot + 1, length);
+}
+
+// Batches this program is appending now (archive paths), and what it must
+// still tell the user about batches it undid. A batch's own openings must
+// not wait for the lock the batch holds.
+QMutex statoLotti;
+QSet<QString> lottiInCorso;
+QStringList avvisiLotti;
+
+class LottoInCorso
+{
+public:
+    explicit LottoInCorso(const QString &path) : m_path(path)
+    {
+        QMutexLocker locker(&statoLotti);
+        lottiInCorso.insert(m_path);
+    }
+    ~LottoInCorso()
+    {
+        QMutexLocker locker(&statoLotti);
+        lottiInCorso.remove(m_path);
+    }
+
+private:
+    QString m_path;
+};
+
+bool inCorsoQui(const QString &path)
+{
+    QMutexLocker locker(&statoLotti);
+    return lottiInCorso.contains(path);
 }
 }
 
@@ -49,6 +85,25 @@ QString TArchivio::setAsideJournalPathFor(const QString &archivePath)
     return journalPathFor(archivePath) + QStringLiteral(".scartato");
 }
 
+QString TArchivio::batchJournalPathFor(const QString &archivePath) { return archivePath + QStringLiteral(".lotto"); }
+
+QStringList TArchivio::lottiAnnullati()
+{
+    QMutexLocker locker(&statoLotti);
+    QStringList avvisi;
+    avvisi.swap(avvisiLotti);
+    return avvisi;
+}
+
+void TArchivio::AnnullaLottoInterrotto(const QString &path)
+{
+    if (!FileSystem::exists(batchJournalPathFor(path)) || !FileSystem::isFile(path))
+        return;
+    TArchivio archivio;
+    archivio.Apri(path);
+    archivio.Chiudi();
+}
+
 void TArchivio::Crea(const QString &name)
 {
     QString error;
@@ -56,6 +111,7 @@ void TArchivio::Crea(const QString &name)
         throw IoError(error);
     // A journal left by an archive of the same name must not reach the new one.
     FileSystem::removeFile(journalPathFor(pathFor(name)), nullptr);
+    FileSystem::removeFile(batchJournalPathFor(pathFor(name)), nullptr);
 }
 
 void TArchivio::Elimina(const QString &path)
@@ -64,6 +120,7 @@ void TArchivio::Elimina(const QString &path)
     if (!FileSystem::removeFile(path, &error))
         throw IoError(error);
     FileSystem::removeFile(journalPathFor(path), nullptr);
+    FileSystem::removeFile(batchJournalPathFor(path), nullptr);
 }
 
 void TArchivio::Apri(const QString &path)
@@ -85,6 +142,14 @@ void TArchivio::Apri(const QString &path)
     // Unbuffered: each record goes to the file in one write.
     if (!m_file.open(QIODevice::ReadWrite | QIODevice::Unbuffered | QIODevice::ExistingOnly))
         throw IoError(SystemErrors::lastText());
+    // A batch cut off is undone before an overwrite is finished: an
+    // overwrite journal beside it is older than the batch and was written
+    // for the archive's size before it.
+    if (FileSystem::exists(batchJournalPath()) && !inCorsoQui(m_file.fileName())) {
+        ExclusiveFileLock lock(m_file);
+        if (lock.isLocked())
+            undoBatchLocked();
+    }
     finishInterruptedOverwrite();
 }
 
@@ -175,11 +240,17 @@ void TArchivio::ScriviScheda(int posizione, const TScheda &scheda, const TScheda
     ExclusiveFileLock lock(m_file);
     if (!lock.isLocked())
         throw IoError(lock.errorString());
+    // A record of a batch that was cut off while this card was shown is
+    // never written: the batch is undone first.
+    const bool annullato = undoBatchLocked();
     // Checked under the lock: another workstation may have emptied or
     // replaced the archive since the record was shown.
     const qint64 size = sizeNow();
     if (posizione > size / TScheda::kSize)
-        throw IoError(QStringLiteral("La scheda %1 non esiste in archivio.").arg(posizione));
+        throw IoError(QStringLiteral("La scheda %1 non esiste in archivio.").arg(posizione)
+                      + (annullato ? QStringLiteral(" Era stata aggiunta da un'emissione multipla che si \u00E8 "
+                                                    "interrotta ed \u00E8 stata annullata.")
+                                   : QString()));
     const qint64 offset = qint64(posizione - 1) * TScheda::kSize;
     const QByteArray before = LeggiBlocco(posizione, 1);
     if (attesa && TScheda::decode(before) != *attesa)
@@ -274,6 +345,7 @@ int TArchivio::AccodaBlocco(const QByteArray &records)
 
 int TArchivio::appendLocked(const QByteArray &records)
 {
+    undoBatchLocked();
     const qint64 size = sizeNow();
     const qint64 count = size / TScheda::kSize;
     if (count + records.size() / TScheda::kSize > kMassimoSchede)
@@ -292,19 +364,121 @@ int TArchivio::appendLocked(const QByteArray &records)
 int TArchivio::AccodaSchede(int quante, const std::function<TScheda(int)> &scheda, int schedeAttese,
                             const std::function<bool(int)> &avanzamento)
 {
+    Lotto lotto;
+    lotto.quante = quante;
+    lotto.scheda = scheda;
+    lotto.schedeAttese = schedeAttese;
+    lotto.avanzamento = avanzamento;
+    return AccodaLotto(lotto).primaPosizione;
+}
+
+QString TArchivio::batchJournalPath() const { return batchJournalPathFor(m_file.fileName()); }
+
+// Whoever holds the lock and finds a batch journal knows that its batch is
+// dead (the batch holds the lock until the journal is gone): the records
+// are cut off, the logos removed, and the user will be told.
+bool TArchivio::undoBatchLocked()
+{
+    const QString journalPath = batchJournalPath();
+    if (!FileSystem::exists(journalPath))
+        return false;
+    QByteArray bytes;
+    GiornaleLotto journal;
+    const qint64 size = m_file.size();
+    QByteArray after;
+    const bool read = FileSystem::readAll(journalPath, &bytes, 64 * 1024) && GiornaleLotto::decode(bytes, &journal);
+    if (read && size > journal.sizeBefore) {
+        if (!m_file.seek(journal.sizeBefore))
+            throw IoError(SystemErrors::lastText());
+        after = m_file.read(TScheda::kSize);
+    }
+    if (!read || !journal.belongsTo(QFileInfo(m_file.fileName()).fileName(), size, after)) {
+        // Not this archive's, or not in this state (a restore put another
+        // file in place): kept aside, never applied.
+        if (!FileSystem::replaceFile(journalPath, journalPath + QStringLiteral(".scartato"), nullptr))
+            FileSystem::removeFile(journalPath, nullptr);
+        return false;
+    }
+    if (size > journal.sizeBefore && (!m_file.resize(journal.sizeBefore) || !FileSystem::syncFile(m_file)))
+        throw IoError(m_file.errorString());
+    if (!journal.nomeLoghi.isEmpty()) {
+        for (int i = 0; i < journal.quante; ++i) {
+            const QString logo = LogoStore::fileFor(journal.nomeLoghi, QString::number(journal.primaPosizione + i));
+            if (FileSystem::exists(logo) && !FileSystem::removeFile(logo, nullptr) && FileSystem::exists(logo))
+                throw IoError(QStringLiteral("Il logo %1 non pu\u00F2 essere rimosso.").arg(logo));
+        }
+        FileSystem::syncFolder(LogoStore::folder());
+    }
+    QString error;
+    if (!FileSystem::removeFile(journalPath, &error))
+        throw IoError(error);
+    FileSystem::syncFolder(QFileInfo(m_file.fileName()).absolutePath());
+    QMutexLocker locker(&statoLotti);
+    avvisiLotti.append(journal.messaggioAnnullato());
+    return true;
+}
+
+TArchivio::EsitoLotto TArchivio::AccodaLotto(const Lotto &lotto)
+{
     if (!m_file.isOpen())
         throw IoError(QStringLiteral("Archivio non aperto."));
+    const int quante = lotto.quante;
     ExclusiveFileLock lock(m_file);
     if (!lock.isLocked())
         throw IoError(lock.errorString());
+    undoBatchLocked();
     const qint64 size = sizeNow();
     const qint64 count = size / TScheda::kSize;
-    if (schedeAttese >= 0 && count != schedeAttese)
+    if (lotto.schedeAttese >= 0 && count != lotto.schedeAttese)
         throw ArchivioCambiato();
     if (count + qMax(0, quante) > kMassimoSchede)
         throw ArchivioTroppoGrande();
+    EsitoLotto esito;
+    if (quante <= 0)
+        return esito;
+    if (lotto.controllaNumeri) {
+        QSet<QByteArray> numeri;
+        for (int i = 0; i < quante; ++i)
+            numeri.insert(numeroOf(lotto.scheda(i).encode().constData()));
+        QList<NumeriGiaAssegnati::Doppione> doppioni;
+        for (const NumeriGiaAssegnati::Doppione &d : numeriUsatiLocked(numeri))
+            if (!lotto.numeriAccettati.contains(d.numero))
+                doppioni.append(d);
+        if (!doppioni.isEmpty())
+            throw NumeriGiaAssegnati(doppioni);
+    }
+
+    // The journal goes to the disk before the first record does.
+    GiornaleLotto journal;
+    journal.archiveFileName = QFileInfo(m_file.fileName()).fileName();
     // A record cut short by a crash is overwritten, as a single append does.
-    qint64 offset = count * TScheda::kSize;
+    journal.sizeBefore = count * TScheda::kSize;
+    journal.quante = quante;
+    journal.primaPosizione = int(count + 1);
+    const TScheda prima = lotto.scheda(0);
+    journal.primaScheda = prima.encode();
+    journal.primoNumero = prima[TScheda::Numero].trimmed();
+    journal.ultimoNumero = lotto.scheda(quante - 1)[TScheda::Numero].trimmed();
+    journal.nomeLoghi = lotto.loghi ? lotto.nomeLoghi : QString();
+    journal.inizio = QDateTime::currentDateTimeUtc();
+    QString error;
+    if (!FileSystem::writeAtomically(batchJournalPath(), journal.encode(), &error))
+        throw IoError(error);
+    const LottoInCorso inCorso(m_file.fileName());
+
+    // Undone here when the batch fails or is cancelled: the same steps as
+    // after a crash, without the message.
+    auto annulla = [&] {
+        m_file.resize(journal.sizeBefore);
+        FileSystem::syncFile(m_file);
+        if (!journal.nomeLoghi.isEmpty())
+            for (int i = 0; i < quante; ++i)
+                FileSystem::removeFile(LogoStore::fileFor(journal.nomeLoghi, QString::number(journal.primaPosizione + i)),
+                                       nullptr);
+        FileSystem::removeFile(batchJournalPath(), nullptr);
+    };
+
+    qint64 offset = journal.sizeBefore;
     // Written in blocks, so that memory stays the same for any batch.
     const int perBlocco = 1024;
     QByteArray block;
@@ -314,24 +488,76 @@ int TArchivio::AccodaSchede(int quante, const std::function<TScheda(int)> &sched
             const int n = qMin(perBlocco, quante - first);
             block.resize(qsizetype(n) * TScheda::kSize);
             for (int i = 0; i < n; ++i)
-                scheda(first + i).encodeInto(block.data() + qsizetype(i) * TScheda::kSize);
+                lotto.scheda(first + i).encodeInto(block.data() + qsizetype(i) * TScheda::kSize);
             writeAt(offset, block);
             offset += block.size();
-            if (avanzamento && !avanzamento(first + n)) {
+            if (lotto.avanzamento && !lotto.avanzamento(first + n)) {
                 annullato = true;
                 break;
             }
         }
+        if (!annullato) {
+            if (!FileSystem::syncFile(m_file))
+                throw IoError(SystemErrors::lastText());
+            if (lotto.loghi)
+                esito.loghiNonSalvati = lotto.loghi(journal.primaPosizione);
+        }
     } catch (...) {
-        m_file.resize(size);
+        annulla();
         throw;
     }
     if (annullato) {
-        if (!m_file.resize(size))
-            throw IoError(m_file.errorString());
-        return 0;
+        annulla();
+        return esito;
     }
-    return int(count + 1);
+    // Every record and logo is on the disk: the batch is kept.
+    if (!FileSystem::removeFile(batchJournalPath(), &error)) {
+        annulla();
+        throw IoError(error);
+    }
+    FileSystem::syncFolder(QFileInfo(m_file.fileName()).absolutePath());
+    esito.primaPosizione = journal.primaPosizione;
+    return esito;
+}
+
+QList<NumeriGiaAssegnati::Doppione> TArchivio::numeriUsatiLocked(const QSet<QByteArray> &numeri)
+{
+    QList<NumeriGiaAssegnati::Doppione> doppioni;
+    if (numeri.isEmpty())
+        return doppioni;
+    const int count = int(sizeNow() / TScheda::kSize);
+    const int chunk = 4096;
+    QByteArray block;
+    for (int first = 1; first <= count; first += chunk) {
+        const int n = qMin(chunk, count - first + 1);
+        LeggiBlocco(first, n, block);
+        for (int i = 0; i < n; ++i) {
+            const QByteArray numero = numeroOf(block.constData() + qsizetype(i) * TScheda::kSize);
+            if (numeri.contains(numero))
+                doppioni.append({TScheda::decode(block.mid(qsizetype(i) * TScheda::kSize, TScheda::kSize))
+                                     [TScheda::Numero].trimmed(),
+                                 first + i});
+        }
+    }
+    return doppioni;
+}
+
+QList<NumeriGiaAssegnati::Doppione> TArchivio::NumeriUsati(const QSet<QString> &numeri)
+{
+    if (!m_file.isOpen())
+        throw IoError(QStringLiteral("Archivio non aperto."));
+    // Compared as stored: a number is encoded the way a record holds it.
+    QSet<QByteArray> comeSalvati;
+    for (const QString &numero : numeri) {
+        TScheda s;
+        s[TScheda::Numero] = numero;
+        comeSalvati.insert(numeroOf(s.encode().constData()));
+    }
+    ExclusiveFileLock lock(m_file);
+    if (!lock.isLocked())
+        throw IoError(lock.errorString());
+    undoBatchLocked();
+    return numeriUsatiLocked(comeSalvati);
 }
 
 int TArchivio::findNumeroLocked(const QByteArray &numero)
@@ -356,6 +582,7 @@ int TArchivio::AccodaSchedaNumeroNuovo(const TScheda &scheda, int *doppione)
     ExclusiveFileLock lock(m_file);
     if (!lock.isLocked())
         throw IoError(lock.errorString());
+    undoBatchLocked();
     // Compared as stored, so that text the code page lacks compares as it
     // will be written.
     const int found = findNumeroLocked(numeroOf(record.constData()));

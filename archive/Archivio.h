@@ -4,6 +4,8 @@
 
 #include <QFile>
 #include <QList>
+#include <QSet>
+#include <QStringList>
 #include <QString>
 #include <functional>
 
@@ -37,6 +39,25 @@ public:
                                  "i numeri dei buoni devono essere ricalcolati.")) {}
 };
 
+// Numbers a batch would give out that records of the archive already hold;
+// nothing was written.
+class NumeriGiaAssegnati : public IoError
+{
+public:
+    struct Doppione
+    {
+        QString numero;
+        int posizione = 0;
+    };
+    explicit NumeriGiaAssegnati(const QList<Doppione> &doppioni)
+        : IoError(QStringLiteral("Alcuni numeri dei buoni sono gi\u00E0 assegnati a schede dell'archivio.")),
+          m_doppioni(doppioni) {}
+    QList<Doppione> doppioni() const { return m_doppioni; }
+
+private:
+    QList<Doppione> m_doppioni;
+};
+
 // One archive file of fixed-size records. Every user action opens the file,
 // works on it and closes it; any failing step throws IoError.
 class TArchivio
@@ -61,6 +82,15 @@ public:
     // that belongs to no overwrite of this archive is set aside under.
     static QString journalPathFor(const QString &archivePath);
     static QString setAsideJournalPathFor(const QString &archivePath);
+    // The journal of a batch being appended (GiornaleLotto) beside an archive.
+    static QString batchJournalPathFor(const QString &archivePath);
+    // Undoes a batch cut off midway in the archive at path, if its journal
+    // is there (otherwise the file is not even opened).
+    static void AnnullaLottoInterrotto(const QString &path);
+    // What the user must be told about the batches this program undid since
+    // the last call (each one's GiornaleLotto::messaggioAnnullato); taken
+    // once. Any opening or write may undo a batch another program left.
+    static QStringList lottiAnnullati();
 
     // Opens for reading and writing; a missing file is created empty, but
     // never through a link that points nowhere.
@@ -96,6 +126,38 @@ public:
     // position of the first.
     int AccodaSchede(int quante, const std::function<TScheda(int)> &scheda, int schedeAttese = -1,
                      const std::function<bool(int scritte)> &avanzamento = {});
+
+    // A batch appended as AccodaSchede does, kept as one unit across a crash:
+    // a journal is flushed to the disk before the first record and removed
+    // only once every record and every logo is on the disk; the lock is held
+    // all along, so that no other workstation changes a record of a batch
+    // that may yet be undone. A batch cut off is undone by the next opening
+    // or write of the archive, by any program.
+    struct Lotto
+    {
+        int quante = 0;
+        std::function<TScheda(int)> scheda;
+        int schedeAttese = -1;
+        std::function<bool(int scritte)> avanzamento;
+        // Under the lock, before anything is written, every record's Numero
+        // is looked up: one the archive holds throws NumeriGiaAssegnati,
+        // unless it is among these (the user agreed).
+        bool controllaNumeri = false;
+        QSet<QString> numeriAccettati;
+        // The batch's logos, filed under nomeLoghi: loghi(prima) writes them
+        // to the disk for the positions from prima on and returns how many
+        // could not be saved.
+        QString nomeLoghi;
+        std::function<int(int prima)> loghi;
+    };
+    struct EsitoLotto
+    {
+        int primaPosizione = 0; // 0: cancelled, nothing kept
+        int loghiNonSalvati = 0;
+    };
+    EsitoLotto AccodaLotto(const Lotto &lotto);
+    // Records that hold one of numeri (trimmed), in archive order.
+    QList<NumeriGiaAssegnati::Doppione> NumeriUsati(const QSet<QString> &numeri);
     void Chiudi();
 
     bool isOpen() const { return m_file.isOpen(); }
@@ -109,6 +171,10 @@ private:
     QString journalPath() const;
     void finishInterruptedOverwrite();
     void setJournalAside();
+    QString batchJournalPath() const;
+    // Undoes a batch whose journal is there; the lock must be held.
+    bool undoBatchLocked();
+    QList<NumeriGiaAssegnati::Doppione> numeriUsatiLocked(const QSet<QByteArray> &numeri);
 
     QFile m_file;
 };

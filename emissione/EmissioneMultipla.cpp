@@ -13,31 +13,56 @@ QImage logoPredefinito(const QString &nomeArchivio)
 }
 
 Esito emetti(const QString &path, const QString &nomeArchivio, const PianoEmissione &piano, const QImage &logo,
-             const std::function<bool(int, int)> &avanzamento)
+             const std::function<bool(int, int)> &avanzamento, const QSet<QString> &numeriAccettati)
 {
     Esito esito;
     const int n = piano.quanti();
     const int totale = 2 * n;
+    TArchivio::Lotto lotto;
+    lotto.quante = n;
+    lotto.scheda = [&](int i) { return piano.scheda(i); };
+    lotto.schedeAttese = piano.numeroSchedeAtteso();
+    lotto.avanzamento = [&](int scritte) { return !avanzamento || avanzamento(scritte, totale); };
+    lotto.controllaNumeri = true;
+    lotto.numeriAccettati = numeriAccettati;
+    // One encoding for the whole batch; each file is then the same bytes,
+    // and the disk is flushed once per block of them. The logos are written
+    // while the batch still holds the archive: until the last one is on the
+    // disk, the batch can be undone whole.
+    const QByteArray jpeg = logo.isNull() ? QByteArray() : LogoStore::encoded(logo);
+    if (!logo.isNull()) {
+        lotto.nomeLoghi = nomeArchivio;
+        lotto.loghi = [&](int prima) {
+            return LogoStore::saveEncodedRun(nomeArchivio, prima, n, jpeg, [&](int scritti) {
+                if (avanzamento && scritti % 256 == 0)
+                    avanzamento(n + scritti, totale);
+            });
+        };
+    }
     {
         TArchivio archivio;
         archivio.Apri(path);
-        esito.primaPosizione = archivio.AccodaSchede(
-            n, [&](int i) { return piano.scheda(i); }, piano.numeroSchedeAtteso(),
-            [&](int scritte) { return !avanzamento || avanzamento(scritte, totale); });
+        const TArchivio::EsitoLotto fatto = archivio.AccodaLotto(lotto);
+        esito.primaPosizione = fatto.primaPosizione;
+        esito.logoNonSalvati = fatto.loghiNonSalvati;
         archivio.Chiudi();
     }
     if (esito.primaPosizione == 0)
         return esito;
-    // One encoding for the whole batch; each file is then the same bytes,
-    // and the disk is flushed once per block of them.
-    if (!logo.isNull())
-        esito.logoNonSalvati = LogoStore::saveEncodedRun(
-            nomeArchivio, esito.primaPosizione, n, LogoStore::encoded(logo), [&](int scritti) {
-                if (avanzamento && scritti % 256 == 0)
-                    avanzamento(n + scritti, totale);
-            });
     if (avanzamento)
         avanzamento(totale, totale);
     return esito;
+}
+
+QList<NumeriGiaAssegnati::Doppione> numeriGiaAssegnati(const QString &path, const PianoEmissione &piano)
+{
+    QSet<QString> numeri;
+    for (int i = 0; i < piano.quanti(); ++i)
+        numeri.insert(piano.scheda(i)[TScheda::Numero].trimmed());
+    TArchivio archivio;
+    archivio.Apri(path);
+    const QList<NumeriGiaAssegnati::Doppione> doppioni = archivio.NumeriUsati(numeri);
+    archivio.Chiudi();
+    return doppioni;
 }
 }

@@ -1,7 +1,9 @@
 #pragma once
+#include "archive/Archivio.h"
 #include "emissione/PianoEmissione.h"
 
 #include <QImage>
+#include <QSet>
 #include <QString>
 #include <functional>
 
@@ -17,12 +19,18 @@ struct Esito
     int logoNonSalvati = 0;   // logos that could not be written
 };
 
-// Opens path, appends every record of piano (all or none; the archive must
-// still hold the records the plan was numbered on), closes it, then saves
-// logo (if not null) for each new position. avanzamento hears the vouchers
-// done so far (records, then logos, out of twice the batch) and cancels
-// by returning false, which is heeded only until the records are written.
-// Throws IoError (ArchivioCambiato included) when the append fails.
+// Opens path and issues piano as one batch (TArchivio::AccodaLotto): every
+// record, then logo (if not null) for each new position, all or none even
+// across a crash; the archive must still hold the records the plan was
+// numbered on, and no record may hold a number of the batch unless it is
+// among numeriAccettati. avanzamento hears the vouchers done so far
+// (records, then logos, out of twice the batch) and cancels by returning
+// false, which is heeded only until the records are written. Throws IoError
+// (ArchivioCambiato and NumeriGiaAssegnati included) when nothing was kept.
 Esito emetti(const QString &path, const QString &nomeArchivio, const PianoEmissione &piano, const QImage &logo,
-             const std::function<bool(int fatti, int totale)> &avanzamento = {});
+             const std::function<bool(int fatti, int totale)> &avanzamento = {},
+             const QSet<QString> &numeriAccettati = {});
+
+// The records of the archive at path that already hold a number of piano.
+QList<NumeriGiaAssegnati::Doppione> numeriGiaAssegnati(const QString &path, const PianoEmissione &piano);
 }

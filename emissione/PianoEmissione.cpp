@@ -5,14 +5,22 @@
 #include "platform/Cp1252.h"
 #include "platform/TextRules.h"
 #include "workstation/CaratteriSostituiti.h"
+#include "workstation/RegoleCampo.h"
 
 #include <algorithm>
 
 namespace {
+// The mobile as the card's field takes it when the same text is pasted in:
+// digits only, up to the field's limit.
+QString cellulareDellaScheda(const QString &testo)
+{
+    return testoInserito(regolaDelCampo(TScheda::Cellulare), QString(), testo, int(testo.size())).testo;
+}
+
 QStringList testiDi(const RigaDipendente &d, const PianoEmissione::CampiComuni &c, const QString &numero)
 {
     QStringList t;
-    t << d.dipendente << d.via << d.citta << d.cellulare << numero << c.inizioValidita << c.fineValidita
+    t << d.dipendente << d.via << d.citta << cellulareDellaScheda(d.cellulare) << numero << c.inizioValidita << c.fineValidita
       << d.beneficiario << RegoleScheda::valoreNormalizzato(c.valore) << c.luogo << c.condizioni << c.note;
     return t;
 }
@@ -54,6 +62,14 @@ PianoEmissione::PianoEmissione(const QList<Voce> &voci, const CampiComuni &comun
             continue;
         controlla(RegoleScheda::schedaDaTesti(testiDi(v.dipendente, pieni, QStringLiteral("1")), false),
                   v.dipendente.riga, false);
+        const QString cellulare = cellulareDellaScheda(v.dipendente.cellulare);
+        if (cellulare != TextRules::trimmed(v.dipendente.cellulare))
+            m_avvisi.append({v.dipendente.riga,
+                             cellulare.isEmpty()
+                                 ? QStringLiteral("il campo \"%1\" accetta solo cifre e rester\u00E0 vuoto.")
+                                       .arg(nomeCampo(TScheda::Cellulare))
+                                 : QStringLiteral("il campo \"%1\" accetta solo cifre e sar\u00E0 salvato come %2.")
+                                       .arg(nomeCampo(TScheda::Cellulare), cellulare)});
         fine += v.quanti;
         m_voci.append(v);
         m_fine.append(fine);
@@ -119,4 +135,24 @@ QString PianoEmissione::testo(const Problema &problema, const QString &dipendent
     return (nome.isEmpty() ? QStringLiteral("Riga %1: ").arg(problema.riga)
                            : QStringLiteral("Riga %1 (%2): ").arg(problema.riga).arg(nome))
            + problema.messaggio;
+}
+
+QString PianoEmissione::messaggioNumeriGiaAssegnati(const QList<NumeriGiaAssegnati::Doppione> &doppioni, bool domanda)
+{
+    // The card's own words for each number, the first ones listed.
+    const int elencati = 10;
+    QString testo = QStringLiteral("Attenzione: alcuni numeri dei buoni da emettere sono gi\u00E0 assegnati a schede "
+                                   "dell'archivio:\r\n");
+    for (int i = 0; i < doppioni.size() && i < elencati; ++i)
+        testo += QStringLiteral("\r\n- il numero di buono pasto %1 \u00E8 gi\u00E0 assegnato alla scheda n. %2 "
+                                "dell'archivio;")
+                     .arg(doppioni.at(i).numero)
+                     .arg(doppioni.at(i).posizione);
+    if (doppioni.size() > elencati)
+        testo += QStringLiteral("\r\n- e altri %1 numeri.").arg(doppioni.size() - elencati);
+    if (domanda)
+        testo += QStringLiteral("\r\n\r\nSi desidera emettere comunque i buoni con gli stessi numeri?");
+    else
+        testo += QStringLiteral("\r\n\r\nNessun buono \u00E8 stato emesso.");
+    return testo;
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include "archive/Archivio.h"
 #include "archive/Scheda.h"
 #include "emissione/LetturaCsv.h"
 
@@ -60,6 +61,11 @@ public:
     QString ultimoNumero() const;
     // "Sono stati emessi N buoni, dal n. X al n. Y."
     QString messaggioEmessi() const;
+
+    // The numbers of a batch that records of the archive already hold, each
+    // in the single card's words; with domanda the user is asked whether to
+    // issue them all the same, else told that nothing was issued.
+    static QString messaggioNumeriGiaAssegnati(const QList<NumeriGiaAssegnati::Doppione> &doppioni, bool domanda);
 
     // A problem as listed: "Riga 3 (Rossi Mario): ..." or "Campi comuni: ...".
     static QString testo(const Problema &problema, const QString &dipendente);

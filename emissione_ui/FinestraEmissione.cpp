@@ -598,6 +598,10 @@ void TfrmEmissioneMultipla::leggiNumeroSchede()
         // Issuing will tell why the archive cannot be used.
         m_numeroSchede = 0;
     }
+    // The opening may have undone a batch another program left cut off.
+    if (isVisible())
+        for (const QString &avviso : TArchivio::lottiAnnullati())
+            Ui::warning(this, avviso);
 }
 
 void TfrmEmissioneMultipla::ricalcola()
@@ -738,9 +742,20 @@ void TfrmEmissioneMultipla::btnEmettiClick()
     const QString emessi = m_piano->messaggioEmessi();
     EmissioneMultipla::Esito esito;
     try {
+        // Numbers the archive already holds are asked about as the card asks;
+        // the append looks again under its lock.
+        QSet<QString> accettati;
+        const QList<NumeriGiaAssegnati::Doppione> doppioni =
+            EmissioneMultipla::numeriGiaAssegnati(m_postazione.fileArchivio(), *m_piano);
+        if (!doppioni.isEmpty()) {
+            if (Ui::confirm(this, PianoEmissione::messaggioNumeriGiaAssegnati(doppioni, true)) != Ui::Answer::Yes)
+                return;
+            for (const NumeriGiaAssegnati::Doppione &d : doppioni)
+                accettati.insert(d.numero);
+        }
         const bool fatto = conAvanzamento([&](const std::function<bool(int, int)> &avanzamento) {
             esito = EmissioneMultipla::emetti(m_postazione.fileArchivio(), m_postazione.nomeArchivio(), *m_piano,
-                                              m_logo, avanzamento);
+                                              m_logo, avanzamento, accettati);
             return esito.primaPosizione > 0;
         });
         if (!fatto) {
@@ -751,6 +766,11 @@ void TfrmEmissioneMultipla::btnEmettiClick()
         leggiNumeroSchede();
         ricalcola();
         Ui::warning(this, messaggioArchivioCambiato());
+        return;
+    } catch (const NumeriGiaAssegnati &e) {
+        leggiNumeroSchede();
+        ricalcola();
+        Ui::warning(this, PianoEmissione::messaggioNumeriGiaAssegnati(e.doppioni(), false));
         return;
     } catch (const std::exception &e) {
         leggiNumeroSchede();

@@ -333,6 +333,8 @@ int writeManyAtomically(const QStringList &paths, const QByteArray &content,
     return failed;
 }
 
+bool syncFile(QFile &file) { return syncToDisk(file); }
+
 bool writeAtomicallyWith(const QString &path, const FileProducer &produce, QString *error)
 {
     const QFileInfo target(path);

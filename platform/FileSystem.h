@@ -68,6 +68,8 @@ int nameLength(const QString &name);
 int maxPathLength(const QString &folder);
 // Makes renames and removals in folder last across a power cut.
 void syncFolder(const QString &folder);
+// Brings what was written to an open file (and its new length) to the disk.
+bool syncFile(QFile &file);
 // Removes a folder with everything in it; true when it is gone.
 bool removeFolder(const QString &folder);
 // Names of the folders directly in folder.

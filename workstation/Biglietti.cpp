@@ -399,6 +399,15 @@ void TfrmBiglietti::FormShow()
         chkPagato->setChecked(false);
     }
     panInfo->setText(QStringLiteral("Pronto per archiviare una nuova scheda..."));
+    // An issue of many vouchers cut off in this archive is undone on the way
+    // in, here or by whichever program opened it first, and the user told.
+    try {
+        TArchivio::AnnullaLottoInterrotto(TextRules::trimmed(lblFile->text()));
+    } catch (const VelmoraError &e) {
+        Ui::error(this, messaggioPerErrore(e));
+    }
+    for (const QString &avviso : TArchivio::lottiAnnullati())
+        Ui::warning(this, avviso);
     BackupAutomatico::apertura(TextRules::trimmed(lblFile->text()));
     AvvisaScadenze(this);
 }

@@ -23,6 +23,7 @@ private slots:
     void guastoVero();
     void annullatoNonScriveNulla();
     void archivioCambiato();
+    void numeriGiaAssegnati();
     void logoPerOgniBuono();
     void loghiScrittiInsieme();
     void memoriaNonCresceColLotto();
@@ -176,6 +177,42 @@ void TestAccodaSchede::archivioCambiato()
                              a.AccodaSchede(p.quanti(), [&](int i) { return p.scheda(i); }, p.numeroSchedeAtteso()));
     a.Chiudi();
     QCOMPARE(SchedeProva::contenuto(path, "<non leggibile>"), prima);
+}
+
+// A number the batch would give out that a card already holds is listed in
+// the card's words before anything is written, and looked up again under
+// the append's lock: only the numbers the user agreed to pass.
+void TestAccodaSchede::numeriGiaAssegnati()
+{
+    TempProgramFolder cartella;
+    const QString nome = QStringLiteral("Ditta");
+    const QString path = TArchivio::pathFor(nome);
+    // Position 3 was saved by hand with the number the batch proposes next.
+    SchedeProva::accoda(path, {SchedeProva::numerata(1), SchedeProva::numerata(2),
+                               SchedeProva::numerata(3, {{TScheda::Numero, QStringLiteral(" 5 ")}})});
+    const QByteArray prima = SchedeProva::contenuto(path, "<non leggibile>");
+    const PianoEmissione p = piano(2, 2, 3);
+    QCOMPARE(p.primoNumero(), QStringLiteral("4"));
+
+    const QList<NumeriGiaAssegnati::Doppione> doppioni = EmissioneMultipla::numeriGiaAssegnati(path, p);
+    QCOMPARE(doppioni.size(), 1);
+    QCOMPARE(doppioni.first().numero, QStringLiteral("5"));
+    QCOMPARE(doppioni.first().posizione, 3);
+    QVERIFY(PianoEmissione::messaggioNumeriGiaAssegnati(doppioni, true)
+                .contains(QStringLiteral("il numero di buono pasto 5 \u00E8 gi\u00E0 assegnato alla scheda n. 3 "
+                                         "dell'archivio")));
+
+    try {
+        EmissioneMultipla::emetti(path, nome, p, QImage());
+        QFAIL("a batch with a number already given out was issued without asking");
+    } catch (const NumeriGiaAssegnati &e) {
+        QCOMPARE(e.doppioni().size(), 1);
+        QCOMPARE(e.doppioni().first().posizione, 3);
+    }
+    QCOMPARE(SchedeProva::contenuto(path, "<non leggibile>"), prima);
+
+    QCOMPARE(EmissioneMultipla::emetti(path, nome, p, QImage(), {}, {QStringLiteral("5")}).primaPosizione, 4);
+    QCOMPARE(SchedeProva::numeroSchede(path), 7);
 }
 
 // Each voucher gets the archive's first logo, as a new card shows it; the

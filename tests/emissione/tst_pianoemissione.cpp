@@ -15,6 +15,8 @@ private slots:
     void problemi_data();
     void problemi();
     void dipendentiDellArchivio();
+    void cellulareSoloCifre_data();
+    void cellulareSoloCifre();
 };
 
 namespace {
@@ -25,7 +27,7 @@ RigaDipendente dip(int riga, const QString &nome, const QString &beneficiario = 
     d.dipendente = nome;
     d.via = QStringLiteral("Via Roma 1");
     d.citta = QStringLiteral("Forl\u00EC");
-    d.cellulare = QStringLiteral("333 1234567");
+    d.cellulare = QStringLiteral("3331234567");
     d.beneficiario = beneficiario;
     return d;
 }
@@ -60,7 +62,7 @@ void TestPianoEmissione::numeriERecord()
         QCOMPARE(s[TScheda::Numero], RegoleScheda::numeroProposto(41 + i));
         QCOMPARE(piano.rigaDi(i), righe.at(i));
         const QStringList testi{attesi.at(i),          QStringLiteral("Via Roma 1"),   QStringLiteral("Forl\u00EC"),
-                                QStringLiteral("333 1234567"), RegoleScheda::numeroProposto(41 + i),
+                                QStringLiteral("3331234567"), RegoleScheda::numeroProposto(41 + i),
                                 QStringLiteral("01/03/2026"), QStringLiteral("31/03/2026"), QStringLiteral("Ditta"),
                                 QStringLiteral("7,00"),       QStringLiteral("Trattoria Centrale"),
                                 QStringLiteral("Non cumulabile, non convertibile in denaro"),
@@ -197,4 +199,46 @@ void TestPianoEmissione::dipendentiDellArchivio()
 }
 
 QTEST_GUILESS_MAIN(TestPianoEmissione)
+// The mobile keeps what the card's field keeps of the same text pasted in:
+// digits only, up to its limit; a change is listed before issuing.
+void TestPianoEmissione::cellulareSoloCifre_data()
+{
+    QTest::addColumn<QString>("scritto");
+    QTest::addColumn<QString>("salvato");
+    QTest::addColumn<bool>("avviso");
+    QTest::newRow("solo cifre") << QStringLiteral("3331234567") << QStringLiteral("3331234567") << false;
+    QTest::newRow("spazi attorno") << QStringLiteral("  3331234567 ") << QStringLiteral("3331234567") << false;
+    QTest::newRow("vuoto") << QString() << QString() << false;
+    QTest::newRow("trattino") << QStringLiteral("333-1234567") << QStringLiteral("3331234567") << true;
+    QTest::newRow("prefisso tra parentesi")
+        << QStringLiteral("(0039) 3331234567") << QStringLiteral("00393331234567") << true;
+    // Sixteen characters typed, twelve digits kept: nothing cut.
+    QTest::newRow("piu e spazi") << QStringLiteral("+39 333 123 4567") << QStringLiteral("393331234567") << true;
+    QTest::newRow("troppe cifre") << QStringLiteral("12345678901234567890") << QStringLiteral("123456789012345")
+                                  << true;
+    QTest::newRow("nessuna cifra") << QStringLiteral("non ha") << QString() << true;
+}
+
+void TestPianoEmissione::cellulareSoloCifre()
+{
+    QFETCH(QString, scritto);
+    QFETCH(QString, salvato);
+    QFETCH(bool, avviso);
+    RigaDipendente d = dip(2, QStringLiteral("Rossi"));
+    d.cellulare = scritto;
+    const PianoEmissione p({{d, 1}}, comuni(), 0);
+    QVERIFY(p.emettibile());
+    QCOMPARE(p.scheda(0)[TScheda::Cellulare], salvato);
+    QStringList avvisi;
+    for (const PianoEmissione::Problema &a : p.avvisi())
+        avvisi << PianoEmissione::testo(a, d.dipendente);
+    const QString atteso = salvato.isEmpty()
+                               ? QStringLiteral("Riga 2 (Rossi): il campo \"Cellulare\" accetta solo cifre e "
+                                                "rester\u00E0 vuoto.")
+                               : QStringLiteral("Riga 2 (Rossi): il campo \"Cellulare\" accetta solo cifre e "
+                                                "sar\u00E0 salvato come %1.")
+                                     .arg(salvato);
+    QCOMPARE(avvisi, avviso ? QStringList{atteso} : QStringList());
+}
+
 #include "tst_pianoemissione.moc"

@@ -399,7 +399,10 @@ void TfrmBiglietti::FormShow()
         chkPagato->setChecked(false);
     }
     panInfo->setText(QStringLiteral("Pronto per archiviare una nuova scheda..."));
-    BackupAutomatico::apertura(TextRules::trimmed(lblFile->text()));
+    // The state this session starts from is backed up before its first change.
+    QString erroreBackup;
+    if (!BackupAutomatico::apertura(TextRules::trimmed(lblFile->text()), &erroreBackup))
+        Ui::error(this, erroreBackup);
     AvvisaScadenze(this);
 }
 

@@ -4,6 +4,7 @@
 #include "archive/Archivio.h"
 #include "archive/ContaScritture.h"
 #include "archive/LogoStore.h"
+#include "archive/Scheda.h"
 #include "backup/Conservazione.h"
 #include "backup/NomiBackup.h"
 #include "backup/Ripristino.h"
@@ -139,6 +140,10 @@ bool apertura(const QString &archivePath, QString *messaggio)
     // so that a mistake made in it can be undone; unless the newest backup
     // already holds it (the usual case: the last session's closing one).
     if (!FileSystem::isFile(archivePath))
+        return true;
+    // Beyond the records the program handles every write is refused: no
+    // change can come, and copying terabytes would only hold the opening.
+    if (FileSystem::size(archivePath) / TScheda::kSize > TArchivio::kMassimoSchede)
         return true;
     const QString nome = nomeDi(archivePath);
     if (ugualeAlPiuRecente(nome))

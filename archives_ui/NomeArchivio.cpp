@@ -32,8 +32,8 @@ QString motivoNonValido(const QString &nome)
     if (soloPunti)
         return QStringLiteral("Un nome formato soltanto da punti non è un nome di file valido.");
     // One rule with the backup's, which takes every name given here: an
-    // archive that can be made can be backed up.
-    if (!NomiBackup::nomeArchivioValido(nome))
+    // archive that can be made can be backed up. Length is judged apart.
+    if (!NomiBackup::caratteriNomeValidi(nome))
         return QStringLiteral("Il nome non \u00E8 un nome di file valido.");
     return QString();
 }

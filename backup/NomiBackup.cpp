@@ -77,7 +77,12 @@ bool leggiNomeFile(const QString &nome, const QString &file, QDateTime *quando, 
 bool nomeArchivioValido(const QString &nome)
 {
     // The archive file, the name with its extension, must fit in a folder.
-    if (nome.isEmpty() || TextRules::trimmed(nome) != nome || FileSystem::nameLength(nome + QStringLiteral(".eur")) > kNomeMassimo)
+    return caratteriNomeValidi(nome) && FileSystem::nameLength(nome + QStringLiteral(".eur")) <= kNomeMassimo;
+}
+
+bool caratteriNomeValidi(const QString &nome)
+{
+    if (nome.isEmpty() || TextRules::trimmed(nome) != nome)
         return false;
     bool soloPunti = true;
     for (QChar c : nome) {

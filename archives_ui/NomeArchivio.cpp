@@ -1,6 +1,7 @@
 #include "archives_ui/NomeArchivio.h"
 
 #include "archive/Archivio.h"
+#include "backup/NomiBackup.h"
 #include "platform/FileSystem.h"
 
 namespace NomeArchivio {
@@ -30,6 +31,10 @@ QString motivoNonValido(const QString &nome)
         soloPunti = soloPunti && c == QLatin1Char('.');
     if (soloPunti)
         return QStringLiteral("Un nome formato soltanto da punti non è un nome di file valido.");
+    // One rule with the backup's, which takes every name given here: an
+    // archive that can be made can be backed up. Length is judged apart.
+    if (!NomiBackup::caratteriNomeValidi(nome))
+        return QStringLiteral("Il nome non \u00E8 un nome di file valido.");
     return QString();
 }
 

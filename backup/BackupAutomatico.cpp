@@ -1,14 +1,28 @@
 #include "backup/BackupAutomatico.h"
 
 #include "app/ProgramSettings.h"
+#include "archive/Archivio.h"
 #include "archive/ContaScritture.h"
+#include "archive/LogoStore.h"
+#include "archive/Scheda.h"
+#include "backup/Conservazione.h"
+#include "backup/NomiBackup.h"
 #include "backup/Ripristino.h"
 #include "backup/ScritturaBackup.h"
 #include "platform/FileSystem.h"
+#include "platform/ProgramFolder.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QMap>
+
+#include <cstring>
+
+#include <memory>
+
+#include <zip.h>
 
 namespace {
 
@@ -42,16 +56,104 @@ Stato statoDi(const QString &path)
     return s;
 }
 
+QString nomeDi(const QString &path)
+{
+    const QString file = QFileInfo(path).fileName();
+    return file.left(file.size() - 4);
+}
+
+// Whether the entry at index of z holds the bytes of the file at path.
+bool stessiByte(zip_t *z, zip_uint64_t index, const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    std::unique_ptr<zip_file_t, decltype(&zip_fclose)> voce(zip_fopen_index(z, index, 0), &zip_fclose);
+    if (!voce)
+        return false;
+    QByteArray a(1 << 16, Qt::Uninitialized);
+    for (;;) {
+        const zip_int64_t n = zip_fread(voce.get(), a.data(), zip_uint64_t(a.size()));
+        if (n < 0)
+            return false;
+        const QByteArray b = file.read(n);
+        if (b.size() != n || std::memcmp(a.constData(), b.constData(), size_t(n)) != 0)
+            return false;
+        if (n == 0)
+            return file.atEnd();
+    }
+}
+
+// Whether the newest backup of nome holds its files (archive, defaults,
+// logos) exactly as they are now: then it already keeps the state a session
+// starts from.
+bool ugualeAlPiuRecente(const QString &nome)
+{
+    const QList<Conservazione::Backup> backups = Conservazione::elenco(nome);
+    if (backups.isEmpty())
+        return false;
+    QMap<QString, QString> files;
+    files.insert(NomiBackup::voceArchivio(nome), TArchivio::pathFor(nome));
+    const QString ini = ProgramFolder::path() + NomiBackup::voceDefaults(nome);
+    if (FileSystem::isFile(ini))
+        files.insert(NomiBackup::voceDefaults(nome), ini);
+    for (const QString &logo : FileSystem::filesWithSuffix(LogoStore::folder(), QStringLiteral(".jpg"))) {
+        const QString posizione = NomiBackup::posizioneLogo(nome, logo);
+        if (!posizione.isEmpty())
+            files.insert(NomiBackup::voceLogo(nome, posizione), LogoStore::folder() + QLatin1Char('/') + logo);
+    }
+    int code = 0;
+    std::unique_ptr<zip_t, decltype(&zip_discard)> z(
+        zip_open(QFile::encodeName(backups.last().percorso).constData(), ZIP_RDONLY, &code), &zip_discard);
+    if (!z || zip_get_num_entries(z.get(), 0) != files.size() + 1)
+        return false;
+    // The first entry is the list of contents.
+    for (zip_int64_t i = 1; i <= files.size(); ++i) {
+        zip_stat_t st;
+        zip_stat_init(&st);
+        if (zip_stat_index(z.get(), zip_uint64_t(i), 0, &st) != 0 || !(st.valid & ZIP_STAT_NAME)
+            || !(st.valid & ZIP_STAT_SIZE))
+            return false;
+        const QString path = files.value(QString::fromUtf8(st.name));
+        if (path.isEmpty() || qint64(st.size) != FileSystem::size(path) || !stessiByte(z.get(), zip_uint64_t(i), path))
+            return false;
+    }
+    return true;
+}
+
+QString messaggioFallito(const QString &nome, const QString &why)
+{
+    return QStringLiteral("Impossibile eseguire il backup automatico dell'archivio %1.\r\n\r\n").arg(nome) + why;
+}
+
 }
 
 namespace BackupAutomatico {
 
 int conservati() { return ProgramSettings::backupsKept(); }
 
-void apertura(const QString &archivePath)
+bool apertura(const QString &archivePath, QString *messaggio)
 {
     Ripristino::completaInterrotti();
     aperture().insert(chiave(archivePath), statoDi(archivePath));
+    // The state the session starts from is kept before its first change,
+    // so that a mistake made in it can be undone; unless the newest backup
+    // already holds it (the usual case: the last session's closing one).
+    if (!FileSystem::isFile(archivePath))
+        return true;
+    // Beyond the records the program handles every write is refused: no
+    // change can come, and copying terabytes would only hold the opening.
+    if (FileSystem::size(archivePath) / TScheda::kSize > TArchivio::kMassimoSchede)
+        return true;
+    const QString nome = nomeDi(archivePath);
+    if (ugualeAlPiuRecente(nome))
+        return true;
+    QString why;
+    if (!ScritturaBackup::esegui(nome, conservati(), &why).isEmpty())
+        return true;
+    if (messaggio)
+        *messaggio = messaggioFallito(nome, why);
+    return false;
 }
 
 bool chiusura(const QString &archivePath, QString *messaggio)
@@ -62,14 +164,12 @@ bool chiusura(const QString &archivePath, QString *messaggio)
     const Stato prima = aperture().take(key);
     if (statoDi(archivePath) == prima || !FileSystem::isFile(archivePath))
         return true;
-    const QString file = QFileInfo(archivePath).fileName();
-    const QString nome = file.left(file.size() - 4);
+    const QString nome = nomeDi(archivePath);
     QString why;
     if (!ScritturaBackup::esegui(nome, conservati(), &why).isEmpty())
         return true;
     if (messaggio)
-        *messaggio = QStringLiteral("Impossibile eseguire il backup automatico dell'archivio %1.\r\n\r\n").arg(nome)
-                     + why;
+        *messaggio = messaggioFallito(nome, why);
     return false;
 }
 

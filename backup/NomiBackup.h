@@ -15,6 +15,8 @@ QString nomeFile(const QString &nome, const QDateTime &quando, int progressivo);
 bool leggiNomeFile(const QString &nome, const QString &file, QDateTime *quando, int *progressivo);
 // A name that can be joined to the program folder and stay in it.
 bool nomeArchivioValido(const QString &nome);
+// The same leaving length aside: what the name is made of.
+bool caratteriNomeValidi(const QString &nome);
 
 QString voceContenuto();
 QString voceArchivio(const QString &nome);

@@ -57,6 +57,14 @@ const char kHeaderCellOpen[] = "<td style=\"text-align: left; font-weight: bold;
 const char kCellOpen[] =
     "<td style=\"text-align: left; mso-number-format:'\\@';\" x:str sdnum=\"1040;0;@\">";
 const char kCellClose[] = "</td>";
+// Gnumeric reads none of those markers: it takes a cell's text as if typed,
+// so that "=1+1" would be a formula and "0001" the number 1. An apostrophe
+// first makes it text there, and Gnumeric drops the apostrophe; it reads the
+// text of every element in a cell, LibreOffice and browsers show nothing of
+// a title. So each cell with text opens with an apostrophe only Gnumeric
+// sees.
+const char kTextMark[] = "<title>'</title>";
+constexpr qsizetype kTextMarkLength = qsizetype(sizeof(kTextMark) - 1);
 
 struct HeaderCell {
     int width;
@@ -102,11 +110,13 @@ void appendReference(QByteArray &out, uint code)
 
 // Writes the cell from its bytes at p, which has room for length bytes
 // times the longest escape; returns the end.
-char *writeCellBytes(char *p, const char *bytes, int length, const ByteEscapes &escapes)
+char *writeCellBytes(char *p, const char *bytes, int length, const ByteEscapes &escapes, bool marked = false)
 {
     int begin = 0;
     int end = length;
     TextRules::trimBounds(bytes, &begin, &end);
+    if (marked && begin < end)
+        p = std::copy_n(kTextMark, kTextMarkLength, p);
     for (int i = begin; i < end; ++i) {
         const unsigned char b = static_cast<unsigned char>(bytes[i]);
         const int n = escapes.length[b];
@@ -236,6 +246,17 @@ void appendCellBytes(QByteArray &out, const char *bytes, int length)
     out.resize(end - out.constData());
 }
 
+void appendMarkedText(QByteArray &out, QStringView text)
+{
+    const qsizetype at = out.size();
+    out.append(kTextMark, kTextMarkLength);
+    const qsizetype start = out.size();
+    appendCellText(out, text);
+    // An empty cell stays empty.
+    if (out.size() == start)
+        out.resize(at);
+}
+
 QByteArray cellText(const QString &text)
 {
     QByteArray out;
@@ -254,7 +275,8 @@ void appendDataRow(QByteArray &out, int row, const CellInto &cell, const CellByt
     // Stored cells are written in place, in room for the longest a row of
     // them can take (a stored text has at most 255 bytes): one resize per
     // row instead of several per cell.
-    const qsizetype room = 4 + kCellsPerRow * (kCellOpenLength + 255 * escapes.longest + kCellCloseLength) + 5;
+    const qsizetype room
+        = 4 + kCellsPerRow * (kCellOpenLength + kTextMarkLength + 255 * escapes.longest + kCellCloseLength) + 5;
     qsizetype at = out.size();
     out.resize(at + room);
     char *p = out.data() + at;
@@ -265,7 +287,7 @@ void appendDataRow(QByteArray &out, int row, const CellInto &cell, const CellByt
         const bool isStored = bytes && bytes(row, column, &stored, &length);
         if (isStored && length <= 255) {
             p = std::copy_n(kCellOpen, kCellOpenLength, p);
-            p = writeCellBytes(p, stored, length, escapes);
+            p = writeCellBytes(p, stored, length, escapes, true);
             p = std::copy_n(kCellClose, kCellCloseLength, p);
             continue;
         }
@@ -274,10 +296,16 @@ void appendDataRow(QByteArray &out, int row, const CellInto &cell, const CellByt
         out.resize(p - out.constData());
         out.append(kCellOpen, kCellOpenLength);
         if (isStored) {
+            const qsizetype marked = out.size();
+            out.append(kTextMark, kTextMarkLength);
+            const qsizetype start = out.size();
             appendCellBytes(out, stored, length);
+            // An empty cell stays empty.
+            if (out.size() == start)
+                out.resize(marked);
         } else {
             cell(row, column, text);
-            appendCellText(out, text);
+            appendMarkedText(out, text);
         }
         out.append(kCellClose, kCellCloseLength);
         at = out.size();

@@ -29,6 +29,10 @@ QByteArray tail();
 // control characters, so that the file stays one line) as &#N;.
 QByteArray cellText(const QString &text);
 void appendCellText(QByteArray &out, QStringView text);
+// A data cell's text as it goes between its tags: as appendCellText, after
+// a mark that makes every spreadsheet program take it as text, unseen by
+// those that read the cell's markers (nothing for an empty cell).
+void appendMarkedText(QByteArray &out, QStringView text);
 // The same from a text's Windows-1252 bytes, without decoding them: what
 // appendCellText writes for the decoded text.
 void appendCellBytes(QByteArray &out, const char *bytes, int length);

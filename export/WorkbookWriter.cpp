@@ -91,7 +91,10 @@ void writeCell(lxw_worksheet *sheet, lxw_row_t row, int column, const QString &t
         }
     } else if (column == kInizioColumn || column == kFineColumn) {
         QDate day;
-        if (ValoriCella::data(text, &day)) {
+        // Before 1 March 1900 programs read a serial number a day apart
+        // (the year 1900 is a leap year to some of them): such a day stays
+        // text, as typed.
+        if (ValoriCella::data(text, &day) && day >= QDate(1900, 3, 1)) {
             lxw_datetime when = {day.year(), day.month(), day.day(), 0, 0, 0};
             check(worksheet_write_datetime(sheet, row, col, &when, date));
             return;

@@ -23,7 +23,11 @@ void salvaXls(const QString &path, const QVector<QStringList> &righe)
         for (const QString &cella : righe.at(r)) {
             out.append(r == 0 ? "<td style=\"font-weight: bold;\">"
                               : "<td style=\"mso-number-format:'\\@';\" x:str sdnum=\"1040;0;@\">");
-            SpreadsheetWriter::appendCellText(out, cella);
+            // Places and names come from the archive as typed: marked as text.
+            if (r == 0)
+                SpreadsheetWriter::appendCellText(out, cella);
+            else
+                SpreadsheetWriter::appendMarkedText(out, cella);
             out.append("</td>");
         }
         out.append("</tr>");

@@ -11,7 +11,7 @@ werror=OFF
 # virtual X display and read the spreadsheet export back with LibreOffice Calc
 # (headless) and unzip, and decode the QR codes of printed vouchers with zbarimg.
 VELMORA_CMAKE_OPTIONS="-DVELMORA_WERROR=$werror" \
-VELMORA_EXTRA_PACKAGES="poppler-utils cups cups-filters cups-client cups-bsd xvfb xauth libreoffice-calc-nogui unzip zbar-tools" "$root/scripts/setup.sh"
+VELMORA_EXTRA_PACKAGES="poppler-utils cups cups-filters cups-client cups-bsd xvfb xauth libreoffice-calc-nogui unzip zbar-tools gnumeric python3-openpyxl" "$root/scripts/setup.sh"
 # setup.sh builds the program; the test programs and their helpers are built here.
 cmake --build "$build" -j"$(nproc)"
 export QT_QPA_PLATFORM=offscreen

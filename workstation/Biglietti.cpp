@@ -408,7 +408,10 @@ void TfrmBiglietti::FormShow()
     }
     for (const QString &avviso : TArchivio::lottiAnnullati())
         Ui::warning(this, avviso);
-    BackupAutomatico::apertura(TextRules::trimmed(lblFile->text()));
+    // The state this session starts from is backed up before its first change.
+    QString erroreBackup;
+    if (!BackupAutomatico::apertura(TextRules::trimmed(lblFile->text()), &erroreBackup))
+        Ui::error(this, erroreBackup);
     AvvisaScadenze(this);
 }
 

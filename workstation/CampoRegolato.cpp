@@ -1,5 +1,6 @@
 #include "workstation/CampoRegolato.h"
 
+#include "core/Valore.h"
 #include "platform/TextRules.h"
 
 #include <QKeyEvent>
@@ -36,7 +37,31 @@ bool CampoRegolato::tasto(const QKeyEvent *key)
         inizio = m_edit->selectionStart();
         fine = m_edit->selectionEnd();
     }
-    const QString pezzo = testoDigitato(m_regola, m_edit->text(), inizio, fine, typed);
+    const QString testo = m_edit->text();
+    const int segnata = m_virgolaDalPunto;
+    m_virgolaDalPunto = -1;
+    if (m_regola.genere == GenereCampo::Importo && inizio == fine && segnata >= 0 && segnata < inizio
+        && caratteri(testo) < m_regola.limite && testo.at(segnata) == QLatin1Char(',') && testo.count(QLatin1Char(',')) == 1
+        && !testo.contains(QLatin1Char('.'))) {
+        // A comma after it, or a full stop three digits on: the stop typed
+        // before was a thousands separator, and comes back as one.
+        const QString dopo = testo.mid(segnata + 1, inizio - segnata - 1);
+        const bool gruppo = dopo.size() == 3 && soloAmmessi(dopo, false) == dopo;
+        if (typed == QLatin1String(",") || (typed == QLatin1String(".") && gruppo)) {
+            QString nuovo = testo;
+            nuovo[segnata] = QLatin1Char('.');
+            nuovo.insert(inizio, typed);
+            m_edit->setText(nuovo);
+            m_edit->setCursorPosition(inizio + 1);
+            return true;
+        }
+    }
+    const QString pezzo = testoDigitato(m_regola, testo, inizio, fine, typed);
+    if (m_regola.genere == GenereCampo::Importo && typed == QLatin1String(".") && pezzo == QLatin1String(","))
+        m_virgolaDalPunto = inizio;
+    else if (segnata >= 0 && segnata < inizio && pezzo == typed && soloAmmessi(typed, false) == typed)
+        // Digits typed after it keep the mark.
+        m_virgolaDalPunto = segnata;
     if (pezzo == typed)
         return false;
     if (!pezzo.isEmpty())

@@ -33,4 +33,8 @@ private:
     RegolaCampo m_regola;
     // The text before the user's change, to tell what the change inserted.
     QString m_prima;
+    // Where a typed full stop became the decimal comma, or -1: should a
+    // comma follow, that stop was a thousands separator, as a paste of the
+    // same keys would read it.
+    int m_virgolaDalPunto = -1;
 };

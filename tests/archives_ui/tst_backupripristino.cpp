@@ -137,10 +137,14 @@ void TestBackupRipristino::workstationCloseBacksUpOnlyAChangedArchive()
     WorkstationTest t;
     SchedeProva::accoda(t.archivePath(), SchedeProva::complete(3));
     t.open();
+    // Opening keeps the state the session starts from; closing an unchanged
+    // archive adds nothing.
+    QCOMPARE(Conservazione::elenco(kNome).size(), 1);
     t.w->close();
-    QCOMPARE(Conservazione::elenco(kNome).size(), 0);
+    QCOMPARE(Conservazione::elenco(kNome).size(), 1);
 
     t.open();
+    const qsizetype aperti = Conservazione::elenco(kNome).size();
     // A bulk change made by any window through the archive layer.
     TScheda s = SchedeProva::leggiScheda(t.archivePath(), 2);
     s[TScheda::Incassato] = QStringLiteral("S\u00EC");
@@ -152,11 +156,11 @@ void TestBackupRipristino::workstationCloseBacksUpOnlyAChangedArchive()
     }
     t.w->close();
     const QList<Conservazione::Backup> list = Conservazione::elenco(kNome);
-    QCOMPARE(list.size(), 1);
+    QCOMPARE(list.size(), aperti + 1);
     // It holds the defaults file written by this very close.
     ContenutoBackup c;
     QString error;
-    QVERIFY(LetturaBackup::esamina(list.first().percorso, &c, &error));
+    QVERIFY(LetturaBackup::esamina(list.last().percorso, &c, &error));
     QCOMPARE(c.voci.at(1).nome, QStringLiteral("Mensa.ini"));
 }
 

@@ -64,6 +64,7 @@ private slots:
     void restoreNeverPrunesTheBackupItRestores();
     void retentionSetting();
     void automaticOnlyWhenChanged();
+    void automaticBeforeTheFirstChange();
     void bulkWriteCountsAsAChange();
     void fullDiskLeavesNothing();
     void fileSizeLimitLeavesNothing();
@@ -194,10 +195,15 @@ void TestBackup::automaticOnlyWhenChanged()
         a.Chiudi();
     }
     QString message;
-    // Opened and closed without a write: no backup.
-    BackupAutomatico::apertura(path);
+    // The first opening keeps the state the session starts from; closed
+    // without a write, nothing more.
+    QVERIFY(BackupAutomatico::apertura(path, &message));
     QVERIFY(BackupAutomatico::chiusura(path, &message));
-    QCOMPARE(Conservazione::elenco(kNome).size(), 0);
+    QCOMPARE(Conservazione::elenco(kNome).size(), 1);
+    // Opened again as the last backup holds it: no copy at either end.
+    QVERIFY(BackupAutomatico::apertura(path, &message));
+    QVERIFY(BackupAutomatico::chiusura(path, &message));
+    QCOMPARE(Conservazione::elenco(kNome).size(), 1);
 
     // One record overwritten with the same bytes: size and content as they
     // were, yet a write happened.
@@ -209,7 +215,7 @@ void TestBackup::automaticOnlyWhenChanged()
         a.Chiudi();
     }
     QVERIFY(BackupAutomatico::chiusura(path, &message));
-    QCOMPARE(Conservazione::elenco(kNome).size(), 1);
+    QCOMPARE(Conservazione::elenco(kNome).size(), 2);
 
     // Written by another program: the file's size tells.
     BackupAutomatico::apertura(path);
@@ -218,10 +224,43 @@ void TestBackup::automaticOnlyWhenChanged()
     other.write(QByteArray(TScheda::kSize, ' '));
     other.close();
     QVERIFY(BackupAutomatico::chiusura(path, &message));
-    QCOMPARE(Conservazione::elenco(kNome).size(), 2);
+    QCOMPARE(Conservazione::elenco(kNome).size(), 3);
     // A close without an opening does nothing.
     QVERIFY(BackupAutomatico::chiusura(path, &message));
+    QCOMPARE(Conservazione::elenco(kNome).size(), 3);
+}
+
+// A session's mistake can be undone: the state it started from is backed up
+// before its first change, also when the last backup is older than that
+// state (changed by another program, or by a session cut short).
+void TestBackup::automaticBeforeTheFirstChange()
+{
+    TempProgramFolder folder;
+    const QString path = TArchivio::pathFor(kNome);
+    poniInsieme(kNome, statoDiProva(kNome, 3, 2, 11));
+    QVERIFY(!backup().isEmpty());
+    // Changed after the last backup, with no session open.
+    QFile other(path);
+    QVERIFY(other.open(QIODevice::ReadWrite));
+    QVERIFY(other.seek(10));
+    other.write("cambiato fuori");
+    other.close();
+    const FileSet prima = insiemeArchivio(kNome);
+
+    QString message;
+    QVERIFY2(BackupAutomatico::apertura(path, &message), qPrintable(message));
     QCOMPARE(Conservazione::elenco(kNome).size(), 2);
+    // The session's mistake: a record wiped.
+    QVERIFY(other.open(QIODevice::ReadWrite));
+    other.write(QByteArray(TScheda::kSize, ' '));
+    other.close();
+    QVERIFY(BackupAutomatico::chiusura(path, &message));
+    const QList<Conservazione::Backup> backups = Conservazione::elenco(kNome);
+    QCOMPARE(backups.size(), 3);
+
+    QString error;
+    QVERIFY2(Ripristino::ripristina(backups.at(1).percorso, kNome, 20, &error), qPrintable(error));
+    QCOMPARE(insiemeArchivio(kNome), prima);
 }
 
 void TestBackup::bulkWriteCountsAsAChange()
@@ -241,10 +280,11 @@ void TestBackup::bulkWriteCountsAsAChange()
     QVERIFY(ContaScritture::valore(path) > before);
     QString message;
     QVERIFY(BackupAutomatico::chiusura(path, &message));
+    // The opening's backup of the empty archive, then the closing's.
     const QList<Conservazione::Backup> list = Conservazione::elenco(kNome);
-    QCOMPARE(list.size(), 1);
+    QCOMPARE(list.size(), 2);
     ContenutoBackup c;
-    QVERIFY(LetturaBackup::esamina(list.first().percorso, &c, &message));
+    QVERIFY(LetturaBackup::esamina(list.last().percorso, &c, &message));
     QCOMPARE(c.schede, 3);
 }
 

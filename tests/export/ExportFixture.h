@@ -34,18 +34,22 @@ inline QByteArray headerRow()
            + "400>Condizioni utilizzo</td>" + open + "400>Note</td>" + open + "150>Incassato</td></tr>";
 }
 
-// What opens a data cell: marked as text for Excel and for LibreOffice.
-inline QByteArray cellOpen()
+// A data cell's tag: marked as text for Excel and for LibreOffice.
+inline QByteArray cellTag()
 {
     return QByteArrayLiteral("<td style=\"text-align: left; mso-number-format:'\\@';\" x:str sdnum=\"1040;0;@\">");
 }
+
+// What opens a data cell with text: its tag, then an apostrophe inside a
+// title, which only Gnumeric reads and which makes the cell text there.
+inline QByteArray cellOpen() { return cellTag() + "<title>'</title>"; }
 
 // A data row from its thirteen cells, already as file bytes.
 inline QByteArray row(const QList<QByteArray> &cells)
 {
     QByteArray out("<tr>");
     for (const QByteArray &cell : cells)
-        out += cellOpen() + cell + "</td>";
+        out += (cell.isEmpty() ? cellTag() : cellOpen()) + cell + "</td>";
     return out + "</tr>";
 }
 

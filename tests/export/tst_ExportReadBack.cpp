@@ -3,6 +3,7 @@
 #include "export/ExportFixture.h"
 #include "export/RecordsModel.h"
 #include "export/ValoriCella.h"
+#include "export/SpreadsheetReaders.h"
 #include "export/XlsxParts.h"
 #include "support/FakePostazione.h"
 #include "support/ScriptedUi.h"
@@ -22,55 +23,6 @@
 using namespace ExportFixture;
 
 namespace {
-
-// One parsed CSV field, and whether LibreOffice put it in quotes: with
-// "quote all text cells" on, only text cells are quoted, so an unquoted
-// field is a number, a date or a formula.
-struct CsvField
-{
-    QString text;
-    bool quoted = false;
-};
-using CsvRow = QList<CsvField>;
-
-QList<CsvRow> parseCsv(const QString &text)
-{
-    QList<CsvRow> rows;
-    CsvRow row;
-    CsvField field;
-    bool inQuotes = false;
-    for (int i = 0; i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        if (inQuotes) {
-            if (c == QLatin1Char('"') && i + 1 < text.size() && text.at(i + 1) == QLatin1Char('"')) {
-                field.text += c;
-                ++i;
-            } else if (c == QLatin1Char('"')) {
-                inQuotes = false;
-            } else {
-                field.text += c;
-            }
-        } else if (c == QLatin1Char('"')) {
-            inQuotes = true;
-            field.quoted = true;
-        } else if (c == QLatin1Char(';')) {
-            row.append(field);
-            field = CsvField();
-        } else if (c == QLatin1Char('\n')) {
-            row.append(field);
-            rows.append(row);
-            row.clear();
-            field = CsvField();
-        } else if (c != QLatin1Char('\r')) {
-            field.text += c;
-        }
-    }
-    if (!field.text.isEmpty() || !row.isEmpty()) {
-        row.append(field);
-        rows.append(row);
-    }
-    return rows;
-}
 
 // Texts that a spreadsheet program is tempted to read as something else.
 // Each goes into every field of one record, cut where the archive's slot is
@@ -102,6 +54,15 @@ QStringList trickyTexts()
         QStringLiteral("Bar </td><td>Centrale"),
         QStringLiteral("  spazi  "),
         QString(250, QLatin1Char('n')).replace(0, 11, QStringLiteral("Nota lunga ")),
+        QStringLiteral("'apostrofo"),
+        QStringLiteral("#N/A"),
+        QStringLiteral("FALSE"),
+        QStringLiteral("01/12/2026"),
+        // Before 1 March 1900 spreadsheet programs disagree on the day a
+        // serial number stands for.
+        QStringLiteral("01/01/1900"),
+        QStringLiteral("28/02/1900"),
+        QStringLiteral("01/03/1900"),
     };
 }
 
@@ -123,8 +84,10 @@ const QStringList kLocales = {QStringLiteral("en_US.UTF-8"), QStringLiteral("it_
 
 }
 
-// Exports tricky texts through the real export window, opens the files with a
-// real spreadsheet program (LibreOffice, headless) and reads every cell back.
+// Exports tricky texts through the real export window, opens the files with
+// real spreadsheet programs (LibreOffice headless in two locales, Gnumeric,
+// openpyxl for the workbook) and reads every cell back as each program took
+// it.
 class TestExportReadBack : public QObject
 {
     Q_OBJECT
@@ -135,6 +98,10 @@ private slots:
     void cellsReadBackAsTheirText();
 
 private:
+    // What every cell of each file must read as: header, then the archive's
+    // rows; in the typed workbook amounts and dates are numbers.
+    QList<QList<SpreadsheetReaders::Expected>> expected(bool typed) const;
+
     // Cells (grid columns 1..13) of each data row as the archive and the grid hold them.
     QList<QStringList> m_expected;
     std::unique_ptr<TempProgramFolder> m_folder;
@@ -144,10 +111,12 @@ private:
 
 void TestExportReadBack::initTestCase()
 {
-    const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
-    QVERIFY2(!soffice.isEmpty(), "LibreOffice (soffice) is needed to read the export back: "
-                                 "install libreoffice-calc-nogui");
     QVERIFY(m_work.isValid());
+    // Set, the files and what each program made of them stay for a look.
+    if (qEnvironmentVariableIsSet("VELMORA_KEEP_READBACK")) {
+        m_work.setAutoRemove(false);
+        qInfo("Files kept in %s", qPrintable(m_work.path()));
+    }
     m_folder = std::make_unique<TempProgramFolder>();
 
     QList<TScheda> records;
@@ -186,93 +155,87 @@ void TestExportReadBack::initTestCase()
         m_expected[kTypedRow][kTypedColumn - 1] = kTyped;
     }
 
-    // One LibreOffice run per locale converts every file; it is slow to start.
+    // One LibreOffice run per locale converts both files; it is slow to start.
     QVERIFY(QFile::copy(m_folder->file(QStringLiteral("Buoni_Pasto.xls")), m_work.filePath(QStringLiteral("xls.xls"))));
     QVERIFY(QFile::copy(m_folder->file(QStringLiteral("Buoni_Pasto.xlsx")),
                         m_work.filePath(QStringLiteral("xlsx.xlsx"))));
     for (const QString &locale : kLocales) {
-        const QString out = m_work.filePath(locale);
-        QVERIFY(QDir().mkpath(out + QStringLiteral("/home")));
-        QProcess office;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("HOME"), out + QStringLiteral("/home"));
-        env.insert(QStringLiteral("LC_ALL"), locale);
-        env.insert(QStringLiteral("LANG"), locale);
-        office.setProcessEnvironment(env);
-        office.setProcessChannelMode(QProcess::MergedChannels);
-        // Semicolon separated (a decimal comma needs no quotes), UTF-8, every
-        // text cell quoted, raw values, formulas
-        // written as formulas: a cell that is not text shows unquoted.
-        office.start(soffice, {QStringLiteral("--headless"),
-                               QStringLiteral("-env:UserInstallation=file://") + out + QStringLiteral("/profile"),
-                               QStringLiteral("--convert-to"),
-                               QStringLiteral("csv:Text - txt - csv (StarCalc):59,34,76,1,,0,true,true,false,true"),
-                               QStringLiteral("--outdir"), out, m_work.filePath(QStringLiteral("xls.xls")),
-                               m_work.filePath(QStringLiteral("xlsx.xlsx"))});
-        QVERIFY2(office.waitForFinished(180000), "LibreOffice did not finish in three minutes");
-        m_officeError += QString::fromLocal8Bit(office.readAll());
+        QString error;
+        if (!SpreadsheetReaders::convertWithLibreOffice(
+                {m_work.filePath(QStringLiteral("xls.xls")), m_work.filePath(QStringLiteral("xlsx.xlsx"))}, locale,
+                m_work.filePath(locale), &error))
+            m_officeError += error;
     }
 }
 
 void TestExportReadBack::cleanupTestCase() { m_folder.reset(); }
 
+QList<QList<SpreadsheetReaders::Expected>> TestExportReadBack::expected(bool typed) const
+{
+    using namespace SpreadsheetReaders;
+    QList<QList<Expected>> rows;
+    QList<Expected> header;
+    for (const QString &h : kHeader)
+        header.append(text(h));
+    rows.append(header);
+    for (const QStringList &cells : m_expected) {
+        QList<Expected> row;
+        for (int c = 0; c < cells.size(); ++c) {
+            const int column = c + 1;
+            double value = 0;
+            QDate date;
+            if (typed && column == RecordsModel::colPosto && ValoriCella::importo(cells[c], &value))
+                row.append(amount(value, cells[c]));
+            // Before 1 March 1900 a date stays text: programs read its
+            // serial number a day apart.
+            else if (typed && (column == RecordsModel::colEvento || column == RecordsModel::colLuogo)
+                     && ValoriCella::data(cells[c], &date) && date >= QDate(1900, 3, 1))
+                row.append(day(date, cells[c]));
+            else
+                row.append(text(cells[c]));
+        }
+        rows.append(row);
+    }
+    return rows;
+}
+
 void TestExportReadBack::cellsReadBackAsTheirText_data()
 {
-    QTest::addColumn<QString>("csvPath");
-    QTest::addColumn<QString>("locale");
-    // In the typed workbook amounts and dates are numbers; in the .xls every cell is text.
+    QTest::addColumn<QString>("reader");
+    QTest::addColumn<QString>("file");
     QTest::addColumn<bool>("typed");
-    for (const QString &locale : kLocales) {
-        QTest::newRow(qPrintable(QStringLiteral("xls, ") + locale))
-            << m_work.filePath(locale + QStringLiteral("/xls.csv")) << locale << false;
-        QTest::newRow(qPrintable(QStringLiteral("xlsx, ") + locale))
-            << m_work.filePath(locale + QStringLiteral("/xlsx.csv")) << locale << true;
+    for (const QString &file : {QStringLiteral("xls"), QStringLiteral("xlsx")}) {
+        const bool typed = file == QLatin1String("xlsx");
+        for (const QString &locale : kLocales)
+            QTest::newRow(qPrintable(file + QStringLiteral(", LibreOffice ") + locale)) << locale << file << typed;
+        QTest::newRow(qPrintable(file + QStringLiteral(", Gnumeric"))) << QStringLiteral("gnumeric") << file << typed;
     }
+    QTest::newRow("xlsx, openpyxl") << QStringLiteral("openpyxl") << QStringLiteral("xlsx") << true;
 }
 
 void TestExportReadBack::cellsReadBackAsTheirText()
 {
-    QFETCH(QString, csvPath);
-    QFETCH(QString, locale);
+    QFETCH(QString, reader);
+    QFETCH(QString, file);
     QFETCH(bool, typed);
-    // Raw values: a number in the locale's decimal form, a date in its short date form.
-    const QString dateForm = locale.startsWith(QLatin1String("en")) ? QStringLiteral("MM/dd/yyyy")
-                                                                     : QStringLiteral("dd/MM/yyyy");
-    const QByteArray csv = SchedeProva::contenuto(csvPath);
-    QVERIFY2(!csv.isEmpty(), qPrintable(QStringLiteral("LibreOffice wrote nothing: ") + m_officeError));
-    const QList<CsvRow> rows = parseCsv(QString::fromUtf8(csv));
-    QCOMPARE(rows.size(), m_expected.size() + 1);
-    // Every wrong cell is listed, not just the first.
-    QStringList wrong;
-    for (int r = 0; r < rows.size(); ++r) {
-        const QStringList expected = r == 0 ? kHeader : m_expected[r - 1];
-        QCOMPARE(rows[r].size(), expected.size());
-        for (int c = 0; c < expected.size(); ++c) {
-            const CsvField &field = rows[r][c];
-            const int column = c + 1;
-            double amount = 0;
-            QDate day;
-            if (typed && r > 0 && column == RecordsModel::colPosto && ValoriCella::importo(expected[c], &amount)) {
-                QString number = field.text;
-                if (field.quoted || number.replace(QLatin1Char(','), QLatin1Char('.')).toDouble() != amount)
-                    wrong << QStringLiteral("row %1, Valore: \"%2\" is not the amount %3").arg(r).arg(field.text).arg(amount);
-                continue;
-            }
-            if (typed && r > 0 && (column == RecordsModel::colEvento || column == RecordsModel::colLuogo)
-                && ValoriCella::data(expected[c], &day)) {
-                if (field.quoted || QDate::fromString(field.text, dateForm) != day)
-                    wrong << QStringLiteral("row %1, column %2: \"%3\" is not the date %4")
-                                 .arg(r).arg(column).arg(field.text, expected[c]);
-                continue;
-            }
-            // An empty cell has nothing to quote.
-            if (field.text != expected[c] || (!field.quoted && !expected[c].isEmpty()))
-                wrong << QStringLiteral("row %1, column %2: the archive holds \"%3\", the spreadsheet shows %4%5")
-                             .arg(r).arg(c + 1).arg(expected[c], field.quoted ? QString() : QStringLiteral("(not as text) "),
-                                                    field.text);
-        }
+    const QString path = m_work.filePath(file + QLatin1Char('.') + file);
+    SpreadsheetReaders::Grid grid;
+    QString error;
+    if (reader == QLatin1String("gnumeric")) {
+        QVERIFY2(SpreadsheetReaders::readGnumeric(path, m_work.path(), &grid, &error), qPrintable(error));
+    } else if (reader == QLatin1String("openpyxl")) {
+        QVERIFY2(SpreadsheetReaders::readOpenpyxl(path, &grid, &error), qPrintable(error));
+    } else {
+        const QByteArray csv = SchedeProva::contenuto(m_work.filePath(reader + QLatin1Char('/') + file + QStringLiteral(".csv")));
+        QVERIFY2(!csv.isEmpty(), qPrintable(QStringLiteral("LibreOffice wrote nothing: ") + m_officeError));
+        grid = SpreadsheetReaders::readLibreOffice(csv, reader);
     }
-    QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QLatin1Char('\n'))));
+    // Every wrong cell is listed, not just the first.
+    const QStringList wrong = SpreadsheetReaders::wrongCells(expected(typed), grid);
+    // One line each: a long failure message is cut.
+    for (const QString &w : wrong)
+        qInfo("%s", qPrintable(w));
+    QVERIFY2(wrong.isEmpty(), qPrintable(QStringLiteral("%1 cells read wrong, listed above").arg(wrong.size())));
 }
 
 QTEST_MAIN(TestExportReadBack)

@@ -104,7 +104,10 @@ void TestWorkbookWriter::typedCells_data()
     QTest::newRow("amount beyond 15 digits") << valore << "1234567890123456" << "text" << "1234567890123456";
     QTest::newRow("date") << inizio << "01/03/2024" << "date" << "45352";
     QTest::newRow("leap day") << fine << "29/02/2024" << "date" << "45351";
-    QTest::newRow("first day of 1900") << inizio << "01/01/1900" << "date" << "1";
+    // Before 1 March 1900 programs read a serial number a day apart: text.
+    QTest::newRow("first day of 1900") << inizio << "01/01/1900" << "text" << "01/01/1900";
+    QTest::newRow("last day of February 1900") << fine << "28/02/1900" << "text" << "28/02/1900";
+    QTest::newRow("first day of March 1900") << inizio << "01/03/1900" << "date" << "61";
     QTest::newRow("no such day") << inizio << "31/02/2024" << "text" << "31/02/2024";
     QTest::newRow("not a leap year") << fine << "29/02/2023" << "text" << "29/02/2023";
     QTest::newRow("before 1900") << inizio << "31/12/1899" << "text" << "31/12/1899";

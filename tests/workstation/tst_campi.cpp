@@ -69,6 +69,10 @@ private slots:
         QTest::newRow("value letter and stop") << "evento" << "7.5e" << "7,5";
         QTest::newRow("value stop after comma") << "evento" << "7,5.0" << "7,50";
         QTest::newRow("value two stops") << "evento" << "7.5.0" << "7,50";
+        // A comma, or a full stop three digits on, shows the first stop was
+        // a thousands separator: as the same text pasted.
+        QTest::newRow("value thousands typed") << "evento" << "1.234,56" << "1.234,56";
+        QTest::newRow("value two thousands typed") << "evento" << "12.345.678,90" << "12.345.678,90";
         QTest::newRow("other fields take anything") << "via" << "Via 1, a.b" << "Via 1, a.b";
     }
     void typedKeys()
@@ -165,6 +169,37 @@ private slots:
         incolla(t.w->txtEvento, pasted);
         QTest::keyClick(t.w->txtEvento, Qt::Key_Tab);
         QCOMPARE(t.w->txtEvento->text(), left);
+    }
+
+    // Typed key by key or pasted at once, the same text gives the same value.
+    void typedAndPastedGiveTheSameValue_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("left");
+        QTest::newRow("thousands and comma") << "1.234,56" << "1234,56";
+        QTest::newRow("two thousands separators") << "12.345.678,90" << "12345678,90";
+        QTest::newRow("full stop") << "8.50" << "8,50";
+        QTest::newRow("comma") << "1,5" << "1,50";
+        QTest::newRow("several commas") << "1,234,56" << "0,00";
+    }
+    void typedAndPastedGiveTheSameValue()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, left);
+        WorkstationTest t;
+        t.open();
+        QLineEdit *e = t.w->txtEvento;
+        e->clear();
+        e->setFocus();
+        QTest::keyClicks(e, text);
+        QTest::keyClick(e, Qt::Key_Tab);
+        const QString typed = e->text();
+        e->clear();
+        e->setFocus();
+        incolla(e, text);
+        QTest::keyClick(e, Qt::Key_Tab);
+        QCOMPARE(typed, e->text());
+        QCOMPARE(typed, left);
     }
 
     // The limits hold what the user types; what the program puts in an edit

@@ -79,4 +79,12 @@ qint64 modifiedMsecs(const QString &path);
 // Copies a file whole: through a temporary file beside to, flushed to disk
 // and renamed into place (writeAtomicallyWith); never a partial copy.
 bool copyAtomically(const QString &from, const QString &to, QString *error);
+// A secret (the verification key) written as writeAtomically writes, but
+// readable by its owner alone from the moment it exists: mode 0600, or 0640
+// with the folder's group when the folder is shared by a group (writable by
+// its group), so that workstations of other users in it still read it. The
+// Windows file keeps the folder's permissions.
+bool writePrivately(const QString &path, const QByteArray &content, QString *error);
+// Brings an existing file to the permissions writePrivately gives.
+bool makePrivate(const QString &path, QString *error);
 }

@@ -65,7 +65,11 @@ int runVelmora(int argc, char **argv)
     LocaleSettings::apply();
     // A restore cut off when the program last ended is finished before any
     // window lists or opens the archive.
-    Ripristino::completaInterrotti();
+    const Ripristino::Interrotti interrotti = Ripristino::completaInterrottiConEsito();
+    if (!interrotti.danneggiati.isEmpty())
+        Ui::warning(nullptr, Ripristino::messaggio(interrotti));
+    else if (!interrotti.completati.isEmpty())
+        Ui::information(nullptr, Ripristino::messaggio(interrotti));
     PageWindows &windows = PageWindows::instance();
     windows.createAll();
     windows.showMainWindow();

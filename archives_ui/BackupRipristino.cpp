@@ -36,6 +36,33 @@ const QString kConfermaRipristino = QStringLiteral(
     "attuali saranno sostituiti.\r\nPrima del ripristino viene eseguito un backup dello stato attuale."
     "\r\n\r\nSi conferma il ripristino?");
 
+// The questions a restore may ask, put to the user.
+Ripristino::Scelte scelteDellUtente(QWidget *parent)
+{
+    Ripristino::Scelte scelte;
+    scelte.riapplica = [parent](const QList<Ripristino::Incasso> &incassi) {
+        return Ui::confirm(parent,
+                           QStringLiteral("Dopo la data del backup sono stati incassati questi buoni pasto, che nel "
+                                          "backup risultano non incassati:\r\n\r\n")
+                               + Ripristino::elencoIncassi(incassi)
+                               + QStringLiteral("\r\n\r\nSi vuole che restino segnati come incassati? Rispondendo "
+                                                "No risulteranno non incassati; il registro degli incassi li "
+                                                "conserva comunque."))
+               != Ui::Answer::No;
+    };
+    scelte.sostituisciChiave = [parent](const QString &domanda) {
+        return Ui::confirmIrreversible(parent, domanda) == Ui::Answer::Yes;
+    };
+    return scelte;
+}
+
+// The success message, and what the restore did beyond the files.
+QString conResoconto(const QString &testo, const Ripristino::Resoconto &resoconto)
+{
+    const QString altro = Ripristino::messaggio(resoconto);
+    return altro.isEmpty() ? testo : testo + QStringLiteral("\r\n\r\n") + altro;
+}
+
 QString testoDimensione(qint64 bytes)
 {
     const QLocale it(QLocale::Italian, QLocale::Italy);
@@ -150,7 +177,11 @@ TfrmBackup::TfrmBackup(QWidget *owner, const QString &scelto)
     connect(cmdChiudi, &PictureButton::clicked, this, &QDialog::reject);
 
     // A restore cut off at the last run is finished before anything is listed.
-    Ripristino::completaInterrotti();
+    const Ripristino::Interrotti interrotti = Ripristino::completaInterrottiConEsito();
+    if (!interrotti.danneggiati.isEmpty())
+        Ui::warning(this, Ripristino::messaggio(interrotti));
+    else if (!interrotti.completati.isEmpty())
+        Ui::information(this, Ripristino::messaggio(interrotti));
     riempiArchivi(TextRules::trimmed(scelto));
     resize(920, 600);
     cmbArchivio->setFocus();
@@ -234,8 +265,11 @@ void TfrmBackup::cmdRipristinaClick()
     if (Ui::confirmIrreversible(this, kConfermaRipristino.arg(nome, quando)) != Ui::Answer::Yes)
         return;
     QString error;
-    if (Ripristino::ripristina(zip, nome, BackupAutomatico::conservati(), &error))
-        Ui::information(this, QStringLiteral("L'archivio %1 \u00E8 stato ripristinato con successo.").arg(nome));
+    Ripristino::Resoconto resoconto;
+    if (Ripristino::ripristina(zip, nome, BackupAutomatico::conservati(), &error, scelteDellUtente(this), &resoconto))
+        Ui::information(this, conResoconto(QStringLiteral("L'archivio %1 \u00E8 stato ripristinato con successo.")
+                                               .arg(nome),
+                                           resoconto));
     else
         Ui::error(this, QStringLiteral("Impossibile ripristinare l'archivio %1.\r\n\r\n").arg(nome) + error);
     riempiArchivi(nome);
@@ -281,11 +315,13 @@ void TfrmBackup::cmdImportaClick()
         return;
     QString nome;
     QString error;
-    if (!Ripristino::importa(zip, BackupAutomatico::conservati(), &nome, &error)) {
+    Ripristino::Resoconto resoconto;
+    if (!Ripristino::importa(zip, BackupAutomatico::conservati(), &nome, &error, scelteDellUtente(this), &resoconto)) {
         Ui::error(this, QStringLiteral("Impossibile importare il backup.\r\n\r\n") + error);
         return;
     }
-    Ui::information(this, QStringLiteral("Il backup \u00E8 stato importato come archivio %1.").arg(nome));
+    Ui::information(this, conResoconto(QStringLiteral("Il backup \u00E8 stato importato come archivio %1.").arg(nome),
+                                       resoconto));
     riempiArchivi(nome);
 }
 

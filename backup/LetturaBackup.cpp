@@ -84,6 +84,10 @@ qint64 limitePer(const QString &nome, const QString &voce)
         return FileSystem::kMaxReadBytes;
     if (!NomiBackup::posizioneVoceLogo(nome, voce).isEmpty())
         return LogoStore::kMaxFileBytes;
+    if (voce == LetturaBackup::voceIncassi(nome))
+        return LetturaBackup::kMassimoIncassi;
+    if (voce == LetturaBackup::voceChiave())
+        return 4096;
     return -1;
 }
 
@@ -148,9 +152,17 @@ QString destinazione(const ContenutoBackup &contenuto, const QString &voce, cons
         return NomiBackup::voceArchivio(nome);
     if (voce == NomiBackup::voceDefaults(contenuto.archivio))
         return NomiBackup::voceDefaults(nome);
+    if (voce == voceIncassi(contenuto.archivio))
+        return voceIncassi(nome);
+    if (voce == voceChiave())
+        return voceChiave();
     const QString posizione = NomiBackup::posizioneVoceLogo(contenuto.archivio, voce);
     return posizione.isEmpty() ? QString() : NomiBackup::voceLogo(nome, posizione);
 }
+
+QString voceIncassi(const QString &nome) { return nome + QStringLiteral("_Incassi.csv"); }
+
+QString voceChiave() { return QStringLiteral("ChiaveVerifica.dat"); }
 
 bool estrai(const QString &zip, const ContenutoBackup &contenuto, const QString &cartella, const QString &nome,
             QString *error)

@@ -20,4 +20,10 @@ bool estrai(const QString &zip, const ContenutoBackup &contenuto, const QString 
 // The relative name, under the archive nome, of an entry of a backup of
 // contenuto.archivio.
 QString destinazione(const ContenutoBackup &contenuto, const QString &voce, const QString &nome);
+// Entries a backup carries besides the archive, its defaults and its logos:
+// the cashing log "<nome>_Incassi.csv" and the installation's verification key.
+QString voceIncassi(const QString &nome);
+// Some 25 million cashings of forty bytes: a log is read whole when restored.
+inline constexpr qint64 kMassimoIncassi = qint64(1) << 30;
+QString voceChiave();
 }

@@ -1,6 +1,9 @@
 #pragma once
+#include <QList>
 #include <QString>
 #include <QStringList>
+
+#include <functional>
 
 // Puts an archive, its defaults file and its logos back from a backup, so
 // that a restore cut off at any point (the program killed, the machine
@@ -22,15 +25,77 @@
 //
 // No name from the zip is ever used as a path: the files are written under
 // names made here from the archive name and the logo positions.
+//
+// The cashing log is never rolled back: the restored set gets the log in
+// place with any line only the backup had added. A voucher the log shows
+// paid but the restored archive shows not cashed (cashed after the backup was
+// made) is marked cashed again in the extracted archive, before the swap, so
+// that the swap puts in place an archive that already has it; the user may
+// decline. The verification key the backup carries is installed when the
+// installation has none, and replaces a different one only when the user
+// says so.
 namespace Ripristino {
+// A line of the cashing log.
+struct Incasso
+{
+    int posizione = 0;
+    QString numero;
+    QString valore;
+    QString quando; // "dd/MM/yyyy hh:mm:ss", as the log has it
+};
+
+// The questions a restore may ask; each has a safe answer when not set.
+struct Scelte
+{
+    // The vouchers the log shows paid that the backup has not cashed; true
+    // marks them cashed again. Unset: they are.
+    std::function<bool(const QList<Incasso> &)> riapplica;
+    // The backup's verification key differs from the one of this
+    // installation (or that one cannot be used): true replaces it; the text
+    // says what that means. Unset: the key in place stays.
+    std::function<bool(const QString &domanda)> sostituisciChiave;
+};
+
+// What a restore did beyond the files, for the user.
+struct Resoconto
+{
+    QList<Incasso> riapplicati;
+    // Paid according to the log, but the restored archive has no record with
+    // that position and number: nothing could be marked.
+    QList<Incasso> nonRiapplicabili;
+    // What happened to the verification key, when there is something to say.
+    QString chiave;
+    // Restores cut off earlier that this one found and dealt with first.
+    QString interrotti;
+};
+
 QString cartellaLavoro(const QString &nome);
 // Restores the backup zip as the archive nome; the current state of nome,
 // when it exists, is backed up first (that backup never prunes zip itself).
-bool ripristina(const QString &zip, const QString &nome, int conservati, QString *error);
+bool ripristina(const QString &zip, const QString &nome, int conservati, QString *error,
+                const Scelte &scelte = Scelte(), Resoconto *resoconto = nullptr);
 // Restores a backup picked anywhere, under its own archive name, or as a new
 // archive "<name> (2)", "(3)"... when that name is taken.
-bool importa(const QString &zip, int conservati, QString *nomeUsato, QString *error);
+bool importa(const QString &zip, int conservati, QString *nomeUsato, QString *error,
+             const Scelte &scelte = Scelte(), Resoconto *resoconto = nullptr);
+// The cashings as the user reads them in a question or a report, one a line.
+QString elencoIncassi(const QList<Incasso> &incassi);
 // Finishes restores cut off midway and removes what unfinished extractions
 // left; returns the names of the archives it put in order.
 QStringList completaInterrotti();
+// The same, with what the user must be told: the restores finished, and
+// those whose journal is damaged. Such a restore is not guessed at: when the
+// archive file is missing from its place, the set that can be whole is put
+// back (the old set while no new file has moved in, else the new one), and
+// the work folder is kept under a visible name, which the text gives.
+struct Interrotti
+{
+    QStringList completati;
+    QStringList danneggiati; // one text each
+};
+Interrotti completaInterrottiConEsito();
+// What to tell the user about them; empty when there was nothing.
+QString messaggio(const Interrotti &interrotti);
+// What to tell the user after a restore, beyond its success.
+QString messaggio(const Resoconto &resoconto);
 }

@@ -13,6 +13,7 @@
 #include "platform/FileSystem.h"
 #include "platform/ProgramFolder.h"
 #include "platform/ZipVerifier.h"
+#include "verifica/ChiaveVerifica.h"
 
 #include <QFile>
 
@@ -81,6 +82,16 @@ bool scriviZip(const QString &path, const QString &nome, QString *error)
         if (!posizione.isEmpty() && FileSystem::isFile(percorso))
             files.append({NomiBackup::voceLogo(nome, posizione), percorso, FileSystem::size(percorso), false});
     }
+
+    // The cashing log says which vouchers were paid: a restore needs it.
+    const QString incassi = ProgramFolder::path() + LetturaBackup::voceIncassi(nome);
+    if (FileSystem::isFile(incassi))
+        files.append({LetturaBackup::voceIncassi(nome), incassi, FileSystem::size(incassi), true});
+    // The key the printed codes were made with, so that they still verify
+    // wherever the backup is restored; a damaged key is not spread.
+    if (ChiaveVerifica::stato() == ChiaveVerifica::Stato::Valida)
+        files.append({LetturaBackup::voceChiave(), ChiaveVerifica::fileChiave(),
+                      FileSystem::size(ChiaveVerifica::fileChiave()), false});
 
     ContenutoBackup contenuto;
     contenuto.archivio = nome;

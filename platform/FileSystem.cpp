@@ -18,6 +18,7 @@
 #include <cerrno>
 #include <climits>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -488,6 +489,70 @@ bool copyAtomically(const QString &from, const QString &to, QString *error)
             return true;
         },
         error);
+}
+
+namespace {
+// What writePrivately gives a file in folder: 0600, or 0640 and the
+// folder's group when the folder's group may write in it.
+bool permessiPrivati(int fd, const QString &folder, QString *error)
+{
+#ifdef Q_OS_WIN
+    Q_UNUSED(fd);
+    Q_UNUSED(folder);
+    Q_UNUSED(error);
+    return true;
+#else
+    struct stat st;
+    if (::stat(QFile::encodeName(folder).constData(), &st) != 0)
+        return fail(error, SystemErrors::lastText());
+    if (st.st_mode & S_IWGRP) {
+        // The group first, then the read bit: never readable by a wrong group.
+        if (::fchmod(fd, S_IRUSR | S_IWUSR) != 0 || ::fchown(fd, uid_t(-1), st.st_gid) != 0
+            || ::fchmod(fd, S_IRUSR | S_IWUSR | S_IRGRP) != 0)
+            return fail(error, SystemErrors::lastText());
+        return true;
+    }
+    if (::fchmod(fd, S_IRUSR | S_IWUSR) != 0)
+        return fail(error, SystemErrors::lastText());
+    return true;
+#endif
+}
+}
+
+bool writePrivately(const QString &path, const QByteArray &content, QString *error)
+{
+    const QFileInfo target(path);
+    if (refusesReplacement(target, error))
+        return false;
+    QFile temporary;
+    if (!openTemporary(temporary, target.absolutePath(), error))
+        return false;
+    const auto abandon = [&](const QString &why) {
+        temporary.close();
+        temporary.remove();
+        return fail(error, why);
+    };
+    QString why;
+    if (!permessiPrivati(temporary.handle(), target.absolutePath(), &why))
+        return abandon(why);
+    if (!writeWhole(temporary, content, &why))
+        return abandon(why);
+    if (!temporary.flush() || !syncToDisk(temporary))
+        return abandon(SystemErrors::lastText());
+    temporary.close();
+    if (temporary.error() != QFileDevice::NoError) {
+        temporary.remove();
+        return fail(error, QStringLiteral("Chiusura del file non riuscita."));
+    }
+    return publish(temporary.fileName(), path, error);
+}
+
+bool makePrivate(const QString &path, QString *error)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return fail(error, SystemErrors::lastText());
+    return permessiPrivati(file.handle(), QFileInfo(path).absolutePath(), error);
 }
 
 }

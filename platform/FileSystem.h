@@ -84,4 +84,12 @@ bool copyAtomically(const QString &from, const QString &to, QString *error);
 // The bytes of a file name as libzip takes it: the system's own encoding
 // here, UTF-8 on Windows (where libzip opens the file by its wide name).
 QByteArray zipFileName(const QString &path);
+// A secret (the verification key) written as writeAtomically writes, but
+// readable by its owner alone from the moment it exists: mode 0600, or 0640
+// with the folder's group when the folder is shared by a group (writable by
+// its group), so that workstations of other users in it still read it. The
+// Windows file keeps the folder's permissions.
+bool writePrivately(const QString &path, const QByteArray &content, QString *error);
+// Brings an existing file to the permissions writePrivately gives.
+bool makePrivate(const QString &path, QString *error);
 }

@@ -49,15 +49,18 @@ QDate CassaBuoni::fineValidita(const TScheda &scheda)
     return QDate::fromString(campo(scheda, TScheda::FineValidita), QStringLiteral("dd/MM/yyyy"));
 }
 
-QString CassaBuoni::codiceDi(int posizione, const TScheda &scheda) const
+bool CassaBuoni::codiceGiusto(int posizione, const TScheda &scheda, const QString &codice) const
 {
+    // Codes are made from the archive's identifier; older ones from the name
+    // the archive had then.
     CodiceVerifica::DatiCodice dati;
-    dati.archivio = m_archivio;
+    dati.identificativo = ChiaveVerifica::identificativo(m_archivio);
+    dati.archivio = ChiaveVerifica::nomePerCodiciPrecedenti(m_archivio);
     dati.posizione = posizione;
     dati.numero = campo(scheda, TScheda::Numero);
     dati.valore = campo(scheda, TScheda::Valore);
     dati.fineValidita = campo(scheda, TScheda::FineValidita);
-    return CodiceVerifica::calcola(m_chiave, dati);
+    return CodiceVerifica::corrisponde(m_chiave, dati, codice);
 }
 
 CassaBuoni::Riscontro CassaBuoni::esamina(int posizione, const TScheda &scheda, const QString &codice,
@@ -66,7 +69,7 @@ CassaBuoni::Riscontro CassaBuoni::esamina(int posizione, const TScheda &scheda, 
     Riscontro r;
     r.posizione = posizione;
     r.scheda = scheda;
-    if (!CodiceVerifica::uguali(codice, codiceDi(posizione, scheda)))
+    if (!codiceGiusto(posizione, scheda, codice))
         r.esito = Esito::CodiceErrato;
     else if (campo(scheda, TScheda::Incassato) == incassatoSi())
         r.esito = Esito::GiaIncassato;
@@ -110,16 +113,26 @@ CassaBuoni::Riscontro CassaBuoni::verifica(const QString &testo, const QDate &og
     case LetturaScansione::Tipo::Digitata:
         break;
     }
-    // A scanner with Caps Lock on, or set to lower case, changes the name's letters.
-    if (l.tipo == LetturaScansione::Tipo::Qr
-        && TextRules::upperAscii(l.archivio) != TextRules::upperAscii(m_archivio)) {
+    // A scanner with Caps Lock on, or set to lower case, changes the letters.
+    if (l.tipo == LetturaScansione::Tipo::Qr && !l.identificativo.isEmpty()
+        && TextRules::upperAscii(l.identificativo)
+               != TextRules::upperAscii(ChiaveVerifica::identificativo(m_archivio))) {
+        const QString altro = ChiaveVerifica::archivioConIdentificativo(l.identificativo);
+        r.esito = Esito::AltroArchivio;
+        r.messaggio = messaggio(r.esito, TScheda(), altro.isEmpty() ? l.identificativo : altro);
+        return r;
+    }
+    if (l.tipo == LetturaScansione::Tipo::Qr && l.identificativo.isEmpty()
+        && TextRules::upperAscii(l.archivio) != TextRules::upperAscii(m_archivio)
+        && TextRules::upperAscii(l.archivio)
+               != TextRules::upperAscii(ChiaveVerifica::nomePerCodiciPrecedenti(m_archivio))) {
         r.esito = Esito::AltroArchivio;
         r.messaggio = messaggio(r.esito, TScheda(), l.archivio);
         return r;
     }
     try {
         if (m_chiave.isEmpty())
-            m_chiave = ChiaveVerifica::perVerifica();
+            m_chiave = ChiaveVerifica::perVerifica(m_archivio);
     } catch (const VelmoraError &e) {
         r.esito = Esito::ErroreChiave;
         r.messaggio = e.message();
@@ -127,7 +140,8 @@ CassaBuoni::Riscontro CassaBuoni::verifica(const QString &testo, const QDate &og
     }
 
     TScheda sconosciuta;
-    sconosciuta[TScheda::Numero] = l.numero;
+    // A QR text of the short form names the record by its position only.
+    sconosciuta[TScheda::Numero] = l.numero.isEmpty() ? QStringLiteral("(scheda %1)").arg(l.posizione) : l.numero;
     try {
         Aperto a(m_path);
         if (l.tipo == LetturaScansione::Tipo::Qr) {
@@ -138,7 +152,7 @@ CassaBuoni::Riscontro CassaBuoni::verifica(const QString &testo, const QDate &og
             }
             const TScheda scheda = a.archivio.LeggiScheda(l.posizione);
             // A QR code whose number is not the record's was altered or made elsewhere.
-            if (!stessoNumero(scheda, l.numero)) {
+            if (!l.numero.isEmpty() && !stessoNumero(scheda, l.numero)) {
                 r.esito = Esito::CodiceErrato;
                 r.posizione = l.posizione;
                 r.scheda = scheda;

@@ -69,7 +69,7 @@ public:
 private:
     Riscontro controllaRegistro(Riscontro r) const;
     Riscontro esamina(int posizione, const TScheda &scheda, const QString &codice, const QDate &oggi) const;
-    QString codiceDi(int posizione, const TScheda &scheda) const;
+    bool codiceGiusto(int posizione, const TScheda &scheda, const QString &codice) const;
 
     QString m_path;
     QString m_archivio;

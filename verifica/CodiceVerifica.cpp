@@ -5,6 +5,7 @@
 
 #include <QCryptographicHash>
 #include <QMessageAuthenticationCode>
+#include <QStringList>
 
 namespace CodiceVerifica {
 
@@ -28,8 +29,11 @@ QString calcola(const QByteArray &chiave, const DatiCodice &dati)
     // Fields apart by a separator no field can hold, behind a version tag so
     // that a later scheme never collides with this one.
     const char sep = '\x1F';
-    QByteArray messaggio("VELMORA-BUONO-1");
-    messaggio += sep + dati.archivio.toUtf8();
+    QByteArray messaggio;
+    if (dati.identificativo.isEmpty())
+        messaggio = "VELMORA-BUONO-1" + (sep + dati.archivio.toUtf8());
+    else
+        messaggio = "VELMORA-BUONO-2" + (sep + dati.identificativo.toUtf8());
     messaggio += sep + QByteArray::number(dati.posizione);
     messaggio += sep + TextRules::trimmed(dati.numero).toUtf8();
     messaggio += sep + valoreCanonico(dati.valore);
@@ -48,6 +52,51 @@ QString calcola(const QByteArray &chiave, const DatiCodice &dati)
         n /= base;
     }
     return codice;
+}
+
+bool corrisponde(const QByteArray &chiave, const DatiCodice &dati, const QString &codice)
+{
+    // Both are computed whatever the first gives: the time taken does not tell.
+    bool ok = false;
+    if (!dati.identificativo.isEmpty())
+        ok = uguali(codice, calcola(chiave, dati));
+    DatiCodice precedente = dati;
+    precedente.identificativo.clear();
+    const bool okPrecedente = !dati.archivio.isEmpty() && uguali(codice, calcola(chiave, precedente));
+    return ok || okPrecedente;
+}
+
+namespace {
+const QString kPrefissoQr = QStringLiteral("VB2");
+const QChar kSeparatoreQr = QLatin1Char('.');
+}
+
+QString testoQr(const QString &identificativo, int posizione, const QString &codice)
+{
+    return kPrefissoQr + kSeparatoreQr + identificativo + kSeparatoreQr + QString::number(posizione) + kSeparatoreQr
+           + codice;
+}
+
+bool leggiQr(const QString &testo, DatiQr *out)
+{
+    const QStringList parti = TextRules::upperAscii(TextRules::trimmed(testo)).split(kSeparatoreQr);
+    if (parti.size() != 4 || parti[0] != kPrefissoQr || parti[1].isEmpty() || parti[1].size() > 16)
+        return false;
+    for (QChar c : parti[1])
+        if (!alfabeto().contains(c))
+            return false;
+    for (QChar c : parti[2])
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return false;
+    bool ok = false;
+    const int posizione = parti[2].size() <= 10 ? parti[2].toInt(&ok) : 0;
+    const QString codice = normalizza(parti[3]);
+    if (!ok || posizione < 1 || !benFormato(codice))
+        return false;
+    out->identificativo = parti[1];
+    out->posizione = posizione;
+    out->codice = codice;
+    return true;
 }
 
 QString normalizza(const QString &digitato)

@@ -52,6 +52,14 @@ LetturaScansione leggi(const QString &grezzo)
     l.tipo = LetturaScansione::Tipo::NonValida;
     if (testo.size() > kLunghezzaMassima || haControlli(testo))
         return l;
+    CodiceVerifica::DatiQr qr;
+    if (CodiceVerifica::leggiQr(testo, &qr)) {
+        l.tipo = LetturaScansione::Tipo::Qr;
+        l.identificativo = qr.identificativo;
+        l.posizione = qr.posizione;
+        l.codice = qr.codice;
+        return l;
+    }
 
     if (testo.startsWith(kPrefisso + kSeparatore, Qt::CaseInsensitive)) {
         const QStringList parti = testo.split(kSeparatore);

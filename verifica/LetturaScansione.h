@@ -14,6 +14,9 @@ struct LetturaScansione {
     };
     Tipo tipo = Tipo::Vuota;
     QString archivio;
+    // The archive's identifier, for a QR text printed since archives have
+    // one (CodiceVerifica::testoQr); such a text carries no name or number.
+    QString identificativo;
     int posizione = 0;
     QString numero;
     QString codice; // normalised (CodiceVerifica::normalizza), not yet checked

@@ -17,8 +17,9 @@ namespace StampaVerifica {
 
 namespace {
 
-constexpr int kQuietZone = 4;
-constexpr double kGap = 2.0; // mm below the strip's lower edge at 64 mm
+// Two modules of quiet zone: the symbol sits on white or on the light beige
+// of the part, and every module gained makes the code larger on paper.
+constexpr int kQuietZone = 2;
 
 const QColor kBlack(0x00, 0x00, 0x00);
 const QColor kNavy(0x00, 0x00, 0x80);
@@ -32,26 +33,23 @@ FontSpec arial(double points, bool bold)
     return font;
 }
 
-// QR code on the left of the zone, the code's text to its right.
-void aggiungiInZona(Template &rep, const QRectF &zona, const QString &suffisso, const QImage &qr,
-                    const QString &codice, const QString &riferimento)
+// Inside the employee part the code takes the lower left of the logo's
+// square, whose logo keeps the upper part; on the stub the QR code takes the
+// upper left, the number, first day and expiry label beside it narrow to the
+// rest of the column, and the code's text goes on the stub's lower band.
+// Sizes hold the widest possible texts (ten W's, the highest position).
+const QRectF kLogoRidotto(11, 15, 44, 25);
+const QRectF kTestoDipendente(30, 41.5, 25, 17);
+const double kColonnaMatrice = 166;
+
+void restringi(Template &rep, const QString &nome, double sinistra)
 {
-    Object immagine = pictureBox(QStringLiteral("imgQr") + suffisso,
-                                 QRectF(zona.left(), zona.top(), kLatoQrMm, kLatoQrMm));
-    immagine.picture = qr;
-    rep.add(immagine);
-    const double x = zona.left() + kLatoQrMm + 1;
-    const double w = zona.right() - x;
-    rep.add(textBox(QStringLiteral("lblCodice") + suffisso, QRectF(x, zona.top() + 3, w, 3.4), arial(6, true),
-                    kNavy, HAlign::Left, VAlign::Bottom, QStringLiteral("CODICE DI VERIFICA")));
-    rep.add(textBox(QStringLiteral("txtCodice") + suffisso, QRectF(x, zona.top() + 6.6, w, 6), arial(11, true),
-                    kBlack, HAlign::Left, VAlign::Centre, CodiceVerifica::perLettura(codice)));
-    rep.add(textBox(QStringLiteral("txtRiferimento") + suffisso, QRectF(x, zona.top() + 12.8, w, 3.4),
-                    arial(6, false), kNavy, HAlign::Left, VAlign::Centre, riferimento));
+    QRectF &g = rep.object(nome).geometry;
+    g.setLeft(sinistra);
 }
 
 // The code of the record saved at dati's position: what a cashing checks.
-QString codiceSalvato(const QByteArray &chiave, const DatiVerifica &dati)
+QString codiceSalvato(const QByteArray &chiave, const QString &identificativo, const DatiVerifica &dati)
 {
     TScheda salvata;
     try {
@@ -64,7 +62,7 @@ QString codiceSalvato(const QByteArray &chiave, const DatiVerifica &dati)
         throw CodiceNonStampabile(e.message());
     }
     CodiceVerifica::DatiCodice d;
-    d.archivio = dati.archivio;
+    d.identificativo = identificativo;
     d.posizione = dati.posizione;
     d.numero = salvata[TScheda::Numero];
     d.valore = salvata[TScheda::Valore];
@@ -77,10 +75,10 @@ QString codiceSalvato(const QByteArray &chiave, const DatiVerifica &dati)
 QImage immagineQr(const QString &text, int pixelsPerModule)
 {
     const QByteArray data = text.toUtf8();
+    // Split into the most compact modes: the voucher's text is all
+    // alphanumeric mode, the smallest symbol.
     std::unique_ptr<QRcode, void (*)(QRcode *)> code(
-        QRcode_encodeData(int(data.size()), reinterpret_cast<const unsigned char *>(data.constData()), 0,
-                          QR_ECLEVEL_M),
-        QRcode_free);
+        QRcode_encodeString(data.constData(), 0, QR_ECLEVEL_M, QR_MODE_8, 1), QRcode_free);
     if (!code)
         return QImage();
     const int moduli = code->width + 2 * kQuietZone;
@@ -99,9 +97,17 @@ QImage immagineQr(const QString &text, int pixelsPerModule)
     return image;
 }
 
-QRectF zonaDipendente() { return QRectF(11, 64 + kGap, 134, kLatoQrMm); }
+QRectF zonaDipendente() { return QRectF(11.2, 40.6, kLatoQrMm, kLatoQrMm); }
 
-QRectF zonaMatrice() { return QRectF(147, 64 + kGap, 52, kLatoQrMm); }
+// A little smaller: it ends above the expiry box.
+QRectF zonaMatrice() { return QRectF(147.8, 15.1, 16.8, 16.8); }
+
+QRectF zonaCodiceMatrice() { return QRectF(147, 60, 52, 3); }
+
+QString riferimento(const QString &identificativo, int posizione)
+{
+    return QStringLiteral("%1/%2").arg(identificativo).arg(posizione);
+}
 
 void aggiungi(Template &repBiglietto, const DatiVerifica &dati)
 {
@@ -111,31 +117,56 @@ void aggiungi(Template &repBiglietto, const DatiVerifica &dati)
             "Il codice di verifica si riferisce alla scheda salvata: salvare la scheda prima di stampare il "
             "buono."));
     QByteArray chiave;
+    QString identificativo;
     try {
-        chiave = ChiaveVerifica::perStampa();
+        chiave = ChiaveVerifica::perStampa(dati.archivio);
+        identificativo = ChiaveVerifica::creaIdentificativo(dati.archivio);
     } catch (const VelmoraError &e) {
         throw CodiceNonStampabile(e.message());
     }
     CodiceVerifica::DatiCodice d;
-    d.archivio = dati.archivio;
+    d.identificativo = identificativo;
     d.posizione = dati.posizione;
     d.numero = dati.numero;
     d.valore = dati.valore;
     d.fineValidita = dati.fineValidita;
     const QString codice = CodiceVerifica::calcola(chiave, d);
-    if (codice != codiceSalvato(chiave, dati))
+    if (codice != codiceSalvato(chiave, identificativo, dati))
         throw CodiceNonStampabile(QStringLiteral(
             "Attenzione: la scheda ha modifiche non salvate nel numero, nel valore o nella data di fine "
             "validit\u00E0.\r\n\r\n"
             "Il codice di verifica si riferisce alla scheda salvata: salvare la scheda prima di stampare il "
             "buono."));
-    const QImage qr = immagineQr(Scansione::testoQr(dati.archivio, dati.posizione, dati.numero, codice));
+    const QImage qr = immagineQr(CodiceVerifica::testoQr(identificativo, dati.posizione, codice));
     if (qr.isNull())
         throw CodiceNonStampabile(QStringLiteral("Attenzione: non \u00E8 stato possibile comporre il codice QR "
                                                  "del buono pasto."));
-    const QString riferimento = QStringLiteral("%1 \u00B7 scheda %2").arg(dati.archivio).arg(dati.posizione);
-    aggiungiInZona(repBiglietto, zonaDipendente(), QString(), qr, codice, riferimento);
-    aggiungiInZona(repBiglietto, zonaMatrice(), QStringLiteral("_A"), qr, codice, riferimento);
+    Template &rep = repBiglietto;
+    // Employee part: the logo keeps the upper part of its square.
+    rep.object(QStringLiteral("imgFoto")).geometry = kLogoRidotto;
+    Object immagine = pictureBox(QStringLiteral("imgQr"), zonaDipendente());
+    immagine.picture = qr;
+    rep.add(immagine);
+    const QRectF t = kTestoDipendente;
+    rep.add(textBox(QStringLiteral("lblCodice"), QRectF(t.left(), t.top(), t.width(), 3.4), arial(6, true), kNavy,
+                    HAlign::Left, VAlign::Bottom, QStringLiteral("CODICE DI VERIFICA")));
+    rep.add(textBox(QStringLiteral("txtCodice"), QRectF(t.left(), t.top() + 3.6, t.width(), 5), arial(7, true),
+                    kBlack, HAlign::Left, VAlign::Centre, CodiceVerifica::perLettura(codice)));
+    rep.add(textBox(QStringLiteral("txtRiferimento"), QRectF(t.left(), t.top() + 9, t.width(), 3.2),
+                    arial(6, false), kNavy, HAlign::Left, VAlign::Centre,
+                    QStringLiteral("archivio %1").arg(identificativo)));
+    rep.add(textBox(QStringLiteral("txtScheda"), QRectF(t.left(), t.top() + 12.2, t.width(), 3.2), arial(6, false),
+                    kNavy, HAlign::Left, VAlign::Centre, QStringLiteral("scheda %1").arg(dati.posizione)));
+    // Stub: the QR code on the upper left, the texts beside it narrowed.
+    for (const char *nome : {"txtNum_A", "txtPrezzo_A", "Memo5"})
+        restringi(rep, QString::fromLatin1(nome), kColonnaMatrice);
+    Object immagineA = pictureBox(QStringLiteral("imgQr_A"), zonaMatrice());
+    immagineA.picture = qr;
+    rep.add(immagineA);
+    rep.add(textBox(QStringLiteral("txtCodice_A"), zonaCodiceMatrice(), arial(6, true), kBlack, HAlign::Centre,
+                    VAlign::Centre,
+                    CodiceVerifica::perLettura(codice) + QStringLiteral("  ")
+                        + riferimento(identificativo, dati.posizione)));
 }
 
 void aggiungiSeRichiesto(Template &repBiglietto, const DatiVerifica &dati)

@@ -25,22 +25,29 @@ struct DatiVerifica {
     QString fineValidita;
 };
 
-// The QR code of text with its quiet zone of four modules, each module a
+// The QR code of text with its quiet zone of two modules, each module a
 // square of pixelsPerModule pixels, black on white. Null when text does not
 // fit a QR code.
 QImage immagineQr(const QString &text, int pixelsPerModule = 16);
 
-// Where the code goes: under each part of the strip, in the part's own
-// column, so that no object of the voucher is covered or moved (the strip
-// has no free square of this size).
+// Where the QR codes go, inside the frames that are cut out: the lower left
+// of the employee part's logo square (the logo keeps its upper part) and the
+// upper left of the stub (the number, first day and expiry label beside it
+// narrow); the code's text beside the first, on the stub's lower band for
+// the second.
 QRectF zonaDipendente();
 QRectF zonaMatrice();
-// The side of the QR code and its quiet zone, in millimetres.
-constexpr double kLatoQrMm = 20.0;
+QRectF zonaCodiceMatrice();
+// The side of the employee part's QR code and its quiet zone, in
+// millimetres; the stub's is zonaMatrice().
+constexpr double kLatoQrMm = 18.0;
+// The short reference printed with the code: archive identifier and position.
+QString riferimento(const QString &identificativo, int posizione);
 
-// Adds the code as text and as a QR code under the employee part and under
-// the stub. Throws CodiceNonStampabile for a card not saved yet and for a key
-// that cannot be used.
+// Adds the code as text and as a QR code to the employee part and to the
+// stub. The QR code holds CodiceVerifica::testoQr: a few dozen characters
+// whatever the archive's name. Throws CodiceNonStampabile for a card not
+// saved yet and for a key that cannot be used.
 void aggiungi(Report::Template &repBiglietto, const DatiVerifica &dati);
 
 // Adds them when the program's settings ask for the code; otherwise the

@@ -10,6 +10,7 @@
 #include "backup/LetturaBackup.h"
 #include "backup/ScritturaBackup.h"
 #include "platform/FileSystem.h"
+#include "verifica/RegistroIncassi.h"
 
 #include <QComboBox>
 #include <QListWidget>
@@ -28,6 +29,7 @@ private slots:
     void importUnderANewNameAndRefusals();
     void reachedFromStartAndArchiveList();
     void workstationCloseBacksUpOnlyAChangedArchive();
+    void restoreAsksAboutLaterCashings();
 };
 
 void TestBackupRipristino::backupNowRestoreAndCopy()
@@ -162,6 +164,43 @@ void TestBackupRipristino::workstationCloseBacksUpOnlyAChangedArchive()
     QString error;
     QVERIFY(LetturaBackup::esamina(list.last().percorso, &c, &error));
     QCOMPARE(c.voci.at(1).nome, QStringLiteral("Mensa.ini"));
+}
+
+// A voucher cashed after the backup: the restore lists it and keeps it
+// cashed unless the user answers No; Enter (the default) keeps it.
+void TestBackupRipristino::restoreAsksAboutLaterCashings()
+{
+    TempProgramFolder folder;
+    ScriptedUi ui;
+    const QString path = TArchivio::pathFor(kNome);
+    SchedeProva::accoda(path, {SchedeProva::numerata(1, {{TScheda::Valore, QStringLiteral("7,50")}}),
+                               SchedeProva::numerata(2, {{TScheda::Valore, QStringLiteral("7,50")}})});
+    TfrmBackup w(nullptr, kNome);
+    w.cmdBackupClick();
+    TScheda s = SchedeProva::leggiScheda(path, 2);
+    s[TScheda::Incassato] = incassatoSi();
+    SchedeProva::riscrivi(path, 2, s);
+    RegistroIncassi::registra(kNome, QDateTime(QDate(2026, 3, 2), QTime(9, 15, 0)), 2, QStringLiteral("2"),
+                              QStringLiteral("7,50"));
+    for (const Ui::Answer risposta : {Ui::Answer::No, Ui::Answer::Yes}) {
+        ui.boxes.clear();
+        ui.answer(Ui::Answer::Yes);
+        ui.answer(risposta);
+        w.riempiBackup();
+        w.lstBackup->setCurrentItem(w.lstBackup->topLevelItem(w.lstBackup->topLevelItemCount() - 1));
+        w.cmdRipristinaClick();
+        QCOMPARE(ui.boxes.size(), 3);
+        const ScriptedUi::Box domanda = ui.boxes.at(1);
+        QCOMPARE(domanda.kind, Ui::BoxKind::Confirmation);
+        QCOMPARE(domanda.preset, Ui::Answer::Yes);
+        QVERIFY2(domanda.text.contains(QStringLiteral("n. 2, \u20AC 7,50, incassato il 02/03/2026 09:15:00")),
+                 qPrintable(domanda.text));
+        QCOMPARE(SchedeProva::leggiScheda(path, 2)[TScheda::Incassato].trimmed(),
+                 risposta == Ui::Answer::Yes ? incassatoSi() : incassatoNo());
+        QVERIFY2(ui.lastText().startsWith(QStringLiteral("L'archivio Mensa \u00E8 stato ripristinato con successo.")),
+                 qPrintable(ui.lastText()));
+        QCOMPARE(ui.lastText().contains(QStringLiteral("segnati di nuovo come incassati")), risposta == Ui::Answer::Yes);
+    }
 }
 
 QTEST_MAIN(TestBackupRipristino)

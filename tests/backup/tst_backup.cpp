@@ -17,6 +17,10 @@
 #include "platform/ZipVerifier.h"
 #include "support/FileSizeLimit.h"
 #include "support/SmallDisk.h"
+#include "verifica/CassaBuoni.h"
+#include "verifica/ChiaveVerifica.h"
+#include "verifica/CodiceVerifica.h"
+#include "verifica/RegistroIncassi.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -73,6 +77,11 @@ private slots:
     void craftedZipsAreRefused();
     void interruptedExtractionIsRemoved();
     void interruptedSwapIsFinished();
+    void cashingsSinceTheBackupComeBack();
+    void keyTravelsWithTheBackup();
+    void damagedJournalNeverHidesTheArchive_data();
+    void damagedJournalNeverHidesTheArchive();
+    void finishedAtStartIsReported();
 };
 
 void TestBackup::roundTripByteForByte()
@@ -501,6 +510,266 @@ void TestBackup::interruptedSwapIsFinished()
     QCOMPARE(Ripristino::completaInterrotti(), QStringList{kNome});
     QCOMPARE(insiemeArchivio(kNome), a);
     QVERIFY(!QFileInfo::exists(work));
+}
+
+// Vouchers cashed after a backup was made: restoring it keeps them cashed
+// (or, when the user says so, leaves them as the backup had them) and the
+// cashing log loses no line either way; a backup carries the log.
+void TestBackup::cashingsSinceTheBackupComeBack()
+{
+    TempProgramFolder folder;
+    const QString path = TArchivio::pathFor(kNome);
+    QList<TScheda> schede;
+    for (int n = 1; n <= 5; ++n)
+        schede << SchedeProva::numerata(n, {{TScheda::Valore, QStringLiteral("7,50")}});
+    SchedeProva::accoda(path, schede);
+    auto incassa = [&](int posizione, const QDateTime &quando) {
+        TScheda s = SchedeProva::leggiScheda(path, posizione);
+        s[TScheda::Incassato] = incassatoSi();
+        SchedeProva::riscrivi(path, posizione, s);
+        RegistroIncassi::registra(kNome, quando, posizione, s[TScheda::Numero].trimmed(), s[TScheda::Valore].trimmed());
+    };
+    auto incassati = [&] {
+        QList<int> out;
+        const QList<TScheda> all = SchedeProva::leggiArchivio(path);
+        for (int i = 0; i < all.size(); ++i)
+            if (all.at(i)[TScheda::Incassato].trimmed() == incassatoSi())
+                out << i + 1;
+        return out;
+    };
+    const QDateTime primo(QDate(2026, 3, 2), QTime(9, 15, 0));
+    incassa(1, primo);
+    const QByteArray registroAllaCopia = SchedeProva::contenuto(RegistroIncassi::percorso(kNome));
+    const QString zip = backup();
+    QVERIFY(!zip.isEmpty());
+    ContenutoBackup c;
+    QString error;
+    QVERIFY2(LetturaBackup::esamina(zip, &c, &error), qPrintable(error));
+    QStringList voci;
+    for (const ContenutoBackup::Voce &v : c.voci)
+        voci << v.nome;
+    QVERIFY2(voci.contains(QStringLiteral("Mensa_Incassi.csv")), qPrintable(voci.join(QLatin1Char(','))));
+
+    incassa(3, QDateTime(QDate(2026, 3, 5), QTime(12, 1, 2)));
+    incassa(4, QDateTime(QDate(2026, 3, 6), QTime(13, 3, 4)));
+    const QByteArray registroPieno = SchedeProva::contenuto(RegistroIncassi::percorso(kNome));
+    QCOMPARE(incassati(), (QList<int>{1, 3, 4}));
+
+    // Left to itself the restore puts them back.
+    QVERIFY2(Ripristino::ripristina(zip, kNome, 20, &error), qPrintable(error));
+    QCOMPARE(incassati(), (QList<int>{1, 3, 4}));
+    QCOMPARE(SchedeProva::contenuto(RegistroIncassi::percorso(kNome)), registroPieno);
+
+    // Asked, the user sees each with number, value and when, and declines.
+    QList<Ripristino::Incasso> visti;
+    Ripristino::Scelte scelte;
+    scelte.riapplica = [&visti](const QList<Ripristino::Incasso> &lista) {
+        visti = lista;
+        return false;
+    };
+    Ripristino::Resoconto resoconto;
+    QVERIFY2(Ripristino::ripristina(zip, kNome, 20, &error, scelte, &resoconto), qPrintable(error));
+    QCOMPARE(visti.size(), 2);
+    QCOMPARE(visti.at(0).posizione, 3);
+    QCOMPARE(visti.at(0).numero, QStringLiteral("3"));
+    QCOMPARE(visti.at(0).valore, QStringLiteral("7,50"));
+    QCOMPARE(visti.at(1).quando, QStringLiteral("06/03/2026 13:03:04"));
+    QCOMPARE(incassati(), (QList<int>{1}));
+    QVERIFY(resoconto.riapplicati.isEmpty());
+    // The log still tells what was paid.
+    QCOMPARE(SchedeProva::contenuto(RegistroIncassi::percorso(kNome)), registroPieno);
+
+    // The log gone meanwhile: the backup's comes back.
+    QVERIFY(QFile::remove(RegistroIncassi::percorso(kNome)));
+    QVERIFY2(Ripristino::ripristina(zip, kNome, 20, &error), qPrintable(error));
+    QCOMPARE(SchedeProva::contenuto(RegistroIncassi::percorso(kNome)), registroAllaCopia);
+
+    // A backup written before logs travelled with it still restores, and
+    // the log in place stays.
+    QVERIFY(SchedeProva::scriviFile(RegistroIncassi::percorso(kNome), registroPieno));
+    const QString vecchio = folder.file(QStringLiteral("vecchio.zip"));
+    {
+        QByteArray eur = SchedeProva::contenuto(path);
+        ContenutoBackup v;
+        v.archivio = kNome;
+        v.creato = QDateTime::currentDateTimeUtc();
+        v.schede = eur.size() / TScheda::kSize;
+        v.voci = {{QStringLiteral("Mensa.eur"), eur.size()}};
+        QVERIFY(scriviZip(vecchio, {{"velmora-backup.txt", v.encode()}, {"Mensa.eur", eur}}));
+    }
+    resoconto = Ripristino::Resoconto();
+    QVERIFY2(Ripristino::ripristina(vecchio, kNome, 20, &error, Ripristino::Scelte(), &resoconto), qPrintable(error));
+    QCOMPARE(SchedeProva::contenuto(RegistroIncassi::percorso(kNome)), registroPieno);
+    QCOMPARE(incassati(), (QList<int>{1, 3, 4}));
+}
+
+// Printed at one installation, imported at another under another name: the
+// key comes along when there is none, replaces a different one only when
+// the user says so, and the vouchers verify.
+void TestBackup::keyTravelsWithTheBackup()
+{
+    QTemporaryDir usb;
+    const QString zip = usb.filePath(QStringLiteral("mensa.zip"));
+    const QString fine = QDate::currentDate().addDays(30).toString(QStringLiteral("dd/MM/yyyy"));
+    QString qr;
+    QByteArray chiaveA;
+    QString error;
+    {
+        TempProgramFolder a;
+        SchedeProva::accoda(TArchivio::pathFor(kNome),
+                            {SchedeProva::numerata(1, {{TScheda::Valore, QStringLiteral("7,50")},
+                                                       {TScheda::FineValidita, fine}})});
+        CodiceVerifica::DatiCodice d;
+        d.posizione = 1;
+        d.numero = QStringLiteral("1");
+        d.valore = QStringLiteral("7,50");
+        d.fineValidita = fine;
+        const QByteArray k = ChiaveVerifica::perStampa(kNome);
+        d.identificativo = ChiaveVerifica::creaIdentificativo(kNome);
+        qr = CodiceVerifica::testoQr(d.identificativo, 1, CodiceVerifica::calcola(k, d));
+        chiaveA = SchedeProva::contenuto(ChiaveVerifica::fileChiave());
+        QVERIFY(FileSystem::copyAtomically(backup(), zip, &error));
+    }
+    auto cassa = [&](const QString &nome) {
+        return CassaBuoni(TArchivio::pathFor(nome), nome).verifica(qr, QDate::currentDate());
+    };
+    {
+        // No key here: it is installed, private, without a question.
+        TempProgramFolder b;
+        SchedeProva::accoda(TArchivio::pathFor(kNome), {SchedeProva::numerata(1)});
+        Ripristino::Scelte scelte;
+        int domande = 0;
+        scelte.sostituisciChiave = [&](const QString &) { return ++domande, true; };
+        QString nome;
+        QVERIFY2(Ripristino::importa(zip, 20, &nome, &error, scelte), qPrintable(error));
+        QCOMPARE(nome, QStringLiteral("Mensa (2)"));
+        QCOMPARE(domande, 0);
+        QCOMPARE(SchedeProva::contenuto(ChiaveVerifica::fileChiave()), chiaveA);
+        QCOMPARE(QFileInfo(ChiaveVerifica::fileChiave()).permissions() & (QFile::ReadOther | QFile::ReadGroup),
+                 QFileDevice::Permissions());
+        QCOMPARE(cassa(nome).esito, CassaBuoni::Esito::Valido);
+    }
+    {
+        // Another key, with vouchers printed: asked; kept when the user says no.
+        TempProgramFolder c;
+        ChiaveVerifica::perStampa();
+        const QByteArray chiaveC = SchedeProva::contenuto(ChiaveVerifica::fileChiave());
+        QStringList domande;
+        Ripristino::Scelte scelte;
+        scelte.sostituisciChiave = [&](const QString &d) { return domande << d, false; };
+        Ripristino::Resoconto r;
+        QString nome;
+        QVERIFY2(Ripristino::importa(zip, 20, &nome, &error, scelte, &r), qPrintable(error));
+        QCOMPARE(nome, kNome);
+        QCOMPARE(domande.size(), 1);
+        QVERIFY2(domande.first().contains(QStringLiteral("diversa")), qPrintable(domande.first()));
+        QCOMPARE(SchedeProva::contenuto(ChiaveVerifica::fileChiave()), chiaveC);
+        QVERIFY(!r.chiave.isEmpty());
+        QVERIFY(Ripristino::messaggio(r).contains(r.chiave));
+        // The voucher is refused with the reason, not as forged.
+        const CassaBuoni::Riscontro rifiutato = cassa(nome);
+        QCOMPARE(rifiutato.esito, CassaBuoni::Esito::ErroreChiave);
+        QVERIFY2(rifiutato.messaggio.contains(QStringLiteral("un'altra installazione")), qPrintable(rifiutato.messaggio));
+        // Restored again, the user accepts the backup's key.
+        scelte.sostituisciChiave = [&](const QString &d) { return domande << d, true; };
+        QVERIFY2(Ripristino::ripristina(zip, nome, 20, &error, scelte), qPrintable(error));
+        QCOMPARE(domande.size(), 2);
+        QCOMPARE(SchedeProva::contenuto(ChiaveVerifica::fileChiave()), chiaveA);
+        QCOMPARE(cassa(nome).esito, CassaBuoni::Esito::Valido);
+        // Printing goes on with it.
+        QCOMPARE(ChiaveVerifica::perStampa(nome), ChiaveVerifica::perVerifica(nome));
+    }
+}
+
+void TestBackup::damagedJournalNeverHidesTheArchive_data()
+{
+    QTest::addColumn<int>("spostati"); // old files moved aside before the journal went bad
+    QTest::addColumn<bool>("nuovoDentro");
+    QTest::newRow("nothing moved") << 0 << false;
+    QTest::newRow("archive moved aside") << 1 << false;
+    QTest::newRow("old set moved aside") << 99 << false;
+    QTest::newRow("new archive moved in") << 99 << true;
+}
+
+// A journal damaged after the old files began to move: the archive does not
+// vanish from the folder (and so from every list), it is one whole set, and
+// the user is told where the rest is.
+void TestBackup::damagedJournalNeverHidesTheArchive()
+{
+    QFETCH(int, spostati);
+    QFETCH(bool, nuovoDentro);
+    TempProgramFolder folder;
+    const FileSet a = statoDiProva(kNome, 10, 2, 95);
+    poniInsieme(kNome, a);
+    const QString zip = backup();
+    const FileSet b = statoDiProva(kNome, 4, 3, 96);
+    poniInsieme(kNome, b);
+    ContenutoBackup c;
+    QString error;
+    QVERIFY(LetturaBackup::esamina(zip, &c, &error));
+    const QString work = Ripristino::cartellaLavoro(kNome);
+    QVERIFY(LetturaBackup::estrai(zip, c, work + QStringLiteral("/nuovo"), kNome, &error));
+    GiornaleRipristino g;
+    g.archivio = kNome;
+    g.vecchi = insiemeArchivio(kNome).keys();
+    g.vecchi.removeOne(QStringLiteral("Mensa.eur"));
+    g.vecchi.prepend(QStringLiteral("Mensa.eur"));
+    for (const ContenutoBackup::Voce &v : c.voci)
+        g.nuovi << LetturaBackup::destinazione(c, v.nome, kNome);
+    QByteArray giornale = g.encode();
+    giornale[giornale.size() / 2] = char(giornale[giornale.size() / 2] ^ 0x20);
+    QVERIFY(SchedeProva::scriviFile(work + QStringLiteral("/giornale"), giornale));
+    for (int i = 0; i < qMin<qsizetype>(spostati, g.vecchi.size()); ++i) {
+        QVERIFY(QDir().mkpath(QFileInfo(work + QStringLiteral("/vecchio/") + g.vecchi.at(i)).absolutePath()));
+        QVERIFY(QFile::rename(folder.file(g.vecchi.at(i)), work + QStringLiteral("/vecchio/") + g.vecchi.at(i)));
+    }
+    if (nuovoDentro)
+        QVERIFY(QFile::rename(work + QStringLiteral("/nuovo/Mensa.eur"), folder.file(QStringLiteral("Mensa.eur"))));
+
+    const Ripristino::Interrotti esito = Ripristino::completaInterrottiConEsito();
+    QCOMPARE(esito.completati, QStringList());
+    QCOMPARE(esito.danneggiati.size(), 1);
+    QVERIFY(QFileInfo::exists(TArchivio::pathFor(kNome)));
+    const FileSet ora = insiemeArchivio(kNome);
+    QVERIFY2(ora == (nuovoDentro ? a : b), qPrintable(QString::number(ora.size())));
+    // The message names the folder the files are in, and it is there.
+    const QString testo = Ripristino::messaggio(esito);
+    QVERIFY2(testo.contains(QStringLiteral("danneggiato")), qPrintable(testo));
+    const QStringList cartelle = QDir(folder.path()).entryList({QStringLiteral("Ripristino non completato*")}, QDir::Dirs);
+    QCOMPARE(cartelle.size(), 1);
+    QVERIFY2(testo.contains(QDir::toNativeSeparators(folder.file(cartelle.first()))), qPrintable(testo));
+    QVERIFY(!QFileInfo::exists(work));
+    // A new restore is not blocked by it.
+    QVERIFY2(Ripristino::ripristina(zip, kNome, 20, &error), qPrintable(error));
+    QCOMPARE(insiemeArchivio(kNome), a);
+}
+
+// The restore finished by the next start is told to the user there.
+void TestBackup::finishedAtStartIsReported()
+{
+    TempProgramFolder folder;
+    const FileSet a = statoDiProva(kNome, 10, 1, 97);
+    poniInsieme(kNome, a);
+    const QString zip = backup();
+    poniInsieme(kNome, statoDiProva(kNome, 3, 1, 98));
+    ContenutoBackup c;
+    QString error;
+    QVERIFY(LetturaBackup::esamina(zip, &c, &error));
+    const QString work = Ripristino::cartellaLavoro(kNome);
+    QVERIFY(LetturaBackup::estrai(zip, c, work + QStringLiteral("/nuovo"), kNome, &error));
+    GiornaleRipristino g;
+    g.archivio = kNome;
+    g.vecchi = insiemeArchivio(kNome).keys();
+    for (const ContenutoBackup::Voce &v : c.voci)
+        g.nuovi << LetturaBackup::destinazione(c, v.nome, kNome);
+    QVERIFY(SchedeProva::scriviFile(work + QStringLiteral("/giornale"), g.encode()));
+    const Ripristino::Interrotti esito = Ripristino::completaInterrottiConEsito();
+    QCOMPARE(esito.completati, QStringList{kNome});
+    QCOMPARE(insiemeArchivio(kNome), a);
+    QCOMPARE(Ripristino::messaggio(esito),
+             QStringLiteral("Il ripristino dell'archivio Mensa, interrotto alla chiusura precedente del programma, "
+                            "\u00E8 stato completato."));
+    QCOMPARE(Ripristino::messaggio(Ripristino::completaInterrottiConEsito()), QString());
 }
 
 QTEST_GUILESS_MAIN(TestBackup)

@@ -1,6 +1,9 @@
 // A backup or a restore killed at any moment, many times over: the archive
 // is whole each time, and after the next opening it is the old set or the
-// restored one, never a mix; no damaged backup is ever listed.
+// restored one, never a mix, with every voucher cashed since the backups
+// still cashed and the cashing log whole; no damaged backup is ever listed.
+// The kills fall at random times: VELMORA_SEED replays a run (its seed is
+// printed).
 #include "BackupFixture.h"
 
 #include "backup/Conservazione.h"
@@ -10,8 +13,10 @@
 #include "backup/ScritturaBackup.h"
 #include "platform/FileSystem.h"
 #include "platform/ZipVerifier.h"
+#include "verifica/RegistroIncassi.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QRandomGenerator>
@@ -21,6 +26,21 @@
 namespace {
 const QString kNome = QStringLiteral("Mensa");
 const int kRounds = 40;
+const int kRestoreKills = 100;
+
+quint32 seme()
+{
+    static const quint32 s = qEnvironmentVariableIsSet("VELMORA_SEED")
+                                 ? quint32(qEnvironmentVariableIntValue("VELMORA_SEED"))
+                                 : quint32(QDateTime::currentMSecsSinceEpoch() & 0x7FFFFFFF);
+    return s;
+}
+
+QRandomGenerator &caso()
+{
+    static QRandomGenerator g(seme());
+    return g;
+}
 
 QString helper() { return QCoreApplication::applicationDirPath() + QStringLiteral("/helper_backup"); }
 
@@ -41,7 +61,7 @@ int runAndKill(const QStringList &args, int span, QString *failure)
         *failure = QStringLiteral("the helper did not begin: ") + QString::fromLocal8Bit(p.readAllStandardError());
         return -1;
     }
-    QTest::qWait(int(QRandomGenerator::global()->bounded(span)) + 1);
+    QTest::qWait(int(caso().bounded(span)) + 1);
     p.kill();
     p.waitForFinished();
     if (p.exitStatus() == QProcess::NormalExit) {
@@ -102,41 +122,94 @@ void TestInterruzioni::killedBackup()
     QCOMPARE(insiemeArchivio(kNome), a);
 }
 
+// Two states of the archive with real records, their backups restored one
+// after the other by a process killed at random; vouchers cashed after both
+// backups were made must stay cashed, whichever set a kill leaves.
 void TestInterruzioni::killedRestore()
 {
+    qInfo("seed %u (VELMORA_SEED replays it)", seme());
     TempProgramFolder folder;
     QTemporaryDir outside;
-    const FileSet a = statoDiProva(kNome, 3000, 5, 201);
-    const FileSet b = statoDiProva(kNome, 1700, 3, 202);
+    const QString path = TArchivio::pathFor(kNome);
+    auto stato = [&](int schede, const QString &valore, quint32 seed) {
+        FileSet set = statoDiProva(kNome, 1, seed % 5 + 1, seed);
+        set.remove(kNome + QStringLiteral(".eur"));
+        QList<TScheda> righe;
+        for (int n = 1; n <= schede; ++n)
+            righe << SchedeProva::numerata(n, {{TScheda::Valore, valore}});
+        poniInsieme(kNome, set);
+        SchedeProva::scriviArchivio(path, righe);
+        return insiemeArchivio(kNome);
+    };
     QString error;
     const QString zipA = outside.filePath(QStringLiteral("a.zip"));
     const QString zipB = outside.filePath(QStringLiteral("b.zip"));
-    poniInsieme(kNome, a);
+    const FileSet a = stato(600, QStringLiteral("7,50"), 201);
     QVERIFY(FileSystem::copyAtomically(ScritturaBackup::esegui(kNome, 3, &error), zipA, &error));
-    poniInsieme(kNome, b);
+    const FileSet b = stato(340, QStringLiteral("9,00"), 202);
     QElapsedTimer clock;
     clock.start();
     QVERIFY(FileSystem::copyAtomically(ScritturaBackup::esegui(kNome, 3, &error), zipB, &error));
     QVERIFY2(Ripristino::ripristina(zipA, kNome, 3, &error), qPrintable(error));
-    QCOMPARE(insiemeArchivio(kNome), a);
     const int span = int(qMax<qint64>(40, clock.elapsed() * 4));
+    // Cashed after both backups: neither has them.
+    const QList<int> cassate{5, 17, 200, 339};
+    for (int p : cassate) {
+        TScheda s = SchedeProva::leggiScheda(path, p);
+        s[TScheda::Incassato] = incassatoSi();
+        SchedeProva::riscrivi(path, p, s);
+        RegistroIncassi::registra(kNome, QDateTime(QDate(2026, 4, 1), QTime(10, 0, p % 60)), p,
+                                  s[TScheda::Numero].trimmed(), s[TScheda::Valore].trimmed());
+    }
+    const QString log = kNome + QStringLiteral("_Incassi.csv");
+    const QByteArray registro = SchedeProva::contenuto(folder.file(log));
+    // A set as it must be after a restore: the backup's files, the log as
+    // it is, and the records of the backup with those vouchers cashed.
+    auto atteso = [&](const FileSet &set, int schede) {
+        FileSet out = set;
+        out.remove(kNome + QStringLiteral(".eur"));
+        out.insert(log, registro);
+        return std::make_pair(out, schede);
+    };
+    const auto attesoA = atteso(a, 600);
+    const auto attesoB = atteso(b, 340);
 
     int finished = 0;
     int seenA = 0;
     int seenB = 0;
-    for (int round = 0; round < kRounds; ++round) {
+    for (int round = 0; round < kRestoreKills; ++round) {
+        const QString where = QStringLiteral("seed %1, kill %2: ").arg(seme()).arg(round);
         const int n = runAndKill({folder.path(), QStringLiteral("restore"), zipA, zipB}, span, &error);
-        QVERIFY2(n >= 0, qPrintable(error));
+        QVERIFY2(n >= 0, qPrintable(where + error));
         finished += n;
         // The next opening puts things in order.
         Ripristino::completaInterrotti();
-        QVERIFY(!QFileInfo::exists(Ripristino::cartellaLavoro(kNome)));
-        const FileSet now = insiemeArchivio(kNome);
-        QVERIFY2(now == a || now == b, qPrintable(QStringLiteral("round %1: a mix of %2 files").arg(round).arg(now.size())));
-        (now == a ? seenA : seenB)++;
+        QVERIFY2(!QFileInfo::exists(Ripristino::cartellaLavoro(kNome)), qPrintable(where));
+        FileSet now = insiemeArchivio(kNome);
+        now.remove(kNome + QStringLiteral(".eur"));
+        if (QFileInfo::exists(folder.file(log)))
+            now.insert(log, SchedeProva::contenuto(folder.file(log)));
+        const QList<TScheda> schede = SchedeProva::leggiArchivio(path);
+        const bool isA = schede.size() == attesoA.second;
+        const auto &exp = isA ? attesoA : attesoB;
+        QVERIFY2(schede.size() == 600 || schede.size() == 340,
+                 qPrintable(where + QStringLiteral("%1 records").arg(schede.size())));
+        QVERIFY2(now == exp.first, qPrintable(where + QStringLiteral("a mix of files: %1 / %2")
+                                                          .arg(QStringList(now.keys()).join(QLatin1Char(',')),
+                                                               QStringList(exp.first.keys()).join(QLatin1Char(',')))));
+        const QString valore = isA ? QStringLiteral("7,50") : QStringLiteral("9,00");
+        for (int i = 0; i < schede.size(); ++i) {
+            const bool cassata = cassate.contains(i + 1);
+            if (schede.at(i)[TScheda::Valore].trimmed() != valore
+                || (schede.at(i)[TScheda::Incassato].trimmed() == incassatoSi()) != cassata)
+                QFAIL(qPrintable(where + QStringLiteral("record %1 is not as it must be").arg(i + 1)));
+        }
+        (isA ? seenA : seenB)++;
     }
     QVERIFY2(finished > 0, "no restore ever finished before a kill");
-    qInfo("restores finished %d, killed with the old set %d, the other %d", finished, seenA, seenB);
+    qInfo("seed %u: %d kills; restores finished %d; after a kill the set of the first backup %d times, of the "
+          "second %d; vouchers cashed twice 0, cashings lost 0 (every check above passed)",
+          seme(), kRestoreKills, finished, seenA, seenB);
 }
 
 QTEST_GUILESS_MAIN(TestInterruzioni)

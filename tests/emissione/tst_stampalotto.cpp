@@ -144,7 +144,7 @@ void TestStampaLotto::ogniFoglioComeIlBuonoSingolo()
         QVERIFY(testo.contains(QStringLiteral("Beneficiario %1 \u00E8").arg(i / 3)));
         const QString atteso = CodiceVerifica::perLettura(CodiceVerifica::calcola(
             ChiaveVerifica::perVerifica(), {nome, posizione, QString::number(posizione), QStringLiteral("7,50"),
-                                            QStringLiteral("31/03/2026")}));
+                                            QStringLiteral("31/03/2026"), ChiaveVerifica::identificativo(nome)}));
         QCOMPARE(testo.count(atteso), codice ? 2 : 0);
     }
     archivio.Chiudi();

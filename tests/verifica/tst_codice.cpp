@@ -1,6 +1,7 @@
 // The verification code, the installation's key, the scanned text, the
 // number index and the cashing log, without windows.
 #include "archive/Archivio.h"
+#include "verifica/CassaBuoni.h"
 #include "platform/FileSystem.h"
 #include "support/FileSizeLimit.h"
 #include "support/TempProgramFolder.h"
@@ -22,6 +23,9 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 CodiceVerifica::DatiCodice dati(const QString &archivio, int posizione, const QString &numero,
@@ -53,6 +57,13 @@ private slots:
     void missingKeyAfterPrintingIsNotReplaced_data();
     void missingKeyAfterPrintingIsNotReplaced();
     void missingKeyBeforePrintingIsMadeAnew();
+    void unusableKeyIsNeverReplaced_data();
+    void unusableKeyIsNeverReplaced();
+    void keyFileIsPrivate_data();
+    void keyFileIsPrivate();
+    void codesSurviveARename();
+    void shortQrText_data();
+    void shortQrText();
     void scannedText_data();
     void scannedText();
     void qrTextRoundTrip_data();
@@ -245,14 +256,209 @@ void TestCodice::missingKeyBeforePrintingIsMadeAnew()
 {
     TempProgramFolder folder;
     const QByteArray prima = ChiaveVerifica::perVerifica();
-    QFile f(ChiaveVerifica::fileChiave());
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write("garbage");
-    f.close();
+    QVERIFY(QFile::remove(ChiaveVerifica::fileChiave()));
     const QByteArray dopo = ChiaveVerifica::perStampa();
     QCOMPARE(dopo.size(), 32);
     QVERIFY(dopo != prima);
     QCOMPARE(ChiaveVerifica::perVerifica(), dopo);
+}
+
+// A key file that is there but cannot be used is reported, never replaced,
+// whether or not vouchers were printed: it may be the only copy of the key
+// of vouchers on paper (printed elsewhere, or its fingerprint file lost).
+void TestCodice::unusableKeyIsNeverReplaced_data()
+{
+    QTest::addColumn<QString>("danno");
+    QTest::addColumn<QString>("parola");
+    QTest::newRow("garbage") << "garbage" << "danneggiata";
+    QTest::newRow("cut short") << "cut" << "danneggiata";
+    QTest::newRow("too long") << "long" << "danneggiata";
+    // Root reads any file whatever its mode: a folder in its place cannot be read by anyone.
+    QTest::newRow("unreadable") << "folder" << "non \u00E8 leggibile";
+}
+
+void TestCodice::unusableKeyIsNeverReplaced()
+{
+    QFETCH(QString, danno);
+    QFETCH(QString, parola);
+    TempProgramFolder folder;
+    const QString path = ChiaveVerifica::fileChiave();
+    if (danno == QLatin1String("folder")) {
+        QVERIFY(QDir().mkpath(path));
+    } else {
+        ChiaveVerifica::perVerifica();
+        QByteArray bytes = SchedeProva::contenuto(path);
+        bytes = danno == QLatin1String("garbage") ? QByteArray("garbage")
+                : danno == QLatin1String("cut")   ? bytes.left(40)
+                                                  : bytes + QByteArray(5000, 'x');
+        QVERIFY(SchedeProva::scriviFile(path, bytes));
+    }
+    QStringList prima = QDir(folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    const QByteArray rimasto = SchedeProva::contenuto(path);
+    for (int i = 0; i < 3; ++i) {
+        try {
+            if (i == 0)
+                ChiaveVerifica::perStampa();
+            else if (i == 1)
+                ChiaveVerifica::perVerifica();
+            else
+                ChiaveVerifica::perStampa(QStringLiteral("Mensa"));
+            QFAIL("a key was given");
+        } catch (const ChiaveNonUtilizzabile &e) {
+            QVERIFY2(e.message().contains(QStringLiteral("ChiaveVerifica.dat")) && e.message().contains(parola),
+                     qPrintable(e.message()));
+        }
+    }
+    QCOMPARE(SchedeProva::contenuto(path), rimasto);
+    QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), prima);
+}
+
+// Never readable by everyone: the owner alone, or the folder's group when
+// the folder is the group's to write in (workstations of several users).
+void TestCodice::keyFileIsPrivate_data()
+{
+    QTest::addColumn<int>("modoCartella");
+    QTest::addColumn<bool>("altroGruppo");
+    QTest::addColumn<bool>("vecchiaChiave");
+    QTest::addColumn<int>("atteso");
+    QTest::newRow("private folder") << 0755 << false << false << 0600;
+    QTest::newRow("folder of the group") << 02775 << true << false << 0640;
+    QTest::newRow("group may only read the folder") << 0755 << true << false << 0600;
+    QTest::newRow("older key readable by all") << 0755 << false << true << 0600;
+    QTest::newRow("older key, folder of the group") << 0770 << true << true << 0640;
+}
+
+void TestCodice::keyFileIsPrivate()
+{
+    QFETCH(int, modoCartella);
+    QFETCH(bool, altroGruppo);
+    QFETCH(bool, vecchiaChiave);
+    QFETCH(int, atteso);
+    TempProgramFolder folder;
+    const QString mio = folder.path();
+    const QByteArray dir = QFile::encodeName(QDir(mio).absolutePath());
+    // A group the user belongs to other than the one its files get.
+    gid_t gruppo = getegid();
+    if (altroGruppo) {
+        gid_t gruppi[64];
+        const int n = getgroups(64, gruppi);
+        for (int i = 0; i < n; ++i)
+            if (gruppi[i] != getegid())
+                gruppo = gruppi[i];
+        if (gruppo == getegid() && geteuid() == 0)
+            gruppo = 4242;
+        QVERIFY2(gruppo != getegid(), "the test needs a user in two groups, or root, to give the folder another group");
+        QVERIFY(::chown(dir.constData(), uid_t(-1), gruppo) == 0);
+    }
+    QVERIFY(::chmod(dir.constData(), mode_t(modoCartella)) == 0);
+    if (vecchiaChiave) {
+        {
+            TempProgramFolder altra;
+            ChiaveVerifica::perVerifica();
+            const QByteArray k = SchedeProva::contenuto(ChiaveVerifica::fileChiave());
+            ProgramFolder::setOverride(mio);
+            QVERIFY(SchedeProva::scriviFile(ChiaveVerifica::fileChiave(), k));
+        }
+        ProgramFolder::setOverride(mio);
+        QVERIFY(::chmod(QFile::encodeName(ChiaveVerifica::fileChiave()).constData(), 0644) == 0);
+    }
+    ChiaveVerifica::perVerifica();
+    struct stat st;
+    QVERIFY(::stat(QFile::encodeName(ChiaveVerifica::fileChiave()).constData(), &st) == 0);
+    QCOMPARE(int(st.st_mode & 07777), atteso);
+    if (atteso & 0040)
+        QCOMPARE(st.st_gid, gruppo);
+}
+
+// The code is made from the archive's identifier, which its defaults file
+// carries: an archive renamed (restored or imported under another name)
+// still accepts its vouchers, those printed before identifiers existed too.
+void TestCodice::codesSurviveARename()
+{
+    TempProgramFolder folder;
+    const QString fine = QDate::currentDate().addDays(30).toString(QStringLiteral("dd/MM/yyyy"));
+    QList<TScheda> schede;
+    for (int n = 1; n <= 3; ++n)
+        schede << SchedeProva::numerata(n, {{TScheda::Valore, QStringLiteral("7,50")}, {TScheda::FineValidita, fine}});
+    SchedeProva::accoda(TArchivio::pathFor(QStringLiteral("Mensa")), schede);
+    QVERIFY(SchedeProva::scriviFile(folder.file(QStringLiteral("Mensa.ini")), "[Dati Buono]\r\nValore=7,50\r\n"));
+    // Printed before identifiers: made from the name.
+    const QString vecchio = CodiceVerifica::calcola(ChiaveVerifica::perStampa(),
+                                                    dati(QStringLiteral("Mensa"), 1, QStringLiteral("1"),
+                                                         QStringLiteral("7,50"), fine));
+    QVERIFY(ChiaveVerifica::identificativo(QStringLiteral("Mensa")).isEmpty());
+    ChiaveVerifica::perStampa(QStringLiteral("Mensa"));
+    const QString id = ChiaveVerifica::creaIdentificativo(QStringLiteral("Mensa"));
+    QCOMPARE(ChiaveVerifica::identificativo(QStringLiteral("Mensa")), id);
+    QCOMPARE(ChiaveVerifica::creaIdentificativo(QStringLiteral("Mensa")), id);
+    QCOMPARE(id.size(), 6);
+    // The defaults stay as they were.
+    QVERIFY(SchedeProva::contenuto(folder.file(QStringLiteral("Mensa.ini"))).startsWith("[Dati Buono]\r\nValore=7,50\r\n"));
+    auto d = dati(QString(), 2, QStringLiteral("2"), QStringLiteral("7,50"), fine);
+    d.identificativo = id;
+    const QString nuovo = CodiceVerifica::calcola(ChiaveVerifica::perVerifica(), d);
+    QVERIFY(nuovo != CodiceVerifica::calcola(ChiaveVerifica::perVerifica(),
+                                             dati(QStringLiteral("Mensa"), 2, QStringLiteral("2"),
+                                                  QStringLiteral("7,50"), fine)));
+
+    for (const QString &nome : {QStringLiteral("Mensa"), QStringLiteral("Mensa (2) spostata")}) {
+        if (nome != QLatin1String("Mensa")) {
+            QVERIFY(QFile::rename(folder.file(QStringLiteral("Mensa.eur")), TArchivio::pathFor(nome)));
+            QVERIFY(QFile::rename(folder.file(QStringLiteral("Mensa.ini")), folder.file(nome + QStringLiteral(".ini"))));
+        }
+        CassaBuoni cassa(TArchivio::pathFor(nome), nome);
+        const QDate oggi = QDate::currentDate();
+        QCOMPARE(cassa.verifica(CodiceVerifica::testoQr(id, 2, nuovo), oggi).esito, CassaBuoni::Esito::Valido);
+        QCOMPARE(cassa.verifica(CodiceVerifica::testoQr(id, 2, nuovo).toLower(), oggi).esito,
+                 CassaBuoni::Esito::Valido);
+        QCOMPARE(cassa.verifica(QStringLiteral("2 ") + CodiceVerifica::perLettura(nuovo), oggi).esito,
+                 CassaBuoni::Esito::Valido);
+        QCOMPARE(cassa.verifica(Scansione::testoQr(QStringLiteral("Mensa"), 1, QStringLiteral("1"), vecchio), oggi).esito,
+                 CassaBuoni::Esito::Valido);
+        QCOMPARE(cassa.verifica(QStringLiteral("1 ") + vecchio, oggi).esito, CassaBuoni::Esito::Valido);
+        // The code of one record does not pass for another.
+        QCOMPARE(cassa.verifica(CodiceVerifica::testoQr(id, 3, nuovo), oggi).esito, CassaBuoni::Esito::CodiceErrato);
+        QCOMPARE(cassa.verifica(CodiceVerifica::testoQr(QStringLiteral("ZZZZZZ"), 2, nuovo), oggi).esito,
+                 CassaBuoni::Esito::AltroArchivio);
+    }
+}
+
+// The QR text holds no name: a few dozen characters of the compact set
+// whatever the archive is called; anything else is not read as one.
+void TestCodice::shortQrText_data()
+{
+    QTest::addColumn<QString>("testo");
+    QTest::addColumn<bool>("letto");
+    QTest::newRow("as printed") << "VB2.K7M2QX.12.SS4MURP3AX" << true;
+    QTest::newRow("caps lock") << "vb2.k7m2qx.12.ss4murp3ax" << true;
+    QTest::newRow("highest position") << "VB2.K7M2QX.2147483646.SS4MURP3AX" << true;
+    QTest::newRow("position zero") << "VB2.K7M2QX.0.SS4MURP3AX" << false;
+    QTest::newRow("position too large") << "VB2.K7M2QX.99999999999.SS4MURP3AX" << false;
+    QTest::newRow("signed position") << "VB2.K7M2QX.+12.SS4MURP3AX" << false;
+    QTest::newRow("short code") << "VB2.K7M2QX.12.SS4MURP3A" << false;
+    QTest::newRow("identifier with O") << "VB2.K7M2QO.12.SS4MURP3AX" << false;
+    QTest::newRow("a part more") << "VB2.K7M2QX.12.SS4MURP3AX.1" << false;
+    QTest::newRow("old form") << "VELMORA1|Mensa|12|101|SS4MURP3AX" << false;
+}
+
+void TestCodice::shortQrText()
+{
+    QFETCH(QString, testo);
+    QFETCH(bool, letto);
+    CodiceVerifica::DatiQr q;
+    QCOMPARE(CodiceVerifica::leggiQr(testo, &q), letto);
+    if (!letto)
+        return;
+    QCOMPARE(q.identificativo, QStringLiteral("K7M2QX"));
+    QCOMPARE(CodiceVerifica::testoQr(q.identificativo, q.posizione, q.codice), testo.toUpper());
+    const LetturaScansione l = Scansione::leggi(testo);
+    QCOMPARE(l.tipo, LetturaScansione::Tipo::Qr);
+    QCOMPARE(l.identificativo, q.identificativo);
+    QCOMPARE(l.posizione, q.posizione);
+    // Upper case letters, digits and dots: the QR code's alphanumeric mode.
+    for (QChar c : CodiceVerifica::testoQr(q.identificativo, 2147483646, q.codice))
+        QVERIFY(QStringLiteral("0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ .").contains(c));
+    QVERIFY(CodiceVerifica::testoQr(q.identificativo, 2147483646, q.codice).size() <= 38);
 }
 
 void TestCodice::scannedText_data()

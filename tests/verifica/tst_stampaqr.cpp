@@ -1,6 +1,7 @@
 // The verification code on the printed voucher: read back from the PDF the
-// print and the preview produce, with a real QR decoder; the sheet without
-// the setting, and every object of the strip with it, exactly as before.
+// print and the preview produce, with a real QR decoder, inside the frames
+// that are cut out; the sheet without the setting exactly as before, and
+// with it only the logo and three texts of the stub made room.
 #include "archive/Archivio.h"
 #include "platform/ReportPrinting.h"
 #include "printing/AnteprimaBiglietto.h"
@@ -10,6 +11,7 @@
 #include "support/PageWindowsFixture.h"
 #include "support/ScriptedUi.h"
 #include "support/TempProgramFolder.h"
+#include "verifica/CassaBuoni.h"
 #include "verifica/ChiaveVerifica.h"
 #include "verifica/CodiceVerifica.h"
 #include "verifica/LetturaScansione.h"
@@ -22,12 +24,15 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
+#include <QPainter>
+#include <QPrinter>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -76,6 +81,62 @@ QString decode(const QImage &page, const QRectF &mm, const QString &folder)
     return out.trimmed();
 }
 
+// What zbarimg decodes in a picture.
+QString decodeImage(const QImage &image, const QString &folder)
+{
+    const QString png = folder + QStringLiteral("/img.png");
+    image.save(png);
+    bool ok = false;
+    return run(QStringLiteral("zbarimg"), {QStringLiteral("--raw"), QStringLiteral("-q"), QStringLiteral("-Sdisable"),
+                                           QStringLiteral("-Sqrcode.enable"), png},
+               &ok)
+        .trimmed();
+}
+
+// A picture as a phone takes it: turned by 3 degrees, out of focus (a
+// Gaussian blur of one pixel), at half the resolution.
+QImage comeDaTelefono(const QImage &page)
+{
+    QImage img = page.convertToFormat(QImage::Format_Grayscale8)
+                     .transformed(QTransform().rotate(3), Qt::SmoothTransformation);
+    // Corners the turn uncovers are white, as paper around the voucher.
+    QImage bianca(img.size(), QImage::Format_Grayscale8);
+    bianca.fill(255);
+    {
+        QImage ruotata = page.convertToFormat(QImage::Format_ARGB32)
+                             .transformed(QTransform().rotate(3), Qt::SmoothTransformation);
+        QPainter p(&bianca);
+        p.drawImage(0, 0, ruotata);
+    }
+    img = bianca;
+    const double k[5] = {0.0545, 0.2442, 0.4026, 0.2442, 0.0545};
+    for (int pass = 0; pass < 2; ++pass) {
+        QImage out(img.size(), QImage::Format_Grayscale8);
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x) {
+                double v = 0;
+                for (int i = -2; i <= 2; ++i) {
+                    const int xx = pass == 0 ? qBound(0, x + i, img.width() - 1) : x;
+                    const int yy = pass == 1 ? qBound(0, y + i, img.height() - 1) : y;
+                    v += k[i + 2] * img.constScanLine(yy)[xx];
+                }
+                out.scanLine(y)[x] = uchar(qBound(0.0, v, 255.0));
+            }
+        img = out;
+    }
+    return img.scaled(img.width() / 2, img.height() / 2, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
+QImage rasteriseAt(const QString &pdf, const QString &folder, int dpi)
+{
+    bool ok = false;
+    const QString base = folder + QStringLiteral("/page%1").arg(dpi);
+    run(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-png"),
+                                     QStringLiteral("-singlefile"), pdf, base},
+        &ok);
+    return QImage(base + QStringLiteral(".png"));
+}
+
 // Words of the PDF with their boxes, as "word@x,y,x,y".
 QStringList words(const QString &pdf)
 {
@@ -121,7 +182,9 @@ private slots:
     void qrReadsBackFromPrintAndPreview_data();
     void qrReadsBackFromPrintAndPreview();
     void offLeavesTheSheetAsItWas();
-    void onMovesNothingOfTheStrip();
+    void onKeepsTheCodeInsideTheFrames();
+    void readsAtLowResolution_data();
+    void readsAtLowResolution();
     void unsavedCardIsNotPrintedWithoutCode();
     void editedCardIsPrintedWithCodeOnlyIfItVerifies_data();
     void editedCardIsPrintedWithCodeOnlyIfItVerifies();
@@ -242,21 +305,24 @@ void TestStampaQr::qrReadsBackFromPrintAndPreview()
     QVERIFY2(!page.isNull(), "pdftoppm (poppler-utils) gave no picture of the printed page");
 
     CodiceVerifica::DatiCodice d;
-    d.archivio = QStringLiteral("Mensa Nord");
+    d.identificativo = ChiaveVerifica::identificativo(QStringLiteral("Mensa Nord"));
+    QCOMPARE(d.identificativo.size(), 6);
     d.posizione = 2;
     d.numero = QStringLiteral("B-102");
     d.valore = QStringLiteral("7,50");
     d.fineValidita = QStringLiteral("31/12/2026");
     const QString codice = CodiceVerifica::calcola(ChiaveVerifica::perVerifica(), d);
-    const QString atteso = Scansione::testoQr(d.archivio, 2, d.numero, codice);
-    QVERIFY(atteso.contains(QStringLiteral("Mensa%20Nord")) || atteso.contains(QStringLiteral("Mensa Nord")));
+    const QString atteso = CodiceVerifica::testoQr(d.identificativo, 2, codice);
 
+    // Each inside the frame of its part, which is what is cut out and comes back.
+    QVERIFY(QRectF(10, 10, 136, 54).contains(StampaVerifica::zonaDipendente()));
+    QVERIFY(QRectF(146, 10, 54, 54).contains(StampaVerifica::zonaMatrice()));
     for (const QRectF &zona : {StampaVerifica::zonaDipendente(), StampaVerifica::zonaMatrice()}) {
         const QString letto = decode(page, zona.adjusted(-1, -1, 1, 1), dir->path());
         QVERIFY2(!letto.contains(QStringLiteral("not installed")), qPrintable(letto));
         QCOMPARE(letto, atteso);
-        // The symbol and its quiet zone: at least 12 mm, nothing dark in the zone.
-        const QRectF box(zona.left(), zona.top(), StampaVerifica::kLatoQrMm, StampaVerifica::kLatoQrMm);
+        // The symbol and its quiet zone: at least 12 mm, nothing dark around it.
+        const QRectF box = zona;
         const QRectF simbolo = ink(page, box);
         QVERIFY(simbolo.width() >= 12.0 && simbolo.height() >= 12.0);
         // A finder pattern's top edge is 7 modules of ink.
@@ -268,8 +334,11 @@ void TestStampaQr::qrReadsBackFromPrintAndPreview()
         QVERIFY2(modulo >= 0.3, qPrintable(QString::number(modulo)));
         for (double margine : {simbolo.left() - box.left(), box.right() - simbolo.right(), simbolo.top() - box.top(),
                                box.bottom() - simbolo.bottom()})
-            QVERIFY2(margine >= 4 * modulo * 0.9, qPrintable(QStringLiteral("quiet zone %1 mm").arg(margine)));
+            QVERIFY2(margine >= 1.5 * modulo, qPrintable(QStringLiteral("quiet zone %1 mm").arg(margine)));
         QVERIFY(!ink(page, QRectF(box.right(), box.top(), 0.9, box.height())).isValid());
+        // Read by the cashing as this voucher.
+        CassaBuoni cassa(path, QStringLiteral("Mensa Nord"));
+        QCOMPARE(cassa.verifica(letto, QDate(2026, 6, 1)).esito, CassaBuoni::Esito::Valido);
     }
     bool ok = false;
     const QString text = run(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")}, &ok);
@@ -297,9 +366,10 @@ void TestStampaQr::offLeavesTheSheetAsItWas()
     QVERIFY(!QFile::exists(ChiaveVerifica::fileChiave()));
 }
 
-// With the code every word of the sheet keeps its place, and the strip is
-// the same picture to the pixel: nothing covered, nothing moved.
-void TestStampaQr::onMovesNothingOfTheStrip()
+// With the code nothing is printed outside the frames; the employee part
+// beside the logo and the stub below its narrowed texts are the same
+// picture to the pixel, and every word of the sheet is still there.
+void TestStampaQr::onKeepsTheCodeInsideTheFrames()
 {
     setting(false);
     const QString off = print(false);
@@ -308,14 +378,135 @@ void TestStampaQr::onMovesNothingOfTheStrip()
     const QStringList wordsOff = words(off);
     const QStringList wordsOn = words(on);
     QVERIFY2(wordsOff.size() > 20, "pdftotext (poppler-utils) read no words");
+    auto testo = [](const QStringList &w) {
+        QStringList t;
+        for (const QString &x : w)
+            t << x.section(QLatin1Char('@'), 0, 0);
+        return t;
+    };
+    for (const QString &w : testo(wordsOff))
+        QVERIFY2(testo(wordsOn).contains(w), qPrintable(w));
+    // The employee part's words beside the logo keep their places.
     for (const QString &w : wordsOff)
-        QVERIFY2(wordsOn.contains(w), qPrintable(w));
+        if (w.section(QLatin1Char('@'), 1).section(QLatin1Char(','), 0, 0).toDouble() * 25.4 / 72 > 56
+            && w.section(QLatin1Char('@'), 1).section(QLatin1Char(','), 0, 0).toDouble() * 25.4 / 72 < 145)
+            QVERIFY2(wordsOn.contains(w), qPrintable(w));
     QVERIFY(wordsOn.size() > wordsOff.size());
+    for (const QString &w : wordsOn) {
+        const QStringList box = w.section(QLatin1Char('@'), 1).split(QLatin1Char(','));
+        const QRectF mm(QPointF(box[0].toDouble(), box[1].toDouble()) * 25.4 / 72,
+                        QPointF(box[2].toDouble(), box[3].toDouble()) * 25.4 / 72);
+        QVERIFY2(QRectF(10, 10, 190, 54).contains(mm), qPrintable(w));
+    }
 
     const QImage pageOff = rasterise(off, dir->path());
     const QImage pageOn = rasterise(on, dir->path());
-    const QRect strip = pixels(QRectF(0, 0, 210, 64.6));
-    QVERIFY(pageOff.copy(strip) == pageOn.copy(strip));
+    QVERIFY(!ink(pageOn, QRectF(0, 64.6, 210, 80)).isValid());
+    for (const QRectF &uguale : {QRectF(0, 0, 210, 14.6), QRectF(55.5, 0, 91, 64.6), QRectF(146.5, 32.2, 53.5, 27.6)})
+        QVERIFY2(pageOff.copy(pixels(uguale)) == pageOn.copy(pixels(uguale)),
+                 qPrintable(QStringLiteral("%1,%2 %3x%4").arg(uguale.left()).arg(uguale.top()).arg(uguale.width()).arg(uguale.height())));
+}
+
+// The reading table: the sheet printed for an archive of a short and of a
+// 250-character name, rendered at several resolutions, as it is and as a
+// phone takes it; zbarimg must read both QR codes at 100 dpi, and both from
+// the phone's picture of a 200 dpi scan. The same for the code as it was
+// printed before (the archive's name in it, under the frame), for the table.
+void TestStampaQr::readsAtLowResolution_data()
+{
+    QTest::addColumn<int>("lunghezza");
+    QTest::newRow("10 characters") << 10;
+    QTest::newRow("250 characters") << 250;
+}
+
+void TestStampaQr::readsAtLowResolution()
+{
+    QFETCH(int, lunghezza);
+    setting(true);
+    QString nome = QStringLiteral("Bar Aurora");
+    while (nome.size() < lunghezza)
+        nome += QStringLiteral(" Bar Aurora");
+    nome = nome.left(lunghezza).trimmed();
+    if (nome.size() < lunghezza)
+        nome += QLatin1Char('x');
+    QCOMPARE(nome.size(), lunghezza);
+    const QString lungo = folder->file(nome + QStringLiteral(".eur"));
+    QVERIFY(QFile::copy(path, lungo));
+    postazione->file = lungo;
+    postazione->nome = nome;
+    const QString pdf = print(false);
+    QVERIFY2(ui->boxes.isEmpty(), qPrintable(ui->lastText()));
+    if (qEnvironmentVariableIsSet("VELMORA_KEEP_PDF"))
+        QFile::copy(pdf, qEnvironmentVariable("VELMORA_KEEP_PDF") + QString::number(lunghezza) + QStringLiteral(".pdf"));
+    const QString id = ChiaveVerifica::identificativo(nome);
+    CodiceVerifica::DatiCodice d{QString(), 2, QStringLiteral("B-102"), QStringLiteral("7,50"),
+                                 QStringLiteral("31/12/2026"), id};
+    const QString codice = CodiceVerifica::calcola(ChiaveVerifica::perVerifica(), d);
+    const QString atteso = CodiceVerifica::testoQr(id, 2, codice);
+    // The reference beside the codes, whole: every word of it read back.
+    QStringList parole;
+    for (const QString &w : words(pdf))
+        parole << w.section(QLatin1Char('@'), 0, 0);
+    for (const QString &w : {QStringLiteral("archivio"), id, QStringLiteral("scheda"), QStringLiteral("2"),
+                             id + QStringLiteral("/2")})
+        QVERIFY2(parole.contains(w), qPrintable(w + QStringLiteral(" not in ") + parole.join(QLatin1Char(' '))));
+    QCOMPARE(parole.count(CodiceVerifica::perLettura(codice)), 2);
+
+    // The code as printed before: the old text in a 20 mm square under the part.
+    const QString primaPdf = dir->filePath(QStringLiteral("prima.pdf"));
+    {
+        Report::Template rep = CreaModelloBiglietto();
+        RiempiBiglietto(rep, postazione->biglietto);
+        CodiceVerifica::DatiCodice v{nome, 2, QStringLiteral("B-102"), QStringLiteral("7,50"), QStringLiteral("31/12/2026")};
+        Report::Object qr = Report::pictureBox(QStringLiteral("imgQr"), QRectF(11, 66, 20, 20));
+        qr.picture = StampaVerifica::immagineQr(
+            Scansione::testoQr(nome, 2, v.numero, CodiceVerifica::calcola(ChiaveVerifica::perVerifica(), v)));
+        rep.add(qr);
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(primaPdf);
+        Report::paint(printer, Report::prepare(rep));
+    }
+
+    const QList<int> risoluzioni{100, 150, 200, 300};
+    QStringList tabella;
+    QHash<QString, bool> letti;
+    for (const bool dopo : {false, true}) {
+        // As a phone is aimed at one code: each QR code with 3 mm around it.
+        const QList<QRectF> zone = dopo ? QList<QRectF>{StampaVerifica::zonaDipendente().adjusted(-3, -3, 3, 3),
+                                                        StampaVerifica::zonaMatrice().adjusted(-3, -3, 3, 3)}
+                                        : QList<QRectF>{QRectF(11, 66, 20, 20).adjusted(-3, -3, 3, 3)};
+        tabella << QStringLiteral("%1, name of %2 characters").arg(dopo ? QStringLiteral("after") : QStringLiteral("before")).arg(lunghezza);
+        tabella << QStringLiteral("  dpi   as printed   phone-like (3 deg, blurred, halved)");
+        for (int dpi : risoluzioni) {
+            const QImage page = rasteriseAt(dopo ? pdf : primaPdf, dir->path(), dpi);
+            QVERIFY2(!page.isNull(), "pdftoppm (poppler-utils) gave no picture");
+            const double k = dpi / 25.4;
+            int piano = 0;
+            int telefono = 0;
+            for (const QRectF &zona : zone) {
+                const QImage parte = page.copy(QRect(int(zona.left() * k), int(zona.top() * k),
+                                                     int(zona.width() * k), int(zona.height() * k)));
+                auto giusto = [&](const QString &letto) {
+                    return dopo ? letto == atteso : letto.startsWith(QStringLiteral("VELMORA1|"));
+                };
+                piano += giusto(decodeImage(parte, dir->path())) ? 1 : 0;
+                telefono += giusto(decodeImage(comeDaTelefono(parte), dir->path())) ? 1 : 0;
+            }
+            const int attesi = int(zone.size());
+            letti.insert(QStringLiteral("%1 %2 piano").arg(dopo).arg(dpi), piano == attesi);
+            letti.insert(QStringLiteral("%1 %2 telefono").arg(dopo).arg(dpi), telefono == attesi);
+            tabella << QStringLiteral("  %1   %2 of %3        %4 of %5")
+                           .arg(dpi, 3)
+                           .arg(piano)
+                           .arg(attesi)
+                           .arg(telefono)
+                           .arg(attesi);
+        }
+    }
+    qInfo("%s", qPrintable(tabella.join(QLatin1Char('\n'))));
+    QVERIFY2(letti.value(QStringLiteral("1 100 piano")), qPrintable(tabella.join(QLatin1Char('\n'))));
+    QVERIFY2(letti.value(QStringLiteral("1 200 telefono")), qPrintable(tabella.join(QLatin1Char('\n'))));
 }
 
 void TestStampaQr::unsavedCardIsNotPrintedWithoutCode()

@@ -104,7 +104,7 @@ bool ugualeAlPiuRecente(const QString &nome)
     }
     int code = 0;
     std::unique_ptr<zip_t, decltype(&zip_discard)> z(
-        zip_open(QFile::encodeName(backups.last().percorso).constData(), ZIP_RDONLY, &code), &zip_discard);
+        zip_open(FileSystem::zipFileName(backups.last().percorso).constData(), ZIP_RDONLY, &code), &zip_discard);
     if (!z || zip_get_num_entries(z.get(), 0) != files.size() + 1)
         return false;
     // The first entry is the list of contents.

@@ -47,7 +47,7 @@ Zip apri(const QString &path, QString *error)
         return Zip();
     }
     int code = 0;
-    Zip z(zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &code));
+    Zip z(zip_open(FileSystem::zipFileName(path).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &code));
     if (!z)
         fail(error, kNonBackup + QStringLiteral("\r\n\r\n") + ErroreZip::testoCodice(code));
     return z;

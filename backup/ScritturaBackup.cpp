@@ -102,7 +102,7 @@ bool scriviZip(const QString &path, const QString &nome, QString *error)
     const QByteArray elenco = contenuto.encode();
 
     int code = 0;
-    zip_t *z = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
+    zip_t *z = zip_open(FileSystem::zipFileName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
     if (!z)
         return fail(error, ErroreZip::testoCodice(code));
     auto abbandona = [&](zip_error_t *e) {
@@ -117,7 +117,7 @@ bool scriviZip(const QString &path, const QString &nome, QString *error)
         return abbandona(zip_get_error(z));
     }
     for (const FileDaSalvare &f : files) {
-        source = zip_source_file(z, QFile::encodeName(f.percorso).constData(), 0, zip_int64_t(f.dimensione));
+        source = zip_source_file(z, FileSystem::zipFileName(f.percorso).constData(), 0, zip_int64_t(f.dimensione));
         if (!source)
             return abbandona(zip_get_error(z));
         const zip_int64_t index = zip_file_add(z, f.voce.toUtf8().constData(), source, ZIP_FL_ENC_UTF_8);

@@ -374,9 +374,12 @@ user_files() {
      grep -qxF "$f" <<<"$shipped" || sha256sum "$f"
    done)
 }
+# An archive's settings, as the user keeps them beside it.
+printf '[Valori]\r\nImporto=8,50\r\n' >"$program/Mensa.ini"
 user_files >"$work/user-files-before.txt"
-grep -q ' unins000.dll$' "$work/user-files-before.txt" || fail "the used folder has no password file"
-grep -qi '\.ini$' "$work/user-files-before.txt" || fail "the used folder has no .ini file"
+for kept in unins000.dll Mensa.eur Mensa.ini Buoni_Pasto.xls; do
+  grep -q " $kept\$" "$work/user-files-before.txt" || fail "the used folder has no $kept"
+done
 tar -C "$work" -xzf "$work/packed.tar.gz"
 user_files >"$work/user-files-after.txt"
 diff "$work/user-files-before.txt" "$work/user-files-after.txt" \
@@ -453,6 +456,7 @@ poll "$step_timeout" "the folder without libxcb-icccm to end" ended incompleta
 [ "$(cat "$minimal/upper/root/incompleta.rc")" != 0 ] || fail "the folder without libxcb-icccm did not fail"
 grep -q '^Velmora non può partire: mancano queste librerie di sistema: libxcb-icccm.so.4\.' "$minimal/upper/root/incompleta.log" \
   || { cat "$minimal/upper/root/incompleta.log" >&2; fail "a missing library is not said in Italian"; }
+poll "$step_timeout" "the folder without a screen to end" ended noscreen
 [ "$(cat "$minimal/upper/root/noscreen.rc")" = 3 ] || fail "without a screen the program did not end with its own start failure"
 grep -q '^Velmora non può partire: impossibile usare lo schermo grafico' "$minimal/upper/root/noscreen.log" \
   || { cat "$minimal/upper/root/noscreen.log" >&2; fail "Qt's start failure is not said in Italian"; }

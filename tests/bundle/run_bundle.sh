@@ -422,6 +422,8 @@ done
 minimal="$work/minimal"
 mkdir -p "$minimal/upper/root" "$minimal/upper/opt" "$minimal/work" "$minimal/merged"
 cp -a "$program" "$minimal/upper/opt/Velmora"
+# A fresh installation there: the program makes its password file at the first start.
+rm -f "$minimal/upper/opt/Velmora/unins000.dll"
 cp -a "$program" "$minimal/upper/opt/Incompleta"
 rm "$minimal/upper/opt/Incompleta/lib/libxcb-icccm.so.4"
 xauth -q -f "$minimal/upper/root/Xauthority" add ":$n" MIT-MAGIC-COOKIE-1 "$(od -An -tx1 -N16 /dev/urandom | tr -d ' \n')"

@@ -1,6 +1,8 @@
 #include "app/Application.h"
 
+#include "access/PasswordStore.h"
 #include "app/PageWindows.h"
+#include "app/PrimoAvvio.h"
 #include "backup/Ripristino.h"
 #include "platform/Errors.h"
 #include "platform/LocaleSettings.h"
@@ -50,6 +52,32 @@ void Application::loadTranslations()
     }
 }
 
+namespace {
+// Qt ends the program with an English message when it cannot start, most
+// often because the system lacks a library its screen plugin needs. The
+// user reads why in Italian, followed by Qt's own words.
+QtMessageHandler qtHandler = nullptr;
+void startMessages(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (type != QtFatalMsg) {
+        qtHandler(type, context, message);
+        return;
+    }
+    std::fprintf(stderr,
+                 "Velmora non può partire: %s\n"
+                 "Dettagli: %s\n"
+                 "Il sistema deve avere glibc 2.35 o successiva (Debian 12, Ubuntu 22.04 o successive) e un "
+                 "desktop X11; vedere LEGGIMI.txt nella cartella del programma.\n",
+                 message.contains(QLatin1String("platform plugin"))
+                     ? "impossibile usare lo schermo grafico (modulo \"xcb\" di Qt: manca una libreria "
+                       "di sistema o lo schermo non risponde)."
+                     : "errore all'avvio.",
+                 qUtf8Printable(message));
+    std::fflush(stderr);
+    std::_Exit(3);
+}
+}
+
 int runVelmora(int argc, char **argv)
 {
 #ifdef Q_OS_UNIX
@@ -59,10 +87,16 @@ int runVelmora(int argc, char **argv)
         return 2;
     }
 #endif
+    qtHandler = qInstallMessageHandler(startMessages);
     Application app(argc, argv);
+    qInstallMessageHandler(qtHandler);
     Application::loadTranslations();
     ProgramFonts::load(ProgramFolder::path() + QStringLiteral("fonts"));
     LocaleSettings::apply();
+    QString error;
+    if (!PrimoAvvio::preparaPassword(&error))
+        Ui::error(nullptr, QStringLiteral("Impossibile creare il file della password %1: %2")
+                               .arg(PasswordStore::kFileName, error));
     // A restore cut off when the program last ended is finished before any
     // window lists or opens the archive.
     const Ripristino::Interrotti interrotti = Ripristino::completaInterrottiConEsito();

@@ -151,6 +151,17 @@ QStringList overviewParagraphs()
     };
 }
 
+QString workstationKeysParagraph()
+{
+    return QStringLiteral("Tutti i pulsanti della schermata di lavoro si usano anche dalla tastiera: Nuovo (Ctrl+N), "
+                          "Salva (Ctrl+S), Trova (Ctrl+F), Anteprima (Ctrl+Maiusc+P), Stampa (Ctrl+P), prima e "
+                          "ultima scheda (Ctrl+Pag Su, Ctrl+Pag Gi\u00F9), scheda precedente e successiva (Pag Su, "
+                          "Pag Gi\u00F9), Esporta in Excel (Ctrl+E), riepilogo dei buoni non incassati (Ctrl+D), "
+                          "Riepilogo valori (Ctrl+R), Incassa buoni (Ctrl+I), Emissione multipla (Ctrl+M), "
+                          "messaggio WhatsApp (Ctrl+W), Guida (F1) ed Esci (Ctrl+Q). Lo stesso tasto \u00E8 "
+                          "indicato nel suggerimento che compare sopra ogni pulsante.");
+}
+
 QStringList exportParagraphs()
 {
     return {
@@ -164,6 +175,9 @@ QStringList exportParagraphs()
                        "affermativamente al messaggio di domanda che appare."),
         QStringLiteral("A questo punto è sufficiente salvare il file sul proprio disco fisso assegnandogli un "
                        "nome qualsiasi."),
+        QStringLiteral("Dalla tastiera, le frecce si muovono fra le celle della griglia e il tasto Tab passa dalla "
+                       "griglia alla scelta del formato, al pulsante Esporta, alla guida e all'uscita; la barra "
+                       "spaziatrice preme il pulsante scelto."),
     };
 }
 
@@ -271,7 +285,8 @@ QStringList paragraphs(HelpTopic topic)
     case HelpTopic::GestioneArchivi:
         return overviewParagraphs().mid(2, 4);   // paragraphs 3 to 6
     case HelpTopic::EmissioneBuoni:
-        return overviewParagraphs().mid(6, 10);  // paragraphs 7 to 16
+        // Paragraphs 7 to 16 and the keys of the workstation.
+        return overviewParagraphs().mid(6, 10) << workstationKeysParagraph();
     case HelpTopic::EsportazioneExcel:
         return exportParagraphs();
     case HelpTopic::RiepilogoValori:

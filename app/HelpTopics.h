@@ -31,6 +31,8 @@ QString text(HelpTopic topic);
 // The overview, of which the archive and voucher topics are parts.
 QStringList overviewParagraphs();
 QStringList exportParagraphs();
+// The keys of the workstation's buttons, the last paragraph of its topic.
+QString workstationKeysParagraph();
 
 // The shell target of the help document: its full path in double quotes, so
 // that a folder holding blanks is still one target.

@@ -1,17 +1,18 @@
 # The program folder: `cmake --install build --prefix dist/Velmora` lays out a
 # folder that runs on any Linux desktop, with Qt, its plugins, Qt's Italian
-# texts and the fonts inside it. What a user made there (archives, their .ini
-# files, Logo_Ditta, the password file) is never touched.
+# texts and the fonts inside it. Nothing a user makes there (archives, their
+# .ini files, logos, backups, the key, the password file) is ever installed, so
+# unpacking a newer folder over an installed one leaves them as they are.
 
 # The executable finds its libraries in lib/ beside it.
 set_target_properties(velmora PROPERTIES INSTALL_RPATH "$ORIGIN/lib")
 install(TARGETS velmora RUNTIME DESTINATION .)
 
-# Platforms (a desktop, and offscreen for headless runs), OpenGL on X11,
-# composed keys, printing through CUPS, JPEG, GIF and SVG pictures (PNG and BMP
+# The X11 desktop platform (not the offscreen one, of no use to a user),
+# OpenGL on X11, composed keys, printing through CUPS, JPEG, GIF and SVG pictures (PNG and BMP
 # are built into Qt), SVG icons.
 set(velmora_plugins
-  platforms/libqxcb.so platforms/libqoffscreen.so
+  platforms/libqxcb.so
   xcbglintegrations/libqxcb-glx-integration.so xcbglintegrations/libqxcb-egl-integration.so
   platforminputcontexts/libcomposeplatforminputcontextplugin.so
   printsupport/libcupsprintersupport.so
@@ -33,19 +34,20 @@ install(CODE "
   set(VELMORA_QT_PLUGINS \"${velmora_plugins}\")
   set(VELMORA_QTPATHS \"$<TARGET_FILE:Qt6::qtpaths>\")
   set(VELMORA_FONT_FILES \"${velmora_fonts}\")
-  set(VELMORA_PATCHELF \"${VELMORA_PATCHELF}\")")
+  set(VELMORA_PATCHELF \"${VELMORA_PATCHELF}\")
+  set(VELMORA_OBJCOPY \"${CMAKE_OBJCOPY}\")
+  set(VELMORA_SOURCE_DIR \"${CMAKE_CURRENT_SOURCE_DIR}\")")
 install(SCRIPT cmake/InstallRuntime.cmake)
 
-# The guide is the program's own and always replaced; the password file only
-# when the folder has none.
+# The guide is the program's own and always replaced. The initial password
+# goes under another name: a folder unpacked over an installed one must keep
+# the user's password file, which the program makes from this one at its
+# first start (app/PrimoAvvio).
 if(TARGET velmora_guide)
   install(FILES ${CMAKE_CURRENT_BINARY_DIR}/Guida.pdf DESTINATION .)
 endif()
 if(TARGET velmora_password_file)
-  install(CODE "
-    if(NOT EXISTS \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/unins000.dll\")
-      file(INSTALL \"${CMAKE_CURRENT_BINARY_DIR}/unins000.dll\" DESTINATION \"\${CMAKE_INSTALL_PREFIX}\")
-    endif()")
+  install(FILES ${CMAKE_CURRENT_BINARY_DIR}/unins000.dll DESTINATION . RENAME unins000.iniziale)
 endif()
 
 # A menu entry for the desktop, installed by the user with installa-menu.sh.

@@ -14,11 +14,13 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QFrame>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QProgressDialog>
+#include <QScreen>
 #include <QShowEvent>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -87,7 +89,7 @@ TfrmExpBiglietti::TfrmExpBiglietti(QWidget *owner, Postazione &postazione)
     shpTop->setStyleSheet(QStringLiteral("QFrame#shpTop { background: white; border-radius: 6px; }"));
     auto *band = new QHBoxLayout(shpTop);
     band->setContentsMargins(16, 8, 16, 8);
-    band->setSpacing(14);
+    band->setSpacing(8);
     auto *banner = new QLabel(QStringLiteral("ESPORTAZIONE IN EXCEL"), shpTop);
     banner->setObjectName(QStringLiteral("icoBanner"));
     banner->setStyleSheet(QStringLiteral(
@@ -109,6 +111,9 @@ TfrmExpBiglietti::TfrmExpBiglietti(QWidget *owner, Postazione &postazione)
     cboFormato->addItem(QStringLiteral("Buoni_Pasto.xls (Excel 97-2003)"));
     cboFormato->addItem(QStringLiteral("Buoni_Pasto.xlsx (Excel 2007 e successivi)"));
     cboFormato->setToolTip(QStringLiteral("Il file in cui esportare l'archivio."));
+    // As wide as the shorter choice, so that the band fits a 1024 px screen.
+    cboFormato->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    cboFormato->setMinimumContentsLength(QStringLiteral("Buoni_Pasto.xls (Excel 97-2003)").size());
     band->addWidget(banner);
     band->addStretch(1);
     band->addWidget(cboFormato);
@@ -145,7 +150,9 @@ TfrmExpBiglietti::TfrmExpBiglietti(QWidget *owner, Postazione &postazione)
         "QTableView::item { padding-left: 4px; padding-right: 4px; }"
         "QHeaderView::section { background: #e4e8ee; padding: 2px 4px; border: 0px;"
         " border-right: 1px solid #c8ced6; border-bottom: 1px solid #c8ced6; font-weight: bold; }"));
-    grdRecords->setMinimumSize(1080, 460);
+    // Tab leaves the grid for the format, the buttons and the exit; the
+    // arrows move between its cells.
+    grdRecords->setTabKeyNavigation(false);
     column->addWidget(grdRecords, 1);
 
     panBottom = new QFrame(panContainer);
@@ -166,6 +173,9 @@ TfrmExpBiglietti::TfrmExpBiglietti(QWidget *owner, Postazione &postazione)
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(16, 16, 16, 16);
     outer->addWidget(panContainer);
+
+    // The grid's designed size where the screen has room for it (see showEvent).
+    grdRecords->setMinimumSize(360, 160);
 
     for (QWidget *surface : {static_cast<QWidget *>(this), panContainer, static_cast<QWidget *>(shpTop),
                              grdRecords->viewport(), static_cast<QWidget *>(panBottom),
@@ -204,6 +214,16 @@ QString TfrmExpBiglietti::failureText()
 
 void TfrmExpBiglietti::showEvent(QShowEvent *event)
 {
+    if (!event->spontaneous() && !m_filled) {
+        // The designed size where the screen has room for it; a smaller screen
+        // gets a window that fits what the desktop leaves (a task bar, title
+        // bar and frame), the grid scrolling inside.
+        const QSize grid(1080, 460);
+        QSize wanted = size() + (grid - grdRecords->size()).expandedTo(QSize(0, 0));
+        if (const QScreen *screen = QGuiApplication::primaryScreen())
+            wanted = wanted.boundedTo(screen->availableGeometry().size() - QSize(2 * 8, 40 + 32 + 8));
+        resize(wanted.expandedTo(minimumSizeHint()));
+    }
     DialogWindow::showEvent(event);
     if (event->spontaneous() || m_filled)
         return;

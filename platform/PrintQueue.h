@@ -1,4 +1,6 @@
 #pragma once
+#include "platform/Errors.h"
+
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -25,6 +27,33 @@ public:
     // does not take it. Returns the job's number.
     int submitPdf(const QString &path, const QString &title, const Options &options) const;
 
+    // What became of a job taken by the service.
+    enum class Outcome { Completed, Failed, Queued };
+    struct JobEnd {
+        Outcome outcome = Outcome::Completed;
+        // For a failed job: why, as an Italian sentence.
+        QString reason;
+    };
+    // Follows the job until it is completed, or stopped, aborted or
+    // cancelled; while it is pending, held or processing, for at most
+    // waitMs (VELMORA_PRINT_WAIT_MS when set, else 30 s). A service that no
+    // longer answers about it leaves it Queued.
+    JobEnd follow(int job, int waitMs = -1) const;
+
+    // Whether the print service answers at all.
+    static bool serviceAnswers();
+
 private:
+    // What the service last said about the queue (English, from CUPS).
+    QString printerMessage() const;
+
     QString m_name;
+};
+
+// A job the service took and then stopped, aborted or cancelled; the message
+// names the queue and the service's reason.
+class PrintJobFailed : public VelmoraError
+{
+public:
+    using VelmoraError::VelmoraError;
 };

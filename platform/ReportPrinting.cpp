@@ -77,11 +77,13 @@ PrintQueue::Options jobOptions(QPrinter &printer, const Prepared &report)
 
 // Prints on what the dialog chose. A file is written by the printing library
 // itself; a queue gets the sheets as a PDF job of our own, so that a queue
-// that is gone, stopped or refusing, and a job the service turns down, all
-// end in an error instead of silence.
-// A queue's job written by writePdf into a temporary file; false when
-// writePdf was cancelled.
-bool submitToQueue(QPrinter &chosen, const Prepared &report, const std::function<bool(const QString &)> &writePdf)
+// that is gone, stopped or refusing, and a job the service turns down or
+// fails, all end in an error instead of silence.
+// A queue's job written by writePdf into a temporary file, then followed
+// until it is printed; false when writePdf was cancelled. A job still in the
+// queue when the wait ends is said to be so.
+bool submitToQueue(QWidget *parent, QPrinter &chosen, const Prepared &report,
+                   const std::function<bool(const QString &)> &writePdf)
 {
     const PrintQueue queue(chosen.printerName());
     queue.checkReady();
@@ -91,11 +93,17 @@ bool submitToQueue(QPrinter &chosen, const Prepared &report, const std::function
     const QString file = folder.filePath(QStringLiteral("stampa.pdf"));
     if (!writePdf(file))
         return false;
-    queue.submitPdf(file, report.title, jobOptions(chosen, report));
+    const int job = queue.submitPdf(file, report.title, jobOptions(chosen, report));
+    const PrintQueue::JobEnd end = queue.follow(job);
+    if (end.outcome == PrintQueue::Outcome::Failed)
+        throw PrintJobFailed(QStringLiteral("La stampa su \"%1\" non è stata eseguita: %2").arg(queue.name(), end.reason));
+    if (end.outcome == PrintQueue::Outcome::Queued)
+        Ui::information(parent, QStringLiteral("La stampa su \"%1\" è ancora in coda: non risulta ancora stampata.")
+                                    .arg(queue.name()));
     return true;
 }
 
-void output(QPrinter &chosen, const Prepared &report)
+void output(QWidget *parent, QPrinter &chosen, const Prepared &report)
 {
     if (chosen.outputFormat() == QPrinter::PdfFormat) {
         paint(chosen, report);
@@ -108,13 +116,23 @@ void output(QPrinter &chosen, const Prepared &report)
     paint(chosen, report);
     return;
 #endif
-    submitToQueue(chosen, report, [&report](const QString &file) {
+    submitToQueue(parent, chosen, report, [&report](const QString &file) {
         QPrinter sheets(QPrinter::HighResolution);
         sheets.setOutputFormat(QPrinter::PdfFormat);
         sheets.setOutputFileName(file);
         paint(sheets, report);
         return true;
     });
+}
+
+// Before the print dialog: with no queue to print on, the user learns why
+// and that a PDF file can still be written.
+void tellWhenNoQueue(QWidget *parent)
+{
+    if (printerInstalled())
+        return;
+    const bool silent = !installedOverride() && !PrintQueue::serviceAnswers();
+    Ui::information(parent, silent ? noServiceNotice() : noPrinterNotice());
 }
 
 }
@@ -161,24 +179,29 @@ QString noPrinterNotice()
                           "nella finestra di stampa.");
 }
 
+QString noServiceNotice()
+{
+    return QStringLiteral("Il servizio di stampa non risponde.\n"
+                          "Per salvare il documento come file PDF scegliere la stampa su file "
+                          "nella finestra di stampa.");
+}
+
 bool printWithDialog(QWidget *parent, const Prepared &report)
 {
-    if (!printerInstalled())
-        Ui::information(parent, noPrinterNotice());
+    tellWhenNoQueue(parent);
     QPrinter printer(QPrinter::HighResolution);
     chooseDefaultPrinter(printer);
     configurePrinter(printer, report);
     if (!Ui::printDialog(parent, &printer))
         return false;
-    output(printer, report);
+    output(parent, printer, report);
     return true;
 }
 
 bool printPdfWithDialog(QWidget *parent, const Prepared &layout,
                         const std::function<bool(const QString &pdf)> &writePdf)
 {
-    if (!printerInstalled())
-        Ui::information(parent, noPrinterNotice());
+    tellWhenNoQueue(parent);
     QPrinter printer(QPrinter::HighResolution);
     chooseDefaultPrinter(printer);
     configurePrinter(printer, layout);
@@ -186,7 +209,7 @@ bool printPdfWithDialog(QWidget *parent, const Prepared &layout,
         return false;
     if (printer.outputFormat() == QPrinter::PdfFormat)
         return writePdf(printer.outputFileName());
-    return submitToQueue(printer, layout, writePdf);
+    return submitToQueue(parent, printer, layout, writePdf);
 }
 
 void preview(QWidget *parent, const Prepared &report)
@@ -215,7 +238,7 @@ void preview(QWidget *parent, const Prepared &report)
             try {
                 if (!Ui::printDialog(parent, target))
                     return false;
-                output(*target, report);
+                output(parent, *target, report);
             } catch (...) {
                 keep();
             }

@@ -29,6 +29,8 @@ void setPrinterInstalledOverride(std::optional<bool> installed);
 // The notice given when the system has no printer; the dialog is still
 // offered so the document can be printed to a PDF file.
 QString noPrinterNotice();
+// The notice given instead when the print service does not answer.
+QString noServiceNotice();
 
 // Shows the print dialog with the default printer chosen, then prints.
 // Returns false when the user cancelled; a printer failure throws VelmoraError.

@@ -3,6 +3,7 @@
 #include "app/PictureButton.h"
 #include "platform/Errors.h"
 #include "platform/LocaleSettings.h"
+#include "platform/PrintQueue.h"
 #include "platform/Ui.h"
 #include "printing/ModelloBiglietto.h"
 #include "app/Postazione.h"
@@ -114,6 +115,10 @@ void FinestraBiglietto::btnStampaClick()
     } catch (const CodiceNonStampabile &e) {
         lblAttendere->hide();
         Ui::warning(this, e.message());
+    } catch (const PrintJobFailed &e) {
+        // The service took the job and then failed it: the user reads why.
+        lblAttendere->hide();
+        Ui::warning(this, MessaggioFallimento() + QLatin1Char('\n') + e.message());
     } catch (const std::exception &) {
         lblAttendere->hide();
         Ui::warning(this, MessaggioFallimento());

@@ -1,6 +1,7 @@
 // Writes the password file the installation supplies, holding the initial
 // password in the form the program keeps it, scrambled with the program's
-// own keys.  Usage: make_password_file <output file>
+// own keys.  Usage: make_password_file <output file> [password]
+// (another password than the initial one: tests of an installed folder).
 #include "access/PasswordStore.h"
 #include "app/BuildSettings.h"
 #include "platform/Errors.h"
@@ -13,11 +14,12 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     const QStringList args = QCoreApplication::arguments();
-    if (args.size() != 2) {
-        std::fputs("usage: make_password_file <output file>\n", stderr);
+    if (args.size() != 2 && args.size() != 3) {
+        std::fputs("usage: make_password_file <output file> [password]\n", stderr);
         return 2;
     }
-    const QString password = PasswordStore::normalised(QStringLiteral(VELMORA_INITIAL_PASSWORD));
+    const QString password = PasswordStore::normalised(
+        args.size() == 3 ? args.at(2) : QStringLiteral(VELMORA_INITIAL_PASSWORD));
     if (password.isEmpty() || PasswordStore::checkLimits(password) != PasswordStore::Limit::Ok) {
         std::fputs("make_password_file: the initial password must be one word of 1 to 255 Latin-1 "
                    "characters\n", stderr);

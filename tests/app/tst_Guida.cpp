@@ -86,9 +86,9 @@ void TestGuida::topics_data()
     QTest::addColumn<int>("paragraphs");
     QTest::newRow("overview") << HelpTopic::UnoSguardo << QStringLiteral("Uno sguardo a Velmora") << 20;
     QTest::newRow("archives") << HelpTopic::GestioneArchivi << QStringLiteral("Gestione archivi buoni pasto") << 4;
-    QTest::newRow("vouchers") << HelpTopic::EmissioneBuoni << QStringLiteral("Emissione buoni pasto") << 10;
+    QTest::newRow("vouchers") << HelpTopic::EmissioneBuoni << QStringLiteral("Emissione buoni pasto") << 11;
     QTest::newRow("export") << HelpTopic::EsportazioneExcel
-                            << QStringLiteral("Esportazione archivio buoni pasto in Excel") << 3;
+                            << QStringLiteral("Esportazione archivio buoni pasto in Excel") << 4;
     QTest::newRow("batch") << HelpTopic::EmissioneMultipla << QStringLiteral("Emissione multipla di buoni pasto")
                            << 4;
     QTest::newRow("summary") << HelpTopic::RiepilogoValori
@@ -122,10 +122,11 @@ void TestGuida::topicsAreParts()
 {
     const QStringList overview = HelpTopics::overviewParagraphs();
     QCOMPARE(HelpTopics::paragraphs(HelpTopic::GestioneArchivi), overview.mid(2, 4));
-    QCOMPARE(HelpTopics::paragraphs(HelpTopic::EmissioneBuoni), overview.mid(6, 10));
+    QCOMPARE(HelpTopics::paragraphs(HelpTopic::EmissioneBuoni),
+             overview.mid(6, 10) << HelpTopics::workstationKeysParagraph());
     QVERIFY(HelpTopics::paragraphs(HelpTopic::GestioneArchivi).first().startsWith(
         QStringLiteral("Il pulsante Creazione archivi")));
-    QVERIFY(HelpTopics::paragraphs(HelpTopic::EmissioneBuoni).last().startsWith(
+    QVERIFY(HelpTopics::paragraphs(HelpTopic::EmissioneBuoni).at(9).startsWith(
         QStringLiteral("E' inoltre possibile esportare")));
 }
 

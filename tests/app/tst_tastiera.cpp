@@ -59,6 +59,9 @@ private slots:
     void escapeLeavesWindowsOpen_data();
     void escapeLeavesWindowsOpen();
     void escapeInExportEndsCellEditOnly();
+    void toolBarKeys_data();
+    void toolBarKeys();
+    void tabLeavesExportGrid();
 
 private:
     std::unique_ptr<TempProgramFolder> m_folder;
@@ -302,6 +305,92 @@ void tst_Tastiera::escapeInExportEndsCellEditOnly()
     });
     ws->cmdExcel->click();
     QCOMPARE(m_ui->dialogTitles.size(), 1);
+}
+
+
+// Every button of the workstation's tool bar, and the WhatsApp one, has a key
+// that presses it from wherever the keyboard is in the window, and its tool
+// tip names that key.
+void tst_Tastiera::toolBarKeys_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("exit") << QStringLiteral("cmdEsci") << int(Qt::Key_Q) << int(Qt::ControlModifier)
+                          << QStringLiteral("(Ctrl+Q)");
+    QTest::newRow("preview") << QStringLiteral("cmdAnteprima") << int(Qt::Key_P)
+                             << int(Qt::ControlModifier | Qt::ShiftModifier) << QStringLiteral("(Ctrl+Maiusc+P)");
+    QTest::newRow("unpaid") << QStringLiteral("cmdNonPagati") << int(Qt::Key_D) << int(Qt::ControlModifier)
+                            << QStringLiteral("(Ctrl+D)");
+    QTest::newRow("value summary") << QStringLiteral("cmdRiepilogoValori") << int(Qt::Key_R)
+                                   << int(Qt::ControlModifier) << QStringLiteral("(Ctrl+R)");
+    QTest::newRow("whatsapp") << QStringLiteral("btnWhatsApp") << int(Qt::Key_W) << int(Qt::ControlModifier)
+                              << QStringLiteral("(Ctrl+W)");
+}
+
+void tst_Tastiera::toolBarKeys()
+{
+    QFETCH(QString, button);
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(QString, shown);
+    TArchivio::Crea(QStringLiteral("Mensa"));
+    TfrmBiglietti *ws = m_pages->windows().frmBiglietti;
+    ws->lblFile->setText(TArchivio::pathFor(QStringLiteral("Mensa")));
+    ws->lblNome->setText(QStringLiteral("Mensa"));
+    QVERIFY(showActive(ws));
+    const QHash<QString, PictureButton *> buttons = {
+        {QStringLiteral("cmdEsci"), ws->cmdEsci},
+        {QStringLiteral("cmdAnteprima"), ws->cmdAnteprima},
+        {QStringLiteral("cmdNonPagati"), ws->cmdNonPagati},
+        {QStringLiteral("btnWhatsApp"), ws->btnWhatsApp},
+        {QStringLiteral("cmdRiepilogoValori"), ws->findChild<PictureButton *>(QStringLiteral("cmdRiepilogoValori"))}};
+    PictureButton *target = buttons.value(button);
+    QVERIFY2(target, qPrintable(button));
+    QVERIFY2(target->toolTip().endsWith(shown), qPrintable(target->toolTip()));
+    // Pressed from the first field of the card, which has the keyboard.
+    QWidget *field = QApplication::focusWidget();
+    QVERIFY(qobject_cast<QLineEdit *>(field));
+    QSignalSpy pressedByKey(target, &PictureButton::clicked);
+    QTest::keyClick(field, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QCOMPARE(pressedByKey.size(), 1);
+}
+
+// Tab leaves the export grid for the controls after it (the arrows move
+// between its cells), and Shift+Tab comes back to it.
+void tst_Tastiera::tabLeavesExportGrid()
+{
+    const QString path = TArchivio::pathFor(QStringLiteral("Mensa"));
+    SchedeProva::accoda(path, {SchedeProva::scheda({{TScheda::Beneficiario, QStringLiteral("Rossi")}}),
+                               SchedeProva::scheda({{TScheda::Beneficiario, QStringLiteral("Bianchi")}})});
+    TfrmBiglietti *ws = m_pages->windows().frmBiglietti;
+    ws->lblFile->setText(path);
+    ws->lblNome->setText(QStringLiteral("Mensa"));
+    QVERIFY(showActive(ws));
+    QStringList reached;
+    m_ui->onDialog([&reached](QDialog *dialog) {
+        auto *exp = static_cast<TfrmExpBiglietti *>(dialog);
+        QVERIFY(QTest::qWaitForWindowActive(exp));
+        exp->grdRecords->setFocus(Qt::TabFocusReason);
+        exp->grdRecords->setCurrentIndex(exp->grdRecords->model()->index(0, 0));
+        QTest::keyClick(exp->grdRecords, Qt::Key_Right);
+        QCOMPARE(exp->grdRecords->currentIndex().column(), 1);
+        // Round the window once: every control is reached and the grid again.
+        for (int i = 0; i < 8 && reached.size() < 6; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QWidget *now = QApplication::focusWidget();
+            reached << (now ? now->objectName() : QStringLiteral("(none)"));
+            if (now == exp->grdRecords)
+                break;
+        }
+        QTest::keyClick(exp->cmdEsci, Qt::Key_Space);
+    });
+    ws->cmdExcel->click();
+    QVERIFY2(reached.size() >= 4, qPrintable(reached.join(QLatin1Char(' '))));
+    for (const char *name : {"cboFormato", "cmdEsporta", "cmdGuida", "cmdEsci"})
+        QVERIFY2(reached.contains(QLatin1String(name)), qPrintable(reached.join(QLatin1Char(' '))));
+    QCOMPARE(reached.last(), QStringLiteral("grdRecords"));
 }
 
 QTEST_MAIN(tst_Tastiera)

@@ -6,9 +6,18 @@
 # root). Checks that
 #   - ldd finds every Qt library of the executable, its libraries and plugins
 #     in the folder, and nothing but host libraries outside it;
-#   - the program starts offscreen and, under Xvfb, logs in, opens the
+#   - the folder's files are stripped (the executable names its debug file
+#     beside the build), it has no offscreen platform, it has LEGGIMI.txt and
+#     the licence notices of its libraries;
+#   - the program, under Xvfb, logs in, opens the
 #     workstation, prints the voucher to a PDF file and asks with the Italian
 #     "Sì" and "No" buttons, loading only the folder's Qt;
+#   - a newer folder unpacked over the used one keeps the user's password,
+#     archives, .ini files and everything else the program made there, and
+#     the changed password still opens the program;
+#   - on a minimal Debian 12 that has only a plain desktop's libraries
+#     (tests/bundle/minimal_debian.sh), the folder starts and logs in, and
+#     without one of its libraries it says why in Italian;
 #   - the PDF embeds Liberation Sans and its text stands where the same print
 #     from the build (host Qt, host fonts) puts it;
 #   - the menu entry command writes a valid entry pointing at the folder.
@@ -35,7 +44,7 @@ hidden_folders=("$qt_libdir/qt6" /usr/share/qt6
 host_regex='^(linux-vdso|ld-linux[^ ]*|lib(c|m|dl|pthread|rt|resolv|util|stdc\+\+|gcc_s|X[^ ]*|xcb[^ ]*|SM|ICE|GL[^ ]*|OpenGL|EGL|fontconfig|freetype|z|expat|png16|brotli[a-z]*|bz2|dbus-1|systemd|cap|gcrypt|gpg-error|lzma|lz4|zstd|bsd|md|uuid|cups|avahi-[a-z]*|gnutls|gssapi_krb5|krb5|k5crypto|krb5support|com_err|keyutils|nettle|hogweed|gmp|p11-kit|idn2|unistring|tasn1|ffi))\.so'
 check_ldd() {
   local program=$1 file bad=""
-  for file in "$program/velmora" "$program"/lib/* "$program"/plugins/*/*; do
+  for file in "$program/velmora.bin" "$program"/lib/* "$program"/plugins/*/*; do
     bad+=$(ldd "$file" 2>&1 | FILE="$file" FOLDER="$program/" HOST="$host_regex" awk '
       /statically linked/ { next }
       /not found/ { print ENVIRON["FILE"] ": " $1 " not found"; next }
@@ -130,12 +139,32 @@ fail() {
 program="$work/Velmora"
 cmake --install "$build" --prefix "$program" >"$work/install.log" 2>&1 \
   || { cat "$work/install.log" >&2; fail "cmake --install did not lay out the folder"; }
-for f in velmora qt.conf unins000.dll Guida.pdf velmora.desktop velmora.svg installa-menu.sh \
-         lib/libQt6Core.so.6 plugins/platforms/libqxcb.so plugins/platforms/libqoffscreen.so \
+for f in velmora velmora.bin qt.conf unins000.iniziale Guida.pdf velmora.desktop velmora.svg installa-menu.sh \
+         LEGGIMI.txt lib/libQt6Core.so.6 lib/libxcb-icccm.so.4 lib/libxkbcommon-x11.so.0 lib/libOpenGL.so.0 \
+         plugins/platforms/libqxcb.so \
          plugins/printsupport/libcupsprintersupport.so translations/qtbase_it.qm \
-         fonts/LiberationSans-Bold.ttf fonts/DejaVuSans.ttf; do
+         fonts/LiberationSans-Bold.ttf fonts/DejaVuSans.ttf \
+         licenze/libqt6core6.txt licenze/libqrencode4.txt licenze/libicu72.txt licenze/libssl3.txt; do
   [ -f "$program/$f" ] || fail "the folder has no $f"
 done
+# An update must not bring what the user makes or changes.
+[ ! -e "$program/unins000.dll" ] || fail "the folder carries a password file: an update would replace the user's"
+[ ! -e "$program/plugins/platforms/libqoffscreen.so" ] || fail "the folder carries the offscreen platform"
+grep -q 'glibc 2.35' "$program/LEGGIMI.txt" || fail "LEGGIMI.txt does not say the glibc the folder needs"
+# Every library of the folder has the licence notice of its package.
+for library in "$program"/lib/*; do
+  name=$(basename "$library")
+  owner=$(dpkg-query -S "*/$name" 2>/dev/null | head -n 1 | cut -d: -f1)
+  [ -n "$owner" ] || fail "no Debian package owns $name"
+  [ -s "$program/licenze/$owner.txt" ] || fail "licenze/ has no notice of $owner, which $name comes from"
+done
+# Stripped, the executable naming its debug information kept beside the build.
+for file in "$program/velmora.bin" "$program"/lib/* "$program"/plugins/*/*; do
+  ! readelf -S "$file" | grep -q '\.debug_' || fail "$file still has debug information"
+done
+debuglink=$(readelf --string-dump=.gnu_debuglink "$program/velmora.bin" 2>/dev/null | awk '/\]/ {print $3; exit}')
+[ "$debuglink" = velmora.debug ] || fail "the executable does not name velmora.debug (it names '$debuglink')"
+readelf -S "$build/velmora.debug" | grep -q '\.debug_info' || fail "$build/velmora.debug holds no debug information"
 tar -C "$work" -czf "$work/packed.tar.gz" Velmora
 log "folder $(du -sh "$program" | cut -f1), packed $(du -h "$work/packed.tar.gz" | cut -f1)"
 
@@ -159,20 +188,6 @@ log "menu entry: $(grep '^Exec=' "$entry")"
 # ---- Helpers for driving the program ----------------------------------------------------
 # shellcheck source=../support/xdriver.sh
 . "$root/tests/support/xdriver.sh"
-
-# ---- Offscreen start ---------------------------------------------------------------
-mkdir -p "$work/offscreen"
-(cd "$program" && HOME="$work/offscreen" QT_QPA_PLATFORM=offscreen QT_DEBUG_PLUGINS=1 \
-  exec unshare -m "$self" --hidden ./velmora) >"$work/offscreen/velmora.log" 2>&1 &
-app_pid=$!
-run=offscreen
-offscreen_loaded() { grep -q "\"$program/plugins/platforms/libqoffscreen.so\" loaded library" "$work/offscreen/velmora.log"; }
-poll "$step_timeout" "the folder's offscreen platform to load" offscreen_loaded
-sleep 2
-kill -0 "$app_pid" 2>/dev/null || fail "the program did not stay up offscreen"
-run=""
-stop_program
-log "offscreen: started with the folder's offscreen platform"
 
 # ---- The display -----------------------------------------------------------------------
 start_xvfb 150 199 "$work/Xauthority" "$work/xvfb.log"
@@ -346,4 +361,119 @@ log "PDF: fonts $(awk 'NR > 2 {printf "%s ", $1}' "$work/folder/fonts.txt")embed
 compare -metric AE "$work/reference/conferma.png" "$work/folder/conferma.png" null: 2>"$work/conferma-diff.txt" \
   || fail "the confirmation box differs from the build's by $(cat "$work/conferma-diff.txt") pixels"
 log "confirmation box identical to the build's"
+
+# ---- An update unpacked over the used folder ------------------------------------------
+# The user changed the password; the folder holds their archive, .ini files
+# and the export. A newer folder, packed as scripts/pack.sh packs it and
+# unpacked over this one, leaves every one of them as it was.
+"$build/tools/make_password_file" "$program/unins000.dll" CAMBIATA \
+  || fail "make_password_file could not write a changed password"
+shipped=$(tar -tzf "$work/packed.tar.gz" | sed 's#^Velmora/##')
+user_files() {
+  (cd "$program" && find . -type f | sed 's#^\./##' | sort | while read -r f; do
+     grep -qxF "$f" <<<"$shipped" || sha256sum "$f"
+   done)
+}
+# An archive's settings, as the user keeps them beside it.
+printf '[Valori]\r\nImporto=8,50\r\n' >"$program/Mensa.ini"
+user_files >"$work/user-files-before.txt"
+for kept in unins000.dll Mensa.eur Mensa.ini Buoni_Pasto.xls; do
+  grep -q " $kept\$" "$work/user-files-before.txt" || fail "the used folder has no $kept"
+done
+tar -C "$work" -xzf "$work/packed.tar.gz"
+user_files >"$work/user-files-after.txt"
+diff "$work/user-files-before.txt" "$work/user-files-after.txt" \
+  || fail "unpacking a newer folder over the used one changed the user's files"
+login_only() {
+  run=$1
+  local out="$work/$run" password=$2
+  mkdir -p "$out/home" "$out/runtime"
+  chmod 700 "$out/runtime"
+  (
+    cd "$program"
+    export QT_QPA_PLATFORM=xcb HOME="$out/home" XDG_RUNTIME_DIR="$out/runtime" CUPS_SERVER=/nonexistent
+    exec unshare -m "$self" --hidden ./velmora
+  ) >"$out/velmora.log" 2>&1 &
+  app_pid=$!
+  wait_window '^ Velmora - Autenticazione$'
+  focus "$win"
+  type_text "$password"
+  keys Return
+  wait_window '^ Velmora$'
+  import -window root "$out/logged-in.png"
+  stop_program
+  run=""
+}
+login_only update CAMBIATA
+log "update: $(wc -l <"$work/user-files-after.txt") files of the user kept, the changed password still opens the program"
+
+# ---- A minimal Debian 12 with a plain desktop's libraries ---------------------------------
+# The program runs chrooted into it (through an overlay, so the cached system
+# stays clean) on an Xvfb of its own; the display's abstract socket lets this
+# script watch and drive its windows from outside.
+system=$(bash "$here/minimal_debian.sh") || fail "the minimal Debian 12 system could not be made"
+for package in libxcb-icccm4 libxcb-image0 libxcb-keysyms1 libxcb-render-util0 libxkbcommon-x11-0 libopengl0; do
+  ! chroot "$system" dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'ok installed' \
+    || fail "the minimal system has $package: it would not show what the folder lacks"
+done
+for n in $(seq 200 249); do
+  grep -q "@/tmp/.X11-unix/X$n\$" /proc/net/unix || break
+done
+minimal="$work/minimal"
+mkdir -p "$minimal/upper/root" "$minimal/upper/opt" "$minimal/work" "$minimal/merged"
+cp -a "$program" "$minimal/upper/opt/Velmora"
+# A fresh installation there: the program makes its password file at the first start.
+rm -f "$minimal/upper/opt/Velmora/unins000.dll"
+cp -a "$program" "$minimal/upper/opt/Incompleta"
+rm "$minimal/upper/opt/Incompleta/lib/libxcb-icccm.so.4"
+xauth -q -f "$minimal/upper/root/Xauthority" add ":$n" MIT-MAGIC-COOKIE-1 "$(od -An -tx1 -N16 /dev/urandom | tr -d ' \n')"
+cat >"$minimal/upper/root/prova.sh" <<EOF
+#!/bin/sh
+Xvfb :$n -screen 0 1366x768x24 -auth /root/Xauthority -nolisten tcp -noreset >/root/xvfb.log 2>&1 &
+xvfb=\$!
+for i in \$(seq 100); do [ -e /tmp/.X11-unix/X$n ] && break; sleep 0.1; done
+export DISPLAY=:$n XAUTHORITY=/root/Xauthority HOME=/root
+(cd /opt/Incompleta && ./velmora) >/root/incompleta.log 2>&1
+echo \$? >/root/incompleta.rc
+(cd /opt/Velmora && DISPLAY=:9999 ./velmora) >/root/noscreen.log 2>&1
+echo \$? >/root/noscreen.rc
+(cd /opt/Velmora && ./velmora) >/root/velmora.log 2>&1
+echo \$? >/root/velmora.rc
+kill \$xvfb
+EOF
+chmod +x "$minimal/upper/root/prova.sh"
+unshare -m sh -c '
+  set -e
+  mount -t overlay overlay -o "lowerdir=$1,upperdir=$2/upper,workdir=$2/work" "$2/merged"
+  mount -t proc proc "$2/merged/proc"
+  mount --rbind /dev "$2/merged/dev"
+  mount -t tmpfs tmpfs "$2/merged/tmp"
+  exec chroot "$2/merged" /root/prova.sh' sh "$system" "$minimal" >"$minimal/chroot.log" 2>&1 &
+chroot_pid=$!
+export DISPLAY=":$n" XAUTHORITY="$minimal/upper/root/Xauthority"
+run=minimal
+mkdir -p "$work/minimal"
+ended() { [ -f "$minimal/upper/root/$1.rc" ]; }
+poll "$step_timeout" "the folder without libxcb-icccm to end" ended incompleta
+[ "$(cat "$minimal/upper/root/incompleta.rc")" != 0 ] || fail "the folder without libxcb-icccm did not fail"
+grep -q '^Velmora non può partire: mancano queste librerie di sistema: libxcb-icccm.so.4\.' "$minimal/upper/root/incompleta.log" \
+  || { cat "$minimal/upper/root/incompleta.log" >&2; fail "a missing library is not said in Italian"; }
+poll "$step_timeout" "the folder without a screen to end" ended noscreen
+[ "$(cat "$minimal/upper/root/noscreen.rc")" = 3 ] || fail "without a screen the program did not end with its own start failure"
+grep -q '^Velmora non può partire: impossibile usare lo schermo grafico' "$minimal/upper/root/noscreen.log" \
+  || { cat "$minimal/upper/root/noscreen.log" >&2; fail "Qt's start failure is not said in Italian"; }
+wait_window '^ Velmora - Autenticazione$'
+import -window root "$minimal/login.png"
+focus "$win"
+type_text "pasto"
+keys Return
+wait_window '^ Velmora$'
+import -window root "$minimal/logged-in.png"
+app_pid=$(xdotool getwindowpid "$win") || fail "the program's window has no process id"
+stop_program
+poll "$step_timeout" "the program inside the minimal system to end" ended velmora
+wait "$chroot_pid" || true
+run=""
+log "minimal Debian 12: the folder starts, logs in and ends; without a library it says: $(grep -m1 '^Velmora non' "$minimal/upper/root/incompleta.log")"
+
 log "PASSED in ${SECONDS}s"

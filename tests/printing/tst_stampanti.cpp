@@ -69,6 +69,11 @@ private slots:
     void nullaNeiMarginiDellaStampante();
     void stampaNonRiuscita_data();
     void stampaNonRiuscita();
+    void lavoroFallitoDopoLaConsegna_data();
+    void lavoroFallitoDopoLaConsegna();
+    void lavoroAncoraInCoda();
+    void servizioSpentoPrimaDellaFinestra_data();
+    void servizioSpentoPrimaDellaFinestra();
 
 private:
     // Prints the document through its window onto what the user chooses in
@@ -102,6 +107,15 @@ void TestStampanti::initTestCase()
     QCOMPARE(cups.command(QStringLiteral("cupsreject"), {QStringLiteral("NEGA")}), QString());
     QCOMPARE(cups.addQueue(QStringLiteral("FERMA"), kGenericPdf), QString());
     QCOMPARE(cups.command(QStringLiteral("cupsdisable"), {QStringLiteral("FERMA")}), QString());
+    // Takes the job, then cannot write it: its file's folder does not exist.
+    QCOMPARE(cups.addQueue(QStringLiteral("SENZACARTELLA"), kGenericPdf,
+                           {QStringLiteral("-v"), QStringLiteral("file://") + cups.outputFile(QStringLiteral("SENZACARTELLA"))
+                                                    + QStringLiteral(".mancante/stampa.pdf")}),
+             QString());
+    // Takes every job and holds it: it stays in the queue.
+    QCOMPARE(cups.addQueue(QStringLiteral("TRATTIENE"), kGenericPdf,
+                           {QStringLiteral("-o"), QStringLiteral("job-hold-until-default=indefinite")}),
+             QString());
     // Answers as ready, but takes jobs from nobody but a user that is not us.
     QCOMPARE(cups.addQueue(QStringLiteral("RIFIUTA"), kGenericPdf, {QStringLiteral("-u"), QStringLiteral("allow:nessuno")}),
              QString());
@@ -306,6 +320,75 @@ void TestStampanti::stampaNonRiuscita()
     QVERIFY2(cups.waitForOutput(QStringLiteral("ZERO")), "the queue wrote no file");
     const QString diversa = PrintedSheets::difference(cups.outputFile(QStringLiteral("ZERO")), atteso);
     QVERIFY2(diversa.isEmpty(), qPrintable(diversa));
+}
+
+// A job the service takes and then stops, aborts or cancels is no success:
+// the window says so with the service's reason, in Italian.
+void TestStampanti::lavoroFallitoDopoLaConsegna_data()
+{
+    QTest::addColumn<int>("documento");
+    QTest::addColumn<QString>("messaggio");
+    const QString motivo = QStringLiteral("La stampa su \"SENZACARTELLA\" non è stata eseguita: il servizio di stampa "
+                                          "ha fermato la stampa per un errore.");
+    QTest::newRow("voucher") << int(Documento::Buono) << kFallita + QLatin1Char('\n') + motivo;
+    QTest::newRow("list") << int(Documento::Riepilogo) << motivo;
+}
+
+void TestStampanti::lavoroFallitoDopoLaConsegna()
+{
+    QFETCH(int, documento);
+    QFETCH(QString, messaggio);
+    ui->printPrinterName = QStringLiteral("SENZACARTELLA");
+    stampa(Documento(documento));
+    QCOMPARE(ui->boxes.size(), 1);
+    QCOMPARE(ui->boxes.first().kind, Ui::BoxKind::Warning);
+    QCOMPARE(ui->boxes.first().text, messaggio);
+    // The queue stopped on the failed job: set it going again, empty.
+    cups.command(QStringLiteral("cancel"), {QStringLiteral("-a"), QStringLiteral("SENZACARTELLA")});
+    QCOMPARE(cups.command(QStringLiteral("cupsenable"), {QStringLiteral("SENZACARTELLA")}), QString());
+}
+
+// A job still waiting in its queue when the wait ends is said to be queued,
+// not printed.
+void TestStampanti::lavoroAncoraInCoda()
+{
+    qputenv("VELMORA_PRINT_WAIT_MS", "1500");
+    ui->printPrinterName = QStringLiteral("TRATTIENE");
+    stampa(Documento::Buono);
+    qunsetenv("VELMORA_PRINT_WAIT_MS");
+    cups.command(QStringLiteral("cancel"), {QStringLiteral("-a"), QStringLiteral("TRATTIENE")});
+    QCOMPARE(ui->boxes.size(), 1);
+    QCOMPARE(ui->boxes.first().kind, Ui::BoxKind::Information);
+    QCOMPARE(ui->boxes.first().text,
+             QStringLiteral("La stampa su \"TRATTIENE\" è ancora in coda: non risulta ancora stampata."));
+}
+
+// With the print service silent, the window says so (not that no printer is
+// installed) and still prints to a PDF file.
+void TestStampanti::servizioSpentoPrimaDellaFinestra_data()
+{
+    QTest::addColumn<int>("documento");
+    QTest::newRow("voucher") << int(Documento::Buono);
+    QTest::newRow("list") << int(Documento::Ricerca);
+}
+
+void TestStampanti::servizioSpentoPrimaDellaFinestra()
+{
+    QFETCH(int, documento);
+    cups.stop();
+    QTemporaryDir dir;
+    ui->printPdfPath = dir.filePath(QStringLiteral("stampa.pdf"));
+    const Report::Prepared atteso = stampa(Documento(documento));
+    QCOMPARE(ui->boxes.size(), 1);
+    QCOMPARE(ui->boxes.first().kind, Ui::BoxKind::Information);
+    QCOMPARE(ui->boxes.first().text,
+             QStringLiteral("Il servizio di stampa non risponde.\n"
+                            "Per salvare il documento come file PDF scegliere la stampa su file nella finestra di "
+                            "stampa."));
+    QCOMPARE(ui->printDialogs, 1);
+    const QString diversa = PrintedSheets::difference(ui->printPdfPath, atteso);
+    QVERIFY2(diversa.isEmpty(), qPrintable(diversa));
+    QCOMPARE(cups.start(), QString());
 }
 
 QTEST_MAIN(TestStampanti)

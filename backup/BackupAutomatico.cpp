@@ -145,7 +145,14 @@ bool apertura(const QString &archivePath, QString *messaggio)
     // change can come, and copying terabytes would only hold the opening.
     if (FileSystem::size(archivePath) / TScheda::kSize > TArchivio::kMassimoSchede)
         return true;
+    // A backup holds whole records of an archive it finds by its name; a file
+    // it would refuse (a cut record, an extension in other letters) is left
+    // as it is at opening, rather than greeting every opening with a failure.
+    if (FileSystem::size(archivePath) % TScheda::kSize != 0)
+        return true;
     const QString nome = nomeDi(archivePath);
+    if (!archivePath.endsWith(QStringLiteral(".eur")))
+        return true;
     if (ugualeAlPiuRecente(nome))
         return true;
     QString why;

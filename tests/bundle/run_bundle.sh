@@ -462,6 +462,9 @@ poll "$step_timeout" "the folder without a screen to end" ended noscreen
 [ "$(cat "$minimal/upper/root/noscreen.rc")" = 3 ] || fail "without a screen the program did not end with its own start failure"
 grep -q '^Velmora non può partire: impossibile usare lo schermo grafico' "$minimal/upper/root/noscreen.log" \
   || { cat "$minimal/upper/root/noscreen.log" >&2; fail "Qt's start failure is not said in Italian"; }
+# The first start in a system that has never run a Qt program (fontconfig's
+# caches made afresh, inside an overlay) is slow on a loaded machine.
+step_timeout=120
 wait_window '^ Velmora - Autenticazione$'
 import -window root "$minimal/login.png"
 focus "$win"

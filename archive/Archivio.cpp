@@ -10,7 +10,10 @@
 #include "platform/FileSystem.h"
 #include "platform/ProgramFolder.h"
 
+#include <algorithm>
+
 #include <QDateTime>
+#include <QHashFunctions>
 #include <QFileInfo>
 #include <QMutex>
 #include <QMutexLocker>
@@ -437,11 +440,15 @@ TArchivio::EsitoLotto TArchivio::AccodaLotto(const Lotto &lotto)
     if (quante <= 0)
         return esito;
     if (lotto.controllaNumeri) {
-        QSet<QByteArray> numeri;
+        // A hash and an index per voucher, not a set of strings: a batch of
+        // any size is checked in a few bytes a voucher.
+        std::vector<FirmaNumero> firme;
+        firme.reserve(size_t(quante));
         for (int i = 0; i < quante; ++i)
-            numeri.insert(numeroOf(lotto.scheda(i).encode().constData()));
+            firme.push_back({qHash(numeroOf(lotto.scheda(i).encode().constData())), i});
+        const auto numeroPianificato = [&lotto](int i) { return numeroOf(lotto.scheda(i).encode().constData()); };
         QList<NumeriGiaAssegnati::Doppione> doppioni;
-        for (const NumeriGiaAssegnati::Doppione &d : numeriUsatiLocked(numeri))
+        for (const NumeriGiaAssegnati::Doppione &d : numeriUsatiLocked(std::move(firme), numeroPianificato))
             if (!lotto.numeriAccettati.contains(d.numero))
                 doppioni.append(d);
         if (!doppioni.isEmpty())
@@ -520,11 +527,24 @@ TArchivio::EsitoLotto TArchivio::AccodaLotto(const Lotto &lotto)
     return esito;
 }
 
-QList<NumeriGiaAssegnati::Doppione> TArchivio::numeriUsatiLocked(const QSet<QByteArray> &numeri)
+QList<NumeriGiaAssegnati::Doppione> TArchivio::numeriUsatiLocked(std::vector<FirmaNumero> firme,
+                                                                  const std::function<QByteArray(int)> &numero)
 {
     QList<NumeriGiaAssegnati::Doppione> doppioni;
-    if (numeri.isEmpty())
+    if (firme.empty())
         return doppioni;
+    std::sort(firme.begin(), firme.end(),
+              [](const FirmaNumero &a, const FirmaNumero &b) { return a.firma < b.firma; });
+    // A number is one of those sought when its hash is, and its bytes match.
+    const auto cercato = [&](const QByteArray &n) {
+        const size_t h = qHash(n);
+        auto it = std::lower_bound(firme.begin(), firme.end(), h,
+                                   [](const FirmaNumero &f, size_t v) { return f.firma < v; });
+        for (; it != firme.end() && it->firma == h; ++it)
+            if (numero(it->indice) == n)
+                return true;
+        return false;
+    };
     const int count = int(sizeNow() / TScheda::kSize);
     const int chunk = 4096;
     QByteArray block;
@@ -532,8 +552,8 @@ QList<NumeriGiaAssegnati::Doppione> TArchivio::numeriUsatiLocked(const QSet<QByt
         const int n = qMin(chunk, count - first + 1);
         LeggiBlocco(first, n, block);
         for (int i = 0; i < n; ++i) {
-            const QByteArray numero = numeroOf(block.constData() + qsizetype(i) * TScheda::kSize);
-            if (numeri.contains(numero))
+            const QByteArray nellArchivio = numeroOf(block.constData() + qsizetype(i) * TScheda::kSize);
+            if (cercato(nellArchivio))
                 doppioni.append({TScheda::decode(block.mid(qsizetype(i) * TScheda::kSize, TScheda::kSize))
                                      [TScheda::Numero].trimmed(),
                                  first + i});
@@ -547,17 +567,19 @@ QList<NumeriGiaAssegnati::Doppione> TArchivio::NumeriUsati(const QSet<QString> &
     if (!m_file.isOpen())
         throw IoError(QStringLiteral("Archivio non aperto."));
     // Compared as stored: a number is encoded the way a record holds it.
-    QSet<QByteArray> comeSalvati;
+    QList<QByteArray> comeSalvati;
+    std::vector<FirmaNumero> firme;
     for (const QString &numero : numeri) {
         TScheda s;
         s[TScheda::Numero] = numero;
-        comeSalvati.insert(numeroOf(s.encode().constData()));
+        comeSalvati.append(numeroOf(s.encode().constData()));
+        firme.push_back({qHash(comeSalvati.last()), int(comeSalvati.size() - 1)});
     }
     ExclusiveFileLock lock(m_file);
     if (!lock.isLocked())
         throw IoError(lock.errorString());
     undoBatchLocked();
-    return numeriUsatiLocked(comeSalvati);
+    return numeriUsatiLocked(std::move(firme), [&comeSalvati](int i) { return comeSalvati.at(i); });
 }
 
 int TArchivio::findNumeroLocked(const QByteArray &numero)

@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <QString>
 #include <functional>
+#include <vector>
 
 // The record on disk is no longer the one the card was loaded from: another
 // workstation saved it in between.
@@ -174,7 +175,14 @@ private:
     QString batchJournalPath() const;
     // Undoes a batch whose journal is there; the lock must be held.
     bool undoBatchLocked();
-    QList<NumeriGiaAssegnati::Doppione> numeriUsatiLocked(const QSet<QByteArray> &numeri);
+    struct FirmaNumero {
+        size_t firma;
+        int indice;
+    };
+    // The records whose number is one of those given by their hashes; numero(indice)
+    // gives the number's bytes, as a record holds them, to rule out a shared hash.
+    QList<NumeriGiaAssegnati::Doppione> numeriUsatiLocked(std::vector<FirmaNumero> firme,
+                                                          const std::function<QByteArray(int)> &numero);
 
     QFile m_file;
 };

@@ -432,6 +432,8 @@ cat >"$minimal/upper/root/prova.sh" <<EOF
 Xvfb :$n -screen 0 1366x768x24 -auth /root/Xauthority -nolisten tcp -noreset >/root/xvfb.log 2>&1 &
 xvfb=\$!
 for i in \$(seq 100); do [ -e /tmp/.X11-unix/X$n ] && break; sleep 0.1; done
+# The test command runs the suite offscreen; here the program draws on the X server.
+unset QT_QPA_PLATFORM
 export DISPLAY=:$n XAUTHORITY=/root/Xauthority HOME=/root
 (cd /opt/Incompleta && ./velmora) >/root/incompleta.log 2>&1
 echo \$? >/root/incompleta.rc

@@ -145,6 +145,13 @@ void TArchivio::Apri(const QString &path)
     // Unbuffered: each record goes to the file in one write.
     if (!m_file.open(QIODevice::ReadWrite | QIODevice::Unbuffered | QIODevice::ExistingOnly))
         throw IoError(SystemErrors::lastText());
+    ConcludiInterrotte();
+}
+
+void TArchivio::ConcludiInterrotte()
+{
+    if (!m_file.isOpen())
+        throw IoError(QStringLiteral("Archivio non aperto."));
     // A batch cut off is undone before an overwrite is finished: an
     // overwrite journal beside it is older than the batch and was written
     // for the archive's size before it.

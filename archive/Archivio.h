@@ -96,6 +96,11 @@ public:
     // Opens for reading and writing; a missing file is created empty, but
     // never through a link that points nowhere.
     void Apri(const QString &path);
+    // Finishes what a program cut off left in the open archive (a batch is
+    // undone, an overwrite is completed), as opening does. For one that was
+    // opened before another program was cut off and that decides on what
+    // the disk holds now.
+    void ConcludiInterrotte();
     // Throws ArchivioTroppoGrande beyond kMassimoSchede.
     int NumeroSchede();
     TScheda LeggiScheda(int posizione);

@@ -1,10 +1,13 @@
 #include "platform/FaultInjection.h"
 
+#include <cstdlib>
+
 namespace {
 struct State {
     bool armed = false;
     QString point;
     int skip = 0;
+    bool exit = false;
 };
 State &state()
 {
@@ -22,6 +25,12 @@ void arm(const QString &point, int skip)
     state().skip = skip;
 }
 
+void armExit(const QString &point, int skip)
+{
+    arm(point, skip);
+    state().exit = true;
+}
+
 void disarm() { state() = State(); }
 
 bool fails(const char *point)
@@ -33,6 +42,8 @@ bool fails(const char *point)
         --s.skip;
         return false;
     }
+    if (s.exit)
+        std::_Exit(137);
     return true;
 }
 

@@ -17,6 +17,9 @@ inline constexpr const char *ExportWrite = "export.write";
 
 // The point fails on its (skip + 1)-th pass and every pass after it.
 void arm(const QString &point, int skip = 0);
+// The process ends at the point at once, as a kill would: nothing after it
+// runs, no destructor, no buffer flushed. For a second process of a test.
+void armExit(const QString &point, int skip = 0);
 void disarm();
 bool fails(const char *point);
 }

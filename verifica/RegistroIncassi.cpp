@@ -159,6 +159,10 @@ Sessione::Sessione(TArchivio &archivio, const QString &nome)
     if (!m_lock->isLocked())
         throw ErroreRegistro(QStringLiteral("Il registro degli incassi non pu\u00F2 essere bloccato (%1): %2")
                                  .arg(QDir::toNativeSeparators(m_lockFile.fileName()), m_lock->errorString()));
+    // The archive may have been opened before another workstation was cut
+    // off in the middle of its overwrite: the record is judged as the next
+    // opening will complete it, not as the open file showed it.
+    m_archivio.ConcludiInterrotte();
     concludiSospeso();
     m_voci = leggi(m_nome);
 }

@@ -1,10 +1,14 @@
 // Cashes every voucher of the archive Mensa of a program folder, in an order
 // drawn from a seed, as a cashing workstation would; the second process of
 // the cashing interruption test, killed at random moments.
-//   helper_incassa <program folder> <seed>
+//   helper_incassa <program folder> <seed> [ferma-alla-scrittura]
+// With ferma-alla-scrittura the process ends, as a kill would, at its first
+// write to the archive: after the log line and the overwrite journal, before
+// the record.
 // Prints "pronto" once started, then "<position> <outcome>" after each
 // cashing returns: I cashed, G already cashed, M changed meanwhile, E error.
 #include "archive/Archivio.h"
+#include "platform/FaultInjection.h"
 #include "platform/ProgramFolder.h"
 #include "verifica/CassaBuoni.h"
 
@@ -17,8 +21,8 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
-    if (args.size() != 3) {
-        std::fputs("usage: helper_incassa <program folder> <seed>\n", stderr);
+    if (args.size() != 3 && !(args.size() == 4 && args.at(3) == QLatin1String("ferma-alla-scrittura"))) {
+        std::fputs("usage: helper_incassa <program folder> <seed> [ferma-alla-scrittura]\n", stderr);
         return 2;
     }
     ProgramFolder::setOverride(args.at(1));
@@ -37,6 +41,8 @@ int main(int argc, char **argv)
     QRandomGenerator rng(args.at(2).toUInt());
     std::shuffle(ordine.begin(), ordine.end(), rng);
     CassaBuoni cassa(path, QStringLiteral("Mensa"));
+    if (args.size() == 4)
+        FaultInjection::armExit(QString::fromLatin1(FaultInjection::ArchiveWrite));
     std::puts("pronto");
     std::fflush(stdout);
     for (int p : ordine) {

@@ -16,6 +16,7 @@
 #include <QRandomGenerator>
 #include <QSet>
 #include <QTest>
+#include <QThread>
 
 #include <memory>
 
@@ -43,6 +44,7 @@ class TestIncassiInterrotti : public QObject
     Q_OBJECT
 private slots:
     void killedWhileCashing();
+    void killedBetweenJournalAndRecord();
 };
 
 void TestIncassiInterrotti::killedWhileCashing()
@@ -83,19 +85,30 @@ void TestIncassiInterrotti::killedWhileCashing()
         for (auto &w : workers)
             QVERIFY2(w.waitForReadyRead(60000) && w.readLine() == "pronto\n",
                      qPrintable(QString::fromLocal8Bit(w.readAllStandardError())));
-        // Each is killed after its own random time, counted from its start-up's end.
-        QTest::qWait(int(rng.bounded(300)) + 1);
-        workers[0].kill();
-        QTest::qWait(int(rng.bounded(150)));
-        workers[1].kill();
-        for (auto &w : workers) {
-            // Done already when it ended while the other one's wait ran.
+        // Each is killed after a few cashings of its own and a random moment
+        // more, so that the kills fall among cashings on a fast disk as on a
+        // slow one.
+        QByteArray out[2];
+        for (int k = 0; k < 2; ++k) {
+            const int dopo = int(rng.bounded(4));
+            while (out[k].count(" I\n") < dopo && workers[k].state() == QProcess::Running) {
+                if (!workers[k].canReadLine() && !workers[k].waitForReadyRead(60000))
+                    break;
+                out[k] += workers[k].readAllStandardOutput();
+            }
+            QThread::usleep(rng.bounded(3000));
+            workers[k].kill();
+        }
+        for (int k = 0; k < 2; ++k) {
+            QProcess &w = workers[k];
+            // Done already when it ended before its kill.
             QVERIFY(w.state() == QProcess::NotRunning || w.waitForFinished(60000));
             if (w.exitStatus() == QProcess::CrashExit)
                 ++kills;
             else
                 QVERIFY2(w.exitCode() == 0, w.readAllStandardError() + conSeme);
-            for (const QByteArray &line : w.readAllStandardOutput().split('\n')) {
+            out[k] += w.readAllStandardOutput();
+            for (const QByteArray &line : out[k].split('\n')) {
                 const QList<QByteArray> parts = line.split(' ');
                 if (parts.size() != 2)
                     continue;
@@ -153,6 +166,49 @@ void TestIncassiInterrotti::killedWhileCashing()
     // How many kills fell inside a cashing depends on the machine: on a tmpfs
     // a cashing is in flight for microseconds. The figure is reported above;
     // the paths that settle one are tested directly in tst_incassa.
+}
+
+// A workstation holds the archive open while another one is cut off after
+// logging a cashing and putting the record aside in the overwrite journal,
+// before writing it. The next opening completes that record; the session
+// that settles the cashing must judge the record as completed, not as the
+// open file showed it before, or the line of a cashed voucher is taken back.
+void TestIncassiInterrotti::killedBetweenJournalAndRecord()
+{
+    TempProgramFolder folder;
+    const QString path = TArchivio::pathFor(QStringLiteral("Mensa"));
+    QList<TScheda> schede;
+    for (int i = 1; i <= 3; ++i)
+        schede.append(SchedeProva::numerata(i, {{TScheda::Numero, QString::number(100 + i)},
+                                                {TScheda::FineValidita, QStringLiteral("31/12/2099")},
+                                                {TScheda::Valore, QStringLiteral("7,50")},
+                                                {TScheda::Incassato, incassatoNo()}}));
+    SchedeProva::accoda(path, schede);
+
+    TArchivio aperto;
+    aperto.Apri(path);
+
+    QProcess altra;
+    altra.start(helper(), {folder.path(), QStringLiteral("1"), QStringLiteral("ferma-alla-scrittura")});
+    QVERIFY2(altra.waitForFinished(60000), qPrintable(altra.errorString()));
+    QCOMPARE(altra.exitCode(), 137);
+    const QList<RegistroIncassi::Voce> registrate = RegistroIncassi::leggi(QStringLiteral("Mensa"));
+    QCOMPARE(registrate.size(), 1);
+    QVERIFY(QFile::exists(TArchivio::journalPathFor(path)));
+    QVERIFY(QFile::exists(RegistroIncassi::Sessione::percorsoSospeso(QStringLiteral("Mensa"))));
+
+    {
+        RegistroIncassi::Sessione sessione(aperto, QStringLiteral("Mensa"));
+        QCOMPARE(sessione.sospesa(), registrate.first().posizione);
+        QVERIFY(sessione.sospesaTenuta());
+    }
+    aperto.Chiudi();
+
+    QSet<int> logSet;
+    for (const auto &v : RegistroIncassi::leggi(QStringLiteral("Mensa")))
+        logSet.insert(v.posizione);
+    QCOMPARE(cashedInArchive(path), QSet<int>{registrate.first().posizione});
+    QCOMPARE(logSet, cashedInArchive(path));
 }
 
 QTEST_GUILESS_MAIN(TestIncassiInterrotti)

@@ -61,6 +61,16 @@ int runAndKill(const QStringList &args, int span, QString *failure)
         *failure = QStringLiteral("the helper did not begin: ") + QString::fromLocal8Bit(p.readAllStandardError());
         return -1;
     }
+    // The kill falls after a random number of finished runs and a random
+    // moment more, so that some runs finish on a slow machine (a sanitizer
+    // build, a loaded one) as on a fast one.
+    QByteArray out;
+    const int dopo = int(caso().bounded(3));
+    while (out.count('\n') < dopo && p.state() == QProcess::Running) {
+        if (!p.canReadLine() && !p.waitForReadyRead(60000))
+            break;
+        out += p.readAllStandardOutput();
+    }
     QTest::qWait(int(caso().bounded(span)) + 1);
     p.kill();
     p.waitForFinished();
@@ -68,7 +78,7 @@ int runAndKill(const QStringList &args, int span, QString *failure)
         *failure = QString::fromLocal8Bit(p.readAllStandardError());
         return -1;
     }
-    return p.readAllStandardOutput().count('\n');
+    return int((out + p.readAllStandardOutput()).count('\n'));
 }
 }
 

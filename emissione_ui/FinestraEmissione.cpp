@@ -37,6 +37,7 @@
 #include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QShowEvent>
 #include <QSpinBox>
 #include <QStyledItemDelegate>
@@ -194,8 +195,19 @@ void TfrmEmissioneMultipla::creaControlli()
     for (size_t i = 1; i < std::size(ordine); ++i)
         setTabOrder(ordine[i - 1], ordine[i]);
 
-    // Fits a 1366x768 screen with its task bar and the window's title bar.
-    resize(1200, 680);
+    // Fits a 1366x768 screen with its task bar and the window's title bar;
+    // a smaller screen gets a smaller window, down to what its contents need.
+    QSize dimensione(1200, 680);
+    if (const QScreen *schermo = QGuiApplication::primaryScreen())
+        dimensione = dimensione.boundedTo(schermo->availableGeometry().size() - QSize(16, 40));
+    resize(dimensione.expandedTo(minimumSizeHint()));
+    // A narrower window narrows the table's other columns with it, so that
+    // the employee's name keeps room.
+    if (width() < 1200) {
+        QHeaderView *testata = tblDipendenti->horizontalHeader();
+        for (int c = ColVia; c < NumColonne; ++c)
+            testata->resizeSection(c, testata->sectionSize(c) * width() / 1200);
+    }
 }
 
 QWidget *TfrmEmissioneMultipla::creaDipendenti()

@@ -258,8 +258,10 @@ QStringList emissioneMultiplaParagraphs()
         QStringLiteral("Il pulsante Emissione multipla della schermata di lavoro (Ctrl+M) apre una finestra che "
                        "emette in una volta sola i buoni del mese di tutti i dipendenti. Il pulsante "
                        "Dall'archivio elenca i dipendenti già presenti nell'archivio, con i dati del loro ultimo "
-                       "buono; il pulsante Da file CSV... li legge da un file con una riga di intestazione "
-                       "(Dipendente, Via, Città, Cellulare, Beneficiario)."),
+                       "buono; il pulsante Da file CSV... li legge da un file con una riga di intestazione, anche "
+                       "quello del programma paghe: nel passo Colonne del file si sceglie quale colonna riempie "
+                       "Dipendente, Via, Città, Cellulare e Beneficiario, e la scelta è ricordata per l'archivio. "
+                       "Il pulsante Colonne del file... (Alt+C) riapre quella scelta per il file appena letto."),
         QStringLiteral("Per ogni dipendente si spunta la casella (con la barra spaziatrice o i pulsanti Tutti e "
                        "Nessuno) e si indica quanti buoni emettere. I dati comuni a tutti i buoni (validità, "
                        "valore, luogo di utilizzo, condizioni e note) sono proposti dai dati predefiniti "

@@ -417,6 +417,7 @@ bool TArchivio::undoBatchLocked()
             if (FileSystem::exists(logo) && !FileSystem::removeFile(logo, nullptr) && FileSystem::exists(logo))
                 throw IoError(QStringLiteral("Il logo %1 non pu\u00F2 essere rimosso.").arg(logo));
         }
+        LogoStore::removeStaleTemporaries();
         FileSystem::syncFolder(LogoStore::folder());
     }
     QString error;

@@ -1,14 +1,18 @@
 #include "archive/LogoStore.h"
 
 #include "platform/FaultInjection.h"
+#include "platform/FileLock.h"
 #include "platform/FileSystem.h"
 #include "platform/ProgramFolder.h"
 #include "platform/TextRules.h"
 
 #include <QBuffer>
+#include <QFile>
 #include <QImageReader>
 #include <QImageWriter>
 #include <QPainter>
+
+#include <memory>
 
 namespace LogoStore {
 
@@ -21,6 +25,25 @@ QString fileFor(const QString &archiveName, const QString &position)
 }
 
 namespace {
+// Every logo write shares this lock while its temporary files exist; the
+// tidying of the folder takes it alone.
+QString lockPath() { return folder() + FileSystem::separator() + QStringLiteral("~velmora-loghi.lock"); }
+
+class WritingLogos
+{
+public:
+    WritingLogos() : m_file(lockPath())
+    {
+        // Without the lock file (a read-only folder) nothing is tidied either.
+        if (m_file.open(QIODevice::ReadWrite))
+            m_lock = std::make_unique<FileLock>(m_file, FileLock::Shared);
+    }
+
+private:
+    QFile m_file;
+    std::unique_ptr<FileLock> m_lock;
+};
+
 quint32 bigEndian32(const QByteArray &bytes, qsizetype at)
 {
     quint32 v = 0;
@@ -141,6 +164,7 @@ bool save(const QString &archiveName, const QString &position, const QImage &ima
     if (image.isNull() || !FileSystem::makePath(folder()) || FaultInjection::fails(FaultInjection::LogoWrite))
         return false;
     const QByteArray jpeg = encoded(image);
+    const WritingLogos writing;
     return !jpeg.isEmpty() && FileSystem::writeAtomically(fileFor(archiveName, position), jpeg, nullptr);
 }
 
@@ -161,6 +185,7 @@ bool saveEncoded(const QString &archiveName, const QString &position, const QByt
 {
     if (jpeg.isEmpty() || !FileSystem::makePath(folder()) || FaultInjection::fails(FaultInjection::LogoWrite))
         return false;
+    const WritingLogos writing;
     return FileSystem::writeAtomically(fileFor(archiveName, position), jpeg, nullptr);
 }
 
@@ -171,6 +196,7 @@ int saveEncodedRun(const QString &archiveName, int first, int count, const QByte
         return 0;
     if (jpeg.isEmpty() || !FileSystem::makePath(folder()) || FaultInjection::fails(FaultInjection::LogoWrite))
         return count;
+    const WritingLogos writing;
     const int perBlock = 4096;
     int failed = 0;
     int written = 0;
@@ -188,6 +214,23 @@ int saveEncodedRun(const QString &archiveName, int first, int count, const QByte
         written += n - failedHere;
     }
     return failed;
+}
+
+int removeStaleTemporaries()
+{
+    QFile file(lockPath());
+    if (!file.open(QIODevice::ReadWrite))
+        return 0;
+    const FileLock alone(file, FileLock::ExclusiveIfFree);
+    if (!alone.isLocked())
+        return 0;
+    int removed = 0;
+    for (const QString &name : FileSystem::filesWithSuffix(folder(), QStringLiteral(".tmp")))
+        removed += FileSystem::isTemporaryName(name)
+                   && FileSystem::removeFile(folder() + FileSystem::separator() + name, nullptr);
+    if (removed > 0)
+        FileSystem::syncFolder(folder());
+    return removed;
 }
 
 }

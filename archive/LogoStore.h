@@ -30,6 +30,12 @@ bool saveEncoded(const QString &archiveName, const QString &position, const QByt
 // many are written so far.
 int saveEncodedRun(const QString &archiveName, int first, int count, const QByteArray &jpeg,
                    const std::function<void(int written)> &progress = {});
+// Removes the temporary files that logo writes cut off (a program killed, a
+// power cut) left in the folder, unless a logo is being written there right
+// now by any workstation: every write holds a shared lock on a file of the
+// folder while its temporary files exist, and the system drops the lock of
+// a program that dies. Returns how many were removed.
+int removeStaleTemporaries();
 // Decodes a picture file's bytes with the decoder for format, falling back
 // on the one the content names. Data cut short gives a null image, though
 // the decoders would fill in the missing part.

@@ -31,6 +31,8 @@ Esito emetti(const QString &path, const QString &nomeArchivio, const PianoEmissi
     // disk, the batch can be undone whole.
     const QByteArray jpeg = logo.isNull() ? QByteArray() : LogoStore::encoded(logo);
     if (!logo.isNull()) {
+        // What earlier writes cut off left in the logo folder goes first.
+        LogoStore::removeStaleTemporaries();
         lotto.nomeLoghi = nomeArchivio;
         lotto.loghi = [&](int prima) {
             return LogoStore::saveEncodedRun(nomeArchivio, prima, n, jpeg, [&](int scritti) {

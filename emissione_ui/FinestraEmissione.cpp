@@ -37,6 +37,7 @@
 #include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QShowEvent>
 #include <QSpinBox>
 #include <QStyledItemDelegate>
@@ -175,6 +176,7 @@ void TfrmEmissioneMultipla::creaControlli()
 
     connect(btnDaArchivio, &QPushButton::clicked, this, &TfrmEmissioneMultipla::btnDaArchivioClick);
     connect(btnDaCsv, &QPushButton::clicked, this, &TfrmEmissioneMultipla::btnDaCsvClick);
+    connect(btnColonne, &QPushButton::clicked, this, &TfrmEmissioneMultipla::btnColonneClick);
     connect(btnTutti, &QPushButton::clicked, this, [this] { segnaTutti(true); });
     connect(btnNessuno, &QPushButton::clicked, this, [this] { segnaTutti(false); });
     connect(btnLogo, &QPushButton::clicked, this, &TfrmEmissioneMultipla::btnLogoClick);
@@ -187,14 +189,25 @@ void TfrmEmissioneMultipla::creaControlli()
 
     // Keyboard order: where the employees come from, the table, the common
     // fields, the logo, the lists, then the buttons.
-    QWidget *ordine[] = {btnDaArchivio, btnDaCsv, btnTutti, btnNessuno, tblDipendenti, txtInizio, txtFine,
+    QWidget *ordine[] = {btnDaArchivio, btnDaCsv, btnColonne, btnTutti, btnNessuno, tblDipendenti, txtInizio, txtFine,
                          txtValore, txtLuogo, txtCondizioni, txtNote, btnLogo, lstBuoni, lstProblemi,
                          btnChiudi, btnStampa, btnEmetti};
     for (size_t i = 1; i < std::size(ordine); ++i)
         setTabOrder(ordine[i - 1], ordine[i]);
 
-    // Fits a 1366x768 screen with its task bar and the window's title bar.
-    resize(1200, 680);
+    // Fits a 1366x768 screen with its task bar and the window's title bar;
+    // a smaller screen gets a smaller window, down to what its contents need.
+    QSize dimensione(1200, 680);
+    if (const QScreen *schermo = QGuiApplication::primaryScreen())
+        dimensione = dimensione.boundedTo(schermo->availableGeometry().size() - QSize(16, 40));
+    resize(dimensione.expandedTo(minimumSizeHint()));
+    // A narrower window narrows the table's other columns with it, so that
+    // the employee's name keeps room.
+    if (width() < 1200) {
+        QHeaderView *testata = tblDipendenti->horizontalHeader();
+        for (int c = ColVia; c < NumColonne; ++c)
+            testata->resizeSection(c, testata->sectionSize(c) * width() / 1200);
+    }
 }
 
 QWidget *TfrmEmissioneMultipla::creaDipendenti()
@@ -212,11 +225,16 @@ QWidget *TfrmEmissioneMultipla::creaDipendenti()
     btnDaCsv->setToolTip(QStringLiteral("Legge i dipendenti da un file CSV, anche quello del programma paghe: "
                                         "si sceglie quale colonna riempie Dipendente, Via, Citt\u00E0, Cellulare, "
                                         "Beneficiario."));
+    btnColonne = pulsante(QStringLiteral("&Colonne del file..."), box);
+    btnColonne->setToolTip(QStringLiteral("Riapre la scelta delle colonne del file CSV letto (Alt+C): quale colonna "
+                                          "riempie ogni campo. La nuova scelta vale anche per i prossimi file con le "
+                                          "stesse colonne."));
+    btnColonne->setEnabled(false);
     btnTutti = pulsante(QStringLiteral("Tutti"), box);
     btnTutti->setToolTip(QStringLiteral("Segna tutti i dipendenti dell'elenco."));
     btnNessuno = pulsante(QStringLiteral("Nessuno"), box);
     btnNessuno->setToolTip(QStringLiteral("Toglie il segno a tutti i dipendenti dell'elenco."));
-    for (QPushButton *b : {btnDaArchivio, btnDaCsv, btnTutti, btnNessuno})
+    for (QPushButton *b : {btnDaArchivio, btnDaCsv, btnColonne, btnTutti, btnNessuno})
         riga->addWidget(b);
     col->addLayout(riga);
 
@@ -411,6 +429,8 @@ void TfrmEmissioneMultipla::btnDaArchivioClick()
             Ui::information(this, QStringLiteral("L'archivio non contiene ancora dipendenti: leggerli da un file CSV."));
             return;
         }
+        m_tabella.reset();
+        btnColonne->setEnabled(false);
         mostraDipendenti(dipendenti);
     } catch (const std::exception &e) {
         Ui::error(this, RegoleScheda::messaggioPerErrore(e));
@@ -437,15 +457,28 @@ void TfrmEmissioneMultipla::btnDaCsvClick()
         Ui::warning(this, LetturaCsv::messaggioNessunDipendente());
         return;
     }
+    usaColonne(tabella, false);
+}
+
+void TfrmEmissioneMultipla::btnColonneClick()
+{
+    if (m_tabella) {
+        const TabellaCsv tabella = *m_tabella;
+        usaColonne(tabella, true);
+    }
+}
+
+bool TfrmEmissioneMultipla::usaColonne(const TabellaCsv &tabella, bool sempre)
+{
     // A file naming the fields as the program does is read as it is; any
     // other goes through the column step, which the archive remembers.
     const QString fileIni = FileDatiBuono(m_postazione.nomeArchivio());
     const ColonneFile::Proposta proposta = ColonneFile::proponi(tabella.intestazione, fileIni);
     ColonneFile::Scelta scelta = proposta.scelta;
-    if (proposta.daConfermare) {
+    if (proposta.daConfermare || sempre) {
         TfrmColonneFile colonne(this, tabella, proposta);
         if (Ui::exec(&colonne) != QDialog::Accepted)
-            return;
+            return false;
         scelta = colonne.scelta();
         try {
             ColonneFile::ricorda(fileIni, tabella.intestazione, scelta);
@@ -454,9 +487,11 @@ void TfrmEmissioneMultipla::btnDaCsvClick()
         }
     }
     const ColonneFile::Esito esito = ColonneFile::applica(tabella, scelta);
+    m_tabella = std::make_unique<TabellaCsv>(tabella);
+    btnColonne->setEnabled(true);
     mostraDipendenti(esito.righe);
     if (esito.doppi.isEmpty())
-        return;
+        return true;
     // A name twice is most often a row copied by mistake: only its first
     // row stays marked, and the user is told before anything is issued.
     {
@@ -469,6 +504,7 @@ void TfrmEmissioneMultipla::btnDaCsvClick()
     }
     ricalcola();
     Ui::warning(this, ColonneFile::messaggioRipetuti(esito));
+    return true;
 }
 
 // A number still being typed in the table counts as typed: Ctrl+Invio
@@ -671,6 +707,7 @@ void TfrmEmissioneMultipla::occupato(bool si)
                                                       txtInizio, txtFine, txtValore, txtLuogo, txtCondizioni,
                                                       txtNote, btnLogo, imgLogo, btnEmetti, btnStampa, btnChiudi})
         w->setEnabled(!si);
+    btnColonne->setEnabled(!si && m_tabella);
     prgAvanzamento->setVisible(si);
     btnAnnulla->setVisible(si);
     if (si) {

@@ -36,6 +36,7 @@ public:
 
     QPushButton *btnDaArchivio = nullptr;
     QPushButton *btnDaCsv = nullptr;
+    QPushButton *btnColonne = nullptr;
     QPushButton *btnTutti = nullptr;
     QPushButton *btnNessuno = nullptr;
     QTableWidget *tblDipendenti = nullptr;
@@ -73,6 +74,9 @@ public:
 public slots:
     void btnDaArchivioClick();
     void btnDaCsvClick();
+    // Opens "Colonne del file" again for the file last read, with the
+    // choice in use; a new choice fills the table again and is remembered.
+    void btnColonneClick();
     void btnLogoClick();
     void btnEmettiClick();
     void btnStampaClick();
@@ -92,6 +96,9 @@ private:
     PianoEmissione::CampiComuni campiComuni() const;
     void leggiNumeroSchede();
     void segnaTutti(bool segnati);
+    // Fills the table from the file's rows through the column step: shown
+    // when the file needs it or sempre; false when the user cancelled it.
+    bool usaColonne(const TabellaCsv &tabella, bool sempre);
     void confermaCellaInCorso();
     // Runs a long task with the bar and Annulla; returns what the task returns.
     bool conAvanzamento(const std::function<bool(const std::function<bool(int, int)> &)> &compito);
@@ -104,6 +111,8 @@ private:
     std::unique_ptr<PianoEmissione> m_piano;
     ElencoBuoni *m_elenco = nullptr;
     QImage m_logo;
+    // The file the table was last filled from; none once it comes from the archive.
+    std::unique_ptr<TabellaCsv> m_tabella;
     int m_numeroSchede = 0;
     int m_primaEmessa = 0;
     int m_quantiEmessi = 0;

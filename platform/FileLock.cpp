@@ -55,3 +55,31 @@ ExclusiveFileLock::~ExclusiveFileLock()
     ::flock(m_file.handle(), LOCK_UN);
 #endif
 }
+
+FileLock::FileLock(QFile &file, Kind kind) : m_file(file)
+{
+#ifdef Q_OS_WIN
+    OVERLAPPED ov = lockedByte();
+    const DWORD flags = kind == Shared ? 0 : LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY;
+    m_locked = LockFileEx(handleOf(file), flags, 0, 1, 0, &ov);
+#else
+    const int operation = kind == Shared ? LOCK_SH : LOCK_EX | LOCK_NB;
+    int rc;
+    do {
+        rc = ::flock(file.handle(), operation);
+    } while (rc != 0 && errno == EINTR);
+    m_locked = rc == 0;
+#endif
+}
+
+FileLock::~FileLock()
+{
+    if (!m_locked)
+        return;
+#ifdef Q_OS_WIN
+    OVERLAPPED ov = lockedByte();
+    UnlockFileEx(handleOf(m_file), 0, 1, 0, &ov);
+#else
+    ::flock(m_file.handle(), LOCK_UN);
+#endif
+}

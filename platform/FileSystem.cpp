@@ -123,6 +123,11 @@ bool exists(const QString &path) { return QFileInfo::exists(path); }
 
 bool isFile(const QString &path) { return QFileInfo(path).isFile(); }
 
+bool isTemporaryName(const QString &name)
+{
+    return name.startsWith(QLatin1String("~velmora-")) && name.endsWith(QLatin1String(".tmp"));
+}
+
 bool isSymLink(const QString &path) { return QFileInfo(path).isSymLink(); }
 
 qint64 size(const QString &path) { return QFileInfo(path).size(); }

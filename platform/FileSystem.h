@@ -23,6 +23,9 @@ qint64 size(const QString &path);
 // Names (not paths) of the regular files directly in folder whose names end
 // with suffix, compared without regard to ASCII case.
 QStringList filesWithSuffix(const QString &folder, const QString &suffix, bool *ok = nullptr);
+// Whether a file name (not a path) is one of the temporary files the
+// writes below make beside their target.
+bool isTemporaryName(const QString &name);
 bool makePath(const QString &folder);
 bool removeFile(const QString &path, QString *error);
 // Renames, replacing a file of the new name.

@@ -15,6 +15,7 @@
 #include "workstation/Biglietti.h"
 #include "workstation/DatiBuono.h"
 #include "support/SchedeProva.h"
+#include "support/ScriptedUi.h"
 #include "support/TempProgramFolder.h"
 
 #include <QApplication>
@@ -23,6 +24,9 @@
 #include <QPainter>
 #include <QScreen>
 #include <QTableWidget>
+#include <QThread>
+#include <QPushButton>
+#include <QFile>
 
 int main(int argc, char **argv)
 {
@@ -53,25 +57,40 @@ int main(int argc, char **argv)
     FakePostazione postazione;
     postazione.file = TArchivio::pathFor(nome);
     postazione.nome = nome;
-    const LetturaCsv::Esito csv = LetturaCsv::leggi(
+    const QByteArray testoCsv =
         "Dipendente;Via;Citt\xC3\xA0;Cellulare;Beneficiario\n"
         "Rossi Mario;Via Po 1;Torino;3331112222;Ditta Esempio S.r.l.\n"
         "Bianchi Anna;Corso Francia 22;Torino;;Ditta Esempio S.r.l.\n"
         "Verdi Giuseppe;Via Roma 5;Milano;3405556666;\n"
         "Neri Laura;Piazza Castello 3;Torino;;Ditta Esempio S.r.l.\n"
         "Esposito Ciro;Via Toledo 100;Napoli;3389990000;Ditta Esempio S.r.l.\n"
-        "Russo Francesca;Via Garibaldi 7;Genova;;Ditta Esempio S.r.l.\n");
+        "Russo Francesca;Via Garibaldi 7;Genova;;Ditta Esempio S.r.l.\n";
+    const LetturaCsv::Esito csv = LetturaCsv::leggi(testoCsv);
     {
+        // Read from the file as the user reads it, so that the file's
+        // column button is in use.
+        const QString fileCsv = folder.file(QStringLiteral("dipendenti.csv"));
+        QFile f(fileCsv);
+        if (!f.open(QIODevice::WriteOnly) || f.write(testoCsv) != testoCsv.size())
+            return 1;
+        f.close();
+        ScriptedUi ui;
+        ui.fileAnswer = fileCsv;
         TfrmEmissioneMultipla w(nullptr, postazione);
-        w.mostraDipendenti(csv.righe);
+        w.show();
+        w.btnDaCsv->click();
         w.tblDipendenti->item(1, TfrmEmissioneMultipla::ColBuoni)->setData(Qt::EditRole, 20);
         w.tblDipendenti->item(4, TfrmEmissioneMultipla::ColDipendente)->setCheckState(Qt::Unchecked);
-        w.show();
-        w.tblDipendenti->setFocus();
-        app.processEvents();
+        w.btnColonne->setFocus();
+        for (int i = 0; i < 10; ++i) {
+            app.processEvents();
+            QThread::msleep(50);
+        }
         w.grab().save(out + QStringLiteral("/emissione.png"));
+        app.primaryScreen()->grabWindow(0).save(out + QStringLiteral("/emissione_schermo.png"));
         const QRect schermo = app.primaryScreen()->availableGeometry();
-        std::printf("window %dx%d, screen %dx%d\n", w.frameGeometry().width(), w.frameGeometry().height(),
+        std::printf("window %dx%d (at least %dx%d), screen %dx%d\n", w.frameGeometry().width(),
+                    w.frameGeometry().height(), w.minimumSizeHint().width(), w.minimumSizeHint().height(),
                     schermo.width(), schermo.height());
     }
 

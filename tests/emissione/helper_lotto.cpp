@@ -2,8 +2,10 @@
 // is, appended, a logo each), for the tests that kill it midway or work on
 // the archive from another workstation meanwhile:
 //   helper_lotto <program folder> <archive name> <vouchers>
-// Prints "via" once its start-up is over and the batch begins, "fatto" when
-// the batch returned.
+// Prints "via" once its start-up is over and the batch begins, and when the
+// batch returned "fatto <ms> <ms> <ms>": how long after "via" its first
+// block of records and all its records were written and the whole batch
+// was done, so that a test can aim kills at either part.
 #include "archive/Archivio.h"
 #include "emissione/EmissioneMultipla.h"
 #include "emissione/PianoEmissione.h"
@@ -11,6 +13,7 @@
 #include "support/SchedeProva.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QImage>
 #include <cstdio>
 
@@ -47,8 +50,20 @@ int main(int argc, char **argv)
         logo.fill(Qt::darkGreen);
         std::fputs("via\n", stdout);
         std::fflush(stdout);
-        EmissioneMultipla::emetti(path, nome, piano, logo);
-        std::fputs("fatto\n", stdout);
+        QElapsedTimer tempo;
+        tempo.start();
+        qint64 primoBlocco = -1;
+        qint64 schedeScritte = -1;
+        EmissioneMultipla::emetti(path, nome, piano, logo, [&](int fatti, int) {
+            if (primoBlocco < 0)
+                primoBlocco = tempo.elapsed();
+            // Past the records, the progress counts the logos.
+            if (schedeScritte < 0 && fatti >= quanti)
+                schedeScritte = tempo.elapsed();
+            return true;
+        });
+        std::printf("fatto %lld %lld %lld\n", static_cast<long long>(primoBlocco),
+                    static_cast<long long>(schedeScritte), static_cast<long long>(tempo.elapsed()));
         std::fflush(stdout);
     } catch (const std::exception &e) {
         std::fprintf(stderr, "%s\n", e.what());

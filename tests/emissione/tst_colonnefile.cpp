@@ -44,6 +44,7 @@ private slots:
     void cleanup();
     void filePaghe();
     void annullataNonCambiaNulla();
+    void colonneRiaperte();
     void problemiTuttiInsieme();
     void dipendenteRipetuto();
     void nonUnFile_data();
@@ -195,6 +196,111 @@ void TestColonneFile::annullataNonCambiaNulla()
     QFile f(FileDatiBuono(nome));
     QVERIFY(f.open(QIODevice::ReadOnly));
     QCOMPARE(f.readAll(), ini);
+}
+
+// "Colonne del file..." (Alt+C) opens the step again on the file the table
+// came from, with the choice in use: a column picked wrong is mended
+// without reading the file again, the new choice fills the table and is the
+// one the next file with these columns gets. Cancelled, nothing changes; a
+// file of the program's own columns, which needs no step, reaches it too.
+void TestColonneFile::colonneRiaperte()
+{
+    auto w = apri();
+    QVERIFY(QTest::qWaitForWindowActive(w.get()));
+    QVERIFY(!w->btnColonne->isEnabled());
+    QTest::keyClick(w.get(), Qt::Key_C, Qt::AltModifier);
+    QTest::qWait(300);
+    QVERIFY(ui->dialogTitles.isEmpty());
+
+    // Beneficiario taken from Matricola by mistake.
+    scegliCsv(kPaghe);
+    ui->onDialog([](QDialog *d) {
+        auto *c = qobject_cast<TfrmColonneFile *>(d);
+        QComboBox *b = c->cmbFonte[ColonneFile::Beneficiario];
+        b->setCurrentIndex(b->findData(0));
+        QTest::keyClick(b, Qt::Key_Return);
+    });
+    w->btnDaCsv->click();
+    QCOMPARE(ui->dialogTitles.size(), 1);
+    QCOMPARE(colonna(w->tblDipendenti, TfrmEmissioneMultipla::ColBeneficiario),
+             (QStringList{QStringLiteral("0012"), QStringLiteral("0013")}));
+    QVERIFY(w->btnColonne->isEnabled());
+
+    // From the keyboard, the step again: the choice in use, mended.
+    bool vista = false;
+    ui->onDialog([&](QDialog *d) {
+        auto *c = qobject_cast<TfrmColonneFile *>(d);
+        QVERIFY(c);
+        QCOMPARE(c->windowTitle(), QStringLiteral(" Colonne del file"));
+        QCOMPARE(c->cmbFonte[ColonneFile::Beneficiario]->currentData().toInt(), 0);
+        QCOMPARE(c->cmbFonte[ColonneFile::Citta]->currentData().toInt(), 5);
+        QTest::keyClick(c, Qt::Key_B, Qt::AltModifier);
+        QTest::keyClick(c->cmbFonte[ColonneFile::Beneficiario], Qt::Key_End);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QTest::keyClicks(c->txtTesto[ColonneFile::Beneficiario], QStringLiteral("ACME S.r.l."));
+        QTest::keyClick(c->txtTesto[ColonneFile::Beneficiario], Qt::Key_Return);
+        vista = true;
+    });
+    // The step was the active window; the keys go to this one again.
+    w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w.get()));
+    QTest::keyClick(w.get(), Qt::Key_C, Qt::AltModifier);
+    // A mnemonic presses its button a moment later, as a click shows.
+    QTRY_VERIFY(vista);
+    QCOMPARE(ui->dialogTitles.size(), 2);
+    QVERIFY(ui->boxes.isEmpty());
+    QCOMPARE(colonna(w->tblDipendenti, TfrmEmissioneMultipla::ColBeneficiario),
+             (QStringList{QStringLiteral("ACME S.r.l."), QStringLiteral("ACME S.r.l.")}));
+    QCOMPARE(colonna(w->tblDipendenti, TfrmEmissioneMultipla::ColDipendente),
+             (QStringList{QStringLiteral("Rossi Mario"), QStringLiteral("Bianchi Anna")}));
+    QVERIFY2(w->piano().emettibile(), qPrintable(w->lstProblemi->item(0)->text()));
+
+    // Opened and cancelled: the table and the remembered choice stay.
+    const auto ini = [&] {
+        QFile f(FileDatiBuono(nome));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const QByteArray ricordata = ini();
+    ui->onDialog([](QDialog *d) {
+        auto *c = qobject_cast<TfrmColonneFile *>(d);
+        c->cmbFonte[ColonneFile::Beneficiario]->setCurrentIndex(c->cmbFonte[ColonneFile::Beneficiario]->findData(0));
+        QTest::keyClick(d, Qt::Key_Escape);
+    });
+    w->btnColonne->click();
+    QCOMPARE(ui->dialogTitles.size(), 3);
+    QCOMPARE(ini(), ricordata);
+    QCOMPARE(w->tblDipendenti->item(0, TfrmEmissioneMultipla::ColBeneficiario)->text(), QStringLiteral("ACME S.r.l."));
+
+    // The next window and file with these columns get the mended choice.
+    w.reset();
+    w = apri();
+    scegliCsv(QByteArray(kPaghe).replace("Rossi;Mario", "Verdi;Luca"));
+    ui->onDialog([](QDialog *d) {
+        auto *c = qobject_cast<TfrmColonneFile *>(d);
+        QCOMPARE(c->txtTesto[ColonneFile::Beneficiario]->text(), QStringLiteral("ACME S.r.l."));
+        QTest::keyClick(c->cmbFonte[ColonneFile::Dipendente], Qt::Key_Return);
+    });
+    w->btnDaCsv->click();
+    QCOMPARE(ui->dialogTitles.size(), 4);
+    QCOMPARE(w->tblDipendenti->item(0, TfrmEmissioneMultipla::ColBeneficiario)->text(), QStringLiteral("ACME S.r.l."));
+
+    // The program's own columns: no step on reading, the button opens it.
+    scegliCsv("Dipendente;Beneficiario\nNeri;Ditta\n");
+    w->btnDaCsv->click();
+    QCOMPARE(ui->dialogTitles.size(), 4);
+    ui->onDialog([](QDialog *d) {
+        auto *c = qobject_cast<TfrmColonneFile *>(d);
+        QCOMPARE(c->cmbFonte[ColonneFile::Beneficiario]->currentData().toInt(), 1);
+        c->cmbFonte[ColonneFile::Via]->setCurrentIndex(c->cmbFonte[ColonneFile::Via]->findData(1));
+        QTest::keyClick(c->cmbFonte[ColonneFile::Dipendente], Qt::Key_Return);
+    });
+    w->btnColonne->click();
+    QCOMPARE(ui->dialogTitles.size(), 5);
+    QCOMPARE(colonna(w->tblDipendenti, TfrmEmissioneMultipla::ColVia), QStringList{QStringLiteral("Ditta")});
+
+    // Employees from the archive: no file to take columns from.
+    w->btnDaArchivio->click();
+    QVERIFY(!w->btnColonne->isEnabled());
 }
 
 // Blank lines are left out; every other problem of the file is named in

@@ -6,12 +6,14 @@
 #include "archive/LogoStore.h"
 #include "archive/Scheda.h"
 #include "backup/Conservazione.h"
+#include "backup/LetturaBackup.h"
 #include "backup/NomiBackup.h"
 #include "backup/Ripristino.h"
 #include "backup/ScritturaBackup.h"
 #include "platform/FileIdentity.h"
 #include "platform/FileSystem.h"
 #include "platform/ProgramFolder.h"
+#include "verifica/ChiaveVerifica.h"
 
 #include <QDir>
 #include <QFile>
@@ -105,6 +107,14 @@ bool ugualeAlPiuRecente(const QString &nome)
         if (!posizione.isEmpty())
             files.insert(NomiBackup::voceLogo(nome, posizione), LogoStore::folder() + QLatin1Char('/') + logo);
     }
+    // The cashing log and the verification key, which a backup carries too
+    // (ScritturaBackup): without them every opening of an installation with
+    // a key took a new backup.
+    const QString incassi = ProgramFolder::path() + LetturaBackup::voceIncassi(nome);
+    if (FileSystem::isFile(incassi))
+        files.insert(LetturaBackup::voceIncassi(nome), incassi);
+    if (ChiaveVerifica::stato() == ChiaveVerifica::Stato::Valida)
+        files.insert(LetturaBackup::voceChiave(), ChiaveVerifica::fileChiave());
     int code = 0;
     std::unique_ptr<zip_t, decltype(&zip_discard)> z(
         zip_open(FileSystem::zipFileName(backups.last().percorso).constData(), ZIP_RDONLY, &code), &zip_discard);

@@ -70,6 +70,8 @@ private slots:
     void retentionSetting();
     void automaticOnlyWhenChanged();
     void automaticBeforeTheFirstChange();
+    void unchangedWithKeyAndLogNeedsNoSecondBackup_data();
+    void unchangedWithKeyAndLogNeedsNoSecondBackup();
     void openingTrustsTheRecordedIdentityOnlyUnchanged_data();
     void openingTrustsTheRecordedIdentityOnlyUnchanged();
     void bulkWriteCountsAsAChange();
@@ -273,6 +275,44 @@ void TestBackup::automaticBeforeTheFirstChange()
     QString error;
     QVERIFY2(Ripristino::ripristina(backups.at(1).percorso, kNome, 20, &error), qPrintable(error));
     QCOMPARE(insiemeArchivio(kNome), prima);
+}
+
+void TestBackup::unchangedWithKeyAndLogNeedsNoSecondBackup_data()
+{
+    QTest::addColumn<bool>("chiave");
+    QTest::addColumn<bool>("registro");
+    QTest::newRow("verification key") << true << false;
+    QTest::newRow("cashing log") << false << true;
+    QTest::newRow("both") << true << true;
+}
+
+// A backup carries the installation's verification key and the archive's
+// cashing log besides the archive: an opening that finds them as the
+// newest backup holds them takes no backup again.
+void TestBackup::unchangedWithKeyAndLogNeedsNoSecondBackup()
+{
+    QFETCH(bool, chiave);
+    QFETCH(bool, registro);
+    TempProgramFolder folder;
+    const QString path = TArchivio::pathFor(kNome);
+    poniInsieme(kNome, statoDiProva(kNome, 5, 1, 31));
+    if (chiave)
+        QVERIFY(!ChiaveVerifica::perStampa(kNome).isEmpty());
+    if (registro)
+        RegistroIncassi::registra(kNome, QDateTime::currentDateTime(), 1, QStringLiteral("1"), QStringLiteral("7,50"));
+    QString message;
+    QVERIFY2(BackupAutomatico::apertura(path, &message), qPrintable(message));
+    QVERIFY(BackupAutomatico::chiusura(path, &message));
+    QCOMPARE(Conservazione::elenco(kNome).size(), 1);
+    QVERIFY2(BackupAutomatico::apertura(path, &message), qPrintable(message));
+    QVERIFY(BackupAutomatico::chiusura(path, &message));
+    QCOMPARE(Conservazione::elenco(kNome).size(), 1);
+    // A cashing since: the log differs from the backup's, a backup is due.
+    if (registro) {
+        RegistroIncassi::registra(kNome, QDateTime::currentDateTime(), 2, QStringLiteral("2"), QStringLiteral("7,50"));
+        QVERIFY2(BackupAutomatico::apertura(path, &message), qPrintable(message));
+        QCOMPARE(Conservazione::elenco(kNome).size(), 2);
+    }
 }
 
 void TestBackup::openingTrustsTheRecordedIdentityOnlyUnchanged_data()

@@ -7,11 +7,13 @@
 #   bench/display.sh BUILD_DIR DATA_DIR SIZES        (e.g. build-bench bench-data 100000,1000000)
 #
 # Each size is one session of the program: open the archive (its opening
-# backup and the expiring notice included), the unpaid summary, the search
+# backup and the expiring notice included), close it and open it again (the
+# backup is not due again), the unpaid summary, the search
 # with every line, export to .xls, export to .xlsx. The archives are the
 # benchmark's own (Bench<N>.eur in DATA_DIR, made by velmora_bench).
 # Prints one line per step: "display <step> <records> <ms> <peak kB>".
-# DISPLAY_SHOTS=folder keeps a screenshot of the screen at the end of each step.
+# DISPLAY_SHOTS=folder keeps a screenshot of the screen at the end of each step;
+# DISPLAY_CHANGES=1 lists every change on the screen with its time.
 set -euo pipefail
 
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
@@ -64,11 +66,13 @@ unset QT_SCALE_FACTOR QT_SCREEN_SCALE_FACTORS
 # Times one step: the keys $2, until the screen has been still for $3 ms.
 timed() {
   local step=$1 keys=$2 quiet=$3 out
-  out=$("$build/bench/velmora_display" watch --keys "$keys" --quiet "$quiet" --pid "$app_pid") \
+  out=$("$build/bench/velmora_display" watch --keys "$keys" --quiet "$quiet" --pid "$app_pid" \
+    ${DISPLAY_CHANGES:+--changes}) \
     || fail "step $step"
   local ms=${out#ms=}; ms=${ms%% *}
   local kb=${out##*hwm_kb=}
   echo "display $step $n $ms $kb"
+  echo "memoria $step $n ${out#* }" >&2
   if [ -n "${DISPLAY_SHOTS:-}" ]; then
     mkdir -p "$DISPLAY_SHOTS"
     import -window root "$DISPLAY_SHOTS/$n-$step.png" 2>/dev/null || true
@@ -84,9 +88,13 @@ for n in "${sizes[@]}"; do
   cp "$build/unins000.dll" "$program/unins000.dll"
   # The program only reads it (and backs it up): a link spares copying 1 GB.
   ln "$archive" "$program/Mensa.eur" 2>/dev/null || cp "$archive" "$program/Mensa.eur"
+  # A link changes the file's change time: an opening backup taken within
+  # 2 s of it could not vouch for the archive at the next opening.
+  sleep 2.5
   (
     cd "$program"
-    exec ./velmora
+    # DISPLAY_WRAPPER="heaptrack -o FILE" runs the program under a tool.
+    exec ${DISPLAY_WRAPPER:-} ./velmora
   ) >"$work/velmora.log" 2>&1 &
   app_pid=$!
 
@@ -104,13 +112,28 @@ for n in "${sizes[@]}"; do
   keys space                                   # its one line
   keys Tab Tab
   sleep 1
-  # Opening: the workstation, the opening backup when one is due, the
-  # expiring notice (read from every record) in its bottom line.
+  # The first opening: the workstation, the opening backup (none exists
+  # yet), the expiring notice (read from every record) in its bottom line.
+  timed apertura_prima "space" 3000
+  wait_window '^ Velmora - Emissione Buoni$' "$list"
+  ws=$win
+  focus "$ws"
+  keys ctrl+q                                  # back to the start window
+  wait_gone '^ Velmora - Emissione Buoni$' "$ws"
+  focus "$start"
+  # The start window keeps no focus to come back to: "Emissione buoni" by
+  # the mouse (its place on a 1366x768 screen).
+  xdotool mousemove 930 534 click 1
+  wait_window '^ Velmora - Emissione Buoni$'
+  list=$win
+  focus "$list"
+  keys space
+  keys Tab Tab
+  sleep 1
+  # Every later opening: the newest backup holds the archive, the notice.
   timed apertura "space" 3000
   wait_window '^ Velmora - Emissione Buoni$' "$list"
   ws=$win
-  # The opening backup of a large archive: the next opening would skip it.
-  sleep 1
 
   focus "$ws"
   timed riepilogo "ctrl+d" 2000

@@ -3,9 +3,9 @@
 // long after the keys the last change came (the window, or the list's lines,
 // painted). Driven by bench/display.sh, which starts the program.
 //
-//   velmora_display watch --keys "ctrl+d" [--quiet 2000] [--timeout 180000] [--pid PID]
+//   velmora_display watch --keys "ctrl+d" [--quiet 2000] [--timeout 180000] [--pid PID] [--changes]
 //
-// Prints "ms=<last change after the keys> hwm_kb=<the program's peak resident size>".
+// Prints "ms=<last change after the keys> ... hwm_kb=<the program's peak resident size>".
 // A change is a frame that differs from the one before in more than a few
 // hundred pixels, so that a blinking text cursor does not count.
 #include <QElapsedTimer>
@@ -28,14 +28,15 @@ QString argomento(const QStringList &args, const QString &nome, const QString &p
     return i >= 0 && i + 1 < args.size() ? args.at(i + 1) : predefinito;
 }
 
-long piccoKb(const QString &pid)
+// A figure of the program's /proc status, in kB.
+long statoKb(const QString &pid, const QByteArray &campo)
 {
     QFile status(QStringLiteral("/proc/%1/status").arg(pid));
     if (pid.isEmpty() || !status.open(QIODevice::ReadOnly | QIODevice::Text))
         return 0;
     for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLong();
+        if (line.startsWith(campo + ':'))
+            return line.mid(campo.size() + 1).trimmed().split(' ').value(0).toLong();
     return 0;
 }
 
@@ -76,6 +77,8 @@ int main(int argc, char **argv)
     const qint64 quiete = argomento(args, QStringLiteral("--quiet"), QStringLiteral("2000")).toLongLong();
     const qint64 limite = argomento(args, QStringLiteral("--timeout"), QStringLiteral("180000")).toLongLong();
     const QString pid = argomento(args, QStringLiteral("--pid"));
+    // --changes: every change on stderr, with its time and size.
+    const bool dettagli = args.contains(QStringLiteral("--changes"));
     constexpr qint64 kSoglia = 300;
     QScreen *screen = QGuiApplication::primaryScreen();
     if (!screen || tasti.isEmpty())
@@ -95,7 +98,10 @@ int main(int argc, char **argv)
         QThread::msleep(4);
         const QImage ora = fotogramma(screen);
         const qint64 t = timer.nsecsElapsed() / 1000000;
-        if (differenze(prima, ora) > kSoglia) {
+        const qint64 diverse = differenze(prima, ora);
+        if (dettagli && diverse > 0)
+            std::fprintf(stderr, "  %lld ms: %lld pixels\n", t, diverse);
+        if (diverse > kSoglia) {
             ultima = t;
             prima = ora;
         } else if (ultima >= 0 && t - ultima >= quiete) {
@@ -106,6 +112,9 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "nothing changed on the screen\n");
         return 1;
     }
-    std::printf("ms=%lld hwm_kb=%ld\n", ultima, piccoKb(pid));
+    // What the program holds now, besides its peak: its own memory, the
+    // files it maps (libraries, fonts) and what it shares with the X server.
+    std::printf("ms=%lld anon_kb=%ld file_kb=%ld shmem_kb=%ld hwm_kb=%ld\n", ultima, statoKb(pid, "RssAnon"),
+                statoKb(pid, "RssFile"), statoKb(pid, "RssShmem"), statoKb(pid, "VmHWM"));
     return 0;
 }

@@ -7,8 +7,8 @@
 #   bench/display.sh BUILD_DIR DATA_DIR SIZES        (e.g. build-bench bench-data 100000,1000000)
 #
 # Each size is one session of the program: open the archive (its opening
-# backup and the expiring notice included), close it and open it again (the
-# backup is not due again), the unpaid summary, the search
+# backup and the expiring notice included), close it and open it again until
+# no backup is due (the usual opening), the unpaid summary, the search
 # with every line, export to .xls, export to .xlsx. The archives are the
 # benchmark's own (Bench<N>.eur in DATA_DIR, made by velmora_bench).
 # Prints one line per step: "display <step> <records> <ms> <peak kB>".
@@ -108,32 +108,31 @@ for n in "${sizes[@]}"; do
   keys Tab space                               # "Emissione buoni": the archive list
   wait_window '^ Velmora - Emissione Buoni$'
   list=$win
-  focus "$list"
-  keys space                                   # its one line
-  keys Tab Tab
-  sleep 1
-  # The first opening: the workstation, the opening backup (none exists
-  # yet), the expiring notice (read from every record) in its bottom line.
-  timed apertura_prima "space" 3000
-  wait_window '^ Velmora - Emissione Buoni$' "$list"
-  ws=$win
-  focus "$ws"
-  keys ctrl+q                                  # back to the start window
-  wait_gone '^ Velmora - Emissione Buoni$' "$ws"
-  focus "$start"
-  # The start window keeps no focus to come back to: "Emissione buoni" by
-  # the mouse (its place on a 1366x768 screen).
-  xdotool mousemove 930 534 click 1
-  wait_window '^ Velmora - Emissione Buoni$'
-  list=$win
-  focus "$list"
-  keys space
-  keys Tab Tab
-  sleep 1
-  # Every later opening: the newest backup holds the archive, the notice.
-  timed apertura "space" 3000
-  wait_window '^ Velmora - Emissione Buoni$' "$list"
-  ws=$win
+  # Three openings: the first takes the opening backup (none exists yet);
+  # closing writes the archive's defaults file, so the second backs that up;
+  # the third is every later one: the newest backup holds it all.
+  for apertura in apertura_prima seconda apertura; do
+    focus "$list"
+    keys space                                 # its one line
+    keys Tab Tab
+    sleep 1
+    # The workstation with the expiring notice (read from every record) in
+    # its bottom line.
+    if [ "$apertura" = seconda ]; then keys space; else timed "$apertura" "space" 3000; fi
+    wait_window '^ Velmora - Emissione Buoni$' "$list"
+    ws=$win
+    [ "$apertura" = apertura ] && break
+    sleep 1
+    focus "$ws"
+    keys ctrl+q                                # back to the start window
+    wait_gone '^ Velmora - Emissione Buoni$' "$ws"
+    focus "$start"
+    # The start window keeps no focus to come back to: "Emissione buoni" by
+    # the mouse (its place on a 1366x768 screen).
+    xdotool mousemove 930 534 click 1
+    wait_window '^ Velmora - Emissione Buoni$'
+    list=$win
+  done
 
   focus "$ws"
   timed riepilogo "ctrl+d" 2000

@@ -5,6 +5,7 @@
 #include "platform/Cp1252.h"
 #include "platform/Errors.h"
 #include "platform/FileSystem.h"
+#include "platform/HeldFile.h"
 #include "platform/ProgramFolder.h"
 #include "platform/TextRules.h"
 #include "platform/ZipDeflateLevel.h"
@@ -420,6 +421,8 @@ void save(const QString &path, int rowCount, const SpreadsheetWriter::CellInto &
           const SpreadsheetWriter::CellBytes &bytes, const SpreadsheetWriter::Progress &progress)
 {
     QString error = QStringLiteral("Scrittura non riuscita");
+    // The last export's blocks are freed after it is replaced (HeldFile).
+    const QString held = HeldFile::hold(path);
     const bool written = FileSystem::writeAtomicallyWith(
         path,
         [&](const QString &temporary, QString *err) {
@@ -433,6 +436,7 @@ void save(const QString &path, int rowCount, const SpreadsheetWriter::CellInto &
             }
         },
         &error);
+    HeldFile::dropLater(held);
     if (!written)
         throw IoError(error);
 }

@@ -59,8 +59,11 @@ fi
 [ "$display" = 1 ] || exit 0
 echo
 echo "Display (the program on Xvfb, load average at the start: $(cut -d' ' -f1-3 /proc/loadavg)):"
-printf '%-38s | %10s | %10s | %9s\n' "Operation" "records" "time" "peak"
-bash "$root/bench/display.sh" "$build" "$data" "$display_sizes" | awk '
+printf '%-42s | %10s | %10s | %9s\n' "Operation" "records" "time" "peak"
+# What the program holds after each step (its own memory, mapped files, memory
+# shared with the X server) goes to display-memoria.log beside the build.
+bash "$root/bench/display.sh" "$build" "$data" "$display_sizes" \
+  2> >(tee "$build/display-memoria.log" | grep -v '^memoria' >&2) | awk '
   BEGIN {
     t["apertura_prima"] = "Display: first opening (with its backup)"
     t["apertura"] = "Display: opening, expiring notice"
@@ -72,5 +75,5 @@ bash "$root/bench/display.sh" "$build" "$data" "$display_sizes" | awk '
   }
   $1 == "display" {
     ms = ($2 == "picco_sessione") ? "" : sprintf("%d ms", $4)
-    printf "%-38s | %10s | %10s | %6.1f MB\n", t[$2], $3, ms, $5 / 1024
+    printf "%-42s | %10s | %10s | %6.1f MB\n", t[$2], $3, ms, $5 / 1024
   }'

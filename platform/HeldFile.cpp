@@ -52,10 +52,12 @@ QString hold(const QString &path)
         // A program that ends waits for its removals, so as to leave no
         // name behind.
         qAddPostRoutine(waitForAll);
-        dropLeftovers();
         return true;
     }();
     Q_UNUSED(once);
+    // Removing a name twice does no harm: one another program still holds
+    // only costs it the wait this spares.
+    dropLeftovers();
     if (!QFileInfo(path).isFile())
         return QString();
     const QString name = QDir::tempPath() + QLatin1Char('/') + kPrefix

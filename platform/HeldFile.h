@@ -10,7 +10,8 @@ namespace HeldFile {
 
 // Gives the file at path a second name in the temporary folder and returns
 // it; an empty text when there is no file or the system cannot (another
-// disk, no hard links): nothing has changed then.
+// disk, no hard links): nothing has changed then. Names a program ended
+// before removing are removed on the way (see dropLater).
 QString hold(const QString &path);
 // Removes the second name on a thread of its own (nothing for an empty
 // text).

@@ -20,13 +20,7 @@ int current() { return g_level; }
 
 }
 
-#ifdef _WIN32
-
-namespace ZipDeflateLevel {
-bool available() { return false; }
-}
-
-#else
+#ifndef _WIN32
 
 // minizip's entry opening (minizip/zip.h, whose header Debian does not ship
 // with the library): the same parameters, in C types of the same size.
@@ -55,10 +49,6 @@ zipOpenNewFileInZip4_64(void *file, const char *filename, const void *zipfi, con
                 size_extrafield_global, comment, method, level, raw, windowBits, memLevel, strategy, password,
                 crcForCrypting, versionMadeBy, flagBase, zip64);
 }
-}
-
-namespace ZipDeflateLevel {
-bool available() { return dlsym(RTLD_NEXT, "zipOpenNewFileInZip4_64") != nullptr; }
 }
 
 #endif

@@ -26,7 +26,5 @@ private:
 
 // The level the entries opened now get: -1 when the library's own.
 int current();
-// Whether the program can set the level on this system.
-bool available();
 
 }

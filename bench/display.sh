@@ -71,6 +71,9 @@ timed() {
     || fail "step $step"
   local ms=${out#ms=}; ms=${ms%% *}
   local kb=${out##*hwm_kb=}
+  # The kernel brings its peak up to date now and then only: the session's
+  # is the highest seen.
+  [ "$kb" -gt "$session_peak" ] && session_peak=$kb
   echo "display $step $n $ms $kb"
   echo "memoria $step $n ${out#* }" >&2
   if [ -n "${DISPLAY_SHOTS:-}" ]; then
@@ -83,6 +86,7 @@ for n in "${sizes[@]}"; do
   archive="$data/Bench$n.eur"
   [ -f "$archive" ] || fail "$archive is missing (velmora_bench makes it)"
   program="$work/Velmora-$n"
+  session_peak=0
   mkdir -p "$program"
   cp "$build/velmora" "$program/velmora"
   cp "$build/unins000.dll" "$program/unins000.dll"
@@ -176,7 +180,9 @@ for n in "${sizes[@]}"; do
     focus "$expw"; keys Tab Tab space            # the exit door
     wait_gone '^ Esporta archivio buoni pasto in Excel$' "$expw"
   done
-  echo "display picco_sessione $n 0 $(awk '/VmHWM/ {print $2}' "/proc/$app_pid/status")"
+  last=$(awk '/VmHWM/ {print $2}' "/proc/$app_pid/status")
+  [ "$last" -gt "$session_peak" ] && session_peak=$last
+  echo "display picco_sessione $n 0 $session_peak"
   kill "$app_pid" 2>/dev/null || true
   wait "$app_pid" 2>/dev/null || true
   app_pid=""

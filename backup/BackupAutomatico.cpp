@@ -6,11 +6,14 @@
 #include "archive/LogoStore.h"
 #include "archive/Scheda.h"
 #include "backup/Conservazione.h"
+#include "backup/LetturaBackup.h"
 #include "backup/NomiBackup.h"
 #include "backup/Ripristino.h"
 #include "backup/ScritturaBackup.h"
+#include "platform/FileIdentity.h"
 #include "platform/FileSystem.h"
 #include "platform/ProgramFolder.h"
+#include "verifica/ChiaveVerifica.h"
 
 #include <QDir>
 #include <QFile>
@@ -25,6 +28,8 @@
 #include <zip.h>
 
 namespace {
+
+BackupAutomatico::Decisione g_decisione = BackupAutomatico::Decisione::Backup;
 
 struct Stato
 {
@@ -102,11 +107,32 @@ bool ugualeAlPiuRecente(const QString &nome)
         if (!posizione.isEmpty())
             files.insert(NomiBackup::voceLogo(nome, posizione), LogoStore::folder() + QLatin1Char('/') + logo);
     }
+    // The cashing log and the verification key, which a backup carries too
+    // (ScritturaBackup): without them every opening of an installation with
+    // a key took a new backup.
+    const QString incassi = ProgramFolder::path() + LetturaBackup::voceIncassi(nome);
+    if (FileSystem::isFile(incassi))
+        files.insert(LetturaBackup::voceIncassi(nome), incassi);
+    if (ChiaveVerifica::stato() == ChiaveVerifica::Stato::Valida)
+        files.insert(LetturaBackup::voceChiave(), ChiaveVerifica::fileChiave());
     int code = 0;
     std::unique_ptr<zip_t, decltype(&zip_discard)> z(
         zip_open(FileSystem::zipFileName(backups.last().percorso).constData(), ZIP_RDONLY, &code), &zip_discard);
     if (!z || zip_get_num_entries(z.get(), 0) != files.size() + 1)
         return false;
+    // The archive as the backup recorded it, when that proves it unchanged
+    // since: then its bytes need not be read against the backup's (a million
+    // records are 1 GB each way). Any write changes the file's change time,
+    // and a file put in its place is another file; a recording taken within
+    // the clock's step of the last write proves nothing and the bytes are
+    // compared.
+    int commentLength = 0;
+    const char *comment = zip_get_archive_comment(z.get(), &commentLength, ZIP_FL_ENC_RAW);
+    const FileIdentity::Identity registrata
+        = FileIdentity::Identity::decode(comment ? QByteArray(comment, commentLength) : QByteArray());
+    const QString archivio = TArchivio::pathFor(nome);
+    const bool invariato
+        = FileIdentity::trustedAgainst(registrata) && registrata.sameState(FileIdentity::of(archivio));
     // The first entry is the list of contents.
     for (zip_int64_t i = 1; i <= files.size(); ++i) {
         zip_stat_t st;
@@ -115,9 +141,14 @@ bool ugualeAlPiuRecente(const QString &nome)
             || !(st.valid & ZIP_STAT_SIZE))
             return false;
         const QString path = files.value(QString::fromUtf8(st.name));
-        if (path.isEmpty() || qint64(st.size) != FileSystem::size(path) || !stessiByte(z.get(), zip_uint64_t(i), path))
+        if (path.isEmpty() || qint64(st.size) != FileSystem::size(path))
+            return false;
+        if (path == archivio && invariato)
+            continue;
+        if (!stessiByte(z.get(), zip_uint64_t(i), path))
             return false;
     }
+    g_decisione = invariato ? BackupAutomatico::Decisione::Identita : BackupAutomatico::Decisione::Byte;
     return true;
 }
 
@@ -132,8 +163,11 @@ namespace BackupAutomatico {
 
 int conservati() { return ProgramSettings::backupsKept(); }
 
+Decisione ultimaDecisione() { return g_decisione; }
+
 bool apertura(const QString &archivePath, QString *messaggio)
 {
+    g_decisione = Decisione::Nessuna;
     Ripristino::completaInterrotti();
     aperture().insert(chiave(archivePath), statoDi(archivePath));
     // The state the session starts from is kept before its first change,
@@ -155,6 +189,7 @@ bool apertura(const QString &archivePath, QString *messaggio)
         return true;
     if (ugualeAlPiuRecente(nome))
         return true;
+    g_decisione = Decisione::Backup;
     QString why;
     if (!ScritturaBackup::esegui(nome, conservati(), &why).isEmpty())
         return true;

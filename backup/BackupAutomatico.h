@@ -18,4 +18,11 @@ bool apertura(const QString &archivePath, QString *messaggio = nullptr);
 bool chiusura(const QString &archivePath, QString *messaggio);
 // How many backups of each archive are kept (Velmora.cfg, 20 by default).
 int conservati();
+// What the last apertura found. Identita: the newest backup holds the
+// archive as it is, told by the identity the backup recorded of it (no byte
+// read); Byte: the same, told by comparing the bytes; Backup: a backup was
+// taken (or tried); Nessuna: none was needed (no file, one the backup
+// cannot take).
+enum class Decisione { Nessuna, Identita, Byte, Backup };
+Decisione ultimaDecisione();
 }

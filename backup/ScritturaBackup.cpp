@@ -9,6 +9,7 @@
 #include "backup/LetturaBackup.h"
 #include "backup/NomiBackup.h"
 #include "platform/Errors.h"
+#include "platform/FileIdentity.h"
 #include "platform/FileLock.h"
 #include "platform/FileSystem.h"
 #include "platform/ProgramFolder.h"
@@ -131,6 +132,12 @@ bool scriviZip(const QString &path, const QString &nome, QString *error)
         if (zip_set_file_compression(z, zip_uint64_t(index), method, f.comprimi ? 1 : 0) != 0)
             return abbandona(zip_get_error(z));
     }
+    // The archive's identity while it is held, so that an opening can tell
+    // the archive has not changed since without reading it back (see
+    // BackupAutomatico).
+    const QByteArray identita = FileIdentity::of(archivio).encode();
+    if (!identita.isEmpty() && zip_set_archive_comment(z, identita.constData(), zip_uint16_t(identita.size())) != 0)
+        return abbandona(zip_get_error(z));
     if (zip_close(z) != 0)
         return abbandona(zip_get_error(z));
     return true;

@@ -100,8 +100,13 @@ Risultato esporta(const Contesto &c)
 {
     const std::shared_ptr<RecordsModel> records = riempiGriglia(c);
     const RecordsModel *model = records.get();
-    SpreadsheetWriter::save(c.cartella + SpreadsheetWriter::fileName(), model->rowCount(),
-                            [model](int row, int column, QString &text) { model->cellInto(row, column, text); });
+    // As the export window hands its cells: stored bytes where they are unedited.
+    SpreadsheetWriter::save(
+        c.cartella + SpreadsheetWriter::fileName(), model->rowCount(),
+        [model](int row, int column, QString &text) { model->cellInto(row, column, text); },
+        [model](int row, int column, const char **bytes, int *length) {
+            return model->cellBytes(row, column, bytes, length);
+        });
     return {model->rowCount(), records};
 }
 
@@ -110,8 +115,12 @@ Risultato esportaXlsx(const Contesto &c)
 {
     const std::shared_ptr<RecordsModel> records = riempiGriglia(c);
     const RecordsModel *model = records.get();
-    WorkbookWriter::save(c.cartella + WorkbookWriter::fileName(), model->rowCount(),
-                         [model](int row, int column) { return model->cell(row, column); });
+    WorkbookWriter::save(
+        c.cartella + WorkbookWriter::fileName(), model->rowCount(),
+        [model](int row, int column, QString &text) { model->cellInto(row, column, text); },
+        [model](int row, int column, const char **bytes, int *length) {
+            return model->cellBytes(row, column, bytes, length);
+        });
     return {model->rowCount(), records};
 }
 

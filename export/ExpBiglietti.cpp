@@ -284,7 +284,6 @@ QString TfrmExpBiglietti::writeChosenFile()
     if (rows > 2000)
         progress = progressFor(this, QStringLiteral("Esportazione delle schede in corso..."), rows);
     const RecordsModel *model = records;
-    const SpreadsheetWriter::CellSource cell = [model](int row, int column) { return model->cell(row, column); };
     const SpreadsheetWriter::CellInto cellInto = [model](int row, int column, QString &text) {
         model->cellInto(row, column, text);
     };
@@ -292,15 +291,15 @@ QString TfrmExpBiglietti::writeChosenFile()
         if (progress)
             progress->setValue(done);
     };
-    if (cboFormato->currentIndex() == 1) {
-        const QString path = WorkbookWriter::filePath();
-        WorkbookWriter::save(path, rows, cell, shown);
-        return path;
-    }
-    const QString path = SpreadsheetWriter::filePath();
     const SpreadsheetWriter::CellBytes cellBytes = [model](int row, int column, const char **bytes, int *length) {
         return model->cellBytes(row, column, bytes, length);
     };
+    if (cboFormato->currentIndex() == 1) {
+        const QString path = WorkbookWriter::filePath();
+        WorkbookWriter::save(path, rows, cellInto, cellBytes, shown);
+        return path;
+    }
+    const QString path = SpreadsheetWriter::filePath();
     SpreadsheetWriter::save(path, rows, cellInto, cellBytes, shown);
     return path;
 }

@@ -4,6 +4,7 @@
 #include "platform/Errors.h"
 #include "platform/FaultInjection.h"
 #include "platform/FileSystem.h"
+#include "platform/HeldFile.h"
 #include "platform/ProgramFolder.h"
 #include "platform/TextRules.h"
 
@@ -384,6 +385,9 @@ void save(const QString &path, int rowCount, const CellInto &cell, const CellByt
     QString error = QStringLiteral("Scrittura non riuscita");
     if (FaultInjection::fails(FaultInjection::ExportWrite))
         throw IoError(error);
+    // The last export stays whole until the new one replaces it; its blocks
+    // are freed afterwards, not while the user waits.
+    const QString held = HeldFile::hold(path);
     const bool written = FileSystem::writeAtomicallyWith(
         path,
         [&](const QString &temporary, QString *err) {
@@ -417,6 +421,7 @@ void save(const QString &path, int rowCount, const CellInto &cell, const CellByt
             return whole && file.error() == QFileDevice::NoError;
         },
         &error);
+    HeldFile::dropLater(held);
     if (!written)
         throw IoError(error);
 }

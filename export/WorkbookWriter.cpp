@@ -2,17 +2,23 @@
 
 #include "export/RecordsModel.h"
 #include "export/ValoriCella.h"
+#include "platform/Cp1252.h"
 #include "platform/Errors.h"
 #include "platform/FileSystem.h"
+#include "platform/HeldFile.h"
 #include "platform/ProgramFolder.h"
 #include "platform/TextRules.h"
+#include "platform/ZipDeflateLevel.h"
 #include "platform/ZipVerifier.h"
 
+#include <QByteArrayMatcher>
 #include <QFile>
 #include <QFileInfo>
 #include <QXmlStreamReader>
 
 #include <cstdio>
+#include <cstring>
+#include <string>
 #include <memory>
 
 #include <xlsxwriter.h>
@@ -72,20 +78,129 @@ private:
     lxw_workbook *m_book = nullptr;
 };
 
-void writeText(lxw_worksheet *sheet, lxw_row_t row, lxw_col_t col, const QString &text, lxw_format *format)
+void writeText(lxw_worksheet *sheet, lxw_row_t row, lxw_col_t col, const char *utf8, lxw_format *format)
 {
-    check(worksheet_write_string(sheet, row, col, text.toUtf8().constData(), format));
+    check(worksheet_write_string(sheet, row, col, utf8, format));
 }
 
-void writeCell(lxw_worksheet *sheet, lxw_row_t row, int column, const QString &text, lxw_format *euro,
+// A Windows-1252 byte as the UTF-8 the sheet holds, control characters as
+// blanks (a cell is one line of text).
+struct Utf8Table
+{
+    char bytes[256][4];
+    unsigned char length[256];
+    Utf8Table()
+    {
+        for (int b = 0; b < 256; ++b) {
+            const char byte = char(b);
+            QString text = Cp1252::decode(&byte, 1);
+            text = TextRules::blankControls(text);
+            const QByteArray utf8 = text.toUtf8();
+            length[b] = static_cast<unsigned char>(utf8.size());
+            std::memcpy(bytes[b], utf8.constData(), size_t(utf8.size()));
+        }
+    }
+};
+
+const Utf8Table &utf8Table()
+{
+    static const Utf8Table table;
+    return table;
+}
+
+// What the grid's text of a cell becomes in the sheet: its control
+// characters blanked, then trimmed.
+bool cutAtEnds(unsigned char byte) { return TextRules::cutWhenTrimmed(byte) || byte == 0x7F; }
+
+// One cell's text, in room kept from cell to cell: a million rows make no
+// allocation per cell.
+class CellText
+{
+public:
+    CellText(const SpreadsheetWriter::CellInto &cell, const SpreadsheetWriter::CellBytes &bytes)
+        : m_cell(cell), m_bytes(bytes), m_table(utf8Table())
+    {
+    }
+
+    // Fetches the cell; false when it is empty.
+    bool fetch(int row, int column)
+    {
+        const char *stored = nullptr;
+        int length = 0;
+        if (m_bytes && m_bytes(row, column, &stored, &length)) {
+            int begin = 0;
+            int end = length;
+            while (begin < end && cutAtEnds(static_cast<unsigned char>(stored[begin])))
+                ++begin;
+            while (end > begin && cutAtEnds(static_cast<unsigned char>(stored[end - 1])))
+                --end;
+            m_stored = stored + begin;
+            m_length = end - begin;
+            m_fromBytes = true;
+            m_decoded = false;
+            m_encoded = false;
+            return m_length > 0;
+        }
+        m_fromBytes = false;
+        m_cell(row, column, m_text);
+        m_text = TextRules::trimmed(TextRules::blankControls(m_text));
+        m_decoded = true;
+        m_encoded = false;
+        return !m_text.isEmpty();
+    }
+
+    const QString &text()
+    {
+        if (!m_decoded) {
+            m_text.resize(m_length);
+            Cp1252::decodeInto(m_stored, m_length, m_text.data());
+            m_decoded = true;
+        }
+        return m_text;
+    }
+
+    const char *utf8()
+    {
+        if (m_encoded)
+            return m_utf8.c_str();
+        m_encoded = true;
+        if (!m_fromBytes) {
+            const QByteArray utf8 = m_text.toUtf8();
+            m_utf8.assign(utf8.constData(), size_t(utf8.size()));
+            return m_utf8.c_str();
+        }
+        m_utf8.resize(size_t(m_length) * 3);
+        char *p = m_utf8.data();
+        for (int i = 0; i < m_length; ++i) {
+            const unsigned char b = static_cast<unsigned char>(m_stored[i]);
+            const int n = m_table.length[b];
+            std::memcpy(p, m_table.bytes[b], size_t(n));
+            p += n;
+        }
+        m_utf8.resize(size_t(p - m_utf8.data()));
+        return m_utf8.c_str();
+    }
+
+private:
+    const SpreadsheetWriter::CellInto &m_cell;
+    const SpreadsheetWriter::CellBytes &m_bytes;
+    const Utf8Table &m_table;
+    const char *m_stored = nullptr;
+    int m_length = 0;
+    bool m_fromBytes = false;
+    bool m_decoded = false;
+    bool m_encoded = false;
+    QString m_text;
+    std::string m_utf8;
+};
+
+void writeCell(lxw_worksheet *sheet, lxw_row_t row, int column, CellText &text, lxw_format *euro,
                lxw_format *date)
 {
-    if (text.isEmpty())
-        return;
     const lxw_col_t col = lxw_col_t(column - 1);
     if (column == kValoreColumn) {
         double value = 0;
-        if (ValoriCella::importo(text, &value)) {
+        if (ValoriCella::importo(text.text(), &value)) {
             check(worksheet_write_number(sheet, row, col, value, euro));
             return;
         }
@@ -94,17 +209,25 @@ void writeCell(lxw_worksheet *sheet, lxw_row_t row, int column, const QString &t
         // Before 1 March 1900 programs read a serial number a day apart
         // (the year 1900 is a leap year to some of them): such a day stays
         // text, as typed.
-        if (ValoriCella::data(text, &day) && day >= QDate(1900, 3, 1)) {
+        if (ValoriCella::data(text.text(), &day) && day >= QDate(1900, 3, 1)) {
             lxw_datetime when = {day.year(), day.month(), day.day(), 0, 0, 0};
             check(worksheet_write_datetime(sheet, row, col, &when, date));
             return;
         }
     }
-    writeText(sheet, row, col, text, nullptr);
+    writeText(sheet, row, col, text.utf8(), nullptr);
 }
 
-void write(const QString &path, int rowCount, const SpreadsheetWriter::CellSource &cell,
-           const SpreadsheetWriter::Progress &progress)
+// The rows the sheet holds: the library writes none for a row without a
+// cell.
+struct RowsWritten
+{
+    qint64 count = 0;
+    qint64 last = 0;
+};
+
+RowsWritten write(const QString &path, int rowCount, const SpreadsheetWriter::CellInto &cell,
+                  const SpreadsheetWriter::CellBytes &bytes, const SpreadsheetWriter::Progress &progress)
 {
     Workbook book(path);
     lxw_worksheet *sheet
@@ -126,11 +249,22 @@ void write(const QString &path, int rowCount, const SpreadsheetWriter::CellSourc
     worksheet_freeze_panes(sheet, 1, 0);
     check(worksheet_autofilter(sheet, 0, 0, lxw_row_t(rowCount), lxw_col_t(kColumns - 1)));
     for (int column = 1; column <= kColumns; ++column)
-        writeText(sheet, 0, lxw_col_t(column - 1), RecordsModel::headerText(column), bold);
+        writeText(sheet, 0, lxw_col_t(column - 1), RecordsModel::headerText(column).toUtf8().constData(), bold);
 
+    RowsWritten rows{1, 1};
+    CellText text(cell, bytes);
     for (int row = 0; row < rowCount; ++row) {
+        bool written = false;
         for (int column = 1; column <= kColumns; ++column)
-            writeCell(sheet, lxw_row_t(row + 1), column, TextRules::trimmed(TextRules::blankControls(cell(row, column))), euro, date);
+            if (text.fetch(row, column)) {
+                writeCell(sheet, lxw_row_t(row + 1), column, text, euro, date);
+                written = true;
+            }
+        if (written) {
+            ++rows.count;
+            // Rows are numbered from 1, the headers' row first.
+            rows.last = row + 2;
+        }
         if (progress && (row + 1) % 2000 == 0)
             progress(row + 1);
     }
@@ -140,9 +274,14 @@ void write(const QString &path, int rowCount, const SpreadsheetWriter::CellSourc
     if (sheet->optimize_tmpfile
         && (std::fflush(sheet->optimize_tmpfile) != 0 || std::ferror(sheet->optimize_tmpfile)))
         throw LibraryError{LXW_ERROR_CREATING_TMPFILE};
-    book.close();
+    {
+        // The library zips the parts as it closes: at the fastest level.
+        const ZipDeflateLevel::Scope fastest(1);
+        book.close();
+    }
     if (progress)
         progress(rowCount);
+    return rows;
 }
 
 // The library builds each part in a temporary file without checking its
@@ -176,10 +315,86 @@ private:
     std::unique_ptr<QXmlStreamReader> m_reader;
 };
 
-bool verify(const QString &path, QString *error)
+// The sheet holds nearly the whole workbook: parsed as XML it took longer
+// than writing it. What a cut or a hole can take from it is read instead:
+// it opens as XML, ends with its closing tag, and holds every row written,
+// numbered in order up to the last (a lost piece of the file takes a row
+// start with it, or the end).
+class SheetRows
+{
+public:
+    explicit SheetRows(RowsWritten expected) : m_expected(expected), m_rowStart("<row r=\"") {}
+
+    bool check(const QByteArray &chunk, bool last, QString *error)
+    {
+        if (m_seen == 0 && !chunk.isEmpty() && !chunk.startsWith("<?xml"))
+            return fail(error, QStringLiteral("inizio mancante"));
+        m_seen += chunk.size();
+        m_window.append(chunk);
+        qsizetype from = m_searched;
+        for (;;) {
+            const qsizetype at = m_rowStart.indexIn(m_window, from);
+            if (at < 0) {
+                from = qMax(from, m_window.size() - (kMarker - 1));
+                break;
+            }
+            qsizetype digit = at + kMarker;
+            qint64 number = 0;
+            while (digit < m_window.size() && m_window.at(digit) >= '0' && m_window.at(digit) <= '9'
+                   && number <= m_expected.last)
+                number = number * 10 + (m_window.at(digit++) - '0');
+            if (digit == m_window.size()) {
+                // The number goes on in the next piece.
+                from = at;
+                break;
+            }
+            if (m_window.at(digit) != '"' || number <= m_lastRow || number > m_expected.last)
+                return fail(error, QStringLiteral("riga dopo la %1 illeggibile").arg(m_lastRow));
+            m_lastRow = number;
+            ++m_rows;
+            from = digit;
+        }
+        // Only what a row start may still begin in is kept.
+        const qsizetype keep = qMin<qsizetype>(from, m_window.size() - kTail);
+        if (keep > 0) {
+            m_window.remove(0, keep);
+            from -= keep;
+        }
+        m_searched = from;
+        if (!last)
+            return true;
+        if (m_rows != m_expected.count || m_lastRow != m_expected.last)
+            return fail(error, QStringLiteral("%1 righe invece di %2").arg(m_rows).arg(m_expected.count));
+        if (!m_window.trimmed().endsWith("</worksheet>"))
+            return fail(error, QStringLiteral("fine mancante"));
+        return true;
+    }
+
+private:
+    static bool fail(QString *error, const QString &why)
+    {
+        *error = QStringLiteral("xl/worksheets/sheet1.xml: ") + why;
+        return false;
+    }
+    static constexpr qsizetype kMarker = 8;
+    static constexpr qsizetype kTail = 64;
+    RowsWritten m_expected;
+    QByteArrayMatcher m_rowStart;
+    QByteArray m_window;
+    qsizetype m_searched = 0;
+    qint64 m_seen = 0;
+    qint64 m_rows = 0;
+    qint64 m_lastRow = 0;
+};
+
+bool verify(const QString &path, RowsWritten written, QString *error)
 {
     WholeParts parts;
-    const ZipVerifier verifier([&parts](const QString &entry, const QByteArray &chunk, bool last, QString *err) {
+    SheetRows rows(written);
+    const QString sheet = QStringLiteral("xl/worksheets/sheet1.xml");
+    const ZipVerifier verifier([&](const QString &entry, const QByteArray &chunk, bool last, QString *err) {
+        if (entry == sheet)
+            return rows.check(chunk, last, err);
         return parts.check(entry, chunk, last, err);
     });
     return verifier.verify(path, error);
@@ -198,20 +413,30 @@ const char *dateFormat() { return "dd/mm/yyyy"; }
 void save(const QString &path, int rowCount, const SpreadsheetWriter::CellSource &cell,
           const SpreadsheetWriter::Progress &progress)
 {
+    const SpreadsheetWriter::CellInto into = [&cell](int row, int column, QString &text) { text = cell(row, column); };
+    save(path, rowCount, into, {}, progress);
+}
+
+void save(const QString &path, int rowCount, const SpreadsheetWriter::CellInto &cell,
+          const SpreadsheetWriter::CellBytes &bytes, const SpreadsheetWriter::Progress &progress)
+{
     QString error = QStringLiteral("Scrittura non riuscita");
+    // The last export's blocks are freed after it is replaced (HeldFile).
+    const QString held = HeldFile::hold(path);
     const bool written = FileSystem::writeAtomicallyWith(
         path,
         [&](const QString &temporary, QString *err) {
             try {
-                write(temporary, rowCount, cell, progress);
+                const RowsWritten rows = write(temporary, rowCount, cell, bytes, progress);
                 // Read back before it replaces the old file.
-                return verify(temporary, err);
+                return verify(temporary, rows, err);
             } catch (const LibraryError &e) {
                 *err = QString::fromUtf8(lxw_strerror(e.code));
                 return false;
             }
         },
         &error);
+    HeldFile::dropLater(held);
     if (!written)
         throw IoError(error);
 }

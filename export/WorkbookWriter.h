@@ -21,5 +21,9 @@ const char *dateFormat();
 // a failure leaves the previous file whole. Throws IoError.
 void save(const QString &path, int rowCount, const SpreadsheetWriter::CellSource &cell,
           const SpreadsheetWriter::Progress &progress = {});
+// The same with the cells' stored bytes where the source holds them
+// (SpreadsheetWriter::CellBytes), the others from cell.
+void save(const QString &path, int rowCount, const SpreadsheetWriter::CellInto &cell,
+          const SpreadsheetWriter::CellBytes &bytes, const SpreadsheetWriter::Progress &progress = {});
 
 }

@@ -13,6 +13,7 @@
 #include "backup/Ripristino.h"
 #include "backup/ScritturaBackup.h"
 #include "platform/Errors.h"
+#include "platform/FileIdentity.h"
 #include "platform/FileSystem.h"
 #include "platform/ZipVerifier.h"
 #include "support/FileSizeLimit.h"
@@ -69,6 +70,10 @@ private slots:
     void retentionSetting();
     void automaticOnlyWhenChanged();
     void automaticBeforeTheFirstChange();
+    void unchangedWithKeyAndLogNeedsNoSecondBackup_data();
+    void unchangedWithKeyAndLogNeedsNoSecondBackup();
+    void openingTrustsTheRecordedIdentityOnlyUnchanged_data();
+    void openingTrustsTheRecordedIdentityOnlyUnchanged();
     void bulkWriteCountsAsAChange();
     void fullDiskLeavesNothing();
     void fileSizeLimitLeavesNothing();
@@ -270,6 +275,127 @@ void TestBackup::automaticBeforeTheFirstChange()
     QString error;
     QVERIFY2(Ripristino::ripristina(backups.at(1).percorso, kNome, 20, &error), qPrintable(error));
     QCOMPARE(insiemeArchivio(kNome), prima);
+}
+
+void TestBackup::unchangedWithKeyAndLogNeedsNoSecondBackup_data()
+{
+    QTest::addColumn<bool>("chiave");
+    QTest::addColumn<bool>("registro");
+    QTest::newRow("verification key") << true << false;
+    QTest::newRow("cashing log") << false << true;
+    QTest::newRow("both") << true << true;
+}
+
+// A backup carries the installation's verification key and the archive's
+// cashing log besides the archive: an opening that finds them as the
+// newest backup holds them takes no backup again.
+void TestBackup::unchangedWithKeyAndLogNeedsNoSecondBackup()
+{
+    QFETCH(bool, chiave);
+    QFETCH(bool, registro);
+    TempProgramFolder folder;
+    const QString path = TArchivio::pathFor(kNome);
+    poniInsieme(kNome, statoDiProva(kNome, 5, 1, 31));
+    if (chiave)
+        QVERIFY(!ChiaveVerifica::perStampa(kNome).isEmpty());
+    if (registro)
+        RegistroIncassi::registra(kNome, QDateTime::currentDateTime(), 1, QStringLiteral("1"), QStringLiteral("7,50"));
+    QString message;
+    QVERIFY2(BackupAutomatico::apertura(path, &message), qPrintable(message));
+    QVERIFY(BackupAutomatico::chiusura(path, &message));
+    QCOMPARE(Conservazione::elenco(kNome).size(), 1);
+    QVERIFY2(BackupAutomatico::apertura(path, &message), qPrintable(message));
+    QVERIFY(BackupAutomatico::chiusura(path, &message));
+    QCOMPARE(Conservazione::elenco(kNome).size(), 1);
+    // A cashing since: the log differs from the backup's, a backup is due.
+    if (registro) {
+        RegistroIncassi::registra(kNome, QDateTime::currentDateTime(), 2, QStringLiteral("2"), QStringLiteral("7,50"));
+        QVERIFY2(BackupAutomatico::apertura(path, &message), qPrintable(message));
+        QCOMPARE(Conservazione::elenco(kNome).size(), 2);
+    }
+}
+
+void TestBackup::openingTrustsTheRecordedIdentityOnlyUnchanged_data()
+{
+    QTest::addColumn<QString>("cambio");
+    QTest::addColumn<bool>("nuovoBackup");
+    QTest::addColumn<int>("decisione");
+    const int identita = int(BackupAutomatico::Decisione::Identita);
+    const int byte = int(BackupAutomatico::Decisione::Byte);
+    const int copia = int(BackupAutomatico::Decisione::Backup);
+    // Unchanged: told by the recorded identity, no byte read.
+    QTest::newRow("nothing") << "nessuno" << false << identita;
+    // Written with the bytes it held: the identity no longer proves it, the
+    // bytes are compared and found equal.
+    QTest::newRow("same bytes rewritten") << "stessi" << false << byte;
+    // Changed with size and modification time as they were: the change time
+    // tells.
+    QTest::newRow("one byte, same size and time") << "byte" << true << copia;
+    // Another file with the same size and modification time put in its place.
+    QTest::newRow("replaced, same size and time") << "sostituito" << true << copia;
+    // The backup taken right after the last write: its identity proves
+    // nothing, the bytes are compared.
+    QTest::newRow("backup within the clock's step") << "recente" << false << byte;
+}
+
+// The opening backup is decided without reading the archive only when the
+// newest backup's recorded identity proves it unchanged; every change, even
+// one that keeps the size and the modification time, gets its backup.
+void TestBackup::openingTrustsTheRecordedIdentityOnlyUnchanged()
+{
+    QFETCH(QString, cambio);
+    QFETCH(bool, nuovoBackup);
+    QFETCH(int, decisione);
+    TempProgramFolder folder;
+    const QString path = TArchivio::pathFor(kNome);
+    poniInsieme(kNome, statoDiProva(kNome, 40, 1, 23));
+    // The backup's identity is trusted once the file's last change is older
+    // than the clock's step by the margin.
+    if (cambio != QLatin1String("recente"))
+        QThread::msleep(FileIdentity::kMarginNs / 1'000'000 + 100);
+    QVERIFY(!backup().isEmpty());
+    const QDateTime modificato = QFileInfo(path).lastModified();
+    QByteArray bytes = SchedeProva::contenuto(path);
+    if (cambio == QLatin1String("stessi")) {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        QVERIFY(f.seek(TScheda::kSize * 3));
+        QCOMPARE(f.write(bytes.mid(TScheda::kSize * 3, TScheda::kSize)), qint64(TScheda::kSize));
+        f.close();
+    } else if (cambio == QLatin1String("byte")) {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        QVERIFY(f.seek(TScheda::kSize * 20 + 30));
+        const char nuovo = char(bytes.at(TScheda::kSize * 20 + 30) ^ 0x01);
+        QCOMPARE(f.write(&nuovo, 1), qint64(1));
+        f.close();
+        bytes[TScheda::kSize * 20 + 30] = nuovo;
+    } else if (cambio == QLatin1String("sostituito")) {
+        bytes[TScheda::kSize * 7] = char(bytes.at(TScheda::kSize * 7) ^ 0x01);
+        const QString altro = path + QStringLiteral(".altro");
+        QVERIFY(SchedeProva::scriviFile(altro, bytes));
+        QVERIFY(QFile::remove(path));
+        QVERIFY(QFile::rename(altro, path));
+    }
+    if (cambio == QLatin1String("byte") || cambio == QLatin1String("sostituito")) {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        QVERIFY(f.setFileTime(modificato, QFileDevice::FileModificationTime));
+        f.close();
+        QCOMPARE(QFileInfo(path).lastModified(), modificato);
+        QCOMPARE(QFileInfo(path).size(), qint64(40 * TScheda::kSize));
+    }
+
+    QString message;
+    QVERIFY2(BackupAutomatico::apertura(path, &message), qPrintable(message));
+    QCOMPARE(int(BackupAutomatico::ultimaDecisione()), decisione);
+    const QList<Conservazione::Backup> backups = Conservazione::elenco(kNome);
+    QCOMPARE(backups.size(), nuovoBackup ? 2 : 1);
+    // The newest backup holds the archive as it is now.
+    QString error;
+    QVERIFY2(Ripristino::ripristina(backups.last().percorso, kNome, 20, &error), qPrintable(error));
+    QCOMPARE(SchedeProva::contenuto(path), bytes);
+    BackupAutomatico::chiusura(path, &message);
 }
 
 void TestBackup::bulkWriteCountsAsAChange()

@@ -2,10 +2,12 @@
 #include "export/SpreadsheetWriter.h"
 #include "platform/Cp1252.h"
 #include "platform/Errors.h"
+#include "platform/HeldFile.h"
 #include "support/FileSizeLimit.h"
 #include "support/TempProgramFolder.h"
 
 #include <QDir>
+#include <QTemporaryDir>
 #include <QTest>
 
 class TestSpreadsheetWriter : public QObject
@@ -19,6 +21,7 @@ private slots:
     void documentOfEmptyRows();
     void documentPassesProgress();
     void saveReplacesTheWholeFile();
+    void replacedFileLeavesNoNameBehind();
     void failedSaveKeepsOldFile_data();
     void failedSaveKeepsOldFile();
 };
@@ -128,6 +131,37 @@ void TestSpreadsheetWriter::saveReplacesTheWholeFile()
     QCOMPARE(SchedeProva::contenuto(path), SpreadsheetWriter::document(1, corto));
     // No temporary file is left beside it.
     QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList({QStringLiteral("Buoni_Pasto.xls")}));
+}
+
+// The previous export is held under a second name while the new one
+// replaces it and removed after, also one a killed program left behind;
+// then no name is left in the temporary folder.
+void TestSpreadsheetWriter::replacedFileLeavesNoNameBehind()
+{
+    QTemporaryDir temp;
+    QVERIFY(temp.isValid());
+    const QByteArray oldTemp = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(temp.path()));
+    TempProgramFolder folder;
+    const QString path = SpreadsheetWriter::filePath();
+    QVERIFY(SchedeProva::scriviFile(path, "old export"));
+    const QString held = HeldFile::hold(path);
+    const bool sameDisk = !held.isEmpty();
+    // Never handed to dropLater: as if the program had been killed first.
+    if (sameDisk)
+        QCOMPARE(SchedeProva::contenuto(held), QByteArray("old export"));
+    SpreadsheetWriter::save(path, 3, [](int row, int column) { return QStringLiteral("r%1c%2").arg(row).arg(column); });
+    SpreadsheetWriter::save(path, 2, [](int, int) { return QStringLiteral("seconda"); });
+    HeldFile::waitForAll();
+    const QStringList left = QDir(temp.path()).entryList(QDir::Files | QDir::Hidden);
+    if (!oldTemp.isNull())
+        qputenv("TMPDIR", oldTemp);
+    else
+        qunsetenv("TMPDIR");
+    QVERIFY2(sameDisk, "the temporary folder is on another disk than the program folder");
+    QCOMPARE(left, QStringList());
+    QVERIFY(SchedeProva::contenuto(path).contains("seconda"));
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList({SpreadsheetWriter::fileName()}));
 }
 
 void TestSpreadsheetWriter::failedSaveKeepsOldFile_data()

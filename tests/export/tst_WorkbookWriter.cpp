@@ -65,6 +65,7 @@ private slots:
     void valoriMemorizzati_data();
     void valoriMemorizzati();
     void sheetLayout();
+    void partsDeflatedFastest();
     void saveReplacesTheWholeFile();
     void failedSaveKeepsOldFile_data();
     void failedSaveKeepsOldFile();
@@ -221,6 +222,36 @@ void TestWorkbookWriter::sheetLayout()
         QVERIFY(!styles.bold.value(last.style));
     }
     QCOMPARE(sheet.cells.size(), 4 * 13);
+}
+
+// The library's zips are deflated at the fastest level (a sheet of a million
+// rows waited seconds for its default level): the level shows in bits 1 and
+// 2 of each deflated entry's flags in the central directory (both set for
+// the fastest, neither for the default).
+void TestWorkbookWriter::partsDeflatedFastest()
+{
+    TempProgramFolder folder;
+    const QString path = WorkbookWriter::filePath();
+    WorkbookWriter::save(path, 200, [](int row, int column) { return QStringLiteral("r%1c%2").arg(row).arg(column); });
+    const QByteArray zip = SchedeProva::contenuto(path);
+    auto u16 = [&zip](qsizetype at) { return int(quint8(zip[at])) | int(quint8(zip[at + 1])) << 8; };
+    int entries = 0;
+    for (qsizetype at = zip.indexOf("PK\x01\x02"); at >= 0; at = zip.indexOf("PK\x01\x02", at + 4)) {
+        const QByteArray name = zip.mid(at + 46, u16(at + 28));
+        const int method = u16(at + 10);
+        const int flags = u16(at + 8);
+        QCOMPARE(method, 8);
+#ifdef Q_OS_WIN
+        // The Windows build's library has minizip inside: its own level.
+        const int expected = 0;
+#else
+        const int expected = 0x6;
+#endif
+        QVERIFY2((flags & 0x6) == expected,
+                 qPrintable(QStringLiteral("%1: flags %2").arg(QString::fromUtf8(name)).arg(flags)));
+        ++entries;
+    }
+    QVERIFY(entries >= 5);
 }
 
 void TestWorkbookWriter::saveReplacesTheWholeFile()

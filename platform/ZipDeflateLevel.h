@@ -1,0 +1,30 @@
+#pragma once
+
+// The deflate level of the zips libxlsxwriter writes. The library always
+// asks minizip for zlib's default level (6); on a sheet of a million rows that
+// level took longer than everything else of the export, while level 1 packs
+// the repetitive XML nearly as tightly (about 10 % of its size instead of 8).
+// On Linux the library takes minizip from the system and the program's own
+// definition of the one call that opens an entry stands in front of it and
+// forwards it with the level set; the Windows build links minizip into the
+// library's DLL, which keeps its level.
+namespace ZipDeflateLevel {
+
+// While one lives, the entries the library opens are deflated at level
+// (1 fastest to 9 smallest). Not for use from two threads at once.
+class Scope
+{
+public:
+    explicit Scope(int level);
+    ~Scope();
+    Scope(const Scope &) = delete;
+    Scope &operator=(const Scope &) = delete;
+
+private:
+    int m_previous;
+};
+
+// The level the entries opened now get: -1 when the library's own.
+int current();
+
+}

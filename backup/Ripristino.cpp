@@ -8,17 +8,21 @@
 #include "backup/NomiBackup.h"
 #include "backup/ScritturaBackup.h"
 #include "platform/Errors.h"
+#include "platform/FileLock.h"
 #include "platform/FileSystem.h"
 #include "platform/ProgramFolder.h"
 #include "platform/TextRules.h"
 #include "verifica/ChiaveVerifica.h"
+#include "verifica/RegistroIncassi.h"
 
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSet>
 
 #include <cerrno>
+#include <memory>
 
 namespace {
 
@@ -29,6 +33,65 @@ bool fail(QString *error, const QString &text)
     if (error)
         *error = text;
     return false;
+}
+
+// The lock a cashing of the archive holds (RegistroIncassi::Sessione), held
+// from the reading of the log to the end of the swap: a cashing at another
+// workstation then comes before (its line is read, and its voucher marked
+// again in the restored archive) or after (on the restored files), never in
+// between, where the swap would put back a log without its line. Never
+// taken while this process holds a Sessione on the same archive.
+class BloccoIncassi
+{
+public:
+    explicit BloccoIncassi(const QString &nome) : m_file(RegistroIncassi::percorsoBlocco(nome))
+    {
+        if (!m_file.open(QIODevice::ReadWrite)) {
+            m_errore = m_file.errorString();
+            return;
+        }
+        m_lock = std::make_unique<ExclusiveFileLock>(m_file);
+        if (!m_lock->isLocked())
+            m_errore = m_lock->errorString();
+    }
+    ~BloccoIncassi()
+    {
+        m_lock.reset();
+        m_file.close();
+    }
+    BloccoIncassi(const BloccoIncassi &) = delete;
+    BloccoIncassi &operator=(const BloccoIncassi &) = delete;
+
+    bool preso() const { return m_errore.isEmpty(); }
+    QString errore() const
+    {
+        return QStringLiteral("Il registro degli incassi non pu\u00F2 essere bloccato (%1): %2")
+            .arg(QDir::toNativeSeparators(m_file.fileName()), m_errore);
+    }
+
+private:
+    QFile m_file;
+    std::unique_ptr<ExclusiveFileLock> m_lock;
+    QString m_errore;
+};
+
+// A cashing cut short is settled the way every cashing session settles it
+// (its line kept when its record was written, else taken back) before the
+// restore reads the log, whose size the note refers to. When the archive
+// cannot be read the note stays; the restore then re-applies its line like
+// every other.
+void concludiIncassoInterrotto(const QString &nome)
+{
+    if (!FileSystem::exists(RegistroIncassi::Sessione::percorsoSospeso(nome))
+        || !FileSystem::isFile(TArchivio::pathFor(nome)))
+        return;
+    try {
+        TArchivio a;
+        a.Apri(TArchivio::pathFor(nome));
+        { RegistroIncassi::Sessione sessione(a, nome); }
+        a.Chiudi();
+    } catch (const VelmoraError &) {
+    }
 }
 
 QString giornale(const QString &cartella) { return cartella + QStringLiteral("/giornale"); }
@@ -325,13 +388,17 @@ Interrotti completaInterrottiConEsito()
         }
         if (FileSystem::readAll(giornale(cartella), &bytes) && GiornaleRipristino::decode(bytes, &g)
             && kPrefisso + g.archivio == sub) {
+            // A lock that cannot be had is no reason to leave the archive in pieces.
+            const BloccoIncassi blocco(g.archivio);
             if (applica(cartella, g, nullptr))
                 esito.completati.append(g.archivio);
             continue;
         }
         const QString nome = sub.mid(kPrefisso.size());
-        if (NomiBackup::nomeArchivioValido(nome))
+        if (NomiBackup::nomeArchivioValido(nome)) {
+            const BloccoIncassi blocco(nome);
             esito.danneggiati.append(rimediaGiornaleDanneggiato(cartella, nome));
+        }
     }
     return esito;
 }
@@ -409,7 +476,14 @@ bool ripristina(const QString &zip, const QString &nome, int conservati, QString
         FileSystem::removeFolder(cartella);
         return fail(error, why);
     }
-    // The log: never rolled back; what it shows paid stays paid.
+    // The log: never rolled back; what it shows paid stays paid. From here
+    // to the end of the swap no cashing of the archive can happen.
+    concludiIncassoInterrotto(nome);
+    const BloccoIncassi blocco(nome);
+    if (!blocco.preso()) {
+        FileSystem::removeFolder(cartella);
+        return fail(error, blocco.errore());
+    }
     const QString voceLog = LetturaBackup::voceIncassi(nome);
     const QString logQui = ProgramFolder::path() + voceLog;
     const QString logNuovo = nuovo(cartella) + QLatin1Char('/') + voceLog;

@@ -1,9 +1,13 @@
 // Cashes every voucher of the archive Mensa of a program folder, in an order
 // drawn from a seed, as a cashing workstation would; the second process of
 // the cashing interruption test, killed at random moments.
-//   helper_incassa <program folder> <seed>
+//   helper_incassa <program folder> <seed> [ripeti]
 // Prints "pronto" once started, then "<position> <outcome>" after each
 // cashing returns: I cashed, G already cashed, M changed meanwhile, E error.
+// With "ripeti" a voucher that could not be cashed (the archive not
+// accessible, its record changed meanwhile) is read and tried again, as a
+// cashier scans it again after the message, until it is cashed or refused;
+// every try is printed.
 #include "archive/Archivio.h"
 #include "platform/ProgramFolder.h"
 #include "verifica/CassaBuoni.h"
@@ -17,8 +21,9 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
-    if (args.size() != 3) {
-        std::fputs("usage: helper_incassa <program folder> <seed>\n", stderr);
+    const bool ripeti = args.size() == 4 && args.at(3) == QLatin1String("ripeti");
+    if (args.size() != 3 && !ripeti) {
+        std::fputs("usage: helper_incassa <program folder> <seed> [ripeti]\n", stderr);
         return 2;
     }
     ProgramFolder::setOverride(args.at(1));
@@ -39,7 +44,13 @@ int main(int argc, char **argv)
     CassaBuoni cassa(path, QStringLiteral("Mensa"));
     std::puts("pronto");
     std::fflush(stdout);
-    for (int p : ordine) {
+    int prove = 0; // tries of the voucher at hand, beyond the first
+    for (int k = 0; k < ordine.size(); ++k) {
+        const int p = ordine.at(k);
+        if (prove > 1000) {
+            std::fprintf(stderr, "voucher %d: still not cashed after 1000 tries\n", p);
+            return 1;
+        }
         CassaBuoni::Riscontro r;
         try {
             TArchivio a;
@@ -47,6 +58,13 @@ int main(int argc, char **argv)
             r.scheda = a.LeggiScheda(p);
             a.Chiudi();
         } catch (const std::exception &e) {
+            if (ripeti) {
+                std::printf("%d E\n", p);
+                std::fflush(stdout);
+                --k;
+                ++prove;
+                continue;
+            }
             std::fprintf(stderr, "%s\n", e.what());
             return 1;
         }
@@ -63,6 +81,12 @@ int main(int argc, char **argv)
             esito = 'M';
         std::printf("%d %c\n", p, esito);
         std::fflush(stdout);
+        if (ripeti && (esito == 'M' || r.esito == CassaBuoni::Esito::ErroreArchivio)) {
+            --k;
+            ++prove;
+            continue;
+        }
+        prove = 0;
         if (esito == 'E') {
             std::fprintf(stderr, "%s\n", qPrintable(r.messaggio));
             return 1;

@@ -377,9 +377,6 @@ void TestCodice::keyFileIsPrivate()
         QCOMPARE(st.st_gid, gruppo);
 }
 
-// The code is made from the archive's identifier, which its defaults file
-// carries: an archive renamed (restored or imported under another name)
-// still accepts its vouchers, those printed before identifiers existed too.
 void TestCodice::twoWorkstationsPrintTheFirstVoucher_data()
 {
     QTest::addColumn<bool>("chiavePresente");
@@ -447,6 +444,9 @@ void TestCodice::twoWorkstationsPrintTheFirstVoucher()
                                            + diversi.join(QLatin1Char('\n'))));
 }
 
+// The code is made from the archive's identifier, which its defaults file
+// carries: an archive renamed (restored or imported under another name)
+// still accepts its vouchers, those printed before identifiers existed too.
 void TestCodice::codesSurviveARename()
 {
     TempProgramFolder folder;

@@ -215,12 +215,11 @@ QList<Ripristino::Incasso> incassiDelRegistro(const QByteArray &bytes)
     return out;
 }
 
-// Marks cashed, in the extracted archive, what the log shows paid and the
-// backup does not; asks first through scelte.
-bool riapplicaIncassi(const QString &archivio, const QByteArray &registro, const Ripristino::Scelte &scelte,
-                      Ripristino::Resoconto *resoconto, QString *error)
+// What the log shows paid and the extracted archive does not: the vouchers
+// to mark cashed again. Paid lines with no such record go to nonRiapplicabili.
+bool daRiapplicare(const QString &archivio, const QByteArray &registro, QList<Ripristino::Incasso> *out,
+                   QList<Ripristino::Incasso> *nonRiapplicabili, QString *error)
 {
-    QList<Ripristino::Incasso> daRiapplicare;
     QSet<int> viste;
     try {
         TArchivio a;
@@ -233,17 +232,26 @@ bool riapplicaIncassi(const QString &archivio, const QByteArray &registro, const
             const TScheda s = i.posizione <= schede ? a.LeggiScheda(i.posizione) : TScheda();
             if (i.posizione > schede
                 || TextRules::upperAscii(TextRules::trimmed(s[TScheda::Numero])) != TextRules::upperAscii(i.numero)) {
-                resoconto->nonRiapplicabili.append(i);
+                nonRiapplicabili->append(i);
                 continue;
             }
             if (TextRules::trimmed(s[TScheda::Incassato]) != incassatoSi())
-                daRiapplicare.append(i);
+                out->append(i);
         }
-        if (daRiapplicare.isEmpty() || (scelte.riapplica && !scelte.riapplica(daRiapplicare))) {
-            a.Chiudi();
-            return true;
-        }
-        for (const Ripristino::Incasso &i : daRiapplicare) {
+        a.Chiudi();
+    } catch (const VelmoraError &e) {
+        return fail(error, e.message());
+    }
+    return true;
+}
+
+// Marks them cashed in the extracted archive.
+bool segnaIncassati(const QString &archivio, const QList<Ripristino::Incasso> &incassi, QString *error)
+{
+    try {
+        TArchivio a;
+        a.Apri(archivio);
+        for (const Ripristino::Incasso &i : incassi) {
             const TScheda prima = a.LeggiScheda(i.posizione);
             TScheda dopo = prima;
             dopo[TScheda::Incassato] = incassatoSi();
@@ -253,7 +261,21 @@ bool riapplicaIncassi(const QString &archivio, const QByteArray &registro, const
     } catch (const VelmoraError &e) {
         return fail(error, e.message());
     }
-    resoconto->riapplicati = daRiapplicare;
+    return true;
+}
+
+// The log the restored set gets: the one in place with what only the
+// backup's has. False when either cannot be read.
+bool registroUnito(const QString &logQui, const QString &logNuovo, QByteArray *registro, QByteArray *delBackup,
+                   QString *error)
+{
+    QByteArray attuale;
+    if ((FileSystem::exists(logQui) && !FileSystem::readAll(logQui, &attuale, LetturaBackup::kMassimoIncassi))
+        || (FileSystem::exists(logNuovo)
+            && !FileSystem::readAll(logNuovo, delBackup, LetturaBackup::kMassimoIncassi)))
+        return fail(error, QStringLiteral("Il registro degli incassi non \u00E8 leggibile.\r\n\r\n")
+                               + SystemErrors::lastText());
+    *registro = unisciRegistri(attuale, *delBackup);
     return true;
 }
 
@@ -476,27 +498,42 @@ bool ripristina(const QString &zip, const QString &nome, int conservati, QString
         FileSystem::removeFolder(cartella);
         return fail(error, why);
     }
-    // The log: never rolled back; what it shows paid stays paid. From here
-    // to the end of the swap no cashing of the archive can happen.
+    // The log: never rolled back; what it shows paid stays paid. The user is
+    // asked first, without the log's lock: cashings at other workstations
+    // must not wait for an answer. The answer then holds for every voucher
+    // the log shows paid once the lock is held, those cashed meanwhile too.
+    const QString voceLog = LetturaBackup::voceIncassi(nome);
+    const QString logQui = ProgramFolder::path() + voceLog;
+    const QString logNuovo = nuovo(cartella) + QLatin1Char('/') + voceLog;
+    const QString archivioNuovo = nuovo(cartella) + QLatin1Char('/') + NomiBackup::voceArchivio(nome);
+    QByteArray registro;
+    QByteArray delBackup;
+    bool riapplicare = true;
+    {
+        QList<Ripristino::Incasso> lista;
+        QList<Ripristino::Incasso> nessuna;
+        if (!registroUnito(logQui, logNuovo, &registro, &delBackup, &why)
+            || !daRiapplicare(archivioNuovo, registro, &lista, &nessuna, &why)) {
+            FileSystem::removeFolder(cartella);
+            return fail(error, why);
+        }
+        if (!lista.isEmpty() && scelte.riapplica)
+            riapplicare = scelte.riapplica(lista);
+    }
+    // From here to the end of the swap no cashing of the archive can happen.
     concludiIncassoInterrotto(nome);
     const BloccoIncassi blocco(nome);
     if (!blocco.preso()) {
         FileSystem::removeFolder(cartella);
         return fail(error, blocco.errore());
     }
-    const QString voceLog = LetturaBackup::voceIncassi(nome);
-    const QString logQui = ProgramFolder::path() + voceLog;
-    const QString logNuovo = nuovo(cartella) + QLatin1Char('/') + voceLog;
-    QByteArray attuale;
-    QByteArray delBackup;
-    if ((FileSystem::exists(logQui) && !FileSystem::readAll(logQui, &attuale, LetturaBackup::kMassimoIncassi))
-        || (FileSystem::exists(logNuovo)
-            && !FileSystem::readAll(logNuovo, &delBackup, LetturaBackup::kMassimoIncassi))) {
-        why = SystemErrors::lastText();
+    QList<Ripristino::Incasso> lista;
+    delBackup.clear();
+    if (!registroUnito(logQui, logNuovo, &registro, &delBackup, &why)
+        || !daRiapplicare(archivioNuovo, registro, &lista, &resoconto->nonRiapplicabili, &why)) {
         FileSystem::removeFolder(cartella);
-        return fail(error, QStringLiteral("Il registro degli incassi non \u00E8 leggibile.\r\n\r\n") + why);
+        return fail(error, why);
     }
-    const QByteArray registro = unisciRegistri(attuale, delBackup);
     if (!registro.isEmpty()) {
         if (registro != delBackup && !FileSystem::writeAtomically(logNuovo, registro, &why)) {
             FileSystem::removeFolder(cartella);
@@ -505,10 +542,12 @@ bool ripristina(const QString &zip, const QString &nome, int conservati, QString
         if (!g.nuovi.contains(voceLog))
             g.nuovi.append(voceLog);
     }
-    if (!riapplicaIncassi(nuovo(cartella) + QLatin1Char('/') + NomiBackup::voceArchivio(nome), registro, scelte,
-                          resoconto, &why)) {
-        FileSystem::removeFolder(cartella);
-        return fail(error, why);
+    if (riapplicare && !lista.isEmpty()) {
+        if (!segnaIncassati(archivioNuovo, lista, &why)) {
+            FileSystem::removeFolder(cartella);
+            return fail(error, why);
+        }
+        resoconto->riapplicati = lista;
     }
     g.vecchi = insiemeAttuale(nome);
     if (!FileSystem::writeAtomically(giornale(cartella), g.encode(), &why)) {

@@ -8,17 +8,21 @@
 #include "backup/NomiBackup.h"
 #include "backup/ScritturaBackup.h"
 #include "platform/Errors.h"
+#include "platform/FileLock.h"
 #include "platform/FileSystem.h"
 #include "platform/ProgramFolder.h"
 #include "platform/TextRules.h"
 #include "verifica/ChiaveVerifica.h"
+#include "verifica/RegistroIncassi.h"
 
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSet>
 
 #include <cerrno>
+#include <memory>
 
 namespace {
 
@@ -29,6 +33,65 @@ bool fail(QString *error, const QString &text)
     if (error)
         *error = text;
     return false;
+}
+
+// The lock a cashing of the archive holds (RegistroIncassi::Sessione), held
+// from the reading of the log to the end of the swap: a cashing at another
+// workstation then comes before (its line is read, and its voucher marked
+// again in the restored archive) or after (on the restored files), never in
+// between, where the swap would put back a log without its line. Never
+// taken while this process holds a Sessione on the same archive.
+class BloccoIncassi
+{
+public:
+    explicit BloccoIncassi(const QString &nome) : m_file(RegistroIncassi::percorsoBlocco(nome))
+    {
+        if (!m_file.open(QIODevice::ReadWrite)) {
+            m_errore = m_file.errorString();
+            return;
+        }
+        m_lock = std::make_unique<ExclusiveFileLock>(m_file);
+        if (!m_lock->isLocked())
+            m_errore = m_lock->errorString();
+    }
+    ~BloccoIncassi()
+    {
+        m_lock.reset();
+        m_file.close();
+    }
+    BloccoIncassi(const BloccoIncassi &) = delete;
+    BloccoIncassi &operator=(const BloccoIncassi &) = delete;
+
+    bool preso() const { return m_errore.isEmpty(); }
+    QString errore() const
+    {
+        return QStringLiteral("Il registro degli incassi non pu\u00F2 essere bloccato (%1): %2")
+            .arg(QDir::toNativeSeparators(m_file.fileName()), m_errore);
+    }
+
+private:
+    QFile m_file;
+    std::unique_ptr<ExclusiveFileLock> m_lock;
+    QString m_errore;
+};
+
+// A cashing cut short is settled the way every cashing session settles it
+// (its line kept when its record was written, else taken back) before the
+// restore reads the log, whose size the note refers to. When the archive
+// cannot be read the note stays; the restore then re-applies its line like
+// every other.
+void concludiIncassoInterrotto(const QString &nome)
+{
+    if (!FileSystem::exists(RegistroIncassi::Sessione::percorsoSospeso(nome))
+        || !FileSystem::isFile(TArchivio::pathFor(nome)))
+        return;
+    try {
+        TArchivio a;
+        a.Apri(TArchivio::pathFor(nome));
+        { RegistroIncassi::Sessione sessione(a, nome); }
+        a.Chiudi();
+    } catch (const VelmoraError &) {
+    }
 }
 
 QString giornale(const QString &cartella) { return cartella + QStringLiteral("/giornale"); }
@@ -152,12 +215,11 @@ QList<Ripristino::Incasso> incassiDelRegistro(const QByteArray &bytes)
     return out;
 }
 
-// Marks cashed, in the extracted archive, what the log shows paid and the
-// backup does not; asks first through scelte.
-bool riapplicaIncassi(const QString &archivio, const QByteArray &registro, const Ripristino::Scelte &scelte,
-                      Ripristino::Resoconto *resoconto, QString *error)
+// What the log shows paid and the extracted archive does not: the vouchers
+// to mark cashed again. Paid lines with no such record go to nonRiapplicabili.
+bool daRiapplicare(const QString &archivio, const QByteArray &registro, QList<Ripristino::Incasso> *out,
+                   QList<Ripristino::Incasso> *nonRiapplicabili, QString *error)
 {
-    QList<Ripristino::Incasso> daRiapplicare;
     QSet<int> viste;
     try {
         TArchivio a;
@@ -170,17 +232,26 @@ bool riapplicaIncassi(const QString &archivio, const QByteArray &registro, const
             const TScheda s = i.posizione <= schede ? a.LeggiScheda(i.posizione) : TScheda();
             if (i.posizione > schede
                 || TextRules::upperAscii(TextRules::trimmed(s[TScheda::Numero])) != TextRules::upperAscii(i.numero)) {
-                resoconto->nonRiapplicabili.append(i);
+                nonRiapplicabili->append(i);
                 continue;
             }
             if (TextRules::trimmed(s[TScheda::Incassato]) != incassatoSi())
-                daRiapplicare.append(i);
+                out->append(i);
         }
-        if (daRiapplicare.isEmpty() || (scelte.riapplica && !scelte.riapplica(daRiapplicare))) {
-            a.Chiudi();
-            return true;
-        }
-        for (const Ripristino::Incasso &i : daRiapplicare) {
+        a.Chiudi();
+    } catch (const VelmoraError &e) {
+        return fail(error, e.message());
+    }
+    return true;
+}
+
+// Marks them cashed in the extracted archive.
+bool segnaIncassati(const QString &archivio, const QList<Ripristino::Incasso> &incassi, QString *error)
+{
+    try {
+        TArchivio a;
+        a.Apri(archivio);
+        for (const Ripristino::Incasso &i : incassi) {
             const TScheda prima = a.LeggiScheda(i.posizione);
             TScheda dopo = prima;
             dopo[TScheda::Incassato] = incassatoSi();
@@ -190,7 +261,21 @@ bool riapplicaIncassi(const QString &archivio, const QByteArray &registro, const
     } catch (const VelmoraError &e) {
         return fail(error, e.message());
     }
-    resoconto->riapplicati = daRiapplicare;
+    return true;
+}
+
+// The log the restored set gets: the one in place with what only the
+// backup's has. False when either cannot be read.
+bool registroUnito(const QString &logQui, const QString &logNuovo, QByteArray *registro, QByteArray *delBackup,
+                   QString *error)
+{
+    QByteArray attuale;
+    if ((FileSystem::exists(logQui) && !FileSystem::readAll(logQui, &attuale, LetturaBackup::kMassimoIncassi))
+        || (FileSystem::exists(logNuovo)
+            && !FileSystem::readAll(logNuovo, delBackup, LetturaBackup::kMassimoIncassi)))
+        return fail(error, QStringLiteral("Il registro degli incassi non \u00E8 leggibile.\r\n\r\n")
+                               + SystemErrors::lastText());
+    *registro = unisciRegistri(attuale, *delBackup);
     return true;
 }
 
@@ -325,13 +410,17 @@ Interrotti completaInterrottiConEsito()
         }
         if (FileSystem::readAll(giornale(cartella), &bytes) && GiornaleRipristino::decode(bytes, &g)
             && kPrefisso + g.archivio == sub) {
+            // A lock that cannot be had is no reason to leave the archive in pieces.
+            const BloccoIncassi blocco(g.archivio);
             if (applica(cartella, g, nullptr))
                 esito.completati.append(g.archivio);
             continue;
         }
         const QString nome = sub.mid(kPrefisso.size());
-        if (NomiBackup::nomeArchivioValido(nome))
+        if (NomiBackup::nomeArchivioValido(nome)) {
+            const BloccoIncassi blocco(nome);
             esito.danneggiati.append(rimediaGiornaleDanneggiato(cartella, nome));
+        }
     }
     return esito;
 }
@@ -409,20 +498,42 @@ bool ripristina(const QString &zip, const QString &nome, int conservati, QString
         FileSystem::removeFolder(cartella);
         return fail(error, why);
     }
-    // The log: never rolled back; what it shows paid stays paid.
+    // The log: never rolled back; what it shows paid stays paid. The user is
+    // asked first, without the log's lock: cashings at other workstations
+    // must not wait for an answer. The answer then holds for every voucher
+    // the log shows paid once the lock is held, those cashed meanwhile too.
     const QString voceLog = LetturaBackup::voceIncassi(nome);
     const QString logQui = ProgramFolder::path() + voceLog;
     const QString logNuovo = nuovo(cartella) + QLatin1Char('/') + voceLog;
-    QByteArray attuale;
+    const QString archivioNuovo = nuovo(cartella) + QLatin1Char('/') + NomiBackup::voceArchivio(nome);
+    QByteArray registro;
     QByteArray delBackup;
-    if ((FileSystem::exists(logQui) && !FileSystem::readAll(logQui, &attuale, LetturaBackup::kMassimoIncassi))
-        || (FileSystem::exists(logNuovo)
-            && !FileSystem::readAll(logNuovo, &delBackup, LetturaBackup::kMassimoIncassi))) {
-        why = SystemErrors::lastText();
-        FileSystem::removeFolder(cartella);
-        return fail(error, QStringLiteral("Il registro degli incassi non \u00E8 leggibile.\r\n\r\n") + why);
+    bool riapplicare = true;
+    {
+        QList<Ripristino::Incasso> lista;
+        QList<Ripristino::Incasso> nessuna;
+        if (!registroUnito(logQui, logNuovo, &registro, &delBackup, &why)
+            || !daRiapplicare(archivioNuovo, registro, &lista, &nessuna, &why)) {
+            FileSystem::removeFolder(cartella);
+            return fail(error, why);
+        }
+        if (!lista.isEmpty() && scelte.riapplica)
+            riapplicare = scelte.riapplica(lista);
     }
-    const QByteArray registro = unisciRegistri(attuale, delBackup);
+    // From here to the end of the swap no cashing of the archive can happen.
+    concludiIncassoInterrotto(nome);
+    const BloccoIncassi blocco(nome);
+    if (!blocco.preso()) {
+        FileSystem::removeFolder(cartella);
+        return fail(error, blocco.errore());
+    }
+    QList<Ripristino::Incasso> lista;
+    delBackup.clear();
+    if (!registroUnito(logQui, logNuovo, &registro, &delBackup, &why)
+        || !daRiapplicare(archivioNuovo, registro, &lista, &resoconto->nonRiapplicabili, &why)) {
+        FileSystem::removeFolder(cartella);
+        return fail(error, why);
+    }
     if (!registro.isEmpty()) {
         if (registro != delBackup && !FileSystem::writeAtomically(logNuovo, registro, &why)) {
             FileSystem::removeFolder(cartella);
@@ -431,10 +542,12 @@ bool ripristina(const QString &zip, const QString &nome, int conservati, QString
         if (!g.nuovi.contains(voceLog))
             g.nuovi.append(voceLog);
     }
-    if (!riapplicaIncassi(nuovo(cartella) + QLatin1Char('/') + NomiBackup::voceArchivio(nome), registro, scelte,
-                          resoconto, &why)) {
-        FileSystem::removeFolder(cartella);
-        return fail(error, why);
+    if (riapplicare && !lista.isEmpty()) {
+        if (!segnaIncassati(archivioNuovo, lista, &why)) {
+            FileSystem::removeFolder(cartella);
+            return fail(error, why);
+        }
+        resoconto->riapplicati = lista;
     }
     g.vecchi = insiemeAttuale(nome);
     if (!FileSystem::writeAtomically(giornale(cartella), g.encode(), &why)) {

@@ -26,6 +26,13 @@
 // No name from the zip is ever used as a path: the files are written under
 // names made here from the archive name and the logo positions.
 //
+// From the reading of the cashing log to the end of the swap the restore
+// holds the lock a cashing holds (RegistroIncassi::percorsoBlocco), and so
+// does the finishing of a restore cut off: a cashing at another workstation
+// comes wholly before (and is marked again, below) or wholly after. The
+// question about the vouchers to mark again is asked before the lock is
+// taken, so that no cashing waits for the user's answer.
+//
 // The cashing log is never rolled back: the restored set gets the log in
 // place with any line only the backup had added. A voucher the log shows
 // paid but the restored archive shows not cashed (cashed after the backup was

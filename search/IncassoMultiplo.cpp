@@ -69,6 +69,9 @@ EsitoIncasso SegnaIncassati(const QString &path, const BuoniScelti &scelti, cons
         archivio.Apri(path);
         {
             RegistroIncassi::Sessione sessione(archivio, RegistroIncassi::archivioDi(path));
+            // A restore holds the log's lock for its whole swap: what was
+            // opened before the lock may be the file it has since moved aside.
+            archivio.Apri(path);
             for (int i = 0; i < scelti.posizioni.size(); ++i) {
                 const int p = scelti.posizioni.at(i);
                 const TScheda &letta = scelti.lette.at(i);

@@ -1,5 +1,6 @@
 #include "search/RigaElenco.h"
 
+#include "core/Importo.h"
 #include "platform/Cp1252.h"
 #include "platform/TextRules.h"
 
@@ -9,6 +10,42 @@
 #include <limits>
 
 namespace {
+
+bool cifra(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }
+
+// "0,50", "7,50", "1234,50": the card's own form, which shows the amount as
+// it reads. Most stored values are in it.
+bool formaCampo(const QChar *v, int n)
+{
+    if (n < 4 || n > 15 || v[n - 3] != QLatin1Char(',') || !cifra(v[n - 2]) || !cifra(v[n - 1]))
+        return false;
+    if (v[0] == QLatin1Char('0') && n != 4)
+        return false;
+    for (int i = 0; i < n - 3; ++i)
+        if (!cifra(v[i]))
+            return false;
+    return true;
+}
+
+// The stored value (trimmed, n characters at v) turned in place into what
+// the line shows: the amount the totals count for it (Importo::delValore),
+// in the card's form, so that "1.000" shows as the 1,00 it is counted as;
+// a value that counts for nothing says so before its text. Returns the
+// length; v holds room for kMassimoValoreMostrato more characters.
+int valoreMostrato(QChar *v, int n)
+{
+    if (n == 0 || formaCampo(v, n))
+        return n;
+    if (const std::optional<Importo> importo = Importo::delValore(QString(v, n))) {
+        const QString t = importo->testoCampo();
+        std::copy(t.begin(), t.end(), v);
+        return int(t.size());
+    }
+    // The words first: a long text is cut where the printed line ends.
+    std::copy_backward(v, v + n, v + n + kNonLeggibile.size());
+    std::copy(kNonLeggibile.begin(), kNonLeggibile.end(), v);
+    return n + int(kNonLeggibile.size());
+}
 
 // The one builder of the line. testo(campo, massimo, out) writes at most
 // massimo characters of the trimmed field into out and returns how many.
@@ -24,7 +61,7 @@ int componiRiga(QChar *out, Testo testo)
         p += c.larghezza;
     }
     p = std::copy(kEtichettaValore.begin(), kEtichettaValore.end(), p);
-    p += testo(TScheda::Valore, std::numeric_limits<int>::max(), p);
+    p += valoreMostrato(p, testo(TScheda::Valore, std::numeric_limits<int>::max(), p));
     return int(p - out);
 }
 
@@ -53,14 +90,14 @@ Campo campoRecord(const char *record, int f)
 QString RigaElenco(const TScheda &scheda)
 {
     const int valore = int(TextRules::trimmed(QStringView(scheda[TScheda::Valore])).size());
-    QString line(kInizioValoreRiga + valore, Qt::Uninitialized);
+    QString line(kInizioValoreRiga + valore + kMassimoValoreMostrato, Qt::Uninitialized);
     const int length = componiRiga(line.data(), [&scheda](int f, int massimo, QChar *out) {
         const QStringView text = TextRules::trimmed(QStringView(scheda[f]));
         const int n = int(qMin(text.size(), qsizetype(massimo)));
         std::copy(text.begin(), text.begin() + n, out);
         return n;
     });
-    Q_ASSERT(length == line.size());
+    line.truncate(length);
     return line;
 }
 

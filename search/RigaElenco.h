@@ -24,8 +24,13 @@ inline constexpr ColonnaRiga kColonneRiga[] = {
     {TScheda::Numero, u"  Buono n. ", 10},   {TScheda::InizioValidita, u"  Dal: ", 10},
     {TScheda::FineValidita, u"  Al: ", 10},  {TScheda::Beneficiario, u"  Per: ", 26},
 };
-// The value follows the columns whole, after its label.
+// The value follows the columns whole, after its label: the amount the
+// totals count for it (Importo::delValore) in the card's form ("1.000"
+// shows as 1,00), or, when it counts for nothing, this and its text.
 inline constexpr QStringView kEtichettaValore = u"  Valore: \u20AC ";
+inline constexpr QStringView kNonLeggibile = u"non leggibile: ";
+// Room beyond the stored value's length that the value shown may need.
+inline constexpr int kMassimoValoreMostrato = 24;
 
 // Where the value starts: the columns with their labels, and the value's label.
 constexpr int larghezzaColonneRiga()
@@ -41,7 +46,7 @@ inline constexpr int kLarghezzaColonne = kInizioValoreRiga - int(kEtichettaValor
 // The line written into out, which must hold kRigaElencoMax characters;
 // returns its length. Spares an allocation when only a part of the line is
 // wanted. A stored value is at most 255 bytes long (its length byte).
-constexpr int kRigaElencoMax = kInizioValoreRiga + 256;
+constexpr int kRigaElencoMax = kInizioValoreRiga + 256 + kMassimoValoreMostrato;
 int RigaElencoInto(const char *record, QChar *out);
 // The first n characters of the line (n at most kLarghezzaColonne, which
 // every line fills) as Windows-1252 bytes, straight from an encoded record: every

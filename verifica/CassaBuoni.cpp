@@ -203,6 +203,9 @@ CassaBuoni::Riscontro CassaBuoni::incassa(const Riscontro &trovato, const QDateT
     try {
         Aperto a(m_path);
         RegistroIncassi::Sessione sessione(a.archivio, m_archivio);
+        // A restore holds the log's lock for its whole swap: what was opened
+        // before the lock may be the file it has since moved aside.
+        a.archivio.Apri(m_path);
         // Another workstation may have cashed it since it was read.
         if (const auto voce = sessione.pagato(trovato.posizione, campo(trovato.scheda, TScheda::Numero))) {
             r.esito = Esito::GiaIncassato;

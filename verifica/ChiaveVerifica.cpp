@@ -1,5 +1,6 @@
 #include "verifica/ChiaveVerifica.h"
 
+#include "platform/FileLock.h"
 #include "platform/FileSystem.h"
 #include "platform/IniProfile.h"
 #include "platform/ProgramFolder.h"
@@ -7,7 +8,12 @@
 #include "verifica/CodiceVerifica.h"
 
 #include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
 #include <QRandomGenerator>
+
+#include <memory>
+#include <optional>
 
 namespace ChiaveVerifica {
 
@@ -17,6 +23,42 @@ constexpr int kByteChiave = 32;
 constexpr int kSimboliIdentificativo = 6;
 const char kIntestazione[] = "VELMORA-CHIAVE-VERIFICA-1";
 const QString kSezione = QStringLiteral("Codice Verifica");
+
+// Workstations sharing the folder make the key and the archives'
+// identifiers one at a time, each looking again once it holds the lock:
+// two making one at once would each print with their own, and the vouchers
+// of the one whose file lost never cash. Held by every public function that
+// may write; the functions below it never take it again.
+class Blocco
+{
+public:
+    Blocco() : m_file(ProgramFolder::path() + QStringLiteral("ChiaveVerifica.lck"))
+    {
+        if (m_file.open(QIODevice::ReadWrite)) {
+            m_lock = std::make_unique<ExclusiveFileLock>(m_file);
+            if (m_lock->isLocked())
+                return;
+            m_errore = m_lock->errorString();
+        } else {
+            m_errore = m_file.errorString();
+        }
+        throw VelmoraError(QStringLiteral("Attenzione: non \u00E8 stato possibile bloccare il file %1 per creare "
+                                          "la chiave di verifica o l'identificativo dell'archivio.\r\n\r\n%2")
+                               .arg(QDir::toNativeSeparators(m_file.fileName()), m_errore));
+    }
+    ~Blocco()
+    {
+        m_lock.reset();
+        m_file.close();
+    }
+    Blocco(const Blocco &) = delete;
+    Blocco &operator=(const Blocco &) = delete;
+
+private:
+    QFile m_file;
+    std::unique_ptr<ExclusiveFileLock> m_lock;
+    QString m_errore;
+};
 
 QByteArray impronta(const QByteArray &chiave)
 {
@@ -186,21 +228,77 @@ bool identificativoValido(const QString &id)
 
 }
 
+namespace {
+
+// Under the lock: what another workstation made meanwhile is found here.
+QString creaIdentificativoBloccato(const QString &archivio)
+{
+    const QString esistente = identificativo(archivio);
+    if (!esistente.isEmpty())
+        return esistente;
+    const QString simboli = CodiceVerifica::alfabeto();
+    QString id;
+    do {
+        id.clear();
+        for (int i = 0; i < kSimboliIdentificativo; ++i)
+            id += simboli.at(int(QRandomGenerator::system()->bounded(quint32(simboli.size()))));
+    } while (!archivioConIdentificativo(id).isEmpty());
+    const QString nome = QString::fromLatin1(archivio.toUtf8().toPercentEncoding());
+    try {
+        IniProfile::writeStrings(fileIni(archivio), kSezione,
+                                 {qMakePair(QStringLiteral("Archivio"), id), qMakePair(QStringLiteral("Nome"), nome)});
+    } catch (const VelmoraError &e) {
+        throw VelmoraError(QStringLiteral("Attenzione: non \u00E8 stato possibile salvare l'identificativo "
+                                          "dell'archivio nel file %1.ini.\r\n\r\n")
+                               .arg(archivio)
+                           + e.message());
+    }
+    return id;
+}
+
+}
+
 QString fileChiave() { return ProgramFolder::path() + QStringLiteral("ChiaveVerifica.dat"); }
 
 QString fileImpronta() { return ProgramFolder::path() + QStringLiteral("ChiaveVerifica.usata"); }
 
 Stato stato() { return leggi(nullptr); }
 
-QByteArray perStampa() { return chiave(true); }
+namespace {
+// Whether getting the key to print with may write: not when the key file
+// cannot be used, which is then reported with nothing written.
+bool puoScrivere()
+{
+    const Stato s = leggi(nullptr);
+    return s == Stato::Mancante || s == Stato::Valida;
+}
+}
 
-QByteArray perVerifica() { return chiave(false); }
+QByteArray perStampa()
+{
+    std::optional<Blocco> blocco;
+    if (puoScrivere())
+        blocco.emplace();
+    return chiave(true);
+}
+
+QByteArray perVerifica()
+{
+    // Checking writes only the key made when there is none.
+    std::optional<Blocco> blocco;
+    if (leggi(nullptr) == Stato::Mancante)
+        blocco.emplace();
+    return chiave(false);
+}
 
 QByteArray perStampa(const QString &archivio)
 {
+    std::optional<Blocco> blocco;
+    if (puoScrivere())
+        blocco.emplace();
     const QByteArray k = chiave(true);
     controllaArchivio(archivio, k);
-    creaIdentificativo(archivio);
+    creaIdentificativoBloccato(archivio);
     if (leggiIni(archivio, QStringLiteral("Chiave")).isEmpty())
         IniProfile::writeString(fileIni(archivio), kSezione, QStringLiteral("Chiave"),
                                 QString::fromLatin1(impronta(k)));
@@ -209,7 +307,7 @@ QByteArray perStampa(const QString &archivio)
 
 QByteArray perVerifica(const QString &archivio)
 {
-    const QByteArray k = chiave(false);
+    const QByteArray k = perVerifica();
     controllaArchivio(archivio, k);
     return k;
 }
@@ -260,6 +358,7 @@ bool installa(const QByteArray &fileBytes, QString *error)
         return false;
     }
     try {
+        const Blocco blocco;
         scrivi(fileChiave(), contenuto(k), true);
         if (FileSystem::exists(fileImpronta()))
             scrivi(fileImpronta(), impronta(k) + '\n', false);
@@ -279,29 +378,10 @@ QString identificativo(const QString &archivio)
 
 QString creaIdentificativo(const QString &archivio)
 {
-    const QString esistente = identificativo(archivio);
-    if (!esistente.isEmpty())
+    if (const QString esistente = identificativo(archivio); !esistente.isEmpty())
         return esistente;
-    const QString simboli = CodiceVerifica::alfabeto();
-    QString id;
-    do {
-        id.clear();
-        for (int i = 0; i < kSimboliIdentificativo; ++i)
-            id += simboli.at(int(QRandomGenerator::system()->bounded(quint32(simboli.size()))));
-    } while (!archivioConIdentificativo(id).isEmpty());
-    const QString nome = QString::fromLatin1(archivio.toUtf8().toPercentEncoding());
-    try {
-        IniProfile::writeStrings(fileIni(archivio), kSezione,
-                                 {qMakePair(QStringLiteral("Archivio"), id), qMakePair(QStringLiteral("Nome"), nome)});
-    } catch (const VelmoraError &e) {
-        throw VelmoraError(QStringLiteral("Attenzione: non \u00E8 stato possibile salvare l'identificativo "
-                                          "dell'archivio nel file %1.ini.\r\n\r\n")
-                               .arg(archivio)
-                           + e.message());
-    }
-    // Another workstation may have made one at the same moment: the saved one counts.
-    const QString salvato = identificativo(archivio);
-    return salvato.isEmpty() ? id : salvato;
+    const Blocco blocco;
+    return creaIdentificativoBloccato(archivio);
 }
 
 QString nomePerCodiciPrecedenti(const QString &archivio)

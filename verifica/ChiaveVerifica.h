@@ -21,6 +21,11 @@
 // same section keeps the name the archive had then (codes printed before
 // identifiers existed were made from it) and the fingerprint of the key
 // its vouchers were printed with.
+//
+// The key, the fingerprint file and an archive's identifier are made under
+// one lock of the folder ("ChiaveVerifica.lck"), looked for again once it
+// is held, so that workstations printing their first coded voucher at once
+// print with the same ones.
 class ChiaveNonUtilizzabile : public VelmoraError
 {
 public:

@@ -48,6 +48,11 @@ QString percorso(const QString &archivio)
     return ProgramFolder::path() + archivio + QStringLiteral("_Incassi.csv");
 }
 
+QString percorsoBlocco(const QString &archivio)
+{
+    return ProgramFolder::path() + archivio + QStringLiteral("_Incassi.lck");
+}
+
 QString archivioDi(const QString &archivePath) { return QFileInfo(archivePath).completeBaseName(); }
 
 QString intestazione() { return QStringLiteral("Data;Ora;Posizione;Numero;Valore\r\n"); }

@@ -22,6 +22,9 @@ class TArchivio;
 namespace RegistroIncassi {
 
 QString percorso(const QString &archivio);
+// The file whose lock a cashing holds ("<archive>_Incassi.lck"); whoever
+// replaces the log or the archive's files (a restore) holds it too.
+QString percorsoBlocco(const QString &archivio);
 // The archive's name as the log and the codes know it, from its .eur path.
 QString archivioDi(const QString &archivePath);
 QString intestazione();

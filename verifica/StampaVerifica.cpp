@@ -38,8 +38,12 @@ FontSpec arial(double points, bool bold)
 // upper left, the number, first day and expiry label beside it narrow to the
 // rest of the column, and the code's text goes on the stub's lower band.
 // Sizes hold the widest possible texts (ten W's, the highest position).
-const QRectF kLogoRidotto(11, 15, 44, 25);
-const QRectF kTestoDipendente(30, 41.5, 25, 17);
+// The employee part's code is the one read back from a phone's picture: it
+// gets the most room (22.5 mm: modules of 0.9 mm up to position 999, 0.78
+// beyond), the code's texts what ten W's take at 6 points beside it (with
+// 0.9 mm of white between), and the logo what is left above.
+const QRectF kLogoRidotto(11, 15, 44, 21.5);
+const QRectF kTestoDipendente(34.4, 38.5, 21, 19);
 const double kColonnaMatrice = 166;
 
 void restringi(Template &rep, const QString &nome, double sinistra)
@@ -72,13 +76,15 @@ QString codiceSalvato(const QByteArray &chiave, const QString &identificativo, c
 
 }
 
-QImage immagineQr(const QString &text, int pixelsPerModule)
+QImage immagineQr(const QString &text, int pixelsPerModule, Correzione correzione)
 {
     const QByteArray data = text.toUtf8();
     // Split into the most compact modes: the voucher's text is all
     // alphanumeric mode, the smallest symbol.
     std::unique_ptr<QRcode, void (*)(QRcode *)> code(
-        QRcode_encodeString(data.constData(), 0, QR_ECLEVEL_M, QR_MODE_8, 1), QRcode_free);
+        QRcode_encodeString(data.constData(), 0, correzione == Correzione::Bassa ? QR_ECLEVEL_L : QR_ECLEVEL_M,
+                            QR_MODE_8, 1),
+        QRcode_free);
     if (!code)
         return QImage();
     const int moduli = code->width + 2 * kQuietZone;
@@ -97,7 +103,8 @@ QImage immagineQr(const QString &text, int pixelsPerModule)
     return image;
 }
 
-QRectF zonaDipendente() { return QRectF(11.2, 40.6, kLatoQrMm, kLatoQrMm); }
+// Below the logo, down to the white above the footer band (at 60 mm).
+QRectF zonaDipendente() { return QRectF(11, 37.1, kLatoQrMm, kLatoQrMm); }
 
 // A little smaller: it ends above the expiry box.
 QRectF zonaMatrice() { return QRectF(147.8, 15.1, 16.8, 16.8); }
@@ -137,8 +144,15 @@ void aggiungi(Template &repBiglietto, const DatiVerifica &dati)
             "validit\u00E0.\r\n\r\n"
             "Il codice di verifica si riferisce alla scheda salvata: salvare la scheda prima di stampare il "
             "buono."));
-    const QImage qr = immagineQr(CodiceVerifica::testoQr(identificativo, dati.posizione, codice));
-    if (qr.isNull())
+    // The employee part's code, read back from phone pictures, takes the
+    // lowest correction: a code seen small is helped more by larger modules
+    // (up to position 999 the text fits the smallest symbol, 21 modules,
+    // instead of 25). The stub's, smaller and read from scans, keeps the
+    // medium one, which read better there.
+    const QString testoQr = CodiceVerifica::testoQr(identificativo, dati.posizione, codice);
+    const QImage qr = immagineQr(testoQr, 16, Correzione::Bassa);
+    const QImage qrMatrice = immagineQr(testoQr);
+    if (qr.isNull() || qrMatrice.isNull())
         throw CodiceNonStampabile(QStringLiteral("Attenzione: non \u00E8 stato possibile comporre il codice QR "
                                                  "del buono pasto."));
     Template &rep = repBiglietto;
@@ -148,20 +162,23 @@ void aggiungi(Template &repBiglietto, const DatiVerifica &dati)
     immagine.picture = qr;
     rep.add(immagine);
     const QRectF t = kTestoDipendente;
+    // The label on two lines: one would be wider than the room beside the code.
     rep.add(textBox(QStringLiteral("lblCodice"), QRectF(t.left(), t.top(), t.width(), 3.4), arial(6, true), kNavy,
-                    HAlign::Left, VAlign::Bottom, QStringLiteral("CODICE DI VERIFICA")));
-    rep.add(textBox(QStringLiteral("txtCodice"), QRectF(t.left(), t.top() + 3.6, t.width(), 5), arial(7, true),
+                    HAlign::Left, VAlign::Bottom, QStringLiteral("CODICE DI")));
+    rep.add(textBox(QStringLiteral("lblCodice2"), QRectF(t.left(), t.top() + 3.2, t.width(), 3.4), arial(6, true),
+                    kNavy, HAlign::Left, VAlign::Bottom, QStringLiteral("VERIFICA")));
+    rep.add(textBox(QStringLiteral("txtCodice"), QRectF(t.left(), t.top() + 7.2, t.width(), 5), arial(6, true),
                     kBlack, HAlign::Left, VAlign::Centre, CodiceVerifica::perLettura(codice)));
-    rep.add(textBox(QStringLiteral("txtRiferimento"), QRectF(t.left(), t.top() + 9, t.width(), 3.2),
+    rep.add(textBox(QStringLiteral("txtRiferimento"), QRectF(t.left(), t.top() + 12.6, t.width(), 3.2),
                     arial(6, false), kNavy, HAlign::Left, VAlign::Centre,
                     QStringLiteral("archivio %1").arg(identificativo)));
-    rep.add(textBox(QStringLiteral("txtScheda"), QRectF(t.left(), t.top() + 12.2, t.width(), 3.2), arial(6, false),
+    rep.add(textBox(QStringLiteral("txtScheda"), QRectF(t.left(), t.top() + 15.8, t.width(), 3.2), arial(6, false),
                     kNavy, HAlign::Left, VAlign::Centre, QStringLiteral("scheda %1").arg(dati.posizione)));
     // Stub: the QR code on the upper left, the texts beside it narrowed.
     for (const char *nome : {"txtNum_A", "txtPrezzo_A", "Memo5"})
         restringi(rep, QString::fromLatin1(nome), kColonnaMatrice);
     Object immagineA = pictureBox(QStringLiteral("imgQr_A"), zonaMatrice());
-    immagineA.picture = qr;
+    immagineA.picture = qrMatrice;
     rep.add(immagineA);
     rep.add(textBox(QStringLiteral("txtCodice_A"), zonaCodiceMatrice(), arial(6, true), kBlack, HAlign::Centre,
                     VAlign::Centre,

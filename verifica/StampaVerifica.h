@@ -25,10 +25,14 @@ struct DatiVerifica {
     QString fineValidita;
 };
 
+// How much of a QR code may be lost and still read. Low makes the fewest
+// modules, so the largest in a given square.
+enum class Correzione { Bassa, Media };
+
 // The QR code of text with its quiet zone of two modules, each module a
 // square of pixelsPerModule pixels, black on white. Null when text does not
 // fit a QR code.
-QImage immagineQr(const QString &text, int pixelsPerModule = 16);
+QImage immagineQr(const QString &text, int pixelsPerModule = 16, Correzione correzione = Correzione::Media);
 
 // Where the QR codes go, inside the frames that are cut out: the lower left
 // of the employee part's logo square (the logo keeps its upper part) and the
@@ -40,7 +44,7 @@ QRectF zonaMatrice();
 QRectF zonaCodiceMatrice();
 // The side of the employee part's QR code and its quiet zone, in
 // millimetres; the stub's is zonaMatrice().
-constexpr double kLatoQrMm = 18.0;
+constexpr double kLatoQrMm = 22.5;
 // The short reference printed with the code: archive identifier and position.
 QString riferimento(const QString &identificativo, int posizione);
 

@@ -28,6 +28,9 @@
 #include <QThread>
 
 #include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace {
 const QString kNome = QStringLiteral("Mensa");
@@ -83,6 +86,7 @@ private slots:
     void interruptedExtractionIsRemoved();
     void interruptedSwapIsFinished();
     void cashingsSinceTheBackupComeBack();
+    void questionLeavesCashingFree();
     void keyTravelsWithTheBackup();
     void damagedJournalNeverHidesTheArchive_data();
     void damagedJournalNeverHidesTheArchive();
@@ -641,6 +645,60 @@ void TestBackup::interruptedSwapIsFinished()
 // Vouchers cashed after a backup was made: restoring it keeps them cashed
 // (or, when the user says so, leaves them as the backup had them) and the
 // cashing log loses no line either way; a backup carries the log.
+// While the user reads the question about the vouchers cashed since the
+// backup, other workstations go on cashing: the log's lock is free, and a
+// voucher cashed then is marked again with the others once it is taken.
+void TestBackup::questionLeavesCashingFree()
+{
+    TempProgramFolder folder;
+    const QString path = TArchivio::pathFor(kNome);
+    QList<TScheda> schede;
+    for (int n = 1; n <= 5; ++n)
+        schede << SchedeProva::numerata(n, {{TScheda::Valore, QStringLiteral("7,50")}});
+    SchedeProva::accoda(path, schede);
+    auto incassa = [&](int posizione) {
+        TScheda s = SchedeProva::leggiScheda(path, posizione);
+        s[TScheda::Incassato] = incassatoSi();
+        SchedeProva::riscrivi(path, posizione, s);
+        RegistroIncassi::registra(kNome, QDateTime(QDate(2026, 3, 5), QTime(12, 0, posizione)), posizione,
+                                  s[TScheda::Numero].trimmed(), s[TScheda::Valore].trimmed());
+    };
+    const QString zip = backup();
+    QVERIFY(!zip.isEmpty());
+    incassa(3);
+    bool libero = false;
+    int domande = 0;
+    Ripristino::Scelte scelte;
+    scelte.riapplica = [&](const QList<Ripristino::Incasso> &) {
+        ++domande;
+        // Whether another workstation could take the log's lock now.
+        const QByteArray lck = QFile::encodeName(RegistroIncassi::percorsoBlocco(kNome));
+        const int fd = ::open(lck.constData(), O_RDWR | O_CREAT, 0644);
+        libero = fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+        if (fd >= 0)
+            ::close(fd);
+        if (libero)
+            incassa(4);
+        return true;
+    };
+    Ripristino::Resoconto resoconto;
+    QString error;
+    QVERIFY2(Ripristino::ripristina(zip, kNome, 20, &error, scelte, &resoconto), qPrintable(error));
+    QCOMPARE(domande, 1);
+    QVERIFY2(libero, "the log's lock was held while the user was asked");
+    QList<int> incassati;
+    const QList<TScheda> dopo = SchedeProva::leggiArchivio(path);
+    for (int i = 0; i < dopo.size(); ++i)
+        if (dopo.at(i)[TScheda::Incassato].trimmed() == incassatoSi())
+            incassati << i + 1;
+    QCOMPARE(incassati, (QList<int>{3, 4}));
+    QList<int> righe;
+    for (const RegistroIncassi::Voce &v : RegistroIncassi::leggi(kNome))
+        righe << v.posizione;
+    QCOMPARE(righe, (QList<int>{3, 4}));
+    QCOMPARE(resoconto.riapplicati.size(), 2);
+}
+
 void TestBackup::cashingsSinceTheBackupComeBack()
 {
     TempProgramFolder folder;

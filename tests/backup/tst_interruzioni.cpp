@@ -88,6 +88,7 @@ class TestInterruzioni : public QObject
 private slots:
     void killedBackup();
     void killedRestore();
+    void cashingDuringRestores();
 };
 
 void TestInterruzioni::killedBackup()
@@ -220,6 +221,94 @@ void TestInterruzioni::killedRestore()
     qInfo("seed %u: %d kills; restores finished %d; after a kill the set of the first backup %d times, of the "
           "second %d; vouchers cashed twice 0, cashings lost 0 (every check above passed)",
           seme(), kRestoreKills, finished, seenA, seenB);
+}
+
+// Another workstation cashes every voucher while this one restores a backup
+// over and over: each cashing comes before a restore (which marks it again)
+// or after it, so at the end every voucher has exactly one line in the log
+// and its record is cashed. The cashier scans again after an "archive not
+// accessible" or "changed meanwhile" message, as the window tells.
+void TestInterruzioni::cashingDuringRestores()
+{
+    qInfo("seed %u (VELMORA_SEED replays it)", seme());
+    TempProgramFolder folder;
+    QTemporaryDir outside;
+    const QString path = TArchivio::pathFor(kNome);
+    const int kSchede = 150;
+    QList<TScheda> righe;
+    for (int n = 1; n <= kSchede; ++n)
+        righe << SchedeProva::numerata(n, {{TScheda::Valore, QStringLiteral("7,50")}});
+    QVERIFY(SchedeProva::scriviArchivio(path, righe));
+    QString error;
+    const QString zip = outside.filePath(QStringLiteral("a.zip"));
+    QVERIFY2(FileSystem::copyAtomically(ScritturaBackup::esegui(kNome, 3, &error), zip, &error), qPrintable(error));
+
+    QProcess cassa;
+    cassa.start(QCoreApplication::applicationDirPath() + QStringLiteral("/helper_incassa"),
+                {folder.path(), QString::number(seme()), QStringLiteral("ripeti")});
+    QVERIFY2(cassa.waitForStarted(), qPrintable(cassa.errorString()));
+    QVERIFY2(cassa.waitForReadyRead(60000) && cassa.readLine() == "pronto\n",
+             qPrintable(QString::fromLocal8Bit(cassa.readAllStandardError())));
+    Ripristino::Scelte scelte;
+    scelte.riapplica = [](const QList<Ripristino::Incasso> &) { return true; };
+    int ripristini = 0;
+    QByteArray uscita;
+    // The restores stop with a third of the vouchers still to cash, so that
+    // nothing after the last one marks again what a cashing wrote into files
+    // a restore had replaced.
+    while (!cassa.waitForFinished(1) && uscita.count(" I\n") < kSchede * 2 / 3) {
+        Ripristino::Resoconto resoconto;
+        QVERIFY2(Ripristino::ripristina(zip, kNome, 3, &error, scelte, &resoconto),
+                 qPrintable(QStringLiteral("restore %1: ").arg(ripristini) + error));
+        ++ripristini;
+        uscita += cassa.readAllStandardOutput();
+    }
+    QVERIFY2(cassa.waitForFinished(300000), "the cashing did not end");
+    uscita += cassa.readAllStandardOutput();
+    QVERIFY2(cassa.exitStatus() == QProcess::NormalExit && cassa.exitCode() == 0,
+             qPrintable(QString::fromLocal8Bit(cassa.readAllStandardError())));
+
+    QMap<int, QByteArray> esiti; // position: the outcome of each try, in order
+    for (const QByteArray &riga : uscita.split('\n')) {
+        const QList<QByteArray> c = riga.split(' ');
+        if (c.size() == 2)
+            esiti[c.at(0).toInt()] += c.at(1);
+    }
+    QMap<int, int> righeLog;
+    for (const RegistroIncassi::Voce &v : RegistroIncassi::leggi(kNome))
+        ++righeLog[v.posizione];
+    const QList<TScheda> schede = SchedeProva::leggiArchivio(path);
+    QCOMPARE(schede.size(), kSchede);
+    QStringList persi;
+    QStringList doppi;
+    QStringList nonSegnati;
+    int riprove = 0;
+    for (int p = 1; p <= kSchede; ++p) {
+        const QByteArray e = esiti.value(p);
+        riprove += qMax(0, int(e.size()) - 1);
+        if (righeLog.value(p) > 1 || e.count('I') > 1)
+            doppi << QStringLiteral("%1 (%2 lines, tries %3)").arg(p).arg(righeLog.value(p)).arg(QString::fromLatin1(e));
+        else if (righeLog.value(p) == 0)
+            persi << QStringLiteral("%1 (tries %2)").arg(p).arg(QString::fromLatin1(e));
+        if (schede.at(p - 1)[TScheda::Incassato].trimmed() != incassatoSi())
+            nonSegnati << QStringLiteral("%1 (tries %2)").arg(p).arg(QString::fromLatin1(e));
+    }
+    const QString riassunto = QStringLiteral("seed %1: %2 restores during %3 cashings (%4 tries again); cashed "
+                                             "twice %5, log lines lost %6, records left not cashed %7")
+                                  .arg(seme())
+                                  .arg(ripristini)
+                                  .arg(kSchede)
+                                  .arg(riprove)
+                                  .arg(doppi.size())
+                                  .arg(persi.size())
+                                  .arg(nonSegnati.size());
+    qInfo("%s", qPrintable(riassunto));
+    QVERIFY2(doppi.isEmpty(), qPrintable(riassunto + QStringLiteral("; twice: ") + doppi.join(QStringLiteral(", "))));
+    QVERIFY2(persi.isEmpty(), qPrintable(riassunto + QStringLiteral("; lost: ") + persi.join(QStringLiteral(", "))));
+    QVERIFY2(nonSegnati.isEmpty(),
+             qPrintable(riassunto + QStringLiteral("; not cashed: ") + nonSegnati.join(QStringLiteral(", "))));
+    // At least one restore began while the cashing ran.
+    QVERIFY2(ripristini >= 1, qPrintable(riassunto));
 }
 
 QTEST_GUILESS_MAIN(TestInterruzioni)

@@ -5,10 +5,13 @@
 #include "search/FiltriRicerca.h"
 #include "search/RigaElenco.h"
 #include "search/RigheArchivio.h"
+#include "support/SchedeProva.h"
 #include "support/TempProgramFolder.h"
+#include "support/ValoriMemorizzati.h"
 #include "tests/search/SearchFixture.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <cstring>
 #include <numeric>
 #include <QTest>
@@ -44,6 +47,8 @@ class TestRigaElenco : public QObject
 private slots:
     void riga_data();
     void riga();
+    void valoreComeLoContaIlTotale_data();
+    void valoreComeLoContaIlTotale();
     void colonne_data();
     void colonne();
     void ordine_data();
@@ -88,7 +93,8 @@ void TestRigaElenco::riga_data()
                    "28/02/2024", "Beneficiario con un nome lunghissimo", "1234567,89"}
         << QString::fromUtf8("Abcdefghijklmnopqrstuvwxyz  Cel. 12345678901234  Buono n. ABCDEFGHIJ  "
                              "Dal: 01/02/2024  Al: 28/02/2024  Per: Beneficiario con un nome l  Valore: € 1234567,89");
-    // The longest line a record gives: every field at the most it can store.
+    // The longest line a record gives: every field at the most it can store,
+    // the value more digits than any amount has.
     QTest::newRow("every field full")
         << Voucher{"DDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDD", "777777777777777",
                    "NNNNNNNNNNNNNNNNNNNN", "01/01/2025 ieri", "31/12/2025 oggi",
@@ -96,11 +102,11 @@ void TestRigaElenco::riga_data()
                    "99999999999999999999999999999999999999999999999999"}
         << QString::fromUtf8("DDDDDDDDDDDDDDDDDDDDDDDDDD  Cel. 77777777777777  Buono n. NNNNNNNNNN  "
                              "Dal: 01/01/2025  Al: 31/12/2025  Per: BBBBBBBBBBBBBBBBBBBBBBBBBB  Valore: € "
-                             "99999999999999999999999999999999999999999999999999");
+                             "non leggibile: 99999999999999999999999999999999999999999999999999");
     QTest::newRow("accents, euro sign and Windows-1252 quotes")
         << Voucher{"Nicol\u00F2 D\u2019Amico", "", "\u20AC12", "", "", "Caff\u00E8 \u201CLa Perla\u201D", "\u20AC 7,50"}
         << QString::fromUtf8("Nicolò D’Amico              Cel.                 Buono n. €12         "
-                             "Dal:             Al:             Per: Caffè “La Perla”            Valore: € € 7,50");
+                             "Dal:             Al:             Per: Caffè “La Perla”            Valore: € non leggibile: € 7,50");
 }
 
 void TestRigaElenco::riga()
@@ -114,6 +120,48 @@ void TestRigaElenco::riga()
 }
 
 // Column by column, with the positions of the layout table.
+void TestRigaElenco::valoreComeLoContaIlTotale_data()
+{
+    QTest::addColumn<QString>("testo");
+    QTest::addColumn<bool>("leggibile");
+    QTest::addColumn<qint64>("centesimi");
+    for (const ValoriMemorizzati::Caso &c : ValoriMemorizzati::casi())
+        QTest::newRow(c.nome) << c.testo << c.leggibile << c.centesimi;
+}
+
+// The value a line shows is the amount the totals count for it, written so
+// that a person reads that amount (full stops only between thousands, the
+// comma before the cents); a value the totals cannot count says so. The
+// record keeps its text.
+void TestRigaElenco::valoreComeLoContaIlTotale()
+{
+    QFETCH(QString, testo);
+    QFETCH(bool, leggibile);
+    QFETCH(qint64, centesimi);
+    const TScheda scheda = SchedeProva::scheda({{TScheda::Numero, QStringLiteral("5")}, {TScheda::Valore, testo}});
+    const QString riga = RigaElenco(scheda);
+    QCOMPARE(RigaElencoDaRecord(scheda.encode().constData()), riga);
+    QCOMPARE(riga.left(kInizioValoreRiga - int(kEtichettaValore.size())),
+             RigaElenco(SchedeProva::scheda({{TScheda::Numero, QStringLiteral("5")}})).left(kLarghezzaColonne));
+    QCOMPARE(riga.mid(kLarghezzaColonne, kEtichettaValore.size()), kEtichettaValore.toString());
+    const QString mostrato = riga.mid(kInizioValoreRiga);
+    const QString conservato = TextRules::trimmed(testo);
+    if (!leggibile) {
+        if (conservato.isEmpty())
+            QCOMPARE(mostrato, QString());
+        else
+            QCOMPARE(mostrato, QStringLiteral("non leggibile: ") + conservato);
+        return;
+    }
+    static const QRegularExpression importo(QStringLiteral("^(\\d{1,3}(\\.\\d{3})*|\\d+),(\\d\\d)$"));
+    const QRegularExpressionMatch m = importo.match(mostrato);
+    QVERIFY2(m.hasMatch(), qPrintable(QStringLiteral("shown \"%1\"").arg(mostrato)));
+    const qint64 letto = m.captured(1).remove(QLatin1Char('.')).toLongLong() * 100 + m.captured(3).toLongLong();
+    QVERIFY2(letto == centesimi, qPrintable(QStringLiteral("shown \"%1\" for %2 cents").arg(mostrato).arg(centesimi)));
+    // What the record holds is not touched.
+    QCOMPARE(TScheda::decode(scheda.encode().constData())[TScheda::Valore], scheda[TScheda::Valore]);
+}
+
 void TestRigaElenco::colonne_data()
 {
     QTest::addColumn<Voucher>("voucher");

@@ -309,6 +309,36 @@ void TestTotali::valoriMemorizzatiNelleFinestre()
                             QStringLiteral("riepilogo.pdf"));
     QVERIFY2(pagina.contains(QStringLiteral("Totale da incassare: ") + totale), qPrintable(pagina));
     QVERIFY2(pagina.contains(altri), qPrintable(pagina));
+    // Beside the total each line shows its value as the total counts it
+    // ("1.000" as 1,00), on screen and on paper; one not counted says so.
+    const QStringList schermo = riepilogo.lstRecords->elenco()->righe();
+    const QStringList carta = pagina.split(QLatin1Char('\n'));
+    auto rigaDi = [](const QStringList &righe, const QString &dip) {
+        for (const QString &r : righe)
+            if (r.trimmed().startsWith(dip))
+                return r;
+        return QString();
+    };
+    int n = 0;
+    for (const ValoriMemorizzati::Caso &c : ValoriMemorizzati::casi()) {
+        const QString dip = QStringLiteral("Dip %1 ").arg(++n);
+        const QString conservato = c.testo.trimmed();
+        const QString mostrato = c.leggibile ? Importo::daCentesimi(c.centesimi).testoCampo()
+                                 : conservato.isEmpty() ? QString()
+                                                        : QStringLiteral("non leggibile: ") + conservato;
+        const QString riga = QStringLiteral("Valore: \u20AC ") + mostrato;
+        const QString suSchermo = rigaDi(schermo, dip);
+        QVERIFY2(suSchermo.endsWith(riga), qPrintable(QStringLiteral("%1: on screen \"%2\"").arg(c.nome, suSchermo)));
+        // The printed line ends at the page's edge: a long text not counted
+        // is cut there, after the words that say so.
+        const QString suCarta = rigaDi(carta, dip).simplified();
+        const int valore = int(suCarta.indexOf(QStringLiteral("Valore: \u20AC")));
+        const QString stampato = valore < 0 ? QString() : suCarta.mid(valore);
+        QVERIFY2(c.leggibile || mostrato.isEmpty() ? stampato == riga.simplified()
+                                                   : riga.simplified().startsWith(stampato)
+                                                         && stampato.contains(QStringLiteral("non leggibile")),
+                 qPrintable(QStringLiteral("%1: on paper \"%2\"").arg(c.nome, suCarta)));
+    }
 
     TfrmTrovaBiglietti ricerca(nullptr, *m_postazione);
     ricerca.show();

@@ -16,6 +16,9 @@
 #include "verifica/CassaBuoni.h"
 #include "core/Importo.h"
 
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -62,6 +65,8 @@ private slots:
     void keyFileIsPrivate_data();
     void keyFileIsPrivate();
     void codesSurviveARename();
+    void twoWorkstationsPrintTheFirstVoucher_data();
+    void twoWorkstationsPrintTheFirstVoucher();
     void shortQrText_data();
     void shortQrText();
     void scannedText_data();
@@ -171,8 +176,10 @@ void TestCodice::keyMadeOnceAndKept()
     QVERIFY(QFile::exists(ChiaveVerifica::fileImpronta()));
     // The fingerprint file does not give the key away.
     QVERIFY(!SchedeProva::contenuto(ChiaveVerifica::fileImpronta()).contains(prima.toHex()));
-    // No temporary file is left beside it.
-    QCOMPARE(QDir(folder.path()).entryList(QDir::Files).size(), 2);
+    // No temporary file is left beside it (the lock file is kept for the next one).
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files),
+             QStringList({QStringLiteral("ChiaveVerifica.dat"), QStringLiteral("ChiaveVerifica.lck"),
+                          QStringLiteral("ChiaveVerifica.usata")}));
 
     TempProgramFolder altra;
     QVERIFY(ChiaveVerifica::perStampa() != prima);
@@ -368,6 +375,73 @@ void TestCodice::keyFileIsPrivate()
     QCOMPARE(int(st.st_mode & 07777), atteso);
     if (atteso & 0040)
         QCOMPARE(st.st_gid, gruppo);
+}
+
+void TestCodice::twoWorkstationsPrintTheFirstVoucher_data()
+{
+    QTest::addColumn<bool>("chiavePresente");
+    QTest::newRow("first voucher of the installation") << false;
+    QTest::newRow("first voucher of the archive") << true;
+}
+
+// Two workstations sharing the folder print the first coded voucher of an
+// archive at the same moment, many times over: both print with the one key
+// and the one identifier that stay on disk, so that both vouchers cash.
+void TestCodice::twoWorkstationsPrintTheFirstVoucher()
+{
+    QFETCH(bool, chiavePresente);
+    TempProgramFolder folder;
+    SchedeProva::accoda(TArchivio::pathFor(QStringLiteral("Mensa")), {SchedeProva::numerata(1)});
+    const QString helper = QCoreApplication::applicationDirPath() + QStringLiteral("/helper_identificativo");
+    const int kVolte = 40;
+    QStringList diversi;
+    for (int volta = 0; volta < kVolte; ++volta) {
+        QFile::remove(ChiaveVerifica::fileImpronta());
+        if (!chiavePresente)
+            QFile::remove(ChiaveVerifica::fileChiave());
+        QVERIFY(SchedeProva::scriviFile(folder.file(QStringLiteral("Mensa.ini")), "[Dati Buono]\r\nValore=7,50\r\n"));
+        if (chiavePresente)
+            ChiaveVerifica::perVerifica();
+        QProcess p[2];
+        for (QProcess &q : p) {
+            q.start(helper, {folder.path(), QStringLiteral("Mensa")});
+            QVERIFY2(q.waitForStarted(), qPrintable(q.errorString()));
+        }
+        for (QProcess &q : p)
+            QVERIFY2(q.waitForReadyRead(60000) && q.readLine() == "pronto\n",
+                     qPrintable(QString::fromLocal8Bit(q.readAllStandardError())));
+        const QByteArray via = QByteArray::number(QDateTime::currentMSecsSinceEpoch() + 100) + '\n';
+        for (QProcess &q : p) {
+            q.write(via);
+            QVERIFY(q.waitForBytesWritten(60000));
+        }
+        QByteArray usati[2];
+        for (int i = 0; i < 2; ++i) {
+            QVERIFY2(p[i].waitForFinished(60000) && p[i].exitCode() == 0,
+                     qPrintable(QString::fromLocal8Bit(p[i].readAllStandardError())));
+            // "errore ..." when it would not print: a fault too.
+            usati[i] = p[i].readAllStandardOutput().trimmed();
+        }
+        QByteArray suDisco;
+        try {
+            suDisco = QCryptographicHash::hash(ChiaveVerifica::perVerifica(QStringLiteral("Mensa")),
+                                               QCryptographicHash::Sha256)
+                          .toHex()
+                          .left(16)
+                      + ' ' + ChiaveVerifica::identificativo(QStringLiteral("Mensa")).toLatin1();
+        } catch (const VelmoraError &e) {
+            suDisco = "no key to check with: " + e.message().toUtf8();
+        }
+        if (usati[0] != suDisco || usati[1] != suDisco)
+            diversi << QStringLiteral("time %1: printed with %2 and %3, on disk %4")
+                           .arg(volta)
+                           .arg(QString::fromLatin1(usati[0]), QString::fromLatin1(usati[1]),
+                                QString::fromLatin1(suDisco));
+    }
+    QVERIFY2(diversi.isEmpty(), qPrintable(QStringLiteral("%1 of %2 times a voucher was printed with what is not on disk:\n")
+                                               .arg(diversi.size())
+                                               .arg(kVolte)
+                                           + diversi.join(QLatin1Char('\n'))));
 }
 
 // The code is made from the archive's identifier, which its defaults file

@@ -409,8 +409,9 @@ void TestStampaQr::onKeepsTheCodeInsideTheFrames()
 
 // The reading table: the sheet printed for an archive of a short and of a
 // 250-character name, rendered at several resolutions, as it is and as a
-// phone takes it; zbarimg must read both QR codes at 100 dpi, and both from
-// the phone's picture of a 200 dpi scan. The same for the code as it was
+// phone takes it; zbarimg must read both QR codes at 100 dpi, both from
+// every phone picture of a 200 dpi scan, and the employee part's from one
+// of a 150 dpi scan. The same for the code as it was
 // printed before (the archive's name in it, under the frame), for the table.
 void TestStampaQr::readsAtLowResolution_data()
 {
@@ -469,44 +470,64 @@ void TestStampaQr::readsAtLowResolution()
     }
 
     const QList<int> risoluzioni{100, 150, 200, 300};
+    // A phone is aimed at one code, each time a little differently: the
+    // picture takes the code with 3 mm around it, from four starting points
+    // a fraction of a module apart.
+    const QList<QPointF> mira{{0, 0}, {0.25, 0.5}, {0.5, 0.25}, {0.75, 0.75}};
     QStringList tabella;
     QHash<QString, bool> letti;
+    int telefono150Dipendente = 0;
     for (const bool dopo : {false, true}) {
-        // As a phone is aimed at one code: each QR code with 3 mm around it.
         const QList<QRectF> zone = dopo ? QList<QRectF>{StampaVerifica::zonaDipendente().adjusted(-3, -3, 3, 3),
                                                         StampaVerifica::zonaMatrice().adjusted(-3, -3, 3, 3)}
                                         : QList<QRectF>{QRectF(11, 66, 20, 20).adjusted(-3, -3, 3, 3)};
+        const QStringList nomi = dopo ? QStringList{QStringLiteral("employee part"), QStringLiteral("stub")}
+                                      : QStringList{QStringLiteral("under the part")};
         tabella << QStringLiteral("%1, name of %2 characters").arg(dopo ? QStringLiteral("after") : QStringLiteral("before")).arg(lunghezza);
-        tabella << QStringLiteral("  dpi   as printed   phone-like (3 deg, blurred, halved)");
+        tabella << QStringLiteral("  dpi   code            as printed   phone-like (3 deg, blurred, halved)");
         for (int dpi : risoluzioni) {
             const QImage page = rasteriseAt(dopo ? pdf : primaPdf, dir->path(), dpi);
             QVERIFY2(!page.isNull(), "pdftoppm (poppler-utils) gave no picture");
             const double k = dpi / 25.4;
-            int piano = 0;
-            int telefono = 0;
-            for (const QRectF &zona : zone) {
+            auto giusto = [&](const QString &letto) {
+                return dopo ? letto == atteso : letto.startsWith(QStringLiteral("VELMORA1|"));
+            };
+            bool tuttiPiano = true;
+            bool tuttiTelefono = true;
+            for (int z = 0; z < zone.size(); ++z) {
+                const QRectF zona = zone.at(z);
                 const QImage parte = page.copy(QRect(int(zona.left() * k), int(zona.top() * k),
                                                      int(zona.width() * k), int(zona.height() * k)));
-                auto giusto = [&](const QString &letto) {
-                    return dopo ? letto == atteso : letto.startsWith(QStringLiteral("VELMORA1|"));
-                };
-                piano += giusto(decodeImage(parte, dir->path())) ? 1 : 0;
-                telefono += giusto(decodeImage(comeDaTelefono(parte), dir->path())) ? 1 : 0;
+                const bool piano = giusto(decodeImage(parte, dir->path()));
+                int telefono = 0;
+                for (const QPointF &m : mira) {
+                    const QRectF z2 = zona.translated(m);
+                    const QImage presa = page.copy(QRect(int(z2.left() * k), int(z2.top() * k),
+                                                         int(z2.width() * k), int(z2.height() * k)));
+                    telefono += giusto(decodeImage(comeDaTelefono(presa), dir->path())) ? 1 : 0;
+                }
+                tuttiPiano = tuttiPiano && piano;
+                tuttiTelefono = tuttiTelefono && telefono == int(mira.size());
+                tabella << QStringLiteral("  %1   %2 %3          %4 of %5")
+                               .arg(dpi, 3)
+                               .arg(nomi.at(z), -15)
+                               .arg(piano ? QStringLiteral("yes") : QStringLiteral("no "))
+                               .arg(telefono)
+                               .arg(mira.size());
+                if (dopo && dpi == 150 && z == 0)
+                    telefono150Dipendente = telefono;
             }
-            const int attesi = int(zone.size());
-            letti.insert(QStringLiteral("%1 %2 piano").arg(dopo).arg(dpi), piano == attesi);
-            letti.insert(QStringLiteral("%1 %2 telefono").arg(dopo).arg(dpi), telefono == attesi);
-            tabella << QStringLiteral("  %1   %2 of %3        %4 of %5")
-                           .arg(dpi, 3)
-                           .arg(piano)
-                           .arg(attesi)
-                           .arg(telefono)
-                           .arg(attesi);
+            letti.insert(QStringLiteral("%1 %2 piano").arg(dopo).arg(dpi), tuttiPiano);
+            letti.insert(QStringLiteral("%1 %2 telefono").arg(dopo).arg(dpi), tuttiTelefono);
         }
     }
     qInfo("%s", qPrintable(tabella.join(QLatin1Char('\n'))));
     QVERIFY2(letti.value(QStringLiteral("1 100 piano")), qPrintable(tabella.join(QLatin1Char('\n'))));
     QVERIFY2(letti.value(QStringLiteral("1 200 telefono")), qPrintable(tabella.join(QLatin1Char('\n'))));
+    // The employee part's code, the one that comes back, from a phone
+    // picture of a 150 dpi scan (most of the four read; the smaller code it
+    // replaced read from none for some archives).
+    QVERIFY2(telefono150Dipendente >= 1, qPrintable(tabella.join(QLatin1Char('\n'))));
 }
 
 void TestStampaQr::unsavedCardIsNotPrintedWithoutCode()

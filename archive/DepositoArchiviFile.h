@@ -1,0 +1,20 @@
+#pragma once
+#include "archive/DepositoArchivi.h"
+
+// The archives as the .eur files of the program folder, their backups as
+// zips under Backup/ (backup/ScritturaBackup).
+class DepositoArchiviFile : public DepositoArchivi
+{
+public:
+    QStringList nomi(bool *ok = nullptr) override;
+    bool esiste(const QString &nome) override;
+    void crea(const QString &nome) override;
+    void elimina(const QString &nome) override;
+    std::unique_ptr<ArchivioSchede> archivio(const QString &nome) override;
+    QString salvaBackup(const QString &nome, int conservati) override;
+    void ripristinaBackup(const QString &backup, const QString &nome, int conservati,
+                          const Ripristino::Scelte &scelte, Ripristino::Resoconto *resoconto) override;
+
+    // For the code that still takes the file itself.
+    static QString percorso(const QString &nome);
+};

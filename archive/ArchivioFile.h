@@ -2,6 +2,8 @@
 #include "archive/Archivio.h"
 #include "archive/ArchivioSchede.h"
 
+#include <memory>
+
 // The archive as a file of fixed-size records in the program folder
 // (TArchivio): its overwrite journal, its batch journal and its lock.
 class ArchivioFile : public ArchivioSchede
@@ -14,9 +16,10 @@ public:
     QString identita() const override;
     QString nome() const override { return m_nome; }
 
+    bool esiste() override;
     void apri() override;
     void chiudi() override;
-    bool aperto() const override { return m_file.isOpen(); }
+    bool aperto() const override { return m_file->isOpen(); }
 
     int numeroSchede() override;
     using ArchivioSchede::leggiBlocco;
@@ -32,11 +35,13 @@ public:
     bool salvaLogo(int posizione, const QImage &logo) override;
 
     // For the code that still takes the file itself; opened by apri().
-    TArchivio &file() { return m_file; }
+    TArchivio &file() { return *m_file; }
     QString percorso() const { return m_path; }
 
 private:
     QString m_path;
     QString m_nome;
-    TArchivio m_file;
+    // A fresh one for each opening: one that fails to open is closed and
+    // dropped there, as a file of its own would be.
+    std::unique_ptr<TArchivio> m_file;
 };

@@ -25,6 +25,8 @@ public:
     // The name the user reads (title, logos, verification codes).
     virtual QString nome() const = 0;
 
+    // Whether the archive is there; opening one that is not makes it empty.
+    virtual bool esiste() = 0;
     virtual void apri() = 0;
     // Closing can fail too (a write the system had deferred).
     virtual void chiudi() = 0;

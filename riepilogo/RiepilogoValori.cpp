@@ -1,6 +1,6 @@
 #include "riepilogo/RiepilogoValori.h"
 
-#include "archive/Archivio.h"
+#include "archive/ArchivioFile.h"
 #include "platform/Cp1252.h"
 #include "riepilogo/DataScheda.h"
 
@@ -125,15 +125,21 @@ Riepilogo CalcoloRiepilogo::risultato() const
 Riepilogo RiepilogoArchivio(const QString &path, const QDate &oggi, int giorni,
                             const std::function<bool(int, int)> &progress)
 {
+    ArchivioFile archivio(path);
+    return RiepilogoArchivio(archivio, oggi, giorni, progress);
+}
+
+Riepilogo RiepilogoArchivio(ArchivioSchede &archivio, const QDate &oggi, int giorni,
+                            const std::function<bool(int, int)> &progress)
+{
     constexpr int kBlocco = 1000;
     CalcoloRiepilogo calcolo(oggi, giorni);
-    TArchivio archivio;
-    archivio.Apri(path);
-    const int total = archivio.NumeroSchede();
+    AperturaArchivio aperto(archivio);
+    const int total = archivio.numeroSchede();
     bool interrotto = false;
     for (int first = 1; first <= total; first += kBlocco) {
         const int count = qMin(kBlocco, total - first + 1);
-        const QByteArray block = archivio.LeggiBlocco(first, count);
+        const QByteArray block = archivio.leggiBlocco(first, count);
         for (int i = 0; i < count; ++i)
             calcolo.aggiungi(block.constData() + qsizetype(i) * TScheda::kSize, first + i);
         if (progress && !progress(first - 1 + count, total) && first - 1 + count < total) {
@@ -141,7 +147,7 @@ Riepilogo RiepilogoArchivio(const QString &path, const QDate &oggi, int giorni,
             break;
         }
     }
-    archivio.Chiudi();
+    aperto.chiudi();
     Riepilogo r = calcolo.risultato();
     if (interrotto)
         r.segnaIncompleto();

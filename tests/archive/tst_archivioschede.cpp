@@ -280,8 +280,10 @@ private slots:
         nomi.sort();
         QCOMPARE(nomi, QStringList({QStringLiteral("Bar"), QStringLiteral("Mensa")}));
         QVERIFY(d->esiste(QStringLiteral("Bar")));
+        QVERIFY(d->archivio(QStringLiteral("Bar"))->esiste());
         d->elimina(QStringLiteral("Bar"));
         QVERIFY(!d->esiste(QStringLiteral("Bar")));
+        QVERIFY(!d->archivio(QStringLiteral("Bar"))->esiste());
         QCOMPARE(d->nomi(), QStringList({QStringLiteral("Mensa")}));
         QVERIFY_THROWS_EXCEPTION(IoError, d->elimina(QStringLiteral("Bar")));
         // A new archive of a deleted one's name starts empty.

@@ -7,7 +7,20 @@
 #include "platform/FileSystem.h"
 #include "platform/ProgramFolder.h"
 
-QString DepositoArchiviFile::percorso(const QString &nome) { return TArchivio::pathFor(nome); }
+// The list takes files by their extension in any case ("MENSA.EUR"): a name
+// it gives leads back to that file.
+QString DepositoArchiviFile::percorso(const QString &nome)
+{
+    const QString path = TArchivio::pathFor(nome);
+    if (FileSystem::exists(path))
+        return path;
+    const QString cercato = nome + QLatin1String(TArchivio::kExtension);
+    for (const QString &file : FileSystem::filesWithSuffix(ProgramFolder::path(), QLatin1String(TArchivio::kExtension)))
+        if (file.size() == cercato.size() && file.startsWith(nome)
+            && file.endsWith(QLatin1String(TArchivio::kExtension), Qt::CaseInsensitive))
+            return ProgramFolder::path() + file;
+    return path;
+}
 
 QStringList DepositoArchiviFile::nomi(bool *ok)
 {

@@ -15,6 +15,7 @@ public:
     void ripristinaBackup(const QString &backup, const QString &nome, int conservati,
                           const Ripristino::Scelte &scelte, Ripristino::Resoconto *resoconto) override;
 
-    // For the code that still takes the file itself.
+    // The file of the archive nome, for the code that still takes the file
+    // itself; a new one's when there is none.
     static QString percorso(const QString &nome);
 };

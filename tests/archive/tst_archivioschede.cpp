@@ -286,6 +286,14 @@ private slots:
         QVERIFY(!d->archivio(QStringLiteral("Bar"))->esiste());
         QCOMPARE(d->nomi(), QStringList({QStringLiteral("Mensa")}));
         QVERIFY_THROWS_EXCEPTION(IoError, d->elimina(QStringLiteral("Bar")));
+        // A file whose extension is in capitals is listed, and its name leads to it.
+        QVERIFY(SchedeProva::scriviArchivio(folder.file(QStringLiteral("CASSA.EUR")), numerate(1, 2)));
+        QVERIFY(d->nomi().contains(QStringLiteral("CASSA")));
+        QVERIFY(d->esiste(QStringLiteral("CASSA")));
+        QCOMPARE(tutte(*d->archivio(QStringLiteral("CASSA"))), numerate(1, 2));
+        d->elimina(QStringLiteral("CASSA"));
+        QVERIFY(!QFile::exists(folder.file(QStringLiteral("CASSA.EUR"))));
+        QVERIFY(!d->nomi().contains(QStringLiteral("CASSA")));
         // A new archive of a deleted one's name starts empty.
         conSchede(*d, QStringLiteral("Bar2"), 2);
         d->elimina(QStringLiteral("Bar2"));

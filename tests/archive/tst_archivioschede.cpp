@@ -10,7 +10,9 @@
 #include "support/TempProgramFolder.h"
 
 #include <QCoreApplication>
+#include <QColor>
 #include <QFile>
+#include <QImage>
 #include <QProcess>
 #include <QTest>
 
@@ -264,6 +266,31 @@ private slots:
         mensa->chiudi();
         QCOMPARE(tutte(*ancora), numerate(1, 1));
         QCOMPARE(tutte(*bar), QList<TScheda>());
+    }
+
+    // Each record's logo belongs to its archive and its position.
+    void logosByPosition()
+    {
+        TempProgramFolder folder;
+        auto d = deposito();
+        auto mensa = conSchede(*d, QStringLiteral("Mensa"), 3);
+        auto bar = conSchede(*d, QStringLiteral("Bar"), 3);
+        QImage logo(40, 30, QImage::Format_RGB32);
+        logo.fill(QColor(200, 30, 30));
+        QVERIFY(mensa->salvaLogo(2, logo));
+        QImage letto;
+        QVERIFY(mensa->caricaLogo(2, &letto));
+        QCOMPARE(letto.size(), logo.size());
+        // JPEG keeps the colour near enough to tell it.
+        QVERIFY(qAbs(QColor(letto.pixel(20, 15)).red() - 200) < 16);
+        QImage intatta(5, 5, QImage::Format_RGB32);
+        intatta.fill(Qt::blue);
+        QImage fuori = intatta;
+        QVERIFY(!mensa->caricaLogo(3, &fuori));
+        QVERIFY(!bar->caricaLogo(2, &fuori));
+        QCOMPARE(fuori, intatta);
+        // Another object of the same archive sees it.
+        QVERIFY(d->archivio(QStringLiteral("Mensa"))->caricaLogo(2, &letto));
     }
 
     void storeListsCreatesAndDeletes()

@@ -26,6 +26,9 @@ void ArchivioFile::apri()
 
 void ArchivioFile::chiudi() { m_file->Chiudi(); }
 
+// As a TArchivio going out of scope: the file is closed, nothing checked.
+void ArchivioFile::abbandona() { m_file = std::make_unique<TArchivio>(); }
+
 int ArchivioFile::numeroSchede() { return m_file->NumeroSchede(); }
 
 void ArchivioFile::leggiBlocco(int posizione, int quante, QByteArray &into)

@@ -19,6 +19,7 @@ public:
     bool esiste() override;
     void apri() override;
     void chiudi() override;
+    void abbandona() override;
     bool aperto() const override { return m_file->isOpen(); }
 
     int numeroSchede() override;

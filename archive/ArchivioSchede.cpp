@@ -22,11 +22,6 @@ int ArchivioSchede::accodaSchede(int quante, const std::function<TScheda(int)> &
 
 AperturaArchivio::~AperturaArchivio()
 {
-    if (!m_archivio.aperto())
-        return;
-    try {
-        m_archivio.chiudi();
-    } catch (...) {
-        // An error is already on its way; this one would hide it.
-    }
+    if (m_archivio.aperto())
+        m_archivio.abbandona();
 }

@@ -30,6 +30,8 @@ public:
     virtual void apri() = 0;
     // Closing can fail too (a write the system had deferred).
     virtual void chiudi() = 0;
+    // Closes without a word, after an error that is already being reported.
+    virtual void abbandona() = 0;
     virtual bool aperto() const = 0;
 
     // Throws ArchivioTroppoGrande when it holds more than a position numbers.
@@ -75,8 +77,8 @@ public:
     virtual bool salvaLogo(int posizione, const QImage &logo) = 0;
 };
 
-// Opens an archive for one action and closes it, quietly, if an error left
-// it open; chiudi() closes it and reports a failure.
+// Opens an archive for one action and gives it up (abbandona) if an error
+// left it open; chiudi() closes it and reports a failure.
 class AperturaArchivio
 {
 public:

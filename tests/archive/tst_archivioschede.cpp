@@ -85,6 +85,15 @@ private slots:
         QVERIFY(!a->aperto());
         // Closed, nothing is read.
         QVERIFY_THROWS_EXCEPTION(IoError, a->numeroSchede());
+        // An error inside an action leaves the archive closed, its records kept.
+        try {
+            AperturaArchivio azione(*a);
+            a->accodaScheda(SchedeProva::completa(4));
+            a->leggiScheda(9);
+        } catch (const IoError &) {
+        }
+        QVERIFY(!a->aperto());
+        QCOMPARE(tutte(*a).size(), 4);
     }
 
     void checkedOverwrite_data()

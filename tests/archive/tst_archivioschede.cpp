@@ -1,10 +1,12 @@
-// What every archive of records promises, whatever holds it: the cases run
-// through ArchivioSchede and DepositoArchivi only, on the store deposito()
-// gives (the files of a program folder today).
+// What every archive of records promises, whatever holds it: the cases of
+// TestArchivioSchede run through ArchivioSchede and DepositoArchivi only,
+// once on every store (the files of a program folder, and one in memory that
+// shows the cases need no file); TestArchivioFile holds what only files have.
 #include "archive/ArchivioSchede.h"
 #include "archive/DepositoArchiviFile.h"
 #include "backup/Ripristino.h"
 #include "platform/Errors.h"
+#include "support/ArchiviInMemoria.h"
 #include "support/RecordPattern.h"
 #include "support/SchedeProva.h"
 #include "support/TempProgramFolder.h"
@@ -20,7 +22,15 @@
 #include <stdexcept>
 
 namespace {
-std::unique_ptr<DepositoArchivi> deposito() { return std::make_unique<DepositoArchiviFile>(); }
+// The store the cases run on now (see main).
+enum class Deposito { File, Memoria } g_deposito = Deposito::File;
+
+std::unique_ptr<DepositoArchivi> deposito()
+{
+    if (g_deposito == Deposito::Memoria)
+        return std::make_unique<ArchiviInMemoria>();
+    return std::make_unique<DepositoArchiviFile>();
+}
 
 // An archive nome made in the store and holding records numerata(1) to (quante).
 std::unique_ptr<ArchivioSchede> conSchede(DepositoArchivi &d, const QString &nome, int quante)
@@ -322,14 +332,6 @@ private slots:
         QVERIFY(!d->archivio(QStringLiteral("Bar"))->esiste());
         QCOMPARE(d->nomi(), QStringList({QStringLiteral("Mensa")}));
         QVERIFY_THROWS_EXCEPTION(IoError, d->elimina(QStringLiteral("Bar")));
-        // A file whose extension is in capitals is listed, and its name leads to it.
-        QVERIFY(SchedeProva::scriviArchivio(folder.file(QStringLiteral("CASSA.EUR")), numerate(1, 2)));
-        QVERIFY(d->nomi().contains(QStringLiteral("CASSA")));
-        QVERIFY(d->esiste(QStringLiteral("CASSA")));
-        QCOMPARE(tutte(*d->archivio(QStringLiteral("CASSA"))), numerate(1, 2));
-        d->elimina(QStringLiteral("CASSA"));
-        QVERIFY(!QFile::exists(folder.file(QStringLiteral("CASSA.EUR"))));
-        QVERIFY(!d->nomi().contains(QStringLiteral("CASSA")));
         // A new archive of a deleted one's name starts empty.
         conSchede(*d, QStringLiteral("Bar2"), 2);
         d->elimina(QStringLiteral("Bar2"));
@@ -355,6 +357,26 @@ private slots:
                                                               QStringLiteral("Mensa"), 5, Ripristino::Scelte(),
                                                               nullptr));
         QCOMPARE(tutte(*a), numerate(1, 2));
+    }
+};
+
+// What only the archive files promise.
+class TestArchivioFile : public QObject
+{
+    Q_OBJECT
+private slots:
+    void extensionInCapitals()
+    {
+        TempProgramFolder folder;
+        auto d = deposito();
+        // A file whose extension is in capitals is listed, and its name leads to it.
+        QVERIFY(SchedeProva::scriviArchivio(folder.file(QStringLiteral("CASSA.EUR")), numerate(1, 2)));
+        QVERIFY(d->nomi().contains(QStringLiteral("CASSA")));
+        QVERIFY(d->esiste(QStringLiteral("CASSA")));
+        QCOMPARE(tutte(*d->archivio(QStringLiteral("CASSA"))), numerate(1, 2));
+        d->elimina(QStringLiteral("CASSA"));
+        QVERIFY(!QFile::exists(folder.file(QStringLiteral("CASSA.EUR"))));
+        QVERIFY(!d->nomi().contains(QStringLiteral("CASSA")));
     }
 
     // Another workstation is another program: a card saved as new and then
@@ -407,5 +429,19 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestArchivioSchede)
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    int esito = 0;
+    for (const Deposito d : {Deposito::File, Deposito::Memoria}) {
+        g_deposito = d;
+        qInfo("store: %s", d == Deposito::File ? "files" : "memory");
+        TestArchivioSchede casi;
+        esito |= QTest::qExec(&casi, argc, argv);
+    }
+    g_deposito = Deposito::File;
+    TestArchivioFile file;
+    esito |= QTest::qExec(&file, argc, argv);
+    return esito;
+}
 #include "tst_archivioschede.moc"

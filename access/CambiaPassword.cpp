@@ -1,9 +1,8 @@
 #include "access/CambiaPassword.h"
 
 #include "access/AccessWidgets.h"
-#include "access/Password.h"
 #include "access/PasswordStore.h"
-#include "app/PageWindows.h"
+#include "app/Navigatore.h"
 #include "platform/TextRules.h"
 #include "platform/Ui.h"
 
@@ -121,13 +120,9 @@ void TfrmCambiaPassword::FormShow()
 bool TfrmCambiaPassword::FormClose()
 {
     // The program is ending: nothing to come back to.
-    if (PageWindows::instance().programEnded())
+    if (navigatore().programmaTerminato())
         return true;
-    TfrmPassword *login = PageWindows::instance().frmPassword;
-    login->txtPassword->clear();
-    login->lblMemory->clear();
-    login->showPage();
-    login->txtPassword->setFocus();
+    navigatore().mostraAccesso();
     return true;
 }
 

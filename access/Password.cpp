@@ -1,11 +1,9 @@
 #include "access/Password.h"
 
 #include "access/AccessWidgets.h"
-#include "access/CambiaPassword.h"
 #include "access/PasswordStore.h"
-#include "app/Avvio.h"
 #include "app/BuildSettings.h"
-#include "app/PageWindows.h"
+#include "app/Navigatore.h"
 #include "platform/Errors.h"
 #include "platform/TextRules.h"
 #include "platform/Ui.h"
@@ -110,8 +108,8 @@ void TfrmPassword::FormShow()
 bool TfrmPassword::FormClose()
 {
     // The main window closed by the system (no "Esci"): the program ends all the same.
-    if (!PageWindows::instance().programEnded())
-        PageWindows::instance().endProgram();
+    if (!navigatore().programmaTerminato())
+        navigatore().terminaProgramma();
     return true;
 }
 
@@ -157,18 +155,18 @@ void TfrmPassword::cmdOKClick()
         txtPassword->setFocus();
         return;
     }
-    PageWindows::instance().frmAvvio->showPage();
+    navigatore().mostraAvvio();
     hide();
 }
 
 void TfrmPassword::cmdEsciClick()
 {
     close();
-    PageWindows::instance().endProgram();
+    navigatore().terminaProgramma();
 }
 
 void TfrmPassword::btnCambiaPasswordClick()
 {
-    PageWindows::instance().frmCambiaPassword->showPage();
+    navigatore().mostraCambiaPassword();
     hide();
 }

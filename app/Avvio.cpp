@@ -4,12 +4,10 @@
 #include "app/Guida.h"
 #include "app/Info.h"
 #include "app/OpenURL.h"
-#include "app/PageWindows.h"
+#include "app/Navigatore.h"
 #include "app/PictureButton.h"
 #include "app/Splash.h"
-#include "archives_ui/ApriArchivio.h"
 #include "archives_ui/BackupRipristino.h"
-#include "archives_ui/CreaArchivio.h"
 #include "platform/LocaleSettings.h"
 #include "platform/Ui.h"
 
@@ -165,13 +163,13 @@ void TfrmAvvio::imgCopyrightClick()
 
 void TfrmAvvio::appCreazioneClick()
 {
-    PageWindows::instance().frmCreaArchivio->showPage();
+    navigatore().mostraCreaArchivio();
     hide();
 }
 
 void TfrmAvvio::appEmissioneClick()
 {
-    PageWindows::instance().frmApriArchivio->showPage();
+    navigatore().mostraApriArchivio();
     hide();
 }
 
@@ -179,10 +177,10 @@ void TfrmAvvio::imgSitoClick() { TMisc::Open(ProgramSettings::makerSite()); }
 
 void TfrmAvvio::imgBackupClick() { ApriBackup(this); }
 
-void TfrmAvvio::imgEsciClick() { PageWindows::instance().endProgram(); }
+void TfrmAvvio::imgEsciClick() { navigatore().terminaProgramma(); }
 
 bool TfrmAvvio::FormClose()
 {
-    PageWindows::instance().endProgram();
+    navigatore().terminaProgramma();
     return true;
 }

@@ -7,7 +7,12 @@
 #include "archives_ui/CreaArchivio.h"
 #include "workstation/Biglietti.h"
 
+#include "platform/TextRules.h"
+
 #include <QCoreApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <initializer_list>
 
 PageWindows &PageWindows::instance()
 {
@@ -24,6 +29,9 @@ void PageWindows::createAll()
     frmCreaArchivio = new TfrmCreaArchivio;
     frmBiglietti = new TfrmBiglietti;
     frmCambiaPassword = new TfrmCambiaPassword;
+    for (PageWindow *w : std::initializer_list<PageWindow *>{frmPassword, frmAvvio, frmApriArchivio, frmCreaArchivio,
+                                                             frmBiglietti, frmCambiaPassword})
+        w->setNavigatore(this);
 }
 
 void PageWindows::destroyAll()
@@ -48,4 +56,27 @@ void PageWindows::endProgram()
 {
     m_ended = true;
     QCoreApplication::quit();
+}
+
+void PageWindows::mostraAccesso()
+{
+    frmPassword->txtPassword->clear();
+    frmPassword->lblMemory->clear();
+    frmPassword->showPage();
+    frmPassword->txtPassword->setFocus();
+}
+
+void PageWindows::mostraAvvio() { frmAvvio->showPage(); }
+
+void PageWindows::mostraApriArchivio() { frmApriArchivio->showPage(); }
+
+void PageWindows::mostraCreaArchivio() { frmCreaArchivio->showPage(); }
+
+void PageWindows::mostraCambiaPassword() { frmCambiaPassword->showPage(); }
+
+void PageWindows::apriPostazione(const QString &file, const QString &nome)
+{
+    frmBiglietti->lblFile->setText(TextRules::trimmed(file));
+    frmBiglietti->lblNome->setText(nome);
+    frmBiglietti->showPage();
 }

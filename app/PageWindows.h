@@ -1,4 +1,6 @@
 #pragma once
+#include "app/Navigatore.h"
+
 
 class TfrmPassword;
 class TfrmAvvio;
@@ -7,8 +9,9 @@ class TfrmCreaArchivio;
 class TfrmBiglietti;
 class TfrmCambiaPassword;
 
-// The six windows that live for the whole run, created once in this order.
-class PageWindows
+// The six windows that live for the whole run, created once in this order;
+// each moves on to the next through the Navigatore this is.
+class PageWindows : public Navigatore
 {
 public:
     static PageWindows &instance();
@@ -19,6 +22,15 @@ public:
     // Ends the event loop; the program exits.
     void endProgram();
     bool programEnded() const { return m_ended; }
+
+    void mostraAccesso() override;
+    void mostraAvvio() override;
+    void mostraApriArchivio() override;
+    void mostraCreaArchivio() override;
+    void mostraCambiaPassword() override;
+    void apriPostazione(const QString &file, const QString &nome) override;
+    void terminaProgramma() override { endProgram(); }
+    bool programmaTerminato() const override { return m_ended; }
 
     TfrmPassword *frmPassword = nullptr;
     TfrmAvvio *frmAvvio = nullptr;

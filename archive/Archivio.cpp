@@ -19,23 +19,10 @@
 #include <QMutexLocker>
 
 namespace {
-QByteArray trimmedBytes(const char *text, int length)
-{
-    int begin = 0;
-    int end = length;
-    while (begin < end && quint8(text[begin]) <= 0x20)
-        ++begin;
-    while (end > begin && quint8(text[end - 1]) <= 0x20)
-        --end;
-    return QByteArray(text + begin, end - begin);
-}
-
 // The Numero of an encoded record as stored, trimmed.
 QByteArray numeroOf(const char *record)
 {
-    const char *slot = record + TScheda::offset(TScheda::Numero);
-    const int length = qMin(int(quint8(slot[0])), TScheda::capacity(TScheda::Numero));
-    return trimmedBytes(slot + 1, length);
+    return TScheda::campo(record, TScheda::Numero).senzaSpazi().bytes();
 }
 
 // Batches this program is appending now (archive paths), and what it must

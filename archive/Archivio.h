@@ -1,5 +1,6 @@
 #pragma once
 #include "archive/Scheda.h"
+#include "archive/TipiArchivio.h"
 #include "platform/Errors.h"
 
 #include <QFile>
@@ -9,55 +10,6 @@
 #include <QString>
 #include <functional>
 #include <vector>
-
-// The record on disk is no longer the one the card was loaded from: another
-// workstation saved it in between.
-class SchedaModificata : public IoError
-{
-public:
-    explicit SchedaModificata(const TScheda &suDisco)
-        : IoError(QStringLiteral("La scheda \u00E8 stata modificata da un'altra postazione.")), m_suDisco(suDisco) {}
-    TScheda suDisco() const { return m_suDisco; }
-
-private:
-    TScheda m_suDisco;
-};
-
-// An archive holding more records than a position can number.
-class ArchivioTroppoGrande : public IoError
-{
-public:
-    ArchivioTroppoGrande() : IoError(QStringLiteral("L'archivio contiene troppe schede.")) {}
-};
-
-// A batch was planned on an archive of another size: another workstation
-// appended in between, and the batch's numbers would no longer be positions.
-class ArchivioCambiato : public IoError
-{
-public:
-    ArchivioCambiato()
-        : IoError(QStringLiteral("Nel frattempo l'archivio \u00E8 stato modificato da un'altra postazione: "
-                                 "i numeri dei buoni devono essere ricalcolati.")) {}
-};
-
-// Numbers a batch would give out that records of the archive already hold;
-// nothing was written.
-class NumeriGiaAssegnati : public IoError
-{
-public:
-    struct Doppione
-    {
-        QString numero;
-        int posizione = 0;
-    };
-    explicit NumeriGiaAssegnati(const QList<Doppione> &doppioni)
-        : IoError(QStringLiteral("Alcuni numeri dei buoni sono gi\u00E0 assegnati a schede dell'archivio.")),
-          m_doppioni(doppioni) {}
-    QList<Doppione> doppioni() const { return m_doppioni; }
-
-private:
-    QList<Doppione> m_doppioni;
-};
 
 // One archive file of fixed-size records. Every user action opens the file,
 // works on it and closes it; any failing step throws IoError.
@@ -133,34 +85,10 @@ public:
     int AccodaSchede(int quante, const std::function<TScheda(int)> &scheda, int schedeAttese = -1,
                      const std::function<bool(int scritte)> &avanzamento = {});
 
-    // A batch appended as AccodaSchede does, kept as one unit across a crash:
-    // a journal is flushed to the disk before the first record and removed
-    // only once every record and every logo is on the disk; the lock is held
-    // all along, so that no other workstation changes a record of a batch
-    // that may yet be undone. A batch cut off is undone by the next opening
-    // or write of the archive, by any program.
-    struct Lotto
-    {
-        int quante = 0;
-        std::function<TScheda(int)> scheda;
-        int schedeAttese = -1;
-        std::function<bool(int scritte)> avanzamento;
-        // Under the lock, before anything is written, every record's Numero
-        // is looked up: one the archive holds throws NumeriGiaAssegnati,
-        // unless it is among these (the user agreed).
-        bool controllaNumeri = false;
-        QSet<QString> numeriAccettati;
-        // The batch's logos, filed under nomeLoghi: loghi(prima) writes them
-        // to the disk for the positions from prima on and returns how many
-        // could not be saved.
-        QString nomeLoghi;
-        std::function<int(int prima)> loghi;
-    };
-    struct EsitoLotto
-    {
-        int primaPosizione = 0; // 0: cancelled, nothing kept
-        int loghiNonSalvati = 0;
-    };
+    // A batch appended as AccodaSchede does, kept as one unit across a crash
+    // (see LottoSchede).
+    using Lotto = LottoSchede;
+    using EsitoLotto = EsitoLottoSchede;
     EsitoLotto AccodaLotto(const Lotto &lotto);
     // Records that hold one of numeri (trimmed), in archive order.
     QList<NumeriGiaAssegnati::Doppione> NumeriUsati(const QSet<QString> &numeri);

@@ -13,6 +13,27 @@ const int kOffset[TScheda::FieldCount] = {0, 51, 172, 223, 239, 260, 276, 327, 3
 int TScheda::capacity(int field) { return kCapacity[field]; }
 int TScheda::offset(int field) { return kOffset[field]; }
 
+CampoRecord TScheda::campo(const char *record, int field)
+{
+    const char *slot = record + kOffset[field];
+    return {slot + 1, qMin(int(static_cast<unsigned char>(slot[0])), kCapacity[field])};
+}
+
+CampoRecord CampoRecord::senzaSpazi() const
+{
+    int begin = 0;
+    int end = lunghezza;
+    TextRules::trimBounds(testo, &begin, &end);
+    return {testo + begin, end - begin};
+}
+
+QString CampoRecord::decodificato() const { return Cp1252::decode(testo, lunghezza); }
+
+bool CampoRecord::operator==(const char *altro) const
+{
+    return qstrlen(altro) == uint(lunghezza) && std::memcmp(testo, altro, size_t(lunghezza)) == 0;
+}
+
 void TScheda::encodeInto(char *record) const
 {
     std::memset(record, 0, kSize);
@@ -37,11 +58,8 @@ QByteArray TScheda::encode() const
 TScheda TScheda::decode(const char *record)
 {
     TScheda s;
-    for (int f = 0; f < FieldCount; ++f) {
-        const char *slot = record + kOffset[f];
-        const int length = qMin(int(static_cast<unsigned char>(slot[0])), kCapacity[f]);
-        s.fields[f] = Cp1252::decode(slot + 1, length);
-    }
+    for (int f = 0; f < FieldCount; ++f)
+        s.fields[f] = campo(record, f).decodificato();
     return s;
 }
 

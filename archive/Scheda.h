@@ -2,6 +2,20 @@
 #include <QByteArray>
 #include <QString>
 
+// A field as a record's slot holds it: the Windows-1252 bytes after the
+// length byte, as many as that byte says but never more than the slot holds.
+struct CampoRecord
+{
+    const char *testo = nullptr;
+    int lunghezza = 0;
+
+    // Without what trimming cuts around it (TextRules::trimmed's rule).
+    CampoRecord senzaSpazi() const;
+    QByteArray bytes() const { return QByteArray(testo, lunghezza); }
+    QString decodificato() const;
+    bool operator==(const char *altro) const;
+};
+
 // One voucher record: thirteen text fields, stored in 1055 bytes as a length
 // byte and a fixed slot of Windows-1252 text per field.
 struct TScheda
@@ -14,6 +28,8 @@ struct TScheda
     static constexpr int kSize = 1055;
     static int capacity(int field);
     static int offset(int field);
+    // The one reading of a stored field: record holds kSize bytes.
+    static CampoRecord campo(const char *record, int field);
 
     QString fields[FieldCount];
 

@@ -1,8 +1,7 @@
 #include "archives_ui/ApriArchivio.h"
 
 #include "app/Guida.h"
-#include "app/Avvio.h"
-#include "app/PageWindows.h"
+#include "app/Navigatore.h"
 #include "app/PictureButton.h"
 #include "archive/Archivio.h"
 #include "archives_ui/Aspetto.h"
@@ -13,7 +12,6 @@
 #include "platform/ProgramFolder.h"
 #include "platform/TextRules.h"
 #include "platform/Ui.h"
-#include "workstation/Biglietti.h"
 
 #include <QBoxLayout>
 #include <QFrame>
@@ -260,10 +258,9 @@ void TfrmApriArchivio::imgGuidaClick() { ApriGuida(this, HelpTopic::GestioneArch
 
 bool TfrmApriArchivio::FormClose()
 {
-    PageWindows &windows = PageWindows::instance();
     const QString mode = TextRules::trimmed(lblMemory->text());
     if (mode == kAvvio) {
-        windows.frmAvvio->showPage();
+        navigatore().mostraAvvio();
         return true;
     }
     if (mode == kPassword) {
@@ -271,14 +268,12 @@ bool TfrmApriArchivio::FormClose()
         if (!item) {
             // The choice is gone; going back to the start is the only safe road.
             lblMemory->setText(kAvvio);
-            windows.frmAvvio->showPage();
+            navigatore().mostraAvvio();
             return true;
         }
         const QString voce = item->text();
         lblFile->setText(percorsoArchivio(voce));
-        windows.frmBiglietti->lblFile->setText(TextRules::trimmed(lblFile->text()));
-        windows.frmBiglietti->lblNome->setText(nomeArchivio(voce));
-        windows.frmBiglietti->showPage();
+        navigatore().apriPostazione(lblFile->text(), nomeArchivio(voce));
         return true;
     }
     return false;

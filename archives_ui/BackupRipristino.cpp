@@ -3,14 +3,13 @@
 #include "app/Guida.h"
 #include "app/PictureButton.h"
 #include "archive/Archivio.h"
+#include "archive/DepositoArchiviFile.h"
 #include "archives_ui/Aspetto.h"
 #include "backup/BackupAutomatico.h"
 #include "backup/Conservazione.h"
 #include "backup/LetturaBackup.h"
 #include "backup/Ripristino.h"
-#include "backup/ScritturaBackup.h"
 #include "platform/FileSystem.h"
-#include "platform/ProgramFolder.h"
 #include "platform/TextRules.h"
 #include "platform/Ui.h"
 
@@ -198,9 +197,7 @@ QString TfrmBackup::backupScelto() const
 void TfrmBackup::riempiArchivi(const QString &scelto)
 {
     // The archives of the folder, and those deleted since that still have backups.
-    QStringList nomi;
-    for (const QString &file : FileSystem::filesWithSuffix(ProgramFolder::path(), QLatin1String(TArchivio::kExtension)))
-        nomi << file.left(file.size() - 4);
+    QStringList nomi = DepositoArchiviFile().nomi();
     for (const QString &nome : Conservazione::archiviConBackup())
         if (!nomi.contains(nome))
             nomi << nome;
@@ -245,11 +242,12 @@ void TfrmBackup::cmdBackupClick()
         Ui::warning(this, kNessunArchivio);
         return;
     }
-    QString error;
-    if (ScritturaBackup::esegui(nome, BackupAutomatico::conservati(), &error).isEmpty())
-        Ui::error(this, QStringLiteral("Impossibile eseguire il backup dell'archivio %1.\r\n\r\n").arg(nome) + error);
-    else
+    try {
+        DepositoArchiviFile().salvaBackup(nome, BackupAutomatico::conservati());
         Ui::information(this, QStringLiteral("Il backup dell'archivio %1 \u00E8 stato eseguito con successo.").arg(nome));
+    } catch (const IoError &e) {
+        Ui::error(this, QStringLiteral("Impossibile eseguire il backup dell'archivio %1.\r\n\r\n").arg(nome) + e.message());
+    }
     riempiBackup();
 }
 
@@ -264,14 +262,16 @@ void TfrmBackup::cmdRipristinaClick()
     const QString quando = lstBackup->selectedItems().first()->text(0);
     if (Ui::confirmIrreversible(this, kConfermaRipristino.arg(nome, quando)) != Ui::Answer::Yes)
         return;
-    QString error;
     Ripristino::Resoconto resoconto;
-    if (Ripristino::ripristina(zip, nome, BackupAutomatico::conservati(), &error, scelteDellUtente(this), &resoconto))
+    try {
+        DepositoArchiviFile().ripristinaBackup(zip, nome, BackupAutomatico::conservati(), scelteDellUtente(this),
+                                               &resoconto);
         Ui::information(this, conResoconto(QStringLiteral("L'archivio %1 \u00E8 stato ripristinato con successo.")
                                                .arg(nome),
                                            resoconto));
-    else
-        Ui::error(this, QStringLiteral("Impossibile ripristinare l'archivio %1.\r\n\r\n").arg(nome) + error);
+    } catch (const IoError &e) {
+        Ui::error(this, QStringLiteral("Impossibile ripristinare l'archivio %1.\r\n\r\n").arg(nome) + e.message());
+    }
     riempiArchivi(nome);
 }
 

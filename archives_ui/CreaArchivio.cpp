@@ -1,8 +1,7 @@
 #include "archives_ui/CreaArchivio.h"
 
 #include "app/Guida.h"
-#include "app/Avvio.h"
-#include "app/PageWindows.h"
+#include "app/Navigatore.h"
 #include "app/PictureButton.h"
 #include "archive/Archivio.h"
 #include "archives_ui/Aspetto.h"
@@ -230,6 +229,6 @@ void TfrmCreaArchivio::imgGuidaClick() { ApriGuida(this, HelpTopic::GestioneArch
 
 bool TfrmCreaArchivio::FormClose()
 {
-    PageWindows::instance().frmAvvio->showPage();
+    navigatore().mostraAvvio();
     return true;
 }

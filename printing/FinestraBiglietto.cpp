@@ -1,6 +1,7 @@
 #include "printing/FinestraBiglietto.h"
 
 #include "app/PictureButton.h"
+#include "archive/ArchivioSchede.h"
 #include "platform/Errors.h"
 #include "platform/LocaleSettings.h"
 #include "platform/PrintQueue.h"
@@ -9,7 +10,6 @@
 #include "app/Postazione.h"
 #include "verifica/StampaVerifica.h"
 
-#include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
 #include <exception>
@@ -107,7 +107,7 @@ void FinestraBiglietto::btnStampaClick()
         RiempiBiglietto(repBiglietto, dati);
         // The verification code, when the firm prints it, names the saved record.
         StampaVerifica::aggiungiSeRichiesto(
-            repBiglietto, {QFileInfo(postazione.fileArchivio()).completeBaseName(), postazione.posizioneScheda(),
+            repBiglietto, {postazione.archivio().nome(), postazione.posizioneScheda(),
                            dati.numero, dati.valore, dati.fineValidita});
         const Report::Prepared pagina = Report::prepare(repBiglietto);
         lblAttendere->hide();

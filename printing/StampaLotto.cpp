@@ -1,6 +1,6 @@
 #include "printing/StampaLotto.h"
 
-#include "archive/Archivio.h"
+#include "archive/ArchivioFile.h"
 #include "archive/LogoStore.h"
 #include "platform/Errors.h"
 #include "platform/ReportRenderer.h"
@@ -25,11 +25,11 @@ QList<TScheda> leggiBlocco(const QString &file, int da, int quanti)
 {
     QList<TScheda> schede;
     schede.reserve(quanti);
-    TArchivio archivio;
-    archivio.Apri(file);
+    ArchivioFile archivio(file);
+    AperturaArchivio aperto(archivio);
     for (int i = 0; i < quanti; ++i)
-        schede.append(archivio.LeggiScheda(da + i));
-    archivio.Chiudi();
+        schede.append(archivio.leggiScheda(da + i));
+    aperto.chiudi();
     return schede;
 }
 

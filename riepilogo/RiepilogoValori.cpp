@@ -1,6 +1,6 @@
 #include "riepilogo/RiepilogoValori.h"
 
-#include "archive/Archivio.h"
+#include "archive/ArchivioFile.h"
 #include "platform/Cp1252.h"
 #include "riepilogo/DataScheda.h"
 
@@ -8,35 +8,7 @@
 #include <cstring>
 
 namespace {
-
-struct Campo
-{
-    const char *testo;
-    int length;
-};
-
-Campo campoGrezzo(const char *record, int field)
-{
-    const char *slot = record + TScheda::offset(field);
-    return {slot + 1, qMin(int(static_cast<unsigned char>(slot[0])), TScheda::capacity(field))};
-}
-
-Campo senzaSpazi(Campo c)
-{
-    while (c.length > 0 && static_cast<unsigned char>(c.testo[0]) <= 0x20) {
-        ++c.testo;
-        --c.length;
-    }
-    while (c.length > 0 && static_cast<unsigned char>(c.testo[c.length - 1]) <= 0x20)
-        --c.length;
-    return c;
-}
-
-bool uguale(Campo c, const char *testo)
-{
-    return qstrlen(testo) == uint(c.length) && memcmp(c.testo, testo, size_t(c.length)) == 0;
-}
-
+CampoRecord campo(const char *record, int field) { return TScheda::campo(record, field); }
 }
 
 void Conteggi::aggiungi(const Conteggi &altro)
@@ -79,29 +51,29 @@ Conteggi &CalcoloRiepilogo::gruppo(const char *luogo, int length, int mese)
 
 void CalcoloRiepilogo::aggiungi(const char *record, int posizione)
 {
-    const Campo luogo = senzaSpazi(campoGrezzo(record, TScheda::Luogo));
-    const Campo inizio = campoGrezzo(record, TScheda::InizioValidita);
-    const QDate dal = leggiDataScheda(inizio.testo, inizio.length);
+    const CampoRecord luogo = campo(record, TScheda::Luogo).senzaSpazi();
+    const CampoRecord inizio = campo(record, TScheda::InizioValidita);
+    const QDate dal = leggiDataScheda(inizio.testo, inizio.lunghezza);
     const int mese = dal.isValid() ? dal.year() * 100 + dal.month() : 0;
-    Conteggi &c = gruppo(luogo.testo, luogo.length, mese);
+    Conteggi &c = gruppo(luogo.testo, luogo.lunghezza, mese);
 
-    const Campo valore = campoGrezzo(record, TScheda::Valore);
-    const Campo incassato = senzaSpazi(campoGrezzo(record, TScheda::Incassato));
+    const CampoRecord valore = campo(record, TScheda::Valore);
+    const CampoRecord incassato = campo(record, TScheda::Incassato).senzaSpazi();
     ++c.emessi;
-    c.valoreEmessi.aggiungi(valore.testo, valore.length);
-    if (uguale(incassato, "S\xEC")) {
+    c.valoreEmessi.aggiungi(valore.testo, valore.lunghezza);
+    if (incassato == "S\xEC") {
         ++c.incassati;
-        c.valoreIncassati.aggiungi(valore.testo, valore.length);
-    } else if (uguale(incassato, "No")) {
+        c.valoreIncassati.aggiungi(valore.testo, valore.lunghezza);
+    } else if (incassato == "No") {
         ++c.daIncassare;
-        c.valoreDaIncassare.aggiungi(valore.testo, valore.length);
-        const Campo fine = campoGrezzo(record, TScheda::FineValidita);
-        const QDate al = leggiDataScheda(fine.testo, fine.length);
+        c.valoreDaIncassare.aggiungi(valore.testo, valore.lunghezza);
+        const CampoRecord fine = campo(record, TScheda::FineValidita);
+        const QDate al = leggiDataScheda(fine.testo, fine.lunghezza);
         if (!al.isValid()) {
             ++m_scadenze.dateNonValide;
         } else if (al <= m_limite) {
             m_scadenze.buoni.append({posizione, al});
-            m_scadenze.valore.aggiungi(valore.testo, valore.length);
+            m_scadenze.valore.aggiungi(valore.testo, valore.lunghezza);
         }
     }
 }
@@ -153,15 +125,21 @@ Riepilogo CalcoloRiepilogo::risultato() const
 Riepilogo RiepilogoArchivio(const QString &path, const QDate &oggi, int giorni,
                             const std::function<bool(int, int)> &progress)
 {
+    ArchivioFile archivio(path);
+    return RiepilogoArchivio(archivio, oggi, giorni, progress);
+}
+
+Riepilogo RiepilogoArchivio(ArchivioSchede &archivio, const QDate &oggi, int giorni,
+                            const std::function<bool(int, int)> &progress)
+{
     constexpr int kBlocco = 1000;
     CalcoloRiepilogo calcolo(oggi, giorni);
-    TArchivio archivio;
-    archivio.Apri(path);
-    const int total = archivio.NumeroSchede();
+    AperturaArchivio aperto(archivio);
+    const int total = archivio.numeroSchede();
     bool interrotto = false;
     for (int first = 1; first <= total; first += kBlocco) {
         const int count = qMin(kBlocco, total - first + 1);
-        const QByteArray block = archivio.LeggiBlocco(first, count);
+        const QByteArray block = archivio.leggiBlocco(first, count);
         for (int i = 0; i < count; ++i)
             calcolo.aggiungi(block.constData() + qsizetype(i) * TScheda::kSize, first + i);
         if (progress && !progress(first - 1 + count, total) && first - 1 + count < total) {
@@ -169,7 +147,7 @@ Riepilogo RiepilogoArchivio(const QString &path, const QDate &oggi, int giorni,
             break;
         }
     }
-    archivio.Chiudi();
+    aperto.chiudi();
     Riepilogo r = calcolo.risultato();
     if (interrotto)
         r.segnaIncompleto();

@@ -8,6 +8,8 @@
 #include <QVector>
 #include <functional>
 
+class ArchivioSchede;
+
 // Vouchers issued, cashed and still to cash, by count and value.
 struct Conteggi
 {
@@ -93,6 +95,9 @@ private:
 // list windows; false stops early (the summary then covers what was read,
 // marked as not complete).
 // Throws IoError.
+Riepilogo RiepilogoArchivio(ArchivioSchede &archivio, const QDate &oggi, int giorni,
+                            const std::function<bool(int, int)> &progress = nullptr);
+// The same for the archive file at path.
 Riepilogo RiepilogoArchivio(const QString &path, const QDate &oggi, int giorni,
                             const std::function<bool(int, int)> &progress = nullptr);
 

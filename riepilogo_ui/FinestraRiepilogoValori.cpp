@@ -3,7 +3,7 @@
 #include "app/Guida.h"
 #include "app/Postazione.h"
 #include "app/ProgramSettings.h"
-#include "archive/Archivio.h"
+#include "archive/ArchivioSchede.h"
 #include "platform/Errors.h"
 #include "platform/LocaleSettings.h"
 #include "platform/ProgramFolder.h"
@@ -266,11 +266,9 @@ void TfrmRiepilogoValori::FormShow()
         Oggi = QDate::currentDate();
     if (Giorni < 0)
         Giorni = ProgramSettings::expiringDays();
-    const QString path = postazione.fileArchivio();
-    m_percorso = path;
     AvanzamentoLettura avanzamento(this, QStringLiteral("Lettura dei valori in corso..."));
     try {
-        Dati = RiepilogoArchivio(path, Oggi, Giorni, std::ref(avanzamento));
+        Dati = RiepilogoArchivio(postazione.archivio(), Oggi, Giorni, std::ref(avanzamento));
     } catch (const VelmoraError &e) {
         // Nothing of a summary read in part is shown as a figure.
         Dati = Riepilogo();
@@ -300,9 +298,9 @@ void TfrmRiepilogoValori::riempi()
     // The first rows by end date, their records read now: a list of many
     // thousands would only be scrolled, never read.
     const int mostrati = int(qMin(Dati.scadenze.buoni.size(), qsizetype(kMassimoScadenzeMostrate)));
-    TArchivio archivio;
+    ArchivioSchede &archivio = postazione.archivio();
     try {
-        archivio.Apri(m_percorso);
+        archivio.apri();
     } catch (const VelmoraError &) {
         // Rows whose record cannot be read show blank texts.
     }
@@ -310,8 +308,8 @@ void TfrmRiepilogoValori::riempi()
         const BuonoInScadenza &b = Dati.scadenze.buoni.at(i);
         TScheda scheda;
         try {
-            if (archivio.isOpen())
-                scheda = archivio.LeggiScheda(b.posizione);
+            if (archivio.aperto())
+                scheda = archivio.leggiScheda(b.posizione);
         } catch (const VelmoraError &) {
         }
         const QStringList testi = TabellaRiepilogo::celleScadenza(b, scheda);
@@ -325,8 +323,8 @@ void TfrmRiepilogoValori::riempi()
             cella(testi.at(5), valore ? valore->centesimi() : std::numeric_limits<qint64>::min(), true, false),
         });
     }
-    if (archivio.isOpen())
-        archivio.Chiudi();
+    if (archivio.aperto())
+        archivio.chiudi();
     for (QTableView *view : {grdRiepilogo, grdScadenze}) {
         view->resizeColumnsToContents();
         view->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);

@@ -72,7 +72,6 @@ private:
     void riempi();
 
     Postazione &postazione;
-    QString m_percorso;
     QStandardItemModel *m_riepilogo = nullptr;
     QStandardItemModel *m_scadenze = nullptr;
     QChart *m_grafico = nullptr;

@@ -12,11 +12,10 @@
 #include "search/TrovaBiglietti.h"
 #include "workstation/PulsanteRiepilogoValori.h"
 
-#include "app/Avvio.h"
 #include "app/OpenURL.h"
-#include "app/PageWindows.h"
+#include "app/Navigatore.h"
 #include "app/PictureButton.h"
-#include "archive/Archivio.h"
+#include "archive/ArchivioFile.h"
 #include "archive/LogoStore.h"
 #include "core/RegoleScheda.h"
 #include "platform/Errors.h"
@@ -73,7 +72,7 @@ TfrmBiglietti::TfrmBiglietti()
     createControls();
     wireFields();
     createShortcuts();
-    AggiungiRiepilogoValori(this);
+    AggiungiRiepilogoValori(this, *this);
 }
 
 QString TfrmBiglietti::messaggioAccesso() { return RegoleScheda::messaggioAccesso(); }
@@ -345,11 +344,11 @@ void TfrmBiglietti::MostraScheda(const TScheda &scheda, int posizione)
     CaricaLogo();
 }
 
-void TfrmBiglietti::mostraRecord(TArchivio &archivio, int n)
+void TfrmBiglietti::mostraRecord(ArchivioSchede &archivio, int n)
 {
-    const TScheda scheda = archivio.LeggiScheda(n);
+    const TScheda scheda = archivio.leggiScheda(n);
     mostraCampi(scheda, n);
-    archivio.Chiudi();
+    archivio.chiudi();
     CaricaLogo();
 }
 
@@ -406,17 +405,17 @@ void TfrmBiglietti::FormShow()
     // An issue of many vouchers cut off in this archive is undone on the way
     // in, here or by whichever program opened it first, and the user told.
     try {
-        TArchivio::AnnullaLottoInterrotto(TextRules::trimmed(lblFile->text()));
+        archivio().annullaLottoInterrotto();
     } catch (const VelmoraError &e) {
         Ui::error(this, messaggioPerErrore(e));
     }
-    for (const QString &avviso : TArchivio::lottiAnnullati())
+    for (const QString &avviso : archivio().lottiAnnullati())
         Ui::warning(this, avviso);
     // The state this session starts from is backed up before its first change.
     QString erroreBackup;
     if (!BackupAutomatico::apertura(TextRules::trimmed(lblFile->text()), &erroreBackup))
         Ui::error(this, erroreBackup);
-    AvvisaScadenze(this);
+    AvvisaScadenze(*this, panInfo);
 }
 
 bool TfrmBiglietti::FormClose()
@@ -439,7 +438,7 @@ bool TfrmBiglietti::FormClose()
     QString erroreBackup;
     if (!BackupAutomatico::chiusura(TextRules::trimmed(lblFile->text()), &erroreBackup))
         Ui::error(this, erroreBackup);
-    PageWindows::instance().frmAvvio->showPage();
+    navigatore().mostraAvvio();
     return true;
 }
 
@@ -462,11 +461,11 @@ void TfrmBiglietti::naviga(RegoleScheda::Passo passo)
     if (passo == RegoleScheda::Passo::Indietro && posizione == QLatin1String("1"))
         return;
     try {
-        TArchivio archivio;
-        archivio.Apri(TextRules::trimmed(lblFile->text()));
-        const int n = archivio.NumeroSchede();
+        ArchivioSchede &archivio = this->archivio();
+        AperturaArchivio aperto(archivio);
+        const int n = archivio.numeroSchede();
         if (n == 0) {
-            archivio.Chiudi();
+            aperto.chiudi();
             // Going forward from an empty archive also forgets the position shown.
             if (passo == RegoleScheda::Passo::Avanti)
                 lblPosizione->clear();
@@ -475,7 +474,7 @@ void TfrmBiglietti::naviga(RegoleScheda::Passo passo)
         }
         const int verso = RegoleScheda::posizioneDopo(passo, posizione, n);
         if (verso == 0) {
-            archivio.Chiudi();
+            aperto.chiudi();
             return;
         }
         mostraRecord(archivio, verso);
@@ -490,15 +489,15 @@ void TfrmBiglietti::cmdNuovoClick()
 {
     txtNum->clear();
     try {
-        TArchivio archivio;
-        archivio.Apri(TextRules::trimmed(lblFile->text()));
-        const int n = archivio.NumeroSchede();
+        ArchivioSchede &archivio = this->archivio();
+        AperturaArchivio aperto(archivio);
+        const int n = archivio.numeroSchede();
         for (QLineEdit *e : {txtAcquirente, txtVia, txtCitta, txtCel, txtPosto, txtNote})
             e->clear();
         chkPagato->setChecked(false);
         lblPosizione->clear();
         txtNum->setText(RegoleScheda::numeroProposto(n));
-        archivio.Chiudi();
+        aperto.chiudi();
     } catch (const ArchivioTroppoGrande &e) {
         Ui::error(this, messaggioPerErrore(e));
         return;
@@ -574,28 +573,28 @@ bool TfrmBiglietti::salvaScheda(const TScheda &scheda, QString *information)
 {
     const int posizione = RegoleScheda::posizioneDaTesto(lblPosizione->text());
     try {
-        TArchivio archivio;
-        archivio.Apri(TextRules::trimmed(lblFile->text()));
+        ArchivioFile &archivio = archivioFile();
+        AperturaArchivio aperto(archivio);
         // Only a card filled from this very record can tell what it was.
         const bool noto = posizione > 0 && m_posizioneCaricata == posizione;
         RegoleScheda::Salvataggio esito =
-            RegoleScheda::salva(archivio, scheda, posizione, noto ? &m_schedaCaricata : nullptr);
+            RegoleScheda::salva(archivio.file(), scheda, posizione, noto ? &m_schedaCaricata : nullptr);
         if (esito.esito == RegoleScheda::Esito::NumeroUsato) {
-            archivio.Chiudi();
+            aperto.chiudi();
             if (Ui::confirm(this, messaggioNumeroUsato(TextRules::trimmed(scheda[TScheda::Numero]), esito.doppione))
                 == Ui::Answer::No) {
                 txtNum->setFocus();
                 return false;
             }
-            archivio.Apri(TextRules::trimmed(lblFile->text()));
-            esito = RegoleScheda::salva(archivio, scheda, 0, nullptr, true);
+            archivio.apri();
+            esito = RegoleScheda::salva(archivio.file(), scheda, 0, nullptr, true);
         }
         // The card knows its record before the archive is closed: a failing
         // close comes after the write.
         lblPosizione->setText(QString::number(esito.posizione));
         m_schedaCaricata = RegoleScheda::comeSalvata(scheda);
         m_posizioneCaricata = esito.posizione;
-        archivio.Chiudi();
+        aperto.chiudi();
         *information = RegoleScheda::messaggioSalvata(esito.esito);
         return true;
     } catch (const SchedaModificata &e) {

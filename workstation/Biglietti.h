@@ -4,8 +4,10 @@
 #include "archive/Scheda.h"
 #include "core/RegoleScheda.h"
 
+#include <memory>
+
+class ArchivioFile;
 class LogoView;
-class TArchivio;
 class PictureButton;
 class QCheckBox;
 class QLabel;
@@ -21,10 +23,12 @@ class TfrmBiglietti : public PageWindow, public Postazione
     Q_OBJECT
 public:
     TfrmBiglietti();
+    ~TfrmBiglietti() override;
 
     // Puts a record and its position on the card and loads its logo.
     void MostraScheda(const TScheda &scheda, int posizione) override;
     // What the windows opened from here read (BigliettiPostazione.cpp).
+    ArchivioSchede &archivio() const override;
     QString fileArchivio() const override;
     QString nomeArchivio() const override;
     DatiBiglietto bigliettoCorrente() const override;
@@ -136,7 +140,7 @@ private:
     QLineEdit *prossimoCampo(QLineEdit *edit) const;
     bool tastoCampo(QLineEdit *edit, QKeyEvent *key);
     // Shows record n of the open archive; the archive is closed before the logo is loaded.
-    void mostraRecord(TArchivio &archivio, int n);
+    void mostraRecord(ArchivioSchede &archivio, int n);
     // The four navigation buttons: one path, the step from the card's rules.
     void naviga(RegoleScheda::Passo passo);
     // Writes the card; false when the user is told why nothing was written.
@@ -146,4 +150,8 @@ private:
     // that Save can tell whether another workstation changed it since.
     TScheda m_schedaCaricata;
     int m_posizioneCaricata = 0;
+    // The archive lblFile names, made again when it names another.
+    ArchivioFile &archivioFile() const;
+    mutable std::unique_ptr<ArchivioFile> m_archivio;
+    mutable QString m_fileArchivio;
 };

@@ -2,11 +2,32 @@
 // its controls hold now.
 #include "workstation/Biglietti.h"
 
+#include "archive/ArchivioFile.h"
 #include "platform/TextRules.h"
+#include "workstation/Calendario.h"
 #include "workstation/LogoView.h"
 
 #include <QLabel>
 #include <QLineEdit>
+
+TfrmBiglietti::~TfrmBiglietti() = default;
+
+TfrmCalendario::TfrmCalendario(TfrmBiglietti *owner)
+    : TfrmCalendario(owner, owner->txtPrezzo, owner->txtSpettatore)
+{
+}
+
+ArchivioFile &TfrmBiglietti::archivioFile() const
+{
+    const QString file = fileArchivio();
+    if (!m_archivio || m_fileArchivio != file) {
+        m_archivio = std::make_unique<ArchivioFile>(file);
+        m_fileArchivio = file;
+    }
+    return *m_archivio;
+}
+
+ArchivioSchede &TfrmBiglietti::archivio() const { return archivioFile(); }
 
 QString TfrmBiglietti::fileArchivio() const { return TextRules::trimmed(lblFile->text()); }
 

@@ -1,7 +1,6 @@
 #include "workstation/Calendario.h"
 
 #include "platform/LocaleSettings.h"
-#include "workstation/Biglietti.h"
 
 #include <QCalendarWidget>
 #include <QDate>
@@ -12,7 +11,11 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-TfrmCalendario::TfrmCalendario(TfrmBiglietti *owner) : DialogWindow(owner), m_owner(owner) { creaControlli(); }
+TfrmCalendario::TfrmCalendario(QWidget *owner, QLineEdit *prezzo, QLineEdit *spettatore)
+    : DialogWindow(owner), m_prezzo(prezzo), m_spettatore(spettatore)
+{
+    creaControlli();
+}
 
 TfrmCalendario::TfrmCalendario(QWidget *owner, QLineEdit *campo) : DialogWindow(owner), m_campo(campo)
 {
@@ -75,10 +78,10 @@ void TfrmCalendario::creaControlli()
 void TfrmCalendario::btnImportaDataClick()
 {
     QLineEdit *target = m_campo;
-    if (m_owner && lblMemory->text() == QLatin1String("prezzo"))
-        target = m_owner->txtPrezzo;
-    else if (m_owner && lblMemory->text() == QLatin1String("spettatore"))
-        target = m_owner->txtSpettatore;
+    if (m_prezzo && lblMemory->text() == QLatin1String("prezzo"))
+        target = m_prezzo;
+    else if (m_spettatore && lblMemory->text() == QLatin1String("spettatore"))
+        target = m_spettatore;
     if (!target)
         return;
     target->setText(LocaleSettings::shortDate(calAppuntamenti->selectedDate()));

@@ -14,6 +14,7 @@ class TfrmCalendario : public DialogWindow
 {
     Q_OBJECT
 public:
+    // Defined with the workstation (BigliettiPostazione.cpp), which knows its fields.
     explicit TfrmCalendario(TfrmBiglietti *owner);
     // For another window's date field: "Importa" writes the day into campo.
     TfrmCalendario(QWidget *owner, QLineEdit *campo);
@@ -28,8 +29,11 @@ public slots:
     void btnAnnullaClick();
 
 private:
+    // The workstation's two date fields.
+    TfrmCalendario(QWidget *owner, QLineEdit *prezzo, QLineEdit *spettatore);
     void creaControlli();
 
-    TfrmBiglietti *m_owner = nullptr;
+    QLineEdit *m_prezzo = nullptr;
+    QLineEdit *m_spettatore = nullptr;
     QLineEdit *m_campo = nullptr;
 };

@@ -2,13 +2,12 @@
 
 #include "app/DialogWindow.h"
 #include "app/PictureButton.h"
+#include "app/Postazione.h"
 #include "app/ProgramSettings.h"
-#include "platform/FileSystem.h"
-#include "platform/TextRules.h"
+#include "archive/ArchivioSchede.h"
 #include "riepilogo/RiepilogoValori.h"
 #include "riepilogo/TabellaRiepilogo.h"
 #include "riepilogo_ui/FinestraRiepilogoValori.h"
-#include "workstation/Biglietti.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -17,7 +16,7 @@
 
 #include <exception>
 
-PictureButton *AggiungiRiepilogoValori(TfrmBiglietti *workstation)
+PictureButton *AggiungiRiepilogoValori(QWidget *workstation, Postazione &postazione)
 {
     auto *button = new PictureButton(QStringLiteral(":/riepilogo_ui/images/riepilogo.svg"), QSize(44, 44));
     button->setObjectName(QStringLiteral("cmdRiepilogoValori"));
@@ -36,26 +35,26 @@ PictureButton *AggiungiRiepilogoValori(TfrmBiglietti *workstation)
     button->setMouseTracking(true);
     button->installEventFilter(workstation);
     QObject::connect(button, &PictureButton::clicked, workstation,
-                     [workstation] { runDialog<TfrmRiepilogoValori>(workstation, *workstation); });
+                     [workstation, &postazione] { runDialog<TfrmRiepilogoValori>(workstation, postazione); });
     auto *shortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_R), workstation);
     shortcut->setContext(Qt::WindowShortcut);
     QObject::connect(shortcut, &QShortcut::activated, button, &PictureButton::click);
     return button;
 }
 
-void AvvisaScadenze(TfrmBiglietti *workstation)
+void AvvisaScadenze(Postazione &postazione, QLabel *panInfo)
 {
     const int giorni = ProgramSettings::expiringDays();
-    const QString path = TextRules::trimmed(workstation->lblFile->text());
+    ArchivioSchede &archivio = postazione.archivio();
     // Opening would create a missing archive: it appears with the first save.
-    if (!FileSystem::isFile(path))
+    if (!archivio.esiste())
         return;
     try {
-        const Scadenze s = RiepilogoArchivio(path, QDate::currentDate(), giorni)
+        const Scadenze s = RiepilogoArchivio(archivio, QDate::currentDate(), giorni)
                                .scadenze;
         const QString avviso = TabellaRiepilogo::avvisoScadenze(s, giorni);
         if (!avviso.isEmpty())
-            workstation->panInfo->setText(avviso);
+            panInfo->setText(avviso);
     } catch (const std::exception &) {
         // The workstation tells about an archive it cannot read on its own.
     }

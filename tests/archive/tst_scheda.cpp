@@ -95,6 +95,49 @@ private slots:
         QCOMPARE(back[TScheda::Numero], QStringLiteral("42"));
     }
 
+    // A stored field read straight from the record's bytes, as the lists and
+    // summaries read it: length byte capped at the slot, then trimmed.
+    void storedField_data()
+    {
+        QTest::addColumn<int>("field");
+        QTest::addColumn<QByteArray>("slot"); // the length byte and what follows it
+        QTest::addColumn<QByteArray>("raw");
+        QTest::addColumn<QByteArray>("trimmed");
+        QTest::addRow("plain") << int(TScheda::Numero) << QByteArray("\x02" "42") << QByteArray("42") << QByteArray("42");
+        QTest::addRow("empty") << int(TScheda::Note) << QByteArray("\x00", 1) << QByteArray() << QByteArray();
+        QTest::addRow("blanks and controls around")
+            << int(TScheda::Luogo) << QByteArray("\x08 \tBar\x01 \x1F") << QByteArray(" \tBar\x01 \x1F")
+            << QByteArray("Bar");
+        QTest::addRow("inner blanks kept") << int(TScheda::Luogo) << QByteArray("\x05 a b ") << QByteArray(" a b ")
+                                           << QByteArray("a b");
+        QTest::addRow("nothing but blanks") << int(TScheda::Incassato) << QByteArray("\x02  ") << QByteArray("  ")
+                                            << QByteArray();
+        // A length byte beyond the slot reads as the slot, never the next field.
+        QTest::addRow("length beyond capacity")
+            << int(TScheda::Incassato) << QByteArray("\xC8" "No") << QByteArray("No") << QByteArray("No");
+        QTest::addRow("cut at capacity, then trimmed")
+            << int(TScheda::Cellulare) << (QByteArray("\xFF") + QByteArray(14, 'x') + ' ')
+            << (QByteArray(14, 'x') + ' ') << QByteArray(14, 'x');
+        QTest::addRow("last byte 0xA0 is kept") << int(TScheda::Valore) << QByteArray("\x02" "7\xA0")
+                                                << QByteArray("7\xA0") << QByteArray("7\xA0");
+    }
+    void storedField()
+    {
+        QFETCH(int, field);
+        QFETCH(QByteArray, slot);
+        QFETCH(QByteArray, raw);
+        QFETCH(QByteArray, trimmed);
+        // Every byte after the slot's text is set, so that a read past it shows.
+        QByteArray record(TScheda::kSize, 'Z');
+        record.replace(TScheda::offset(field), slot.size(), slot);
+        const CampoRecord campo = TScheda::campo(record.constData(), field);
+        QCOMPARE(campo.bytes(), raw);
+        QCOMPARE(campo.senzaSpazi().bytes(), trimmed);
+        QCOMPARE(campo.decodificato(), TScheda::decode(record)[field]);
+        QVERIFY(campo.senzaSpazi() == trimmed.constData());
+        QVERIFY(!(campo.senzaSpazi() == (trimmed + 'Z').constData()));
+    }
+
     void everyFieldRoundTrips()
     {
         TScheda s;

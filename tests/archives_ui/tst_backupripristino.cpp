@@ -30,6 +30,7 @@ private slots:
     void reachedFromStartAndArchiveList();
     void workstationCloseBacksUpOnlyAChangedArchive();
     void restoreAsksAboutLaterCashings();
+    void failuresNameTheArchiveAndTheReason();
 };
 
 void TestBackupRipristino::backupNowRestoreAndCopy()
@@ -201,6 +202,38 @@ void TestBackupRipristino::restoreAsksAboutLaterCashings()
                  qPrintable(ui.lastText()));
         QCOMPARE(ui.lastText().contains(QStringLiteral("segnati di nuovo come incassati")), risposta == Ui::Answer::Yes);
     }
+}
+
+// A backup or a restore that fails says which archive and why, and changes nothing.
+void TestBackupRipristino::failuresNameTheArchiveAndTheReason()
+{
+    TempProgramFolder folder;
+    ScriptedUi ui;
+    const FileSet a = statoDiProva(kNome, 4, 1, 1);
+    poniInsieme(kNome, a);
+    TfrmBackup w(nullptr, kNome);
+    w.cmdBackupClick();
+    QCOMPARE(w.lstBackup->topLevelItemCount(), 1);
+    const QString zip = w.lstBackup->topLevelItem(0)->data(0, Qt::UserRole).toString();
+
+    // The zip cut short after it was listed: the restore reads it first.
+    const QByteArray intero = SchedeProva::contenuto(zip);
+    QVERIFY(SchedeProva::scriviFile(zip, intero.left(intero.size() / 2)));
+    ui.answer(Ui::Answer::Yes);
+    w.cmdRipristinaClick();
+    const QString ripristino = QStringLiteral("Impossibile ripristinare l'archivio Mensa.\r\n\r\n");
+    QCOMPARE(ui.boxes.last().kind, Ui::BoxKind::Error);
+    QVERIFY2(ui.lastText().startsWith(ripristino) && ui.lastText().size() > ripristino.size(), qPrintable(ui.lastText()));
+    QCOMPARE(insiemeArchivio(kNome), a);
+
+    // No folder for the backups can be made where a file has its name.
+    QVERIFY(QDir(folder.file(QStringLiteral("Backup"))).removeRecursively());
+    QVERIFY(SchedeProva::scriviFile(folder.file(QStringLiteral("Backup")), "non una cartella"));
+    w.cmdBackupClick();
+    const QString backup = QStringLiteral("Impossibile eseguire il backup dell'archivio Mensa.\r\n\r\n");
+    QCOMPARE(ui.boxes.last().kind, Ui::BoxKind::Error);
+    QVERIFY2(ui.lastText().startsWith(backup) && ui.lastText().size() > backup.size(), qPrintable(ui.lastText()));
+    QCOMPARE(insiemeArchivio(kNome), a);
 }
 
 QTEST_MAIN(TestBackupRipristino)

@@ -120,6 +120,41 @@ private slots:
         QCOMPARE(t.ui.boxes.first().kind, Ui::BoxKind::Information);
     }
 
+    // A card saved as new knows its record from then on: a change another
+    // program makes to it before the card is saved again is noticed.
+    void newCardSavedAgainAfterAnotherWorkstation()
+    {
+        WorkstationTest t;
+        SchedeProva::accoda(t.archivePath(), SchedeProva::complete(2));
+        t.open();
+        TfrmBiglietti *w = t.w;
+        w->cmdNuovoClick();
+        const TScheda card = SchedeProva::completa(7);
+        for (int f = 0; f < 12; ++f)
+            w->edit(f)->setText(card[f]);
+        t.ui.boxes.clear();
+        w->cmdSalvaClick();
+        QCOMPARE(w->lblPosizione->text(), QStringLiteral("3"));
+
+        // The other program overwrites records 2 and 3 (1 + i % 3).
+        const QString helper = QCoreApplication::applicationDirPath() + QStringLiteral("/helper_appender");
+        QProcess altra;
+        altra.start(helper, {t.archivePath(), QStringLiteral("2"), QStringLiteral("B"), QStringLiteral("overwrite")});
+        QVERIFY2(altra.waitForFinished(120000), qPrintable(altra.errorString()));
+        QCOMPARE(altra.exitCode(), 0);
+        const QByteArray afterOther = SchedeProva::contenuto(t.archivePath());
+        QCOMPARE(SchedeProva::leggiScheda(t.archivePath(), 3)[TScheda::Dipendente], QStringLiteral("B"));
+
+        w->txtNote->setText(QStringLiteral("Seconda versione"));
+        t.ui.boxes.clear();
+        t.ui.answer(Ui::Answer::No);
+        w->cmdSalvaClick();
+        QCOMPARE(t.ui.boxes.size(), 1);
+        QCOMPARE(t.ui.boxes.first().kind, Ui::BoxKind::Confirmation);
+        QVERIFY2(t.ui.boxes.first().text.contains(QStringLiteral("un'altra postazione")), qPrintable(t.ui.lastText()));
+        QCOMPARE(SchedeProva::contenuto(t.archivePath()), afterOther);
+    }
+
     // Another workstation deleted the archive and created it again.
     void savingARecordThatNoLongerExists()
     {

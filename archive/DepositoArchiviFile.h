@@ -1,0 +1,21 @@
+#pragma once
+#include "archive/DepositoArchivi.h"
+
+// The archives as the .eur files of the program folder, their backups as
+// zips under Backup/ (backup/ScritturaBackup).
+class DepositoArchiviFile : public DepositoArchivi
+{
+public:
+    QStringList nomi(bool *ok = nullptr) override;
+    bool esiste(const QString &nome) override;
+    void crea(const QString &nome) override;
+    void elimina(const QString &nome) override;
+    std::unique_ptr<ArchivioSchede> archivio(const QString &nome) override;
+    QString salvaBackup(const QString &nome, int conservati) override;
+    void ripristinaBackup(const QString &backup, const QString &nome, int conservati,
+                          const Ripristino::Scelte &scelte, Ripristino::Resoconto *resoconto) override;
+
+    // The file of the archive nome, for the code that still takes the file
+    // itself; a new one's when there is none.
+    static QString percorso(const QString &nome);
+};

@@ -1,0 +1,447 @@
+// What every archive of records promises, whatever holds it: the cases of
+// TestArchivioSchede run through ArchivioSchede and DepositoArchivi only,
+// once on every store (the files of a program folder, and one in memory that
+// shows the cases need no file); TestArchivioFile holds what only files have.
+#include "archive/ArchivioSchede.h"
+#include "archive/DepositoArchiviFile.h"
+#include "backup/Ripristino.h"
+#include "platform/Errors.h"
+#include "support/ArchiviInMemoria.h"
+#include "support/RecordPattern.h"
+#include "support/SchedeProva.h"
+#include "support/TempProgramFolder.h"
+
+#include <QCoreApplication>
+#include <QColor>
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QTest>
+
+#include <memory>
+#include <stdexcept>
+
+namespace {
+// The store the cases run on now (see main).
+enum class Deposito { File, Memoria } g_deposito = Deposito::File;
+
+std::unique_ptr<DepositoArchivi> deposito()
+{
+    if (g_deposito == Deposito::Memoria)
+        return std::make_unique<ArchiviInMemoria>();
+    return std::make_unique<DepositoArchiviFile>();
+}
+
+// An archive nome made in the store and holding records numerata(1) to (quante).
+std::unique_ptr<ArchivioSchede> conSchede(DepositoArchivi &d, const QString &nome, int quante)
+{
+    d.crea(nome);
+    auto a = d.archivio(nome);
+    a->apri();
+    for (int i = 1; i <= quante; ++i)
+        a->accodaScheda(SchedeProva::numerata(i));
+    a->chiudi();
+    return a;
+}
+
+QList<TScheda> tutte(ArchivioSchede &a)
+{
+    AperturaArchivio aperto(a);
+    QList<TScheda> schede;
+    const int n = a.numeroSchede();
+    const QByteArray blocco = a.leggiBlocco(1, n);
+    for (int i = 0; i < n; ++i)
+        schede.append(TScheda::decode(blocco.constData() + qsizetype(i) * TScheda::kSize));
+    aperto.chiudi();
+    return schede;
+}
+
+QList<TScheda> numerate(int da, int a)
+{
+    QList<TScheda> schede;
+    for (int i = da; i <= a; ++i)
+        schede.append(SchedeProva::numerata(i));
+    return schede;
+}
+}
+
+class TestArchivioSchede : public QObject
+{
+    Q_OBJECT
+private slots:
+    void countsAndReads()
+    {
+        TempProgramFolder folder;
+        auto d = deposito();
+        auto a = conSchede(*d, QStringLiteral("Mensa"), 0);
+        AperturaArchivio aperto(*a);
+        QCOMPARE(a->numeroSchede(), 0);
+        QCOMPARE(a->leggiBlocco(1, 0), QByteArray());
+        QVERIFY_THROWS_EXCEPTION(IoError, a->leggiScheda(1));
+        QCOMPARE(a->accodaScheda(SchedeProva::completa(1)), 1);
+        QCOMPARE(a->accodaScheda(SchedeProva::completa(2)), 2);
+        QCOMPARE(a->accodaScheda(SchedeProva::completa(3)), 3);
+        QCOMPARE(a->numeroSchede(), 3);
+        QCOMPARE(a->leggiScheda(2), SchedeProva::completa(2));
+        // A block is the records' bytes, one after the other.
+        QCOMPARE(a->leggiBlocco(2, 2), SchedeProva::completa(2).encode() + SchedeProva::completa(3).encode());
+        // The room given is reused, whatever it held.
+        QByteArray into(10 * TScheda::kSize, 'x');
+        a->leggiBlocco(3, 1, into);
+        QCOMPARE(into, SchedeProva::completa(3).encode());
+        QVERIFY_THROWS_EXCEPTION(IoError, a->leggiBlocco(3, 2));
+        QVERIFY_THROWS_EXCEPTION(IoError, a->leggiBlocco(0, 1));
+        aperto.chiudi();
+        QVERIFY(!a->aperto());
+        // Closed, nothing is read.
+        QVERIFY_THROWS_EXCEPTION(IoError, a->numeroSchede());
+        // An error inside an action leaves the archive closed, its records kept.
+        try {
+            AperturaArchivio azione(*a);
+            a->accodaScheda(SchedeProva::completa(4));
+            a->leggiScheda(9);
+        } catch (const IoError &) {
+        }
+        QVERIFY(!a->aperto());
+        QCOMPARE(tutte(*a).size(), 4);
+    }
+
+    void checkedOverwrite_data()
+    {
+        QTest::addColumn<int>("posizione");
+        QTest::addColumn<int>("caricata"); // 0: no check; else the record numerata(caricata) as loaded
+        QTest::addColumn<QString>("errore"); // empty: written
+        QTest::addRow("as loaded") << 2 << 2 << QString();
+        QTest::addRow("unchecked") << 2 << 0 << QString();
+        QTest::addRow("changed since loaded")
+            << 2 << 3 << QStringLiteral("La scheda \u00E8 stata modificata da un'altra postazione.");
+        QTest::addRow("last record, changed") << 3 << 2 << QStringLiteral("La scheda \u00E8 stata modificata da un'altra postazione.");
+        QTest::addRow("past the end") << 4 << 0 << QStringLiteral("La scheda 4 non esiste in archivio.");
+        QTest::addRow("past the end, checked") << 4 << 3 << QStringLiteral("La scheda 4 non esiste in archivio.");
+        QTest::addRow("position 0") << 0 << 0 << QStringLiteral("Posizione non valida.");
+    }
+    void checkedOverwrite()
+    {
+        QFETCH(int, posizione);
+        QFETCH(int, caricata);
+        QFETCH(QString, errore);
+        TempProgramFolder folder;
+        auto d = deposito();
+        auto a = conSchede(*d, QStringLiteral("Mensa"), 3);
+        const TScheda nuova = SchedeProva::completa(9);
+        const TScheda attesa = SchedeProva::numerata(caricata);
+        AperturaArchivio aperto(*a);
+        QString messaggio;
+        try {
+            a->riscriviScheda(posizione, nuova, caricata ? &attesa : nullptr);
+        } catch (const SchedaModificata &e) {
+            messaggio = e.message();
+            // The record as it is now, for the user to reload.
+            QCOMPARE(e.suDisco(), SchedeProva::numerata(posizione));
+        } catch (const IoError &e) {
+            messaggio = e.message();
+        }
+        aperto.chiudi();
+        QCOMPARE(messaggio, errore);
+        QList<TScheda> attese = numerate(1, 3);
+        if (errore.isEmpty())
+            attese[posizione - 1] = nuova;
+        QCOMPARE(tutte(*a), attese);
+    }
+
+    void appendWithNewNumber_data()
+    {
+        QTest::addColumn<QString>("numero");
+        QTest::addColumn<int>("doppione");
+        QTest::addRow("new") << QStringLiteral("77") << 0;
+        QTest::addRow("first record's") << QStringLiteral("1") << 1;
+        QTest::addRow("last record's") << QStringLiteral("4") << 4;
+        QTest::addRow("blanks around") << QStringLiteral("  4 ") << 4;
+    }
+    void appendWithNewNumber()
+    {
+        QFETCH(QString, numero);
+        QFETCH(int, doppione);
+        TempProgramFolder folder;
+        auto d = deposito();
+        auto a = conSchede(*d, QStringLiteral("Mensa"), 4);
+        AperturaArchivio aperto(*a);
+        int trovato = -1;
+        const int posizione =
+            a->accodaSchedaNumeroNuovo(SchedeProva::numerata(5, {{TScheda::Numero, numero}}), &trovato);
+        QCOMPARE(trovato, doppione);
+        QCOMPARE(posizione, doppione ? 0 : 5);
+        QCOMPARE(a->numeroSchede(), doppione ? 4 : 5);
+        aperto.chiudi();
+    }
+
+    // A batch is written whole or not at all.
+    void batchAllOrNone_data()
+    {
+        QTest::addColumn<int>("schedeAttese");
+        QTest::addColumn<int>("annullaDopo");   // cancels when so many are written; 0 never
+        QTest::addColumn<int>("guastaScheda");  // record i cannot be made; -1 none
+        QTest::addColumn<QString>("numeroDoppio"); // a Numero the archive holds, given to the last record
+        QTest::addColumn<QString>("errore");
+        QTest::addColumn<int>("prima");
+        const QString cambiato = QStringLiteral("Nel frattempo l'archivio \u00E8 stato modificato da un'altra postazione: "
+                                                "i numeri dei buoni devono essere ricalcolati.");
+        const QString doppi = QStringLiteral("Alcuni numeri dei buoni sono gi\u00E0 assegnati a schede dell'archivio.");
+        QTest::addRow("expected count") << 3 << 0 << -1 << QString() << QString() << 4;
+        QTest::addRow("no count expected") << -1 << 0 << -1 << QString() << QString() << 4;
+        QTest::addRow("fewer than expected") << 4 << 0 << -1 << QString() << cambiato << 0;
+        QTest::addRow("more than expected") << 2 << 0 << -1 << QString() << cambiato << 0;
+        QTest::addRow("cancelled after a block") << 3 << 1024 << -1 << QString() << QString() << 0;
+        QTest::addRow("record of the second block fails") << 3 << 0 << 1500 << QString() << QStringLiteral("guasto") << 0;
+        QTest::addRow("number of the last record held") << 3 << 0 << -1 << QStringLiteral("3") << doppi << 0;
+        QTest::addRow("number of the first record held") << 3 << 0 << -1 << QStringLiteral("1") << doppi << 0;
+    }
+    void batchAllOrNone()
+    {
+        QFETCH(int, schedeAttese);
+        QFETCH(int, annullaDopo);
+        QFETCH(int, guastaScheda);
+        QFETCH(QString, numeroDoppio);
+        QFETCH(QString, errore);
+        QFETCH(int, prima);
+        TempProgramFolder folder;
+        auto d = deposito();
+        auto a = conSchede(*d, QStringLiteral("Mensa"), 3);
+        const int quante = 2500;
+        LottoSchede lotto;
+        lotto.quante = quante;
+        lotto.schedeAttese = schedeAttese;
+        // Numbers are checked before anything is written, each record made once for it.
+        lotto.controllaNumeri = !numeroDoppio.isEmpty();
+        lotto.scheda = [&](int i) {
+            if (i == guastaScheda)
+                throw std::runtime_error("guasto");
+            if (i == quante - 1 && !numeroDoppio.isEmpty())
+                return SchedeProva::numerata(100 + i, {{TScheda::Numero, numeroDoppio}});
+            return SchedeProva::numerata(100 + i);
+        };
+        if (annullaDopo)
+            lotto.avanzamento = [&](int scritte) { return scritte < annullaDopo; };
+        AperturaArchivio aperto(*a);
+        QString messaggio;
+        EsitoLottoSchede esito;
+        try {
+            esito = a->accodaLotto(lotto);
+        } catch (const NumeriGiaAssegnati &e) {
+            messaggio = e.message();
+            QCOMPARE(e.doppioni().size(), 1);
+            QCOMPARE(e.doppioni().first().numero, numeroDoppio);
+            QCOMPARE(e.doppioni().first().posizione, numeroDoppio.toInt());
+        } catch (const IoError &e) {
+            messaggio = e.message();
+        } catch (const std::runtime_error &e) {
+            messaggio = QString::fromUtf8(e.what());
+        }
+        aperto.chiudi();
+        QCOMPARE(messaggio, errore);
+        QCOMPARE(esito.primaPosizione, prima);
+        const QList<TScheda> schede = tutte(*a);
+        QCOMPARE(schede.size(), prima ? 3 + quante : 3);
+        QCOMPARE(schede.mid(0, 3), numerate(1, 3));
+        if (prima) {
+            QCOMPARE(schede.at(3), SchedeProva::numerata(100));
+            QCOMPARE(schede.last(), SchedeProva::numerata(100 + quante - 1));
+        }
+    }
+
+    void batchNumbersTheUserAccepted()
+    {
+        TempProgramFolder folder;
+        auto d = deposito();
+        auto a = conSchede(*d, QStringLiteral("Mensa"), 3);
+        AperturaArchivio aperto(*a);
+        QCOMPARE(a->numeriUsati({QStringLiteral("3"), QStringLiteral(" 1"), QStringLiteral("9")}).size(), 2);
+        LottoSchede lotto;
+        lotto.quante = 2;
+        lotto.controllaNumeri = true;
+        lotto.numeriAccettati = {QStringLiteral("3")};
+        lotto.scheda = [](int i) { return SchedeProva::numerata(3 + i * 10); };
+        QCOMPARE(a->accodaLotto(lotto).primaPosizione, 4);
+        QCOMPARE(a->numeroSchede(), 5);
+        aperto.chiudi();
+    }
+
+    void identityAndName()
+    {
+        TempProgramFolder folder;
+        auto d = deposito();
+        d->crea(QStringLiteral("Mensa aziendale"));
+        d->crea(QStringLiteral("Bar"));
+        auto mensa = d->archivio(QStringLiteral("Mensa aziendale"));
+        auto ancora = d->archivio(QStringLiteral("Mensa aziendale"));
+        auto bar = d->archivio(QStringLiteral("Bar"));
+        QCOMPARE(mensa->nome(), QStringLiteral("Mensa aziendale"));
+        QCOMPARE(bar->nome(), QStringLiteral("Bar"));
+        QCOMPARE(mensa->identita(), ancora->identita());
+        QVERIFY(mensa->identita() != bar->identita());
+        // What one object writes, another of the same archive reads.
+        mensa->apri();
+        mensa->accodaScheda(SchedeProva::numerata(1));
+        mensa->chiudi();
+        QCOMPARE(tutte(*ancora), numerate(1, 1));
+        QCOMPARE(tutte(*bar), QList<TScheda>());
+    }
+
+    // Each record's logo belongs to its archive and its position.
+    void logosByPosition()
+    {
+        TempProgramFolder folder;
+        auto d = deposito();
+        auto mensa = conSchede(*d, QStringLiteral("Mensa"), 3);
+        auto bar = conSchede(*d, QStringLiteral("Bar"), 3);
+        QImage logo(40, 30, QImage::Format_RGB32);
+        logo.fill(QColor(200, 30, 30));
+        QVERIFY(mensa->salvaLogo(2, logo));
+        QImage letto;
+        QVERIFY(mensa->caricaLogo(2, &letto));
+        QCOMPARE(letto.size(), logo.size());
+        // JPEG keeps the colour near enough to tell it.
+        QVERIFY(qAbs(QColor(letto.pixel(20, 15)).red() - 200) < 16);
+        QImage intatta(5, 5, QImage::Format_RGB32);
+        intatta.fill(Qt::blue);
+        QImage fuori = intatta;
+        QVERIFY(!mensa->caricaLogo(3, &fuori));
+        QVERIFY(!bar->caricaLogo(2, &fuori));
+        QCOMPARE(fuori, intatta);
+        // Another object of the same archive sees it.
+        QVERIFY(d->archivio(QStringLiteral("Mensa"))->caricaLogo(2, &letto));
+    }
+
+    void storeListsCreatesAndDeletes()
+    {
+        TempProgramFolder folder;
+        auto d = deposito();
+        QCOMPARE(d->nomi(), QStringList());
+        d->crea(QStringLiteral("Mensa"));
+        d->crea(QStringLiteral("Bar"));
+        QVERIFY_THROWS_EXCEPTION(IoError, d->crea(QStringLiteral("Mensa")));
+        bool ok = false;
+        QStringList nomi = d->nomi(&ok);
+        QVERIFY(ok);
+        nomi.sort();
+        QCOMPARE(nomi, QStringList({QStringLiteral("Bar"), QStringLiteral("Mensa")}));
+        QVERIFY(d->esiste(QStringLiteral("Bar")));
+        QVERIFY(d->archivio(QStringLiteral("Bar"))->esiste());
+        d->elimina(QStringLiteral("Bar"));
+        QVERIFY(!d->esiste(QStringLiteral("Bar")));
+        QVERIFY(!d->archivio(QStringLiteral("Bar"))->esiste());
+        QCOMPARE(d->nomi(), QStringList({QStringLiteral("Mensa")}));
+        QVERIFY_THROWS_EXCEPTION(IoError, d->elimina(QStringLiteral("Bar")));
+        // A new archive of a deleted one's name starts empty.
+        conSchede(*d, QStringLiteral("Bar2"), 2);
+        d->elimina(QStringLiteral("Bar2"));
+        QCOMPARE(tutte(*conSchede(*d, QStringLiteral("Bar2"), 0)), QList<TScheda>());
+    }
+
+    void backupAndRestore()
+    {
+        TempProgramFolder folder;
+        auto d = deposito();
+        auto a = conSchede(*d, QStringLiteral("Mensa"), 2);
+        const QString backup = d->salvaBackup(QStringLiteral("Mensa"), 5);
+        QVERIFY(!backup.isEmpty());
+        a->apri();
+        a->accodaScheda(SchedeProva::numerata(3));
+        a->riscriviScheda(1, SchedeProva::completa(7), nullptr);
+        a->chiudi();
+        Ripristino::Resoconto resoconto;
+        d->ripristinaBackup(backup, QStringLiteral("Mensa"), 5, Ripristino::Scelte(), &resoconto);
+        QCOMPARE(tutte(*a), numerate(1, 2));
+        QVERIFY_THROWS_EXCEPTION(IoError, d->salvaBackup(QStringLiteral("Nessuno"), 5));
+        QVERIFY_THROWS_EXCEPTION(IoError, d->ripristinaBackup(folder.file(QStringLiteral("manca.zip")),
+                                                              QStringLiteral("Mensa"), 5, Ripristino::Scelte(),
+                                                              nullptr));
+        QCOMPARE(tutte(*a), numerate(1, 2));
+    }
+};
+
+// What only the archive files promise.
+class TestArchivioFile : public QObject
+{
+    Q_OBJECT
+private slots:
+    void extensionInCapitals()
+    {
+        TempProgramFolder folder;
+        auto d = deposito();
+        // A file whose extension is in capitals is listed, and its name leads to it.
+        QVERIFY(SchedeProva::scriviArchivio(folder.file(QStringLiteral("CASSA.EUR")), numerate(1, 2)));
+        QVERIFY(d->nomi().contains(QStringLiteral("CASSA")));
+        QVERIFY(d->esiste(QStringLiteral("CASSA")));
+        QCOMPARE(tutte(*d->archivio(QStringLiteral("CASSA"))), numerate(1, 2));
+        d->elimina(QStringLiteral("CASSA"));
+        QVERIFY(!QFile::exists(folder.file(QStringLiteral("CASSA.EUR"))));
+        QVERIFY(!d->nomi().contains(QStringLiteral("CASSA")));
+    }
+
+    // Another workstation is another program: a card saved as new and then
+    // saved again must notice what that program wrote over it in between,
+    // and a batch planned before its append must not be written.
+    void anotherWorkstationInBetween()
+    {
+        TempProgramFolder folder;
+        auto d = deposito();
+        auto a = conSchede(*d, QStringLiteral("Mensa"), 1);
+        const TScheda salvata = SchedeProva::completa(2);
+        a->apri();
+        int doppione = 0;
+        QCOMPARE(a->accodaSchedaNumeroNuovo(salvata, &doppione), 2);
+        const int contate = a->numeroSchede();
+        a->chiudi();
+
+        // The other program overwrites record 2 (1 + 1 % 2) once.
+        const QString helper = QCoreApplication::applicationDirPath() + QStringLiteral("/helper_appender");
+        QProcess altra;
+        altra.start(helper, {DepositoArchiviFile::percorso(QStringLiteral("Mensa")), QStringLiteral("1"),
+                             QStringLiteral("B"), QStringLiteral("overwrite")});
+        QVERIFY2(altra.waitForFinished(120000), qPrintable(altra.errorString()));
+        QCOMPARE(altra.exitCode(), 0);
+        const TScheda altrui = SchedeProva::numerata(1, {{TScheda::Dipendente, QStringLiteral("B")},
+                                                         {TScheda::Note, notePattern(QStringLiteral("B"), 1)}});
+
+        TScheda modificata = salvata;
+        modificata[TScheda::Note] = QStringLiteral("corretta");
+        a->apri();
+        try {
+            a->riscriviScheda(2, modificata, &salvata);
+            QFAIL("the other workstation's change went unnoticed");
+        } catch (const SchedaModificata &e) {
+            QCOMPARE(e.suDisco(), altrui);
+        }
+        a->chiudi();
+        QCOMPARE(tutte(*a), QList<TScheda>({SchedeProva::numerata(1), altrui}));
+
+        // The other program appends; a batch counted before is refused whole.
+        altra.start(helper, {DepositoArchiviFile::percorso(QStringLiteral("Mensa")), QStringLiteral("1"),
+                             QStringLiteral("C")});
+        QVERIFY2(altra.waitForFinished(120000), qPrintable(altra.errorString()));
+        QCOMPARE(altra.exitCode(), 0);
+        a->apri();
+        QVERIFY_THROWS_EXCEPTION(ArchivioCambiato,
+                                 a->accodaSchede(5, [](int i) { return SchedeProva::numerata(10 + i); }, contate));
+        QCOMPARE(a->numeroSchede(), 3);
+        a->chiudi();
+    }
+};
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    int esito = 0;
+    for (const Deposito d : {Deposito::File, Deposito::Memoria}) {
+        g_deposito = d;
+        qInfo("store: %s", d == Deposito::File ? "files" : "memory");
+        TestArchivioSchede casi;
+        esito |= QTest::qExec(&casi, argc, argv);
+    }
+    g_deposito = Deposito::File;
+    TestArchivioFile file;
+    esito |= QTest::qExec(&file, argc, argv);
+    return esito;
+}
+#include "tst_archivioschede.moc"

@@ -38,6 +38,10 @@ qtbase_options=(-DFEATURE_sql=OFF -DFEATURE_dbus=OFF -DFEATURE_network=OFF -DFEA
 components=(qtbase qttranslations zlib libzip libxlsxwriter qrencode qtsvg qtcharts)
 packages=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w64-x86-64-dev ninja-build
           nsis xvfb qt6-l10n-tools dpkg-dev pkg-config zip)
+# Installed without their recommends: the host Qt whose tools (moc, rcc, uic,
+# and Qt6HostInfo for CMake) the cross build of Qt and of the program runs,
+# and what tests/windows/run_wine.sh drives the program's windows with.
+bare_packages=(qt6-base-dev qt6-base-dev-tools xauth xdotool x11-xkb-utils imagemagick)
 wine_packages=(wine64 wine)
 
 log() { echo "pack-windows: $*" >&2; }
@@ -46,19 +50,20 @@ as_root() { if [ "$(id -u)" = 0 ]; then "$@"; else sudo "$@"; fi; }
 
 stage_packages() {
   local missing=() p
-  for p in "${packages[@]}" "${wine_packages[@]}"; do
+  for p in "${packages[@]}" "${bare_packages[@]}" "${wine_packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed" || missing+=("$p")
   done
   [ ${#missing[@]} -eq 0 ] && return 0
   log "installing ${missing[*]}"
   local apt=(env DEBIAN_FRONTEND=noninteractive apt-get -y -o DPkg::Lock::Timeout=1800)
-  local plain=() wine=()
+  local plain=() bare=()
   for p in "${missing[@]}"; do
-    case " ${wine_packages[*]} " in *" $p "*) wine+=("$p") ;; *) plain+=("$p") ;; esac
+    case " ${packages[*]} " in *" $p "*) plain+=("$p") ;; *) bare+=("$p") ;; esac
   done
+  as_root "${apt[@]}" -qq update
   [ ${#plain[@]} -eq 0 ] || as_root "${apt[@]}" install "${plain[@]}"
   # Wine without its recommends: no 32-bit part, no fonts or sound servers.
-  [ ${#wine[@]} -eq 0 ] || as_root "${apt[@]}" install --no-install-recommends "${wine[@]}"
+  [ ${#bare[@]} -eq 0 ] || as_root "${apt[@]}" install --no-install-recommends "${bare[@]}"
 }
 
 toolchain_file="$root/cmake/MinGW64.cmake"

@@ -31,10 +31,12 @@ sources=(qt6-base=6.4.2+dfsg-10 qt6-svg=6.4.2-2 qt6-charts=6.4.2-3 qt6-translati
 # What the program does not use is left out of Qt: databases, D-Bus, network,
 # SSL, QtConcurrent. Debian's source lacks the tablet header wintab.h; the
 # Windows platform plugin of 6.4.2 needs OpenGL on (dynamic OpenGL). QtTest
-# stays: the core tests run under Wine.
+# stays: the core tests run under Wine. Without Direct2D, Qt's Gui leaves out
+# its DirectWrite font engine, which the print engine and the platform plugin
+# still call when DirectWrite is on (they fail to link): fonts go through GDI.
 qtbase_options=(-DFEATURE_sql=OFF -DFEATURE_dbus=OFF -DFEATURE_network=OFF -DFEATURE_openssl=OFF
                 -DFEATURE_concurrent=OFF -DFEATURE_tabletevent=OFF -DFEATURE_direct2d=OFF
-                -DFEATURE_system_zlib=OFF -DFEATURE_zstd=OFF)
+                -DFEATURE_directwrite=OFF -DFEATURE_system_zlib=OFF -DFEATURE_zstd=OFF)
 components=(qtbase qttranslations zlib libzip libxlsxwriter qrencode qtsvg qtcharts)
 packages=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w64-x86-64-dev ninja-build
           nsis xvfb qt6-l10n-tools dpkg-dev pkg-config zip)

@@ -171,30 +171,39 @@ build_qttranslations() {
 }
 build_zlib() {
   # A static library: Debian's source drops win32/, which zlib's own Windows
-  # builds need; libzip and libxlsxwriter take it into their DLLs.
-  local src f; src=$(unpack zlib)
-  mkdir -p "$work/build-zlib" "$prefix/lib/pkgconfig" "$prefix/include"
+  # builds need; libzip and libxlsxwriter take it into their DLLs. It stays
+  # out of the prefix: there its zlib.h would stand before the one of Qt's
+  # own zlib (QtZlib, with Qt's prefixed names) that qtsvg includes.
+  local src f z="$work/zlib"; src=$(unpack zlib)
+  rm -f "$prefix/lib/libz.a" "$prefix/include/zlib.h" "$prefix/include/zconf.h" "$prefix/lib/pkgconfig/zlib.pc"
+  mkdir -p "$work/build-zlib" "$z/lib" "$z/include"
   for f in adler32 compress crc32 deflate gzclose gzlib gzread gzwrite infback inffast inflate inftrees \
            trees uncompr zutil; do
     nice -n 19 "$triple-gcc-posix" -O2 -c "$src/$f.c" -o "$work/build-zlib/$f.o"
   done
-  rm -f "$prefix/lib/libz.a"
-  "$triple-ar" rcs "$prefix/lib/libz.a" "$work/build-zlib/"*.o
-  cp "$src/zlib.h" "$src/zconf.h" "$prefix/include/"
-  printf '%s\n' "prefix=$prefix" 'libdir=${prefix}/lib' 'includedir=${prefix}/include' '' 'Name: zlib' \
-    'Description: zlib compression library' 'Version: 1.2.13' 'Libs: -L${libdir} -lz' 'Cflags: -I${includedir}' \
-    > "$prefix/lib/pkgconfig/zlib.pc"
+  rm -f "$z/lib/libz.a"
+  "$triple-ar" rcs "$z/lib/libz.a" "$work/build-zlib/"*.o
+  cp "$src/zlib.h" "$src/zconf.h" "$z/include/"
+}
+zlib_options() {
+  local z="$work/zlib"
+  echo "-DZLIB_INCLUDE_DIR=$z/include" "-DZLIB_LIBRARY=$z/lib/libz.a" "-DZLIB_LIBRARY_RELEASE=$z/lib/libz.a"
 }
 build_libzip() {
   needs zlib libzip
+  # shellcheck disable=SC2046
   cross_cmake "$(unpack libzip)" "$work/build-libzip" -DBUILD_SHARED_LIBS=ON -DENABLE_BZIP2=OFF \
     -DENABLE_LZMA=OFF -DENABLE_ZSTD=OFF -DENABLE_OPENSSL=OFF -DENABLE_GNUTLS=OFF -DENABLE_MBEDTLS=OFF \
-    -DENABLE_COMMONCRYPTO=OFF -DBUILD_TOOLS=OFF -DBUILD_REGRESS=OFF -DBUILD_EXAMPLES=OFF -DBUILD_DOC=OFF
+    -DENABLE_COMMONCRYPTO=OFF -DBUILD_TOOLS=OFF -DBUILD_REGRESS=OFF -DBUILD_EXAMPLES=OFF -DBUILD_DOC=OFF \
+    $(zlib_options)
+  # zlib is inside the DLL: nobody links it beside libzip.
+  sed -i 's/ -lz$//' "$prefix/lib/pkgconfig/libzip.pc"
 }
 build_libxlsxwriter() {
   needs zlib libxlsxwriter
+  # shellcheck disable=SC2046
   cross_cmake "$(unpack libxlsxwriter)" "$work/build-libxlsxwriter" -DBUILD_SHARED_LIBS=ON \
-    -DUSE_SYSTEM_MINIZIP=OFF -DBUILD_TESTS=OFF -DBUILD_EXAMPLES=OFF
+    -DUSE_SYSTEM_MINIZIP=OFF -DBUILD_TESTS=OFF -DBUILD_EXAMPLES=OFF $(zlib_options)
   # Its CMake install writes no pkg-config file.
   [ -f "$prefix/lib/pkgconfig/xlsxwriter.pc" ] || { mkdir -p "$prefix/lib/pkgconfig"; printf '%s\n' \
     "prefix=$prefix" 'libdir=${prefix}/lib' 'includedir=${prefix}/include' '' 'Name: libxlsxwriter' \

@@ -204,7 +204,8 @@ build_libxlsxwriter() {
   # shellcheck disable=SC2046
   cross_cmake "$(unpack libxlsxwriter)" "$work/build-libxlsxwriter" -DBUILD_SHARED_LIBS=ON \
     -DUSE_SYSTEM_MINIZIP=OFF -DBUILD_TESTS=OFF -DBUILD_EXAMPLES=OFF $(zlib_options)
-  # Its CMake install writes no pkg-config file.
+  # zlib is inside the DLL; an older CMake install writes no pkg-config file.
+  [ ! -f "$prefix/lib/pkgconfig/xlsxwriter.pc" ] || sed -i 's/ -lz$//' "$prefix/lib/pkgconfig/xlsxwriter.pc"
   [ -f "$prefix/lib/pkgconfig/xlsxwriter.pc" ] || { mkdir -p "$prefix/lib/pkgconfig"; printf '%s\n' \
     "prefix=$prefix" 'libdir=${prefix}/lib' 'includedir=${prefix}/include' '' 'Name: libxlsxwriter' \
     'Description: A C library for creating Excel XLSX files' 'Version: 1.1.4' \

@@ -28,7 +28,7 @@ xdotool mousemove 0 0
 # The program's own folder only: no WINEPATH to the cache's Qt.
 (
   cd "$program"
-  unset QT_PLUGIN_PATH QT_QPA_PLATFORM WINEPATH
+  unset WINEPATH
   exec wine ./velmora.exe
 ) >"$work/velmora.log" 2>&1 &
 app_pid=$!

@@ -42,8 +42,11 @@ packages=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w64-x86-64
           nsis xvfb qt6-l10n-tools dpkg-dev pkg-config zip)
 # Installed without their recommends: the host Qt whose tools (moc, rcc, uic,
 # and Qt6HostInfo for CMake) the cross build of Qt and of the program runs,
-# and what tests/windows/run_wine.sh drives the program's windows with.
-bare_packages=(qt6-base-dev qt6-base-dev-tools xauth xdotool x11-xkb-utils imagemagick)
+# and what tests/windows/run_wine.sh drives the program's windows with; Wine's
+# own fonts stand in for the Windows system fonts (Tahoma for "MS Shell Dlg",
+# which Qt takes for its message boxes and tables), else it draws them in the
+# first font it finds, a serif.
+bare_packages=(qt6-base-dev qt6-base-dev-tools xauth xdotool x11-xkb-utils imagemagick fonts-wine)
 wine_packages=(wine64 wine)
 
 log() { echo "pack-windows: $*" >&2; }

@@ -69,6 +69,12 @@ fail() {
 start_xvfb 140 190 "$work/Xauthority" "$work/xvfb.log"
 # Wine's first start fills the prefix (and notes that its 32-bit part is missing).
 wineboot -i >/dev/null 2>&1 || true
+# The system fonts a Windows PC has, in Wine's own versions (fonts-wine): Wine
+# only finds them in the prefix's Fonts folder, and without Tahoma it draws
+# message boxes and tables in the first font it finds, a serif.
+wine_fonts=(/usr/share/wine/fonts/*.ttf)
+[ -f "${wine_fonts[0]}" ] || fail "Wine's fonts are missing (bash scripts/pack-windows.sh packages installs fonts-wine)"
+cp "${wine_fonts[@]}" "$WINEPREFIX/drive_c/windows/Fonts/"
 # Qt's DLLs and the MinGW runtime are found through Wine's PATH (Qt finds its
 # plugins beside its DLLs).
 runtime_dir=$(dirname "$(x86_64-w64-mingw32-g++-posix -print-file-name=libstdc++-6.dll)")

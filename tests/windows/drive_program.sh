@@ -164,6 +164,32 @@ keys Tab Tab space                           # past help to the exit door
 wait_gone '^ Esporta archivio buoni pasto in Excel$' "$expw"
 log "program: exported"
 
+# ---- Print the voucher to a PDF file: no printer, so a file is named ------------------
+pdf_file="$HOME/Buono Pasto.pdf"                 # Wine's Documents folder is $HOME
+focus "$ws"
+keys ctrl+p
+wait_window '^ Stampa buono pasto$'
+stampa=$win
+focus "$stampa"
+keys Tab space
+answer_box Informazione Return               # no printer: the file is named next
+wait_window '^Salva come file PDF$'
+saving=$win
+shot save-pdf
+focus "$saving"
+keys Return                                  # the name proposed, in Documents
+wait_gone '^Salva come file PDF$' "$saving"
+wait_gone '^ Stampa buono pasto$' "$stampa"
+poll 30 "the printed PDF file $pdf_file" test -s "$pdf_file"
+[ -z "$shots" ] || cp "$pdf_file" "$shots/"
+pdf_text=$(pdftotext -layout "$pdf_file" - 2>/dev/null) || fail "pdftotext cannot read $pdf_file"
+for word in "Giulia Bianchi" "Bar Centrale" "10,00"; do
+  grep -qF "$word" <<<"$pdf_text" || fail "the printed PDF lacks \"$word\""
+done
+pdffonts "$pdf_file" 2>/dev/null | grep -q 'LiberationSans\|DejaVuSans' \
+  || fail "the printed PDF embeds none of the program's fonts: $(pdffonts "$pdf_file" 2>&1)"
+log "program: voucher printed to a PDF file"
+
 # ---- Leaving the workstation backs the changed archive up --------------------------
 focus "$ws"
 keys ctrl+q

@@ -27,7 +27,7 @@ if ! prefix=$(bash "$pack" prefix 2>/dev/null); then
   echo "wine FAILED: no Windows toolchain in the cache; run bash scripts/pack-windows.sh first" >&2
   exit 1
 fi
-for tool in wine wineboot winepath Xvfb xdotool; do
+for tool in wine wineboot winepath Xvfb xdotool unzip pdftotext pdffonts; do
   command -v "$tool" >/dev/null || { echo "wine FAILED: $tool is missing (bash scripts/pack-windows.sh packages)" >&2; exit 1; }
 done
 

@@ -2,7 +2,9 @@
 #include "export/SpreadsheetWriter.h"
 #include "platform/Cp1252.h"
 #include "platform/Errors.h"
+#ifndef Q_OS_WIN
 #include "support/FileSizeLimit.h"
+#endif
 #include "support/TempProgramFolder.h"
 
 #include <QDir>
@@ -19,8 +21,11 @@ private slots:
     void documentOfEmptyRows();
     void documentPassesProgress();
     void saveReplacesTheWholeFile();
+#ifndef Q_OS_WIN
+    // Cut by a file-size limit (setrlimit), which Windows has not.
     void failedSaveKeepsOldFile_data();
     void failedSaveKeepsOldFile();
+#endif
 };
 
 void TestSpreadsheetWriter::cellText_data()
@@ -130,6 +135,7 @@ void TestSpreadsheetWriter::saveReplacesTheWholeFile()
     QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList({QStringLiteral("Buoni_Pasto.xls")}));
 }
 
+#ifndef Q_OS_WIN
 void TestSpreadsheetWriter::failedSaveKeepsOldFile_data()
 {
     // Cut in the first piece, and after some pieces are already written.
@@ -154,6 +160,7 @@ void TestSpreadsheetWriter::failedSaveKeepsOldFile()
     QCOMPARE(SchedeProva::contenuto(path), QByteArray("old export"));
     QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList({QStringLiteral("Buoni_Pasto.xls")}));
 }
+#endif
 
 QTEST_MAIN(TestSpreadsheetWriter)
 #include "tst_SpreadsheetWriter.moc"

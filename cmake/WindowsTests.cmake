@@ -14,7 +14,7 @@ set(velmora_wine_core_tests
   search/tst_rigaelenco
   windows/tst_errortexts windows/tst_sharedarchive
   workstation/tst_datibuono)
-set(velmora_wine_window_tests export/tst_WorkbookWriter)
+set(velmora_wine_window_tests export/tst_SpreadsheetWriter export/tst_WorkbookWriter)
 set(velmora_wine_helpers archive/helper_appender verifica/helper_riscrivi)
 
 add_library(velmora_testsupport_core STATIC support/SchedeProva.cpp)

@@ -60,18 +60,16 @@ std::wstring wideName(const QString &path)
 #endif
 
 // The system's reason for the last failure on path. Windows calls a name
-// longer than its file systems take invalid, and a rename over a folder a
-// denied access; the user reads what Linux says of both.
+// longer than its file systems take invalid or missing (Wine), and a rename
+// over a folder a denied access; the user reads what Linux says of both.
 QString lastTextFor(const QString &path)
 {
 #ifdef Q_OS_WIN
     const int code = SystemErrors::lastCode();
-    if (code == ERROR_INVALID_NAME || code == ERROR_PATH_NOT_FOUND || code == ERROR_FILENAME_EXCED_RANGE) {
-        const QStringList parts = QDir::fromNativeSeparators(path).split(QLatin1Char('/'));
-        for (const QString &part : parts)
-            if (part.size() > 255)
-                return SystemErrors::text(ERROR_FILENAME_EXCED_RANGE);
-    }
+    const QStringList parts = QDir::fromNativeSeparators(path).split(QLatin1Char('/'));
+    for (const QString &part : parts)
+        if (part.size() > 255)
+            return SystemErrors::text(ERROR_FILENAME_EXCED_RANGE);
     if (code == ERROR_ACCESS_DENIED && QFileInfo(path).isDir())
         return SystemErrors::text(ERROR_DIRECTORY);
     return SystemErrors::text(code);

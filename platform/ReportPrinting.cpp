@@ -172,19 +172,23 @@ bool printerInstalled()
 
 void setPrinterInstalledOverride(std::optional<bool> installed) { installedOverride() = installed; }
 
-QString noPrinterNotice()
+namespace {
+// Windows' print dialog has no printing to a file: the file is named next.
+QString pdfHint()
 {
-    return QStringLiteral("Nessuna stampante installata.\n"
-                          "Per salvare il documento come file PDF scegliere la stampa su file "
+#ifdef Q_OS_WIN
+    return QStringLiteral("Per salvare il documento come file PDF scegliere il nome del file "
+                          "nella finestra che segue.");
+#else
+    return QStringLiteral("Per salvare il documento come file PDF scegliere la stampa su file "
                           "nella finestra di stampa.");
+#endif
+}
 }
 
-QString noServiceNotice()
-{
-    return QStringLiteral("Il servizio di stampa non risponde.\n"
-                          "Per salvare il documento come file PDF scegliere la stampa su file "
-                          "nella finestra di stampa.");
-}
+QString noPrinterNotice() { return QStringLiteral("Nessuna stampante installata.\n") + pdfHint(); }
+
+QString noServiceNotice() { return QStringLiteral("Il servizio di stampa non risponde.\n") + pdfHint(); }
 
 bool printWithDialog(QWidget *parent, const Prepared &report)
 {

@@ -15,6 +15,10 @@
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
+#ifdef Q_OS_WIN
+#include <QPrinterInfo>
+#include <QStandardPaths>
+#endif
 
 namespace {
 
@@ -69,6 +73,21 @@ public:
 
     bool printDialog(QWidget *parent, QPrinter *printer) override
     {
+#ifdef Q_OS_WIN
+        // Windows' own print dialog lists printers only, and with none it
+        // does not open: the PDF file is then named in a file dialog.
+        if (QPrinterInfo::availablePrinters().isEmpty()) {
+            const QString proposed = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)
+                + QLatin1Char('/') + printer->docName() + QStringLiteral(".pdf");
+            const QString file = QFileDialog::getSaveFileName(parent, QStringLiteral("Salva come file PDF"), proposed,
+                                                              QStringLiteral("Documento PDF (*.pdf)"));
+            if (file.isEmpty())
+                return false;
+            printer->setOutputFormat(QPrinter::PdfFormat);
+            printer->setOutputFileName(file);
+            return true;
+        }
+#endif
         QPrintDialog dialog(printer, parent);
         return dialog.exec() == QDialog::Accepted;
     }

@@ -31,13 +31,22 @@ sources=(qt6-base=6.4.2+dfsg-10 qt6-svg=6.4.2-2 qt6-charts=6.4.2-3 qt6-translati
 # What the program does not use is left out of Qt: databases, D-Bus, network,
 # SSL, QtConcurrent. Debian's source lacks the tablet header wintab.h; the
 # Windows platform plugin of 6.4.2 needs OpenGL on (dynamic OpenGL). QtTest
-# stays: the core tests run under Wine.
+# stays: the core tests run under Wine. Without Direct2D, Qt's Gui leaves out
+# its DirectWrite font engine, which the print engine and the platform plugin
+# still call when DirectWrite is on (they fail to link): fonts go through GDI.
 qtbase_options=(-DFEATURE_sql=OFF -DFEATURE_dbus=OFF -DFEATURE_network=OFF -DFEATURE_openssl=OFF
                 -DFEATURE_concurrent=OFF -DFEATURE_tabletevent=OFF -DFEATURE_direct2d=OFF
-                -DFEATURE_system_zlib=OFF -DFEATURE_zstd=OFF)
+                -DFEATURE_directwrite=OFF -DFEATURE_system_zlib=OFF -DFEATURE_zstd=OFF)
 components=(qtbase qttranslations zlib libzip libxlsxwriter qrencode qtsvg qtcharts)
 packages=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w64-x86-64-dev ninja-build
           nsis xvfb qt6-l10n-tools dpkg-dev pkg-config zip)
+# Installed without their recommends: the host Qt whose tools (moc, rcc, uic,
+# and Qt6HostInfo for CMake) the cross build of Qt and of the program runs,
+# and what tests/windows/run_wine.sh drives the program's windows with; Wine's
+# own fonts stand in for the Windows system fonts (Tahoma for "MS Shell Dlg",
+# which Qt takes for its message boxes and tables), else it draws them in the
+# first font it finds, a serif.
+bare_packages=(qt6-base-dev qt6-base-dev-tools xauth xdotool x11-xkb-utils imagemagick fonts-wine poppler-utils unzip)
 wine_packages=(wine64 wine)
 
 log() { echo "pack-windows: $*" >&2; }
@@ -46,19 +55,20 @@ as_root() { if [ "$(id -u)" = 0 ]; then "$@"; else sudo "$@"; fi; }
 
 stage_packages() {
   local missing=() p
-  for p in "${packages[@]}" "${wine_packages[@]}"; do
+  for p in "${packages[@]}" "${bare_packages[@]}" "${wine_packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed" || missing+=("$p")
   done
   [ ${#missing[@]} -eq 0 ] && return 0
   log "installing ${missing[*]}"
   local apt=(env DEBIAN_FRONTEND=noninteractive apt-get -y -o DPkg::Lock::Timeout=1800)
-  local plain=() wine=()
+  local plain=() bare=()
   for p in "${missing[@]}"; do
-    case " ${wine_packages[*]} " in *" $p "*) wine+=("$p") ;; *) plain+=("$p") ;; esac
+    case " ${packages[*]} " in *" $p "*) plain+=("$p") ;; *) bare+=("$p") ;; esac
   done
+  as_root "${apt[@]}" -qq update
   [ ${#plain[@]} -eq 0 ] || as_root "${apt[@]}" install "${plain[@]}"
   # Wine without its recommends: no 32-bit part, no fonts or sound servers.
-  [ ${#wine[@]} -eq 0 ] || as_root "${apt[@]}" install --no-install-recommends "${wine[@]}"
+  [ ${#bare[@]} -eq 0 ] || as_root "${apt[@]}" install --no-install-recommends "${bare[@]}"
 }
 
 toolchain_file="$root/cmake/MinGW64.cmake"
@@ -164,31 +174,41 @@ build_qttranslations() {
 }
 build_zlib() {
   # A static library: Debian's source drops win32/, which zlib's own Windows
-  # builds need; libzip and libxlsxwriter take it into their DLLs.
-  local src f; src=$(unpack zlib)
-  mkdir -p "$work/build-zlib" "$prefix/lib/pkgconfig" "$prefix/include"
+  # builds need; libzip and libxlsxwriter take it into their DLLs. It stays
+  # out of the prefix: there its zlib.h would stand before the one of Qt's
+  # own zlib (QtZlib, with Qt's prefixed names) that qtsvg includes.
+  local src f z="$work/zlib"; src=$(unpack zlib)
+  rm -f "$prefix/lib/libz.a" "$prefix/include/zlib.h" "$prefix/include/zconf.h" "$prefix/lib/pkgconfig/zlib.pc"
+  mkdir -p "$work/build-zlib" "$z/lib" "$z/include"
   for f in adler32 compress crc32 deflate gzclose gzlib gzread gzwrite infback inffast inflate inftrees \
            trees uncompr zutil; do
     nice -n 19 "$triple-gcc-posix" -O2 -c "$src/$f.c" -o "$work/build-zlib/$f.o"
   done
-  rm -f "$prefix/lib/libz.a"
-  "$triple-ar" rcs "$prefix/lib/libz.a" "$work/build-zlib/"*.o
-  cp "$src/zlib.h" "$src/zconf.h" "$prefix/include/"
-  printf '%s\n' "prefix=$prefix" 'libdir=${prefix}/lib' 'includedir=${prefix}/include' '' 'Name: zlib' \
-    'Description: zlib compression library' 'Version: 1.2.13' 'Libs: -L${libdir} -lz' 'Cflags: -I${includedir}' \
-    > "$prefix/lib/pkgconfig/zlib.pc"
+  rm -f "$z/lib/libz.a"
+  "$triple-ar" rcs "$z/lib/libz.a" "$work/build-zlib/"*.o
+  cp "$src/zlib.h" "$src/zconf.h" "$z/include/"
+}
+zlib_options() {
+  local z="$work/zlib"
+  echo "-DZLIB_INCLUDE_DIR=$z/include" "-DZLIB_LIBRARY=$z/lib/libz.a" "-DZLIB_LIBRARY_RELEASE=$z/lib/libz.a"
 }
 build_libzip() {
   needs zlib libzip
+  # shellcheck disable=SC2046
   cross_cmake "$(unpack libzip)" "$work/build-libzip" -DBUILD_SHARED_LIBS=ON -DENABLE_BZIP2=OFF \
     -DENABLE_LZMA=OFF -DENABLE_ZSTD=OFF -DENABLE_OPENSSL=OFF -DENABLE_GNUTLS=OFF -DENABLE_MBEDTLS=OFF \
-    -DENABLE_COMMONCRYPTO=OFF -DBUILD_TOOLS=OFF -DBUILD_REGRESS=OFF -DBUILD_EXAMPLES=OFF -DBUILD_DOC=OFF
+    -DENABLE_COMMONCRYPTO=OFF -DBUILD_TOOLS=OFF -DBUILD_REGRESS=OFF -DBUILD_EXAMPLES=OFF -DBUILD_DOC=OFF \
+    $(zlib_options)
+  # zlib is inside the DLL: nobody links it beside libzip.
+  sed -i 's/ -lz$//' "$prefix/lib/pkgconfig/libzip.pc"
 }
 build_libxlsxwriter() {
   needs zlib libxlsxwriter
+  # shellcheck disable=SC2046
   cross_cmake "$(unpack libxlsxwriter)" "$work/build-libxlsxwriter" -DBUILD_SHARED_LIBS=ON \
-    -DUSE_SYSTEM_MINIZIP=OFF -DBUILD_TESTS=OFF -DBUILD_EXAMPLES=OFF
-  # Its CMake install writes no pkg-config file.
+    -DUSE_SYSTEM_MINIZIP=OFF -DBUILD_TESTS=OFF -DBUILD_EXAMPLES=OFF $(zlib_options)
+  # zlib is inside the DLL; an older CMake install writes no pkg-config file.
+  [ ! -f "$prefix/lib/pkgconfig/xlsxwriter.pc" ] || sed -i 's/ -lz$//' "$prefix/lib/pkgconfig/xlsxwriter.pc"
   [ -f "$prefix/lib/pkgconfig/xlsxwriter.pc" ] || { mkdir -p "$prefix/lib/pkgconfig"; printf '%s\n' \
     "prefix=$prefix" 'libdir=${prefix}/lib' 'includedir=${prefix}/include' '' 'Name: libxlsxwriter' \
     'Description: A C library for creating Excel XLSX files' 'Version: 1.1.4' \

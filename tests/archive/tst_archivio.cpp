@@ -209,8 +209,11 @@ private slots:
         QCOMPARE(TScheda::decode(SchedeProva::contenuto(path))[TScheda::Dipendente], QStringLiteral("Rossi"));
     }
 
+#ifndef Q_OS_WIN
     // An archive name that is a link pointing nowhere: opening it must not
-    // create a file wherever the link points.
+    // create a file wherever the link points. (Windows makes no symbolic link
+    // without privileges, QFile::link makes a shortcut file there, and Wine
+    // makes none at all.)
     void danglingLinkIsNotFollowed()
     {
         TempProgramFolder folder;
@@ -223,6 +226,7 @@ private slots:
         QVERIFY(!QFile::exists(outside));
         QVERIFY(QFileInfo(path).isSymLink());
     }
+#endif
 
     // A sparse file of 3 TB holds more records than a position can number:
     // it is refused, never counted as a negative number or appended to.

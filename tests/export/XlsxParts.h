@@ -1,17 +1,46 @@
 #pragma once
 // Reads the parts of an .xlsx file as a spreadsheet program finds them:
 // the zip entries through unzip, the cells of the sheet with their types and
-// number formats.
+// number formats. Under Windows, with no unzip to start, through libzip.
 #include <QHash>
 #include <QProcess>
 #include <QString>
 #include <QXmlStreamReader>
+
+#ifdef Q_OS_WIN
+#include "platform/FileSystem.h"
+
+#include <zip.h>
+#endif
 
 namespace XlsxParts {
 
 // One entry of the zip, or empty with error set.
 inline QByteArray entry(const QString &zip, const QString &name, QString *error)
 {
+#ifdef Q_OS_WIN
+    int code = 0;
+    zip_t *archive = zip_open(FileSystem::zipFileName(zip).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
+    if (!archive) {
+        *error = QStringLiteral("%1 is no zip (libzip error %2)").arg(zip).arg(code);
+        return QByteArray();
+    }
+    QByteArray bytes;
+    bool read = false;
+    zip_stat_t stat;
+    zip_stat_init(&stat);
+    if (zip_stat(archive, name.toUtf8().constData(), 0, &stat) == 0 && (stat.valid & ZIP_STAT_SIZE)) {
+        if (zip_file_t *file = zip_fopen(archive, name.toUtf8().constData(), 0)) {
+            bytes.resize(qsizetype(stat.size));
+            read = zip_fread(file, bytes.data(), stat.size) == zip_int64_t(stat.size);
+            zip_fclose(file);
+        }
+    }
+    if (!read)
+        *error = QStringLiteral("%1 in %2: %3").arg(name, zip, QString::fromUtf8(zip_strerror(archive)));
+    zip_discard(archive);
+    return read ? bytes : QByteArray();
+#else
     QProcess unzip;
     unzip.start(QStringLiteral("unzip"), {QStringLiteral("-p"), zip, name});
     if (!unzip.waitForFinished(60000) || unzip.exitStatus() != QProcess::NormalExit || unzip.exitCode() != 0) {
@@ -20,6 +49,7 @@ inline QByteArray entry(const QString &zip, const QString &name, QString *error)
         return QByteArray();
     }
     return unzip.readAllStandardOutput();
+#endif
 }
 
 struct Cell

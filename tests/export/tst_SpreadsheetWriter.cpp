@@ -3,7 +3,9 @@
 #include "platform/Cp1252.h"
 #include "platform/Errors.h"
 #include "platform/HeldFile.h"
+#ifndef Q_OS_WIN
 #include "support/FileSizeLimit.h"
+#endif
 #include "support/TempProgramFolder.h"
 
 #include <QDir>
@@ -22,8 +24,11 @@ private slots:
     void documentPassesProgress();
     void saveReplacesTheWholeFile();
     void replacedFileLeavesNoNameBehind();
+#ifndef Q_OS_WIN
+    // Cut by a file-size limit (setrlimit), which Windows has not.
     void failedSaveKeepsOldFile_data();
     void failedSaveKeepsOldFile();
+#endif
 };
 
 void TestSpreadsheetWriter::cellText_data()
@@ -164,6 +169,7 @@ void TestSpreadsheetWriter::replacedFileLeavesNoNameBehind()
     QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList({SpreadsheetWriter::fileName()}));
 }
 
+#ifndef Q_OS_WIN
 void TestSpreadsheetWriter::failedSaveKeepsOldFile_data()
 {
     // Cut in the first piece, and after some pieces are already written.
@@ -188,6 +194,7 @@ void TestSpreadsheetWriter::failedSaveKeepsOldFile()
     QCOMPARE(SchedeProva::contenuto(path), QByteArray("old export"));
     QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList({QStringLiteral("Buoni_Pasto.xls")}));
 }
+#endif
 
 QTEST_MAIN(TestSpreadsheetWriter)
 #include "tst_SpreadsheetWriter.moc"

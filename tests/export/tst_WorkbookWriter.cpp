@@ -3,7 +3,9 @@
 #include "export/WorkbookWriter.h"
 #include "export/XlsxParts.h"
 #include "platform/Errors.h"
+#ifndef Q_OS_WIN
 #include "support/FileSizeLimit.h"
+#endif
 #include "support/TempProgramFolder.h"
 #include "support/ValoriMemorizzati.h"
 
@@ -38,6 +40,7 @@ QStringList folderFiles(const TempProgramFolder &folder)
     return QDir(folder.path()).entryList(QDir::Files | QDir::Hidden);
 }
 
+#ifndef Q_OS_WIN
 // A thousand rows of text that does not compress, so that the workbook is as
 // large as its rows.
 SpreadsheetWriter::CellSource randomRows()
@@ -53,6 +56,7 @@ SpreadsheetWriter::CellSource randomRows()
     return [texts](int row, int column) { return texts[(row * 13 + column) % texts.size()]; };
 }
 constexpr int kRandomRows = 1000;
+#endif
 
 }
 
@@ -67,10 +71,13 @@ private slots:
     void sheetLayout();
     void partsDeflatedFastest();
     void saveReplacesTheWholeFile();
+#ifndef Q_OS_WIN
+    // Cut by a file-size limit (setrlimit), which Windows has not.
     void failedSaveKeepsOldFile_data();
     void failedSaveKeepsOldFile();
     void cutAnywhereFailsOrIsWhole_data();
     void cutAnywhereFailsOrIsWhole();
+#endif
 };
 
 void TestWorkbookWriter::typedCells_data()
@@ -269,6 +276,7 @@ void TestWorkbookWriter::saveReplacesTheWholeFile()
     QVERIFY(QFileInfo(path).permissions().testFlag(QFileDevice::ReadOther));
 }
 
+#ifndef Q_OS_WIN
 void TestWorkbookWriter::failedSaveKeepsOldFile_data()
 {
     QTest::addColumn<int>("limit");
@@ -346,6 +354,7 @@ void TestWorkbookWriter::cutAnywhereFailsOrIsWhole()
     QCOMPARE(sheet.cells.size(), (kRandomRows + 1) * 13);
     QCOMPARE(sheet.autoFilter, QStringLiteral("A1:M%1").arg(kRandomRows + 1));
 }
+#endif
 
 QTEST_MAIN(TestWorkbookWriter)
 #include "tst_WorkbookWriter.moc"

@@ -28,7 +28,7 @@ xdotool mousemove 0 0
 # The program's own folder only: no WINEPATH to the cache's Qt.
 (
   cd "$program"
-  unset QT_PLUGIN_PATH QT_QPA_PLATFORM WINEPATH
+  unset WINEPATH
   exec wine ./velmora.exe
 ) >"$work/velmora.log" 2>&1 &
 app_pid=$!
@@ -110,11 +110,42 @@ keys ctrl+a; type_text "10"; keys Return
 keys ctrl+a; type_text "Bar Centrale"; keys Return
 keys ctrl+a; type_text "Valido fino alla scadenza"; keys Return
 type_text "Secondo buono"
+keys Tab space                               # tick "Incassato"
 shot voucher-2
 keys ctrl+s
 answer_box Informazione Return
 poll 10 "the second record" size_is "$archive" 2110
 log "program: two vouchers saved"
+
+# ---- Browse back to the first voucher, tick it and save it ----------------------
+focus "$ws"
+keys ctrl+Prior Next Prior
+shot browse-record-1
+keys space                                   # the focus is still on "Incassato"
+keys ctrl+s
+answer_box Informazione Return
+size_is "$archive" 2110 || fail "saving a browsed record changed the archive size"
+log "program: browsed back to voucher 1 and saved it"
+
+# ---- Search: find the second voucher, recall it, clear its tick -------------------
+focus "$ws"
+keys ctrl+f
+wait_window '^ Trova buoni pasto in archivio$'
+trova=$win
+focus "$trova"
+type_text "bianchi"                          # the employee filter has the focus
+shot search-filters
+keys shift+Tab space                         # back round to "Cerca"
+type_text "Bianchi"; keys Return Return      # find box, then "Trova"
+shot search-results
+keys Tab Return                              # the list: Enter recalls the line
+wait_gone '^ Trova buoni pasto in archivio$' "$trova"
+focus "$ws"
+shot recalled
+keys space                                   # clear "Incassato"
+keys ctrl+s
+answer_box Informazione Return
+log "program: searched, recalled and saved voucher 2"
 
 # ---- Export ------------------------------------------------------------------------
 focus "$ws"
@@ -128,13 +159,57 @@ answer_box Conferma Return
 first_question=$last_box
 answer_box Conferma Escape "$first_question"
 poll 10 "the exported file" test -s "$export_file"
+focus "$expw"
+keys Tab Tab space                           # past help to the exit door
+wait_gone '^ Esporta archivio buoni pasto in Excel$' "$expw"
 log "program: exported"
 
+# ---- Print the voucher to a PDF file: no printer, so a file is named ------------------
+pdf_file="$HOME/Buono Pasto.pdf"                 # Wine's Documents folder is $HOME
+focus "$ws"
+keys ctrl+p
+wait_window '^ Stampa buono pasto$'
+stampa=$win
+focus "$stampa"
+keys Tab space
+answer_box Informazione Return               # no printer: the file is named next
+wait_window '^Salva come file PDF$'
+saving=$win
+shot save-pdf
+focus "$saving"
+keys Return                                  # the name proposed, in Documents
+wait_gone '^Salva come file PDF$' "$saving"
+wait_gone '^ Stampa buono pasto$' "$stampa"
+poll 30 "the printed PDF file $pdf_file" test -s "$pdf_file"
+[ -z "$shots" ] || cp "$pdf_file" "$shots/"
+pdf_text=$(pdftotext -layout "$pdf_file" - 2>/dev/null) || fail "pdftotext cannot read $pdf_file"
+for word in "Giulia Bianchi" "Bar Centrale" "10,00"; do
+  grep -qF "$word" <<<"$pdf_text" || fail "the printed PDF lacks \"$word\""
+done
+pdffonts "$pdf_file" 2>/dev/null | grep -q 'LiberationSans\|DejaVuSans' \
+  || fail "the printed PDF embeds none of the program's fonts: $(pdffonts "$pdf_file" 2>&1)"
+log "program: voucher printed to a PDF file"
+
+# ---- Leaving the workstation backs the changed archive up --------------------------
+focus "$ws"
+keys ctrl+q
+wait_gone '^ Velmora - Emissione Buoni$' "$ws"
+shot after-workstation
+# The opening backed up the archive as it was (empty); leaving, as it is now.
+holds_archive() { unzip -p "$1" "Mensa Nord.eur" 2>/dev/null | cmp -s - "$archive"; }
+has_backup() {
+  local zip
+  for zip in "$program/Backup/Mensa Nord/"*.zip; do holds_archive "$zip" && return 0; done
+  return 1
+}
+poll 20 "a backup holding the archive as it is in $program/Backup/Mensa Nord" has_backup
+log "program: backed up on leaving the workstation"
+
 python3 "$root/tests/e2e/check_files.py" archive "$archive" \
-  "Mario Rossi|Via Roma 1|Milano|3331234567|1|TODAY|TODAY|Mario Rossi|7,50|Ristorante Da Gino|Non cumulabile|Primo buono|No" \
+  "Mario Rossi|Via Roma 1|Milano|3331234567|1|TODAY|TODAY|Mario Rossi|7,50|Ristorante Da Gino|Non cumulabile|Primo buono|Sì" \
   "Giulia Bianchi|Corso Italia 22|Forlì|3479876543|2|TODAY|TODAY|Giulia Bianchi|10,00|Bar Centrale|Valido fino alla scadenza|Secondo buono|No" \
   || fail "the archive written under Wine is not as typed"
 python3 "$root/tests/e2e/check_files.py" export "$export_file" \
-  "Mario Rossi" "Giulia Bianchi" "Forlì" "Città" "7,50" "10,00" \
+  "Mario Rossi" "Giulia Bianchi" "Forlì" "Città" "Sì" "7,50" "10,00" \
   || fail "the file exported under Wine is not as expected"
 kill -0 "$app_pid" 2>/dev/null || fail "the program is no longer running at the end"

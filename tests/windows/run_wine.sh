@@ -27,11 +27,13 @@ if ! prefix=$(bash "$pack" prefix 2>/dev/null); then
   echo "wine FAILED: no Windows toolchain in the cache; run bash scripts/pack-windows.sh first" >&2
   exit 1
 fi
-for tool in wine wineboot winepath Xvfb xdotool; do
+for tool in wine wineboot winepath Xvfb xdotool unzip pdftotext pdffonts; do
   command -v "$tool" >/dev/null || { echo "wine FAILED: $tool is missing (bash scripts/pack-windows.sh packages)" >&2; exit 1; }
 done
 
 bash "$pack" program
+# The packing script's cache and ccache live under the real home.
+real_home=$HOME
 
 work="$(mktemp -d "${TMPDIR:-/tmp}/velmora-wine.XXXXXX")"
 # No Mono or Gecko downloads, and no menu entries on the host for the links
@@ -67,11 +69,22 @@ fail() {
 start_xvfb 140 190 "$work/Xauthority" "$work/xvfb.log"
 # Wine's first start fills the prefix (and notes that its 32-bit part is missing).
 wineboot -i >/dev/null 2>&1 || true
-# Qt's DLLs and the MinGW runtime are found through Wine's PATH.
+# The system fonts a Windows PC has, in Wine's own versions (fonts-wine): Wine
+# only finds them in the prefix's Fonts folder, and without Tahoma it draws
+# message boxes and tables in the first font it finds, a serif.
+wine_fonts=(/usr/share/wine/fonts/*.ttf)
+[ -f "${wine_fonts[0]}" ] || fail "Wine's fonts are missing (bash scripts/pack-windows.sh packages installs fonts-wine)"
+cp "${wine_fonts[@]}" "$WINEPREFIX/drive_c/windows/Fonts/"
+# Qt's DLLs and the MinGW runtime are found through Wine's PATH (Qt finds its
+# plugins beside its DLLs).
 runtime_dir=$(dirname "$(x86_64-w64-mingw32-g++-posix -print-file-name=libstdc++-6.dll)")
 WINEPATH="$(winepath -w "$prefix/bin");$(winepath -w "$runtime_dir");$(winepath -w /usr/x86_64-w64-mingw32/lib)"
-export WINEPATH QT_PLUGIN_PATH QT_QPA_PLATFORM=offscreen
-QT_PLUGIN_PATH=$(winepath -w "$prefix/plugins")
+export WINEPATH
+# Wine hands no QT_ variable of the host to Windows programs, so the one the
+# tests need comes from the prefix's registry: without it, a Windows QtTest
+# without a console writes its lines to the debugger, not to its output.
+wine reg add 'HKCU\Environment' /v QT_FORCE_STDERR_LOGGING /d 1 /f >/dev/null 2>&1 \
+  || fail "cannot set the tests' environment in the Wine prefix"
 
 # ---- The core tests --------------------------------------------------------
 failed=()
@@ -82,18 +95,18 @@ for t in $tests; do
   # Each test in a folder of its own, as ctest runs them.
   mkdir -p "$work/run/$t"
   if (cd "$work/run/$t" && timeout 600 wine "$build/tests/$t" >"$work/run/$t.log" 2>&1); then
-    log "$t passed ($(grep -Eo 'Totals: [0-9]+ passed' "$work/run/$t.log" | head -1))"
+    log "$t: $(grep -aEo 'Totals: [0-9]+ passed, [0-9]+ failed, [0-9]+ skipped' "$work/run/$t.log" | head -1 || true)"
   else
     failed+=("$t")
     log "$t FAILED:"
-    grep -E '^(FAIL!|   Loc:|   Actual|   Expected|QWARN|QFATAL)' "$work/run/$t.log" | head -40 | sed 's/^/    /'
+    { grep -aE -A3 '^(FAIL!|QFATAL)' "$work/run/$t.log" || tail -20 "$work/run/$t.log"; } | head -40 | sed 's/^/    /'
   fi
 done
 log "core tests: $(( $(wc -w <<<"$tests") - ${#failed[@]} )) of $(wc -w <<<"$tests") passed in $((SECONDS - started)) s"
 [ ${#failed[@]} -eq 0 ] || fail "tests failed under Wine: ${failed[*]}"
 
 # ---- The program folder and its installer -----------------------------------
-bash "$pack" dist
+HOME=$real_home bash "$pack" dist
 . "$here/check_installer.sh"
 
 # ---- The program by the keyboard --------------------------------------------

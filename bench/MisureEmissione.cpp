@@ -1,6 +1,7 @@
 #include "bench/MisureEmissione.h"
 
 #include "archive/Archivio.h"
+#include "archive/ArchivioFile.h"
 #include "archive/LogoStore.h"
 #include "emissione/EmissioneMultipla.h"
 #include "emissione/PianoEmissione.h"
@@ -66,7 +67,8 @@ Risultato emetti(int dipendenti, int quanti)
     QElapsedTimer timer;
     timer.start();
     const PianoEmissione p = piano(dipendenti, quanti);
-    const EmissioneMultipla::Esito esito = EmissioneMultipla::emetti(TArchivio::pathFor(nome), nome, p, immagine);
+    ArchivioFile archivio(TArchivio::pathFor(nome));
+    const EmissioneMultipla::Esito esito = EmissioneMultipla::emetti(archivio, nome, p, immagine);
     Risultato r;
     r.ms = timer.nsecsElapsed() / 1e6;
     if (esito.primaPosizione != 1 || esito.logoNonSalvati != 0)

@@ -1,6 +1,7 @@
 #include "core/RegoleScheda.h"
 
 #include "archive/Archivio.h"
+#include "archive/ArchivioSchede.h"
 #include "core/Valore.h"
 #include "platform/TextRules.h"
 
@@ -126,17 +127,17 @@ int RegoleScheda::posizioneDopo(Passo passo, const QString &posizioneMostrata, i
     return 0;
 }
 
-RegoleScheda::Salvataggio RegoleScheda::salva(TArchivio &archivio, const TScheda &scheda, int posizione,
+RegoleScheda::Salvataggio RegoleScheda::salva(ArchivioSchede &archivio, const TScheda &scheda, int posizione,
                                               const TScheda *attesa, bool ancheNumeroUsato)
 {
     if (posizione > 0) {
-        archivio.ScriviScheda(posizione, scheda, attesa);
+        archivio.riscriviScheda(posizione, scheda, attesa);
         return {Esito::Modificata, posizione, 0};
     }
     if (ancheNumeroUsato)
-        return {Esito::Inserita, archivio.AccodaScheda(scheda), 0};
+        return {Esito::Inserita, archivio.accodaScheda(scheda), 0};
     int doppione = 0;
-    const int n = archivio.AccodaSchedaNumeroNuovo(scheda, &doppione);
+    const int n = archivio.accodaSchedaNumeroNuovo(scheda, &doppione);
     if (n == 0)
         return {Esito::NumeroUsato, 0, doppione};
     return {Esito::Inserita, n, 0};

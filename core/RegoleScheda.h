@@ -7,7 +7,7 @@
 #include <exception>
 #include <optional>
 
-class TArchivio;
+class ArchivioSchede;
 
 // The rules a voucher card is filled and saved by, apart from any window:
 // which fields must be filled and what the user is told, the number a new
@@ -92,8 +92,8 @@ public:
     // otherwise appended, unless another record holds the same Numero
     // (trimmed) and ancheNumeroUsato is false. Opening and closing are the
     // caller's, so that a run of cards can share one opening; any failing
-    // step throws as TArchivio does.
-    static Salvataggio salva(TArchivio &archivio, const TScheda &scheda, int posizione, const TScheda *attesa,
+    // step throws as the archive does.
+    static Salvataggio salva(ArchivioSchede &archivio, const TScheda &scheda, int posizione, const TScheda *attesa,
                              bool ancheNumeroUsato = false);
     // What the user is told after a save that wrote the card.
     static QString messaggioSalvata(Esito esito);

@@ -1,8 +1,7 @@
 #include "emissione/DipendentiArchivio.h"
 
-#include "archive/Archivio.h"
+#include "archive/ArchivioSchede.h"
 #include "core/RegoleScheda.h"
-#include "platform/Cp1252.h"
 #include "platform/TextRules.h"
 
 #include <QHash>
@@ -11,21 +10,20 @@
 namespace {
 QString campo(const char *record, TScheda::Field f)
 {
-    const char *slot = record + TScheda::offset(f);
-    const int length = qMin(int(quint8(slot[0])), TScheda::capacity(f));
-    return RegoleScheda::testoDaMostrare(Cp1252::decode(slot + 1, length));
+    return RegoleScheda::testoDaMostrare(TScheda::campo(record, f).decodificato());
 }
 }
 
-QList<RigaDipendente> dipendentiDaArchivio(TArchivio &archivio)
+QList<RigaDipendente> dipendentiDaArchivio(ArchivioSchede &archivio)
 {
     QList<RigaDipendente> dipendenti;
     QHash<QString, int> indice;
-    const int numero = archivio.NumeroSchede();
+    const int numero = archivio.numeroSchede();
     const int blocco = 4096;
+    QByteArray bytes;
     for (int primo = 1; primo <= numero; primo += blocco) {
         const int n = qMin(blocco, numero - primo + 1);
-        const QByteArray bytes = archivio.LeggiBlocco(primo, n);
+        archivio.leggiBlocco(primo, n, bytes);
         for (int i = 0; i < n; ++i) {
             const char *record = bytes.constData() + qsizetype(i) * TScheda::kSize;
             const QString nome = campo(record, TScheda::Dipendente);

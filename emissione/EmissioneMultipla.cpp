@@ -1,6 +1,5 @@
 #include "emissione/EmissioneMultipla.h"
 
-#include "archive/Archivio.h"
 #include "archive/LogoStore.h"
 
 namespace EmissioneMultipla {
@@ -12,13 +11,13 @@ QImage logoPredefinito(const QString &nomeArchivio)
     return image;
 }
 
-Esito emetti(const QString &path, const QString &nomeArchivio, const PianoEmissione &piano, const QImage &logo,
+Esito emetti(ArchivioSchede &archivio, const QString &nomeArchivio, const PianoEmissione &piano, const QImage &logo,
              const std::function<bool(int, int)> &avanzamento, const QSet<QString> &numeriAccettati)
 {
     Esito esito;
     const int n = piano.quanti();
     const int totale = 2 * n;
-    TArchivio::Lotto lotto;
+    LottoSchede lotto;
     lotto.quante = n;
     lotto.scheda = [&](int i) { return piano.scheda(i); };
     lotto.schedeAttese = piano.numeroSchedeAtteso();
@@ -42,12 +41,11 @@ Esito emetti(const QString &path, const QString &nomeArchivio, const PianoEmissi
         };
     }
     {
-        TArchivio archivio;
-        archivio.Apri(path);
-        const TArchivio::EsitoLotto fatto = archivio.AccodaLotto(lotto);
+        AperturaArchivio aperto(archivio);
+        const EsitoLottoSchede fatto = archivio.accodaLotto(lotto);
         esito.primaPosizione = fatto.primaPosizione;
         esito.logoNonSalvati = fatto.loghiNonSalvati;
-        archivio.Chiudi();
+        aperto.chiudi();
     }
     if (esito.primaPosizione == 0)
         return esito;
@@ -56,15 +54,14 @@ Esito emetti(const QString &path, const QString &nomeArchivio, const PianoEmissi
     return esito;
 }
 
-QList<NumeriGiaAssegnati::Doppione> numeriGiaAssegnati(const QString &path, const PianoEmissione &piano)
+QList<NumeriGiaAssegnati::Doppione> numeriGiaAssegnati(ArchivioSchede &archivio, const PianoEmissione &piano)
 {
     QSet<QString> numeri;
     for (int i = 0; i < piano.quanti(); ++i)
         numeri.insert(piano.scheda(i)[TScheda::Numero].trimmed());
-    TArchivio archivio;
-    archivio.Apri(path);
-    const QList<NumeriGiaAssegnati::Doppione> doppioni = archivio.NumeriUsati(numeri);
-    archivio.Chiudi();
+    AperturaArchivio aperto(archivio);
+    const QList<NumeriGiaAssegnati::Doppione> doppioni = archivio.numeriUsati(numeri);
+    aperto.chiudi();
     return doppioni;
 }
 }

@@ -1,5 +1,5 @@
 #pragma once
-#include "archive/Archivio.h"
+#include "archive/ArchivioSchede.h"
 #include "emissione/PianoEmissione.h"
 
 #include <QImage>
@@ -7,8 +7,8 @@
 #include <QString>
 #include <functional>
 
-// Issuing a planned batch into an archive file: the records in one locked
-// append, then each voucher's logo, as a single card gets its own.
+// Issuing a planned batch into an archive: the records in one append, all
+// or none, then each voucher's logo, as a single card gets its own.
 namespace EmissioneMultipla {
 // The logo a voucher gets when none is picked: the archive's first.
 QImage logoPredefinito(const QString &nomeArchivio);
@@ -19,7 +19,7 @@ struct Esito
     int logoNonSalvati = 0;   // logos that could not be written
 };
 
-// Opens path and issues piano as one batch (TArchivio::AccodaLotto): every
+// Opens archivio and issues piano as one batch (accodaLotto): every
 // record, then logo (if not null) for each new position, all or none even
 // across a crash; the archive must still hold the records the plan was
 // numbered on, and no record may hold a number of the batch unless it is
@@ -27,10 +27,10 @@ struct Esito
 // (records, then logos, out of twice the batch) and cancels by returning
 // false, which is heeded only until the records are written. Throws IoError
 // (ArchivioCambiato and NumeriGiaAssegnati included) when nothing was kept.
-Esito emetti(const QString &path, const QString &nomeArchivio, const PianoEmissione &piano, const QImage &logo,
+Esito emetti(ArchivioSchede &archivio, const QString &nomeArchivio, const PianoEmissione &piano, const QImage &logo,
              const std::function<bool(int fatti, int totale)> &avanzamento = {},
              const QSet<QString> &numeriAccettati = {});
 
-// The records of the archive at path that already hold a number of piano.
-QList<NumeriGiaAssegnati::Doppione> numeriGiaAssegnati(const QString &path, const PianoEmissione &piano);
+// The records of archivio that already hold a number of piano.
+QList<NumeriGiaAssegnati::Doppione> numeriGiaAssegnati(ArchivioSchede &archivio, const PianoEmissione &piano);
 }

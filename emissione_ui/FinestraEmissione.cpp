@@ -2,7 +2,7 @@
 
 #include "app/Guida.h"
 #include "app/Postazione.h"
-#include "archive/Archivio.h"
+#include "archive/ArchivioSchede.h"
 #include "core/RegoleScheda.h"
 #include "emissione/ColonneFile.h"
 #include "emissione/DipendentiArchivio.h"
@@ -421,10 +421,10 @@ void TfrmEmissioneMultipla::mostraDipendenti(const QList<RigaDipendente> &dipend
 void TfrmEmissioneMultipla::btnDaArchivioClick()
 {
     try {
-        TArchivio archivio;
-        archivio.Apri(m_postazione.fileArchivio());
+        ArchivioSchede &archivio = m_postazione.archivio();
+        AperturaArchivio aperto(archivio);
         const QList<RigaDipendente> dipendenti = dipendentiDaArchivio(archivio);
-        archivio.Chiudi();
+        aperto.chiudi();
         if (dipendenti.isEmpty()) {
             Ui::information(this, QStringLiteral("L'archivio non contiene ancora dipendenti: leggerli da un file CSV."));
             return;
@@ -625,18 +625,18 @@ void TfrmEmissioneMultipla::btnLogoClick()
 
 void TfrmEmissioneMultipla::leggiNumeroSchede()
 {
+    ArchivioSchede &archivio = m_postazione.archivio();
     try {
-        TArchivio archivio;
-        archivio.Apri(m_postazione.fileArchivio());
-        m_numeroSchede = archivio.NumeroSchede();
-        archivio.Chiudi();
+        AperturaArchivio aperto(archivio);
+        m_numeroSchede = archivio.numeroSchede();
+        aperto.chiudi();
     } catch (const std::exception &) {
         // Issuing will tell why the archive cannot be used.
         m_numeroSchede = 0;
     }
     // The opening may have undone a batch another program left cut off.
     if (isVisible())
-        for (const QString &avviso : TArchivio::lottiAnnullati())
+        for (const QString &avviso : archivio.lottiAnnullati())
             Ui::warning(this, avviso);
 }
 
@@ -783,7 +783,7 @@ void TfrmEmissioneMultipla::btnEmettiClick()
         // the append looks again under its lock.
         QSet<QString> accettati;
         const QList<NumeriGiaAssegnati::Doppione> doppioni =
-            EmissioneMultipla::numeriGiaAssegnati(m_postazione.fileArchivio(), *m_piano);
+            EmissioneMultipla::numeriGiaAssegnati(m_postazione.archivio(), *m_piano);
         if (!doppioni.isEmpty()) {
             if (Ui::confirm(this, PianoEmissione::messaggioNumeriGiaAssegnati(doppioni, true)) != Ui::Answer::Yes)
                 return;
@@ -791,7 +791,7 @@ void TfrmEmissioneMultipla::btnEmettiClick()
                 accettati.insert(d.numero);
         }
         const bool fatto = conAvanzamento([&](const std::function<bool(int, int)> &avanzamento) {
-            esito = EmissioneMultipla::emetti(m_postazione.fileArchivio(), m_postazione.nomeArchivio(), *m_piano,
+            esito = EmissioneMultipla::emetti(m_postazione.archivio(), m_postazione.nomeArchivio(), *m_piano,
                                               m_logo, avanzamento, accettati);
             return esito.primaPosizione > 0;
         });
@@ -838,7 +838,9 @@ void TfrmEmissioneMultipla::btnStampaClick()
 void TfrmEmissioneMultipla::stampaEmessi()
 {
     StampaLotto::Lotto lotto;
-    lotto.fileArchivio = m_postazione.fileArchivio();
+    // The batch's printing still reads the archive file, which the archive's
+    // identity names.
+    lotto.fileArchivio = m_postazione.archivio().identita();
     lotto.nomeArchivio = m_postazione.nomeArchivio();
     lotto.primaPosizione = m_primaEmessa;
     lotto.quanti = m_quantiEmessi;

@@ -3,7 +3,7 @@
 #include "app/Guida.h"
 #include "app/OpenURL.h"
 #include "app/PictureButton.h"
-#include "archive/Archivio.h"
+#include "archive/ArchivioSchede.h"
 #include "export/RecordsModel.h"
 #include "export/SpreadsheetWriter.h"
 #include "export/WorkbookWriter.h"
@@ -249,13 +249,12 @@ void TfrmExpBiglietti::FormShow()
     try {
         // Opened once for its count (and to finish an overwrite cut short);
         // the grid then reads the records it shows or exports.
-        const QString path = m_postazione.fileArchivio();
-        TArchivio archivio;
-        archivio.Apri(path);
-        const int count = archivio.NumeroSchede();
-        archivio.Chiudi();
+        ArchivioSchede &archivio = m_postazione.archivio();
+        AperturaArchivio aperto(archivio);
+        const int count = archivio.numeroSchede();
+        aperto.chiudi();
         if (count > 0)
-            records->showArchive(path, count);
+            records->showArchive(archivio.identita(), count);
     } catch (const std::exception &) {
         // The grid stays empty.
     }

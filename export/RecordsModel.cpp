@@ -1,7 +1,6 @@
 #include "export/RecordsModel.h"
 
 #include "platform/Cp1252.h"
-#include "platform/TextRules.h"
 
 namespace {
 
@@ -65,13 +64,14 @@ void RecordsModel::resetRows(int count)
     endResetModel();
 }
 
-bool RecordsModel::showArchive(const QString &path, int count)
+bool RecordsModel::showArchive(const QString &archivio, int count)
 {
     beginResetModel();
     m_rows = count;
     m_lastRow = -1;
     m_edits.clear();
-    const bool opened = m_archive.open(path);
+    // The one place the grid takes the archive's identity for its file.
+    const bool opened = m_archive.open(archivio);
     endResetModel();
     return opened;
 }
@@ -112,13 +112,9 @@ void RecordsModel::cellInto(int row, int column, QString &text) const
         text.setNum(row + 1);
         return;
     }
-    const int field = kColumns[column].field;
-    const char *slot = bytes + TScheda::offset(field);
-    int begin = 0;
-    int end = qMin(int(static_cast<unsigned char>(slot[0])), TScheda::capacity(field));
-    TextRules::trimBounds(slot + 1, &begin, &end);
-    text.resize(end - begin);
-    Cp1252::decodeInto(slot + 1 + begin, end - begin, text.data());
+    const CampoRecord campo = TScheda::campo(bytes, kColumns[column].field).senzaSpazi();
+    text.resize(campo.lunghezza);
+    Cp1252::decodeInto(campo.testo, campo.lunghezza, text.data());
 }
 
 bool RecordsModel::cellBytes(int row, int column, const char **bytes, int *length) const
@@ -130,10 +126,9 @@ bool RecordsModel::cellBytes(int row, int column, const char **bytes, int *lengt
     const char *record = this->record(row);
     if (!record)
         return false;
-    const int field = kColumns[column].field;
-    const char *slot = record + TScheda::offset(field);
-    *bytes = slot + 1;
-    *length = qMin(int(static_cast<unsigned char>(slot[0])), TScheda::capacity(field));
+    const CampoRecord campo = TScheda::campo(record, kColumns[column].field);
+    *bytes = campo.testo;
+    *length = campo.lunghezza;
     return true;
 }
 

@@ -29,11 +29,13 @@ public:
 
     // count empty rows, none of them numbered yet, no archive behind them.
     void resetRows(int count);
-    // One row for each of the first count records of the archive file at
-    // path, read when a cell is wanted (a grid of a million rows holds no
-    // text); each row numbers itself with its Posizione. Edits are dropped.
-    // False when the file cannot be opened: the rows then stay empty.
-    bool showArchive(const QString &path, int count);
+    // One row for each of the first count records of the archive whose
+    // identity is archivio (ArchivioSchede::identita: its file, which the
+    // grid reads a block at a time when a cell is wanted; a grid of a
+    // million rows holds no text); each row numbers itself with its
+    // Posizione. Edits are dropped. False when the file cannot be opened:
+    // the rows then stay empty.
+    bool showArchive(const QString &archivio, int count);
 
     // The text of a cell as the grid holds it: the user's edit, else the
     // record's field trimmed; empty (and unnumbered) when the record cannot

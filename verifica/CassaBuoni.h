@@ -40,7 +40,9 @@ public:
         QString messaggio;   // what the window shows
     };
 
-    // archivePath: the .eur file; archivio: its name, as the codes carry it.
+    // archivePath: the archive's identity (ArchivioSchede::identita), its
+    // .eur file, which the cashing and its log still take as a file;
+    // archivio: its name, as the codes carry it.
     CassaBuoni(const QString &archivePath, const QString &archivio);
 
     // Builds the number index; false when stopped by avanzamento. Throws IoError.

@@ -2,6 +2,7 @@
 
 #include "app/Guida.h"
 #include "app/Postazione.h"
+#include "archive/ArchivioSchede.h"
 #include "core/RegoleScheda.h"
 #include "platform/LocaleSettings.h"
 #include "platform/TextRules.h"
@@ -11,7 +12,6 @@
 
 #include <QCheckBox>
 #include <QDateTime>
-#include <QFileInfo>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -182,9 +182,10 @@ TfrmIncassaBuoni::TfrmIncassaBuoni(QWidget *owner, Postazione &postazione)
     connect(new QShortcut(QKeySequence(Qt::Key_F8), this), &QShortcut::activated, this,
             &TfrmIncassaBuoni::btnNonIncassareClick);
 
-    const QString path = postazione.fileArchivio();
-    if (!path.isEmpty())
-        m_cassa = std::make_unique<CassaBuoni>(path, QFileInfo(path).completeBaseName());
+    // No archive open, nothing to cash against.
+    const ArchivioSchede &archivio = postazione.archivio();
+    if (!archivio.identita().isEmpty())
+        m_cassa = std::make_unique<CassaBuoni>(archivio.identita(), archivio.nome());
 }
 
 TfrmIncassaBuoni::~TfrmIncassaBuoni() = default;

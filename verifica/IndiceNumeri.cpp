@@ -32,13 +32,11 @@ quint64 IndiceNumeri::chiave(const QByteArray &numero)
 
 void IndiceNumeri::aggiungi(const QByteArray &blocco, int primaPosizione)
 {
-    const int offset = TScheda::offset(TScheda::Numero);
-    const int capacita = TScheda::capacity(TScheda::Numero);
     const int n = int(blocco.size() / TScheda::kSize);
     for (int i = 0; i < n; ++i) {
-        const char *slot = blocco.constData() + qsizetype(i) * TScheda::kSize + offset;
-        const int lunghezza = std::min(int(quint8(slot[0])), capacita);
-        m_voci.emplace_back(chiave(QByteArray::fromRawData(slot + 1, lunghezza)), primaPosizione + i);
+        const CampoRecord numero =
+            TScheda::campo(blocco.constData() + qsizetype(i) * TScheda::kSize, TScheda::Numero);
+        m_voci.emplace_back(chiave(QByteArray::fromRawData(numero.testo, numero.lunghezza)), primaPosizione + i);
     }
 }
 

@@ -573,12 +573,12 @@ bool TfrmBiglietti::salvaScheda(const TScheda &scheda, QString *information)
 {
     const int posizione = RegoleScheda::posizioneDaTesto(lblPosizione->text());
     try {
-        ArchivioFile &archivio = archivioFile();
+        ArchivioSchede &archivio = TfrmBiglietti::archivio();
         AperturaArchivio aperto(archivio);
         // Only a card filled from this very record can tell what it was.
         const bool noto = posizione > 0 && m_posizioneCaricata == posizione;
         RegoleScheda::Salvataggio esito =
-            RegoleScheda::salva(archivio.file(), scheda, posizione, noto ? &m_schedaCaricata : nullptr);
+            RegoleScheda::salva(archivio, scheda, posizione, noto ? &m_schedaCaricata : nullptr);
         if (esito.esito == RegoleScheda::Esito::NumeroUsato) {
             aperto.chiudi();
             if (Ui::confirm(this, messaggioNumeroUsato(TextRules::trimmed(scheda[TScheda::Numero]), esito.doppione))
@@ -587,7 +587,7 @@ bool TfrmBiglietti::salvaScheda(const TScheda &scheda, QString *information)
                 return false;
             }
             archivio.apri();
-            esito = RegoleScheda::salva(archivio.file(), scheda, 0, nullptr, true);
+            esito = RegoleScheda::salva(archivio, scheda, 0, nullptr, true);
         }
         // The card knows its record before the archive is closed: a failing
         // close comes after the write.

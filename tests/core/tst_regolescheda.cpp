@@ -1,4 +1,5 @@
 #include "archive/Archivio.h"
+#include "archive/ArchivioFile.h"
 #include "core/RegoleScheda.h"
 #include "support/SchedeProva.h"
 
@@ -199,8 +200,8 @@ private slots:
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
         const QString file = dir.filePath(QStringLiteral("Mensa.eur"));
-        TArchivio archivio;
-        archivio.Apri(file);
+        ArchivioFile archivio(file);
+        archivio.apri();
 
         TScheda prima = completa(QStringLiteral("101"));
         RegoleScheda::Salvataggio esito = RegoleScheda::salva(archivio, prima, 0, nullptr);
@@ -220,10 +221,10 @@ private slots:
         QCOMPARE(int(esito.esito), int(Esito::NumeroUsato));
         QCOMPARE(esito.doppione, 1);
         QCOMPARE(esito.posizione, 0);
-        archivio.Chiudi();
+        archivio.chiudi();
         QCOMPARE(SchedeProva::numeroSchede(file), 2);
 
-        archivio.Apri(file);
+        archivio.apri();
         esito = RegoleScheda::salva(archivio, doppia, 0, nullptr, true);
         QCOMPARE(int(esito.esito), int(Esito::Inserita));
         QCOMPARE(esito.posizione, 3);
@@ -240,7 +241,7 @@ private slots:
         TScheda tarda = completa(QStringLiteral("555"));
         tarda[TScheda::Dipendente] = QStringLiteral("Elena");
         QVERIFY_THROWS_EXCEPTION(SchedaModificata, RegoleScheda::salva(archivio, tarda, 2, &attesa));
-        archivio.Chiudi();
+        archivio.chiudi();
 
         QCOMPARE(SchedeProva::numeroSchede(file), 3);
         QCOMPARE(SchedeProva::leggiScheda(file, 1)[TScheda::Dipendente], QStringLiteral("Anna Neri"));

@@ -1,5 +1,6 @@
 #pragma once
 #include "archive/Archivio.h"
+#include "archive/ArchivioFile.h"
 #include "emissione/EmissioneMultipla.h"
 #include "emissione/PianoEmissione.h"
 #include "support/SchedeProva.h"
@@ -34,7 +35,8 @@ inline int emetti(const QString &nome, int presenti, int dipendenti, int quanti,
         voci.append({d, quanti});
     }
     const PianoEmissione piano(voci, SchedeProva::campiComuni(), presenti);
-    return EmissioneMultipla::emetti(path, nome, piano, logo).primaPosizione;
+    ArchivioFile archivio(path);
+    return EmissioneMultipla::emetti(archivio, nome, piano, logo).primaPosizione;
 }
 
 }

@@ -7,6 +7,7 @@
 // block of records and all its records were written and the whole batch
 // was done, so that a test can aim kills at either part.
 #include "archive/Archivio.h"
+#include "archive/ArchivioFile.h"
 #include "emissione/EmissioneMultipla.h"
 #include "emissione/PianoEmissione.h"
 #include "platform/ProgramFolder.h"
@@ -54,7 +55,8 @@ int main(int argc, char **argv)
         tempo.start();
         qint64 primoBlocco = -1;
         qint64 schedeScritte = -1;
-        EmissioneMultipla::emetti(path, nome, piano, logo, [&](int fatti, int) {
+        ArchivioFile archivio(path);
+        EmissioneMultipla::emetti(archivio, nome, piano, logo, [&](int fatti, int) {
             if (primoBlocco < 0)
                 primoBlocco = tempo.elapsed();
             // Past the records, the progress counts the logos.

@@ -1,4 +1,5 @@
 #include "archive/Archivio.h"
+#include "archive/ArchivioFile.h"
 #include "core/RegoleScheda.h"
 #include "archive/LogoStore.h"
 #include "emissione/EmissioneMultipla.h"
@@ -194,7 +195,8 @@ void TestAccodaSchede::numeriGiaAssegnati()
     const PianoEmissione p = piano(2, 2, 3);
     QCOMPARE(p.primoNumero(), QStringLiteral("4"));
 
-    const QList<NumeriGiaAssegnati::Doppione> doppioni = EmissioneMultipla::numeriGiaAssegnati(path, p);
+    ArchivioFile archivio(path);
+    const QList<NumeriGiaAssegnati::Doppione> doppioni = EmissioneMultipla::numeriGiaAssegnati(archivio, p);
     QCOMPARE(doppioni.size(), 1);
     QCOMPARE(doppioni.first().numero, QStringLiteral("5"));
     QCOMPARE(doppioni.first().posizione, 3);
@@ -203,7 +205,7 @@ void TestAccodaSchede::numeriGiaAssegnati()
                                          "dell'archivio")));
 
     try {
-        EmissioneMultipla::emetti(path, nome, p, QImage());
+        EmissioneMultipla::emetti(archivio, nome, p, QImage());
         QFAIL("a batch with a number already given out was issued without asking");
     } catch (const NumeriGiaAssegnati &e) {
         QCOMPARE(e.doppioni().size(), 1);
@@ -211,7 +213,7 @@ void TestAccodaSchede::numeriGiaAssegnati()
     }
     QCOMPARE(SchedeProva::contenuto(path, "<non leggibile>"), prima);
 
-    QCOMPARE(EmissioneMultipla::emetti(path, nome, p, QImage(), {}, {QStringLiteral("5")}).primaPosizione, 4);
+    QCOMPARE(EmissioneMultipla::emetti(archivio, nome, p, QImage(), {}, {QStringLiteral("5")}).primaPosizione, 4);
     QCOMPARE(SchedeProva::numeroSchede(path), 7);
 }
 
@@ -231,8 +233,9 @@ void TestAccodaSchede::logoPerOgniBuono()
 
     const PianoEmissione p = piano(3, 2, 2);
     QList<int> fatti;
+    ArchivioFile archivio(path);
     const EmissioneMultipla::Esito esito =
-        EmissioneMultipla::emetti(path, nome, p, predefinito, [&](int f, int totale) {
+        EmissioneMultipla::emetti(archivio, nome, p, predefinito, [&](int f, int totale) {
             fatti << f;
             return totale == 12;
         });
@@ -258,7 +261,7 @@ void TestAccodaSchede::logoPerOgniBuono()
     // Cancelled before the append: no record, no logo.
     const PianoEmissione altro = piano(1, 1, 8);
     const QByteArray prima = SchedeProva::contenuto(path, "<non leggibile>");
-    QCOMPARE(EmissioneMultipla::emetti(path, nome, altro, predefinito, [](int, int) { return false; })
+    QCOMPARE(EmissioneMultipla::emetti(archivio, nome, altro, predefinito, [](int, int) { return false; })
                  .primaPosizione,
              0);
     QCOMPARE(SchedeProva::contenuto(path, "<non leggibile>"), prima);

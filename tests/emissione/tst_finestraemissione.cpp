@@ -105,6 +105,8 @@ void TestFinestraEmissione::cleanup()
 {
     ui.reset();
     folder.reset();
+    // The window reaches the archive through its object, never its file.
+    QCOMPARE(postazione.fileChiesti, 0);
 }
 
 void TestFinestraEmissione::scegliCsv(const QByteArray &bytes)

@@ -1,4 +1,5 @@
 #include "archive/Archivio.h"
+#include "archive/ArchivioFile.h"
 #include "core/RegoleScheda.h"
 #include "emissione/DipendentiArchivio.h"
 #include "emissione/PianoEmissione.h"
@@ -164,8 +165,9 @@ void TestPianoEmissione::problemi()
 void TestPianoEmissione::dipendentiDellArchivio()
 {
     QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("prova.eur"));
     TArchivio archivio;
-    archivio.Apri(dir.filePath(QStringLiteral("prova.eur")));
+    archivio.Apri(path);
     auto scheda = [](const QString &nome, const QString &via) {
         return SchedeProva::scheda({{TScheda::Dipendente, nome},
                                     {TScheda::Via, via},
@@ -180,10 +182,13 @@ void TestPianoEmissione::dipendentiDellArchivio()
     archivio.AccodaScheda(scheda(QStringLiteral(" "), QStringLiteral("Senza nome")));
     archivio.AccodaScheda(scheda(QStringLiteral("zeta"), QStringLiteral("Via nuova")));
     archivio.AccodaScheda(scheda(QStringLiteral("Alfa"), QStringLiteral("Via A")));
+    archivio.Chiudi();
 
+    ArchivioFile letto(path);
+    AperturaArchivio aperto(letto);
     QElapsedTimer timer;
     timer.start();
-    const QList<RigaDipendente> dipendenti = dipendentiDaArchivio(archivio);
+    const QList<RigaDipendente> dipendenti = dipendentiDaArchivio(letto);
     const qint64 ms = timer.elapsed();
     QCOMPARE(dipendenti.size(), 502);
     QCOMPARE(dipendenti.first().dipendente, QStringLiteral("Alfa"));
@@ -195,7 +200,7 @@ void TestPianoEmissione::dipendentiDellArchivio()
     QCOMPARE(dipendenti.last().beneficiario, QStringLiteral("zeta srl"));
     QCOMPARE(dipendenti.last().citta, QStringLiteral("Cesena"));
     QVERIFY2(ms < 3000, qPrintable(QString::number(ms)));
-    archivio.Chiudi();
+    aperto.chiudi();
 }
 
 QTEST_GUILESS_MAIN(TestPianoEmissione)

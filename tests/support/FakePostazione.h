@@ -28,7 +28,13 @@ public:
         }
         return *m_archivio;
     }
-    QString fileArchivio() const override { return file; }
+    // Counts the askings: a window that moved to archivio() asks none.
+    QString fileArchivio() const override
+    {
+        ++fileChiesti;
+        return file;
+    }
+    mutable int fileChiesti = 0;
     QString nomeArchivio() const override { return nome; }
     DatiBiglietto bigliettoCorrente() const override { return biglietto; }
     TScheda schedaCorrente() const override { return schedaAttuale; }

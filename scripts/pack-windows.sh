@@ -17,11 +17,11 @@
 # options, toolchain file, compiler), so it is reused while they are unchanged.
 # The toolchain stage accepts component names after it (e.g. `toolchain qtbase`)
 # to build only those; each one leaves a stamp when it is installed.
-# The builds run under `nice -n 19`; VELMORA_WINDOWS_JOBS sets their jobs (2).
+# The builds run under `nice -n 19`; VELMORA_WINDOWS_JOBS sets their jobs (the number of processors).
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cache="${VELMORA_WINDOWS_CACHE:-$HOME/.cache/velmora-windows}"
-jobs="${VELMORA_WINDOWS_JOBS:-2}"
+jobs="${VELMORA_WINDOWS_JOBS:-$(nproc)}"
 triple=x86_64-w64-mingw32
 host_cmake_dir=/usr/lib/x86_64-linux-gnu/cmake
 

@@ -25,61 +25,59 @@ HANDLE handleOf(QFile &file) { return reinterpret_cast<HANDLE>(_get_osfhandle(fi
 #include <cerrno>
 #endif
 
-ExclusiveFileLock::ExclusiveFileLock(QFile &file) : m_file(file)
-{
-#ifdef Q_OS_WIN
-    // Waits for the lock, as flock(LOCK_EX) does.
-    OVERLAPPED ov = lockedByte();
-    m_locked = LockFileEx(handleOf(file), LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &ov);
-    if (!m_locked)
-        m_error = SystemErrors::lastText();
-#else
-    int rc;
-    do {
-        rc = ::flock(file.handle(), LOCK_EX);
-    } while (rc != 0 && errno == EINTR);
-    m_locked = rc == 0;
-    if (!m_locked)
-        m_error = SystemErrors::lastText();
-#endif
-}
+namespace {
+enum class Mode { Exclusive, Shared, ExclusiveIfFree };
 
-ExclusiveFileLock::~ExclusiveFileLock()
-{
-    if (!m_locked)
-        return;
-#ifdef Q_OS_WIN
-    OVERLAPPED ov = lockedByte();
-    UnlockFileEx(handleOf(m_file), 0, 1, 0, &ov);
-#else
-    ::flock(m_file.handle(), LOCK_UN);
-#endif
-}
-
-FileLock::FileLock(QFile &file, Kind kind) : m_file(file)
+// Waits for the lock unless it is ExclusiveIfFree, as flock does.
+bool takeLock(QFile &file, Mode mode)
 {
 #ifdef Q_OS_WIN
     OVERLAPPED ov = lockedByte();
-    const DWORD flags = kind == Shared ? 0 : LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY;
-    m_locked = LockFileEx(handleOf(file), flags, 0, 1, 0, &ov);
+    const DWORD flags = mode == Mode::Shared        ? 0
+                        : mode == Mode::Exclusive ? LOCKFILE_EXCLUSIVE_LOCK
+                                                  : LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY;
+    return LockFileEx(handleOf(file), flags, 0, 1, 0, &ov);
 #else
-    const int operation = kind == Shared ? LOCK_SH : LOCK_EX | LOCK_NB;
+    const int operation = mode == Mode::Shared ? LOCK_SH : mode == Mode::Exclusive ? LOCK_EX : LOCK_EX | LOCK_NB;
     int rc;
     do {
         rc = ::flock(file.handle(), operation);
     } while (rc != 0 && errno == EINTR);
-    m_locked = rc == 0;
+    return rc == 0;
 #endif
+}
+
+void releaseLock(QFile &file)
+{
+#ifdef Q_OS_WIN
+    OVERLAPPED ov = lockedByte();
+    UnlockFileEx(handleOf(file), 0, 1, 0, &ov);
+#else
+    ::flock(file.handle(), LOCK_UN);
+#endif
+}
+}
+
+ExclusiveFileLock::ExclusiveFileLock(QFile &file) : m_file(file)
+{
+    m_locked = takeLock(file, Mode::Exclusive);
+    if (!m_locked)
+        m_error = SystemErrors::lastText();
+}
+
+ExclusiveFileLock::~ExclusiveFileLock()
+{
+    if (m_locked)
+        releaseLock(m_file);
+}
+
+FileLock::FileLock(QFile &file, Kind kind) : m_file(file)
+{
+    m_locked = takeLock(file, kind == Shared ? Mode::Shared : Mode::ExclusiveIfFree);
 }
 
 FileLock::~FileLock()
 {
-    if (!m_locked)
-        return;
-#ifdef Q_OS_WIN
-    OVERLAPPED ov = lockedByte();
-    UnlockFileEx(handleOf(m_file), 0, 1, 0, &ov);
-#else
-    ::flock(m_file.handle(), LOCK_UN);
-#endif
+    if (m_locked)
+        releaseLock(m_file);
 }

@@ -3,6 +3,7 @@
 #include "archive/Archivio.h"
 #include "archive/ConnessionePostgres.h"
 #include "archive/LogoStore.h"
+#include "platform/FileSystem.h"
 
 #include <QtEndian>
 #include <cstring>
@@ -32,6 +33,33 @@ template <typename T> void aggiungi(QByteArray &pezzo, T n)
     char b[sizeof(T)];
     qToBigEndian(n, b);
     pezzo.append(b, int(sizeof(T)));
+}
+
+// Records go in by COPY's binary form: a header, then one row per record.
+const char kCopia[] = "COPY velmora_schede (archivio, posizione, dati, numero, versione) FROM STDIN (FORMAT binary)";
+
+QByteArray inizioCopia()
+{
+    QByteArray pezzo("PGCOPY\n\377\r\n\0", 11);
+    aggiungi<qint32>(pezzo, 0);
+    aggiungi<qint32>(pezzo, 0);
+    return pezzo;
+}
+
+void aggiungiRiga(QByteArray &pezzo, qint64 archivio, int posizione, const char *record)
+{
+    const QByteArray numero = numeroDi(record);
+    aggiungi<qint16>(pezzo, 5);
+    aggiungi<qint32>(pezzo, 8);
+    aggiungi<qint64>(pezzo, archivio);
+    aggiungi<qint32>(pezzo, 4);
+    aggiungi<qint32>(pezzo, posizione);
+    aggiungi<qint32>(pezzo, TScheda::kSize);
+    pezzo.append(record, TScheda::kSize);
+    aggiungi<qint32>(pezzo, qint32(numero.size()));
+    pezzo.append(numero);
+    aggiungi<qint32>(pezzo, 4);
+    aggiungi<qint32>(pezzo, 1);
 }
 
 }
@@ -240,30 +268,17 @@ EsitoLottoSchede ArchivioPostgres::accodaLotto(const LottoSchede &lotto)
 
     // The records go in by COPY's binary form, a block at a time, so that
     // a batch of any size is never held whole; all in the one transaction.
-    m_c->copiaInizia("COPY velmora_schede (archivio, posizione, dati, numero, versione) FROM STDIN (FORMAT binary)");
+    m_c->copiaInizia(kCopia);
     bool inCopia = true;
     try {
-        QByteArray pezzo("PGCOPY\n\377\r\n\0", 11);
-        aggiungi<qint32>(pezzo, 0);
-        aggiungi<qint32>(pezzo, 0);
+        QByteArray pezzo = inizioCopia();
         char record[TScheda::kSize];
         const int perBlocco = 1024;
         for (int primo = 0; primo < quante; primo += perBlocco) {
             const int n = qMin(perBlocco, quante - primo);
             for (int i = 0; i < n; ++i) {
                 lotto.scheda(primo + i).encodeInto(record);
-                const QByteArray numero = numeroDi(record);
-                aggiungi<qint16>(pezzo, 5);
-                aggiungi<qint32>(pezzo, 8);
-                aggiungi<qint64>(pezzo, archivio);
-                aggiungi<qint32>(pezzo, 4);
-                aggiungi<qint32>(pezzo, prima + 1 + primo + i);
-                aggiungi<qint32>(pezzo, TScheda::kSize);
-                pezzo.append(record, TScheda::kSize);
-                aggiungi<qint32>(pezzo, qint32(numero.size()));
-                pezzo.append(numero);
-                aggiungi<qint32>(pezzo, 4);
-                aggiungi<qint32>(pezzo, 1);
+                aggiungiRiga(pezzo, archivio, prima + 1 + primo + i, record);
             }
             m_c->copiaDati(pezzo);
             pezzo.clear();
@@ -324,4 +339,86 @@ bool ArchivioPostgres::salvaLogo(int posizione, const QImage &logo)
     } catch (const IoError &) {
         return false;
     }
+}
+
+int ArchivioPostgres::creaDaFile(const QString &percorso)
+{
+    if (!FileSystem::isFile(percorso))
+        throw IoError(QStringLiteral("Il file %1 non esiste.").arg(percorso));
+    // A record cut short at the end would not come back.
+    if (FileSystem::size(percorso) % TScheda::kSize != 0)
+        throw IoError(QStringLiteral("Il file %1 termina con una scheda incompleta: non viene trasferito.").arg(percorso));
+    TArchivio file;
+    file.Apri(percorso);
+    const int quante = file.NumeroSchede();
+    m_c->assicura();
+    TransazionePostgres t(*m_c);
+    const C::Risultato r = m_c->esegui(
+        "INSERT INTO velmora_archivi (nome, schede) VALUES ($1, $2) ON CONFLICT (nome) DO NOTHING RETURNING id",
+        {C::testo(m_nome), C::intero(quante)});
+    if (r.righe() != 1)
+        throw IoError(QStringLiteral("Sul server %1 esiste gi\u00E0 un archivio %2: non viene trasferito di nuovo.")
+                          .arg(m_c->server(), m_nome));
+    const qint64 archivio = r.intero(0, 0);
+    m_c->copiaInizia(kCopia);
+    try {
+        QByteArray pezzo = inizioCopia();
+        QByteArray blocco;
+        const int perBlocco = 1024;
+        for (int primo = 1; primo <= quante; primo += perBlocco) {
+            const int n = qMin(perBlocco, quante - primo + 1);
+            file.LeggiBlocco(primo, n, blocco);
+            for (int i = 0; i < n; ++i)
+                aggiungiRiga(pezzo, archivio, primo + i, blocco.constData() + qsizetype(i) * TScheda::kSize);
+            m_c->copiaDati(pezzo);
+            pezzo.clear();
+        }
+        aggiungi<qint16>(pezzo, -1);
+        m_c->copiaDati(pezzo);
+    } catch (...) {
+        m_c->copiaInterrompi();
+        throw;
+    }
+    m_c->copiaFine();
+    t.conferma();
+    file.Chiudi();
+    return quante;
+}
+
+int ArchivioPostgres::scriviInFile(const QString &percorso)
+{
+    if (FileSystem::exists(percorso))
+        throw IoError(QStringLiteral("Il file %1 esiste gi\u00E0.").arg(percorso));
+    // Written beside and renamed into place once whole: a transfer cut off
+    // leaves no archive file.
+    const QString provvisorio = percorso + QStringLiteral(".trasferimento");
+    FileSystem::removeFile(provvisorio, nullptr);
+    int quante = 0;
+    try {
+        apri();
+        TransazionePostgres t(*m_c);
+        // One snapshot for every block, whatever other workstations write.
+        m_c->esegui("SET TRANSACTION ISOLATION LEVEL REPEATABLE READ");
+        quante = numeroSchede();
+        TArchivio file;
+        file.Apri(provvisorio);
+        QByteArray blocco;
+        const int perBlocco = 1024;
+        for (int primo = 1; primo <= quante; primo += perBlocco) {
+            const int n = qMin(perBlocco, quante - primo + 1);
+            leggiBlocco(primo, n, blocco);
+            file.AccodaBlocco(blocco);
+        }
+        file.Chiudi();
+        t.conferma();
+        chiudi();
+        QString errore;
+        if (!FileSystem::replaceFile(provvisorio, percorso, &errore))
+            throw IoError(errore);
+    } catch (...) {
+        abbandona();
+        FileSystem::removeFile(provvisorio, nullptr);
+        throw;
+    }
+    return quante;
 }

@@ -40,6 +40,16 @@ public:
     bool caricaLogo(int posizione, QImage *out) override;
     bool salvaLogo(int posizione, const QImage &logo) override;
 
+    // The start of moving archives between the program folder and the
+    // server, each byte of every record kept. creaDaFile makes this archive
+    // on the server from the archive file at percorso in one transaction,
+    // and refuses when the server has one of this name already (a transfer
+    // run again never duplicates); scriviInFile writes this archive into a
+    // new archive file at percorso, as one snapshot. Both return how many
+    // records went.
+    int creaDaFile(const QString &percorso);
+    int scriviInFile(const QString &percorso);
+
 private:
     qint64 id() const;
     // The archive's record count, its row locked for the transaction

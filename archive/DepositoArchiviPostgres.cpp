@@ -72,3 +72,15 @@ void DepositoArchiviPostgres::ripristinaBackup(const QString &, const QString &,
     throw IoError(QStringLiteral("Il ripristino di un backup sul server %1 non \u00E8 ancora disponibile.")
                       .arg(m_c->server()));
 }
+
+int DepositoArchiviPostgres::trasferisciDaFile(const QString &percorso, const QString &nome)
+{
+    return ArchivioPostgres(m_c, nome).creaDaFile(percorso);
+}
+
+int DepositoArchiviPostgres::trasferisciInFile(const QString &nome, const QString &percorso)
+{
+    if (!esiste(nome))
+        throw IoError(QStringLiteral("Sul server %1 non c'\u00E8 l'archivio %2.").arg(m_c->server(), nome));
+    return ArchivioPostgres(m_c, nome).scriviInFile(percorso);
+}

@@ -28,6 +28,12 @@ public:
     // "host:port/database", as the messages name the server.
     QString server() const;
 
+    // An archive file's records onto the server as the new archive nome,
+    // and the server's archive nome into a new archive file, byte for byte
+    // (ArchivioPostgres::creaDaFile, scriviInFile); how many records went.
+    int trasferisciDaFile(const QString &percorso, const QString &nome);
+    int trasferisciInFile(const QString &nome, const QString &percorso);
+
 private:
     std::shared_ptr<ConnessionePostgres> m_c;
 };

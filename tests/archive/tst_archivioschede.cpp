@@ -631,6 +631,55 @@ private slots:
         QVERIFY(!a->caricaLogo(1, &logo));
     }
 
+    // An archive file moved onto the server and back is the same file,
+    // whatever its records' bytes (every byte value, lengths beyond their
+    // slots, bytes after a field's text).
+    void transferRoundTrip_data()
+    {
+        QTest::addColumn<int>("quante");
+        QTest::addRow("empty") << 0;
+        QTest::addRow("one record") << 1;
+        QTest::addRow("three blocks") << 2500;
+    }
+    void transferRoundTrip()
+    {
+        QFETCH(int, quante);
+        TempProgramFolder folder;
+        const quint32 seme = quint32(qEnvironmentVariableIntValue("VELMORA_SEED")) + quint32(quante);
+        const QByteArray bytes = SchedeProva::casuali(qint64(quante) * TScheda::kSize, seme);
+        QVERIFY(SchedeProva::scriviFile(folder.file(QStringLiteral("Cassa.eur")), bytes));
+        deposito();
+        DepositoArchiviPostgres d(g_connessione);
+        QCOMPARE(d.trasferisciDaFile(folder.file(QStringLiteral("Cassa.eur")), QStringLiteral("Cassa")), quante);
+        auto a = d.archivio(QStringLiteral("Cassa"));
+        a->apri();
+        QCOMPARE(a->numeroSchede(), quante);
+        QVERIFY2(a->leggiBlocco(1, quante) == bytes, qPrintable(QStringLiteral("VELMORA_SEED gives %1").arg(seme)));
+        a->chiudi();
+        // Run again, it does not add the records a second time.
+        QVERIFY_THROWS_EXCEPTION(IoError, d.trasferisciDaFile(folder.file(QStringLiteral("Cassa.eur")), QStringLiteral("Cassa")));
+        QCOMPARE(tutte(*a).size(), quante);
+        QCOMPARE(d.trasferisciInFile(QStringLiteral("Cassa"), folder.file(QStringLiteral("Ritorno.eur"))), quante);
+        QVERIFY2(SchedeProva::contenuto(folder.file(QStringLiteral("Ritorno.eur")), "manca") == bytes,
+                 qPrintable(QStringLiteral("VELMORA_SEED gives %1").arg(seme)));
+        QVERIFY(!QFile::exists(folder.file(QStringLiteral("Ritorno.eur.trasferimento"))));
+        // Never over an existing file.
+        QVERIFY_THROWS_EXCEPTION(IoError, d.trasferisciInFile(QStringLiteral("Cassa"), folder.file(QStringLiteral("Cassa.eur"))));
+        QCOMPARE(SchedeProva::contenuto(folder.file(QStringLiteral("Cassa.eur"))), bytes);
+    }
+
+    // A file that ends in a record cut short is not moved, nor half of it.
+    void transferOfACutFile()
+    {
+        TempProgramFolder folder;
+        QVERIFY(SchedeProva::scriviFile(folder.file(QStringLiteral("Cassa.eur")),
+                                        SchedeProva::casuali(3 * TScheda::kSize + 100, 7)));
+        deposito();
+        DepositoArchiviPostgres d(g_connessione);
+        QVERIFY_THROWS_EXCEPTION(IoError, d.trasferisciDaFile(folder.file(QStringLiteral("Cassa.eur")), QStringLiteral("Cassa")));
+        QVERIFY(!d.esiste(QStringLiteral("Cassa")));
+    }
+
     // Backups of the server's archives are not written yet: they say so
     // rather than pretend.
     void backupNotYetOnTheServer()

@@ -580,7 +580,7 @@ private slots:
         QCOMPARE(riga(*lotto), QByteArray("scritte 2048"));
         QCOMPARE(riga(*lotto), QByteArray("scritte 3072"));
         // The server is in the middle of the batch's COPY.
-        QCOMPARE(g_server->query(QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE query LIKE 'COPY%'")),
+        QCOMPARE(g_server->query(QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE state = 'active' AND query LIKE 'COPY%'")),
                  QStringLiteral("1"));
         ::kill(pid_t(lotto->processId()), SIGKILL);
         QVERIFY(lotto->waitForFinished(120000));

@@ -99,10 +99,11 @@ std::unique_ptr<QProcess> PrivatePostgresServer::asOwner(const QString &program,
             gid = pw->pw_gid;
         }
     process->setChildProcessModifier([uid, gid] {
-        // Should the test process die, the server goes with it.
-        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
         if (uid != 0 && (::setgid(gid) != 0 || ::setuid(uid) != 0))
             ::_exit(126);
+        // Should the test process die, the server goes with it (a fast
+        // shutdown). Set after setuid, which clears it.
+        ::prctl(PR_SET_PDEATHSIG, SIGINT);
     });
     process->start(program, arguments);
     return process;

@@ -77,7 +77,10 @@ QString serverBin()
 
 }
 
-PrivatePostgresServer::PrivatePostgresServer() : m_dir(m_temp.path()) {}
+PrivatePostgresServer::PrivatePostgresServer()
+    : m_temp(QDir::tempPath() + QStringLiteral("/velmora-pg-XXXXXX")), m_dir(m_temp.path())
+{
+}
 
 PrivatePostgresServer::~PrivatePostgresServer() { stop(); }
 

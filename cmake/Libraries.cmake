@@ -33,6 +33,10 @@ velmora_stem_files(platform_sources ${VELMORA_PLATFORM_FILES})
 velmora_stem_files(core_sources ${VELMORA_CORE_FILES})
 velmora_folder_files(core_folder_sources ${VELMORA_CORE_FOLDERS})
 list(APPEND core_sources ${core_folder_sources})
+velmora_stem_files(postgres_sources ${VELMORA_POSTGRES_FILES})
+if(postgres_sources)
+  list(REMOVE_ITEM core_sources ${postgres_sources})
+endif()
 velmora_folder_files(window_sources ${VELMORA_WINDOW_FOLDERS})
 list(REMOVE_ITEM window_sources ${platform_sources} ${core_sources})
 
@@ -48,6 +52,12 @@ target_include_directories(velmora_core PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}
                            ${CMAKE_CURRENT_BINARY_DIR}/generated)
 target_include_directories(velmora_core BEFORE PRIVATE ${windowless_headers})
 target_link_libraries(velmora_core PUBLIC velmora_platform Qt6::Core Qt6::Gui PkgConfig::XLSXWRITER)
+
+if(NOT WIN32 AND postgres_sources)
+  add_library(velmora_postgres STATIC ${postgres_sources})
+  target_include_directories(velmora_postgres BEFORE PRIVATE ${windowless_headers})
+  target_link_libraries(velmora_postgres PUBLIC velmora_core PkgConfig::LIBPQ)
+endif()
 
 add_library(velmora_windows STATIC ${window_sources})
 target_link_libraries(velmora_windows PUBLIC velmora_core Qt6::Widgets Qt6::PrintSupport Qt6::Svg)

@@ -8,7 +8,7 @@ build="${VELMORA_BUILD_DIR:-$root/build}"
 program="${VELMORA_PROGRAM_DIR:-$root/dist/Velmora}"
 
 packages=(cmake make g++ pkg-config qt6-base-dev qt6-svg-dev qt6-translations-l10n libgl-dev libcups2-dev
-          libxlsxwriter-dev libzip-dev libqrencode-dev fonts-liberation fonts-dejavu-core fonts-dejavu-extra patchelf
+          libxlsxwriter-dev libzip-dev libqrencode-dev libpq-dev fonts-liberation fonts-dejavu-core fonts-dejavu-extra patchelf
           ${VELMORA_EXTRA_PACKAGES:-})
 packages+=(qt6-charts-dev libqt6opengl6-dev)
 missing=()

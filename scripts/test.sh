@@ -9,9 +9,10 @@ werror=OFF
 # The tests also read printed pages back with poppler's tools, print on queues
 # of a print server of their own, run the workstation's key bindings on a
 # virtual X display and read the spreadsheet export back with LibreOffice Calc
-# (headless) and unzip, and decode the QR codes of printed vouchers with zbarimg.
+# (headless) and unzip, decode the QR codes of printed vouchers with zbarimg,
+# and keep archives on a PostgreSQL server of their own.
 VELMORA_CMAKE_OPTIONS="-DVELMORA_WERROR=$werror" \
-VELMORA_EXTRA_PACKAGES="poppler-utils cups cups-filters cups-client cups-bsd xvfb xauth libreoffice-calc-nogui unzip zbar-tools gnumeric python3-openpyxl" "$root/scripts/setup.sh"
+VELMORA_EXTRA_PACKAGES="poppler-utils cups cups-filters cups-client cups-bsd xvfb xauth libreoffice-calc-nogui unzip zbar-tools gnumeric python3-openpyxl postgresql libpq-dev" "$root/scripts/setup.sh"
 # setup.sh builds the program; the test programs and their helpers are built here.
 cmake --build "$build" -j"$(nproc)"
 export QT_QPA_PLATFORM=offscreen

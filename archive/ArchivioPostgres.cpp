@@ -1,0 +1,424 @@
+#include "archive/ArchivioPostgres.h"
+
+#include "archive/Archivio.h"
+#include "archive/ConnessionePostgres.h"
+#include "archive/LogoStore.h"
+#include "platform/FileSystem.h"
+
+#include <QtEndian>
+#include <cstring>
+
+namespace {
+
+using C = ConnessionePostgres;
+
+// The Numero of an encoded record as stored, trimmed: what "the same
+// number" compares, kept in a column of its own for the look-ups.
+QByteArray numeroDi(const char *record)
+{
+    return TScheda::campo(record, TScheda::Numero).senzaSpazi().bytes();
+}
+
+// Numbers handed to a query as one text: "x<hex>,x<hex>,..." (the x keeps an
+// empty number in the list).
+void aggiungiNumero(QByteArray &lista, const QByteArray &numero)
+{
+    if (!lista.isEmpty())
+        lista += ',';
+    lista += 'x' + numero.toHex();
+}
+
+template <typename T> void aggiungi(QByteArray &pezzo, T n)
+{
+    char b[sizeof(T)];
+    qToBigEndian(n, b);
+    pezzo.append(b, int(sizeof(T)));
+}
+
+// Records go in by COPY's binary form: a header, then one row per record.
+const char kCopia[] = "COPY velmora_schede (archivio, posizione, dati, numero, versione) FROM STDIN (FORMAT binary)";
+
+QByteArray inizioCopia()
+{
+    QByteArray pezzo("PGCOPY\n\377\r\n\0", 11);
+    aggiungi<qint32>(pezzo, 0);
+    aggiungi<qint32>(pezzo, 0);
+    return pezzo;
+}
+
+void aggiungiRiga(QByteArray &pezzo, qint64 archivio, int posizione, const char *record)
+{
+    const QByteArray numero = numeroDi(record);
+    aggiungi<qint16>(pezzo, 5);
+    aggiungi<qint32>(pezzo, 8);
+    aggiungi<qint64>(pezzo, archivio);
+    aggiungi<qint32>(pezzo, 4);
+    aggiungi<qint32>(pezzo, posizione);
+    aggiungi<qint32>(pezzo, TScheda::kSize);
+    pezzo.append(record, TScheda::kSize);
+    aggiungi<qint32>(pezzo, qint32(numero.size()));
+    pezzo.append(numero);
+    aggiungi<qint32>(pezzo, 4);
+    aggiungi<qint32>(pezzo, 1);
+}
+
+}
+
+ArchivioPostgres::ArchivioPostgres(std::shared_ptr<ConnessionePostgres> connessione, const QString &nome)
+    : m_c(std::move(connessione)), m_nome(nome)
+{
+}
+
+QString ArchivioPostgres::identita() const { return QStringLiteral("postgresql://") + m_c->server() + QLatin1Char('#') + m_nome; }
+
+bool ArchivioPostgres::esiste()
+{
+    m_c->assicura();
+    return m_c->esegui("SELECT 1 FROM velmora_archivi WHERE nome = $1", {C::testo(m_nome)}).righe() == 1;
+}
+
+void ArchivioPostgres::apri()
+{
+    m_id = 0;
+    m_c->assicura();
+    m_c->esegui("INSERT INTO velmora_archivi (nome) VALUES ($1) ON CONFLICT (nome) DO NOTHING", {C::testo(m_nome)});
+    const C::Risultato r = m_c->esegui("SELECT id FROM velmora_archivi WHERE nome = $1", {C::testo(m_nome)});
+    if (r.righe() != 1)
+        throw IoError(QStringLiteral("L'archivio %1 non si trova sul server %2.").arg(m_nome, m_c->server()));
+    m_id = r.intero(0, 0);
+}
+
+// Nothing is held between actions: every write was committed when it returned.
+void ArchivioPostgres::chiudi() { m_id = 0; }
+
+void ArchivioPostgres::abbandona() { m_id = 0; }
+
+qint64 ArchivioPostgres::id() const
+{
+    if (!m_id)
+        throw IoError(QStringLiteral("Archivio non aperto."));
+    return m_id;
+}
+
+int ArchivioPostgres::numeroSchede()
+{
+    const qint64 archivio = id();
+    m_c->assicura();
+    const C::Risultato r = m_c->esegui("SELECT schede FROM velmora_archivi WHERE id = $1", {C::intero(archivio)});
+    if (r.righe() != 1)
+        throw IoError(QStringLiteral("L'archivio %1 non si trova pi\u00F9 sul server %2.").arg(m_nome, m_c->server()));
+    const qint64 n = r.intero(0, 0);
+    if (n > TArchivio::kMassimoSchede)
+        throw ArchivioTroppoGrande();
+    return int(n);
+}
+
+int ArchivioPostgres::schedeBloccate(bool perAccodare)
+{
+    const C::Risultato r = m_c->esegui(perAccodare ? "SELECT schede FROM velmora_archivi WHERE id = $1 FOR UPDATE"
+                                                   : "SELECT schede FROM velmora_archivi WHERE id = $1 FOR SHARE",
+                                       {C::intero(id())});
+    if (r.righe() != 1)
+        throw IoError(QStringLiteral("L'archivio %1 non si trova pi\u00F9 sul server %2.").arg(m_nome, m_c->server()));
+    return int(r.intero(0, 0));
+}
+
+void ArchivioPostgres::leggiBlocco(int posizione, int quante, QByteArray &into)
+{
+    const qint64 archivio = id();
+    if (posizione < 1 || quante < 0)
+        throw IoError(QStringLiteral("Posizione non valida."));
+    into.resize(qsizetype(quante) * TScheda::kSize);
+    if (quante == 0)
+        return;
+    m_c->assicura();
+    const C::Risultato r = m_c->esegui(
+        "SELECT dati FROM velmora_schede WHERE archivio = $1 AND posizione BETWEEN $2 AND $3 ORDER BY posizione",
+        {C::intero(archivio), C::intero(posizione), C::intero(qint64(posizione) + quante - 1)});
+    if (r.righe() != quante)
+        throw IoError(QStringLiteral("Scheda incompleta."));
+    for (int i = 0; i < quante; ++i) {
+        int n = 0;
+        const char *dati = r.valore(i, 0, &n);
+        if (n != TScheda::kSize)
+            throw IoError(QStringLiteral("Scheda incompleta."));
+        std::memcpy(into.data() + qsizetype(i) * TScheda::kSize, dati, size_t(n));
+    }
+}
+
+void ArchivioPostgres::riscriviScheda(int posizione, const TScheda &scheda, const TScheda *caricata)
+{
+    const qint64 archivio = id();
+    if (posizione < 1)
+        throw IoError(QStringLiteral("Posizione non valida."));
+    const QByteArray record = scheda.encode();
+    m_c->assicura();
+    TransazionePostgres t(*m_c);
+    // Appends and batches wait meanwhile, as they wait for the file's lock.
+    schedeBloccate(false);
+    const C::Risultato r = m_c->esegui(
+        "SELECT dati FROM velmora_schede WHERE archivio = $1 AND posizione = $2 FOR UPDATE",
+        {C::intero(archivio), C::intero(posizione)});
+    if (r.righe() != 1)
+        throw IoError(QStringLiteral("La scheda %1 non esiste in archivio.").arg(posizione));
+    const TScheda ora = TScheda::decode(r.dati(0, 0));
+    if (caricata && ora != *caricata)
+        throw SchedaModificata(ora);
+    m_c->esegui("UPDATE velmora_schede SET dati = $3, numero = $4, versione = versione + 1 "
+                "WHERE archivio = $1 AND posizione = $2",
+                {C::intero(archivio), C::intero(posizione), C::dati(record), C::dati(numeroDi(record.constData()))});
+    t.conferma();
+}
+
+int ArchivioPostgres::accoda(const QByteArray &record)
+{
+    const int n = schedeBloccate(true);
+    if (n >= TArchivio::kMassimoSchede)
+        throw ArchivioTroppoGrande();
+    m_c->esegui("INSERT INTO velmora_schede (archivio, posizione, dati, numero) VALUES ($1, $2, $3, $4)",
+                {C::intero(m_id), C::intero(n + 1), C::dati(record), C::dati(numeroDi(record.constData()))});
+    m_c->esegui("UPDATE velmora_archivi SET schede = $2 WHERE id = $1", {C::intero(m_id), C::intero(n + 1)});
+    return n + 1;
+}
+
+int ArchivioPostgres::accodaScheda(const TScheda &scheda)
+{
+    id();
+    const QByteArray record = scheda.encode();
+    m_c->assicura();
+    TransazionePostgres t(*m_c);
+    const int posizione = accoda(record);
+    t.conferma();
+    return posizione;
+}
+
+int ArchivioPostgres::accodaSchedaNumeroNuovo(const TScheda &scheda, int *doppione)
+{
+    const qint64 archivio = id();
+    const QByteArray record = scheda.encode();
+    m_c->assicura();
+    TransazionePostgres t(*m_c);
+    // The look and the append under the archive's row lock: one step.
+    schedeBloccate(true);
+    const C::Risultato r = m_c->esegui(
+        "SELECT posizione FROM velmora_schede WHERE archivio = $1 AND numero = $2 ORDER BY posizione LIMIT 1",
+        {C::intero(archivio), C::dati(numeroDi(record.constData()))});
+    if (r.righe() == 1) {
+        *doppione = int(r.intero(0, 0));
+        return 0;
+    }
+    *doppione = 0;
+    const int posizione = accoda(record);
+    t.conferma();
+    return posizione;
+}
+
+QList<NumeriGiaAssegnati::Doppione> ArchivioPostgres::doppioni(const QByteArray &numeriEsadecimali)
+{
+    const C::Risultato r = m_c->esegui(
+        "SELECT posizione, dati FROM velmora_schede WHERE archivio = $1 AND numero = ANY ("
+        "SELECT decode(substr(n, 2), 'hex') FROM unnest(string_to_array($2, ',')) AS n) ORDER BY posizione",
+        {C::intero(id()), C::testo(QString::fromLatin1(numeriEsadecimali))});
+    QList<NumeriGiaAssegnati::Doppione> trovati;
+    for (int i = 0; i < r.righe(); ++i)
+        trovati.append({TScheda::decode(r.dati(i, 1))[TScheda::Numero].trimmed(), int(r.intero(i, 0))});
+    return trovati;
+}
+
+QList<NumeriGiaAssegnati::Doppione> ArchivioPostgres::numeriUsati(const QSet<QString> &numeri)
+{
+    id();
+    QByteArray lista;
+    for (const QString &numero : numeri) {
+        TScheda s;
+        s[TScheda::Numero] = numero;
+        aggiungiNumero(lista, numeroDi(s.encode().constData()));
+    }
+    if (numeri.isEmpty())
+        return {};
+    m_c->assicura();
+    return doppioni(lista);
+}
+
+EsitoLottoSchede ArchivioPostgres::accodaLotto(const LottoSchede &lotto)
+{
+    const qint64 archivio = id();
+    const int quante = lotto.quante;
+    m_c->assicura();
+    TransazionePostgres t(*m_c);
+    const int prima = schedeBloccate(true);
+    if (lotto.schedeAttese >= 0 && prima != lotto.schedeAttese)
+        throw ArchivioCambiato();
+    if (qint64(prima) + qMax(0, quante) > TArchivio::kMassimoSchede)
+        throw ArchivioTroppoGrande();
+    EsitoLottoSchede esito;
+    if (quante <= 0)
+        return esito;
+    if (lotto.controllaNumeri) {
+        QByteArray lista;
+        for (int i = 0; i < quante; ++i)
+            aggiungiNumero(lista, numeroDi(lotto.scheda(i).encode().constData()));
+        QList<NumeriGiaAssegnati::Doppione> trovati;
+        for (const NumeriGiaAssegnati::Doppione &d : doppioni(lista))
+            if (!lotto.numeriAccettati.contains(d.numero))
+                trovati.append(d);
+        if (!trovati.isEmpty())
+            throw NumeriGiaAssegnati(trovati);
+    }
+
+    // The records go in by COPY's binary form, a block at a time, so that
+    // a batch of any size is never held whole; all in the one transaction.
+    m_c->copiaInizia(kCopia);
+    bool inCopia = true;
+    try {
+        QByteArray pezzo = inizioCopia();
+        char record[TScheda::kSize];
+        const int perBlocco = 1024;
+        for (int primo = 0; primo < quante; primo += perBlocco) {
+            const int n = qMin(perBlocco, quante - primo);
+            for (int i = 0; i < n; ++i) {
+                lotto.scheda(primo + i).encodeInto(record);
+                aggiungiRiga(pezzo, archivio, prima + 1 + primo + i, record);
+            }
+            m_c->copiaDati(pezzo);
+            pezzo.clear();
+            if (lotto.avanzamento && !lotto.avanzamento(primo + n)) {
+                m_c->copiaInterrompi();
+                return esito;
+            }
+        }
+        aggiungi<qint16>(pezzo, -1);
+        m_c->copiaDati(pezzo);
+        inCopia = false;
+        m_c->copiaFine();
+        m_c->esegui("UPDATE velmora_archivi SET schede = $2 WHERE id = $1",
+                    {C::intero(archivio), C::intero(qint64(prima) + quante)});
+        if (lotto.loghi)
+            esito.loghiNonSalvati = lotto.loghi(prima + 1);
+    } catch (...) {
+        if (inCopia)
+            m_c->copiaInterrompi();
+        throw;
+    }
+    t.conferma();
+    esito.primaPosizione = prima + 1;
+    return esito;
+}
+
+// Logos are filed under the archive's name, as the files are: they stay
+// when its records are deleted.
+bool ArchivioPostgres::caricaLogo(int posizione, QImage *out)
+{
+    try {
+        m_c->assicura();
+        const C::Risultato r = m_c->esegui("SELECT jpeg FROM velmora_loghi WHERE archivio = $1 AND posizione = $2",
+                                           {C::testo(m_nome.trimmed()), C::intero(posizione)});
+        if (r.righe() != 1)
+            return false;
+        const QImage logo = LogoStore::fitted(LogoStore::decode(r.dati(0, 0), "jpg"));
+        if (logo.isNull())
+            return false;
+        *out = logo;
+        return true;
+    } catch (const IoError &) {
+        return false;
+    }
+}
+
+bool ArchivioPostgres::salvaLogo(int posizione, const QImage &logo)
+{
+    const QByteArray jpeg = LogoStore::encoded(logo);
+    if (jpeg.isEmpty())
+        return false;
+    try {
+        m_c->assicura();
+        m_c->esegui("INSERT INTO velmora_loghi (archivio, posizione, jpeg) VALUES ($1, $2, $3) "
+                    "ON CONFLICT (archivio, posizione) DO UPDATE SET jpeg = EXCLUDED.jpeg",
+                    {C::testo(m_nome.trimmed()), C::intero(posizione), C::dati(jpeg)});
+        return true;
+    } catch (const IoError &) {
+        return false;
+    }
+}
+
+int ArchivioPostgres::creaDaFile(const QString &percorso)
+{
+    if (!FileSystem::isFile(percorso))
+        throw IoError(QStringLiteral("Il file %1 non esiste.").arg(percorso));
+    // A record cut short at the end would not come back.
+    if (FileSystem::size(percorso) % TScheda::kSize != 0)
+        throw IoError(QStringLiteral("Il file %1 termina con una scheda incompleta: non viene trasferito.").arg(percorso));
+    TArchivio file;
+    file.Apri(percorso);
+    const int quante = file.NumeroSchede();
+    m_c->assicura();
+    TransazionePostgres t(*m_c);
+    const C::Risultato r = m_c->esegui(
+        "INSERT INTO velmora_archivi (nome, schede) VALUES ($1, $2) ON CONFLICT (nome) DO NOTHING RETURNING id",
+        {C::testo(m_nome), C::intero(quante)});
+    if (r.righe() != 1)
+        throw IoError(QStringLiteral("Sul server %1 esiste gi\u00E0 un archivio %2: non viene trasferito di nuovo.")
+                          .arg(m_c->server(), m_nome));
+    const qint64 archivio = r.intero(0, 0);
+    m_c->copiaInizia(kCopia);
+    try {
+        QByteArray pezzo = inizioCopia();
+        QByteArray blocco;
+        const int perBlocco = 1024;
+        for (int primo = 1; primo <= quante; primo += perBlocco) {
+            const int n = qMin(perBlocco, quante - primo + 1);
+            file.LeggiBlocco(primo, n, blocco);
+            for (int i = 0; i < n; ++i)
+                aggiungiRiga(pezzo, archivio, primo + i, blocco.constData() + qsizetype(i) * TScheda::kSize);
+            m_c->copiaDati(pezzo);
+            pezzo.clear();
+        }
+        aggiungi<qint16>(pezzo, -1);
+        m_c->copiaDati(pezzo);
+    } catch (...) {
+        m_c->copiaInterrompi();
+        throw;
+    }
+    m_c->copiaFine();
+    t.conferma();
+    file.Chiudi();
+    return quante;
+}
+
+int ArchivioPostgres::scriviInFile(const QString &percorso)
+{
+    if (FileSystem::exists(percorso))
+        throw IoError(QStringLiteral("Il file %1 esiste gi\u00E0.").arg(percorso));
+    // Written beside and renamed into place once whole: a transfer cut off
+    // leaves no archive file.
+    const QString provvisorio = percorso + QStringLiteral(".trasferimento");
+    FileSystem::removeFile(provvisorio, nullptr);
+    int quante = 0;
+    try {
+        apri();
+        TransazionePostgres t(*m_c);
+        // One snapshot for every block, whatever other workstations write.
+        m_c->esegui("SET TRANSACTION ISOLATION LEVEL REPEATABLE READ");
+        quante = numeroSchede();
+        TArchivio file;
+        file.Apri(provvisorio);
+        QByteArray blocco;
+        const int perBlocco = 1024;
+        for (int primo = 1; primo <= quante; primo += perBlocco) {
+            const int n = qMin(perBlocco, quante - primo + 1);
+            leggiBlocco(primo, n, blocco);
+            file.AccodaBlocco(blocco);
+        }
+        file.Chiudi();
+        t.conferma();
+        chiudi();
+        QString errore;
+        if (!FileSystem::replaceFile(provvisorio, percorso, &errore))
+            throw IoError(errore);
+    } catch (...) {
+        abbandona();
+        FileSystem::removeFile(provvisorio, nullptr);
+        throw;
+    }
+    return quante;
+}

@@ -1,0 +1,64 @@
+#pragma once
+#include "archive/ArchivioSchede.h"
+
+#include <memory>
+
+class ConnessionePostgres;
+
+// An archive kept on a PostgreSQL server: one row per record holding the
+// record's TScheda::kSize bytes as the file holds them (Windows-1252 text in
+// their slots), so that the bytes read back are the bytes written. Every
+// write is one transaction: an overwrite compares the record under its row
+// lock, an append numbers the new record under the archive's row lock (so
+// positions stay dense), a batch is all in one transaction, and a
+// workstation that dies midway leaves nothing of it.
+class ArchivioPostgres : public ArchivioSchede
+{
+public:
+    ArchivioPostgres(std::shared_ptr<ConnessionePostgres> connessione, const QString &nome);
+
+    QString identita() const override;
+    QString nome() const override { return m_nome; }
+
+    bool esiste() override;
+    void apri() override;
+    void chiudi() override;
+    void abbandona() override;
+    bool aperto() const override { return m_id != 0; }
+
+    int numeroSchede() override;
+    using ArchivioSchede::leggiBlocco;
+    void leggiBlocco(int posizione, int quante, QByteArray &into) override;
+    void riscriviScheda(int posizione, const TScheda &scheda, const TScheda *caricata) override;
+    int accodaScheda(const TScheda &scheda) override;
+    int accodaSchedaNumeroNuovo(const TScheda &scheda, int *doppione) override;
+    EsitoLottoSchede accodaLotto(const LottoSchede &lotto) override;
+    QList<NumeriGiaAssegnati::Doppione> numeriUsati(const QSet<QString> &numeri) override;
+    // A transaction cut off is undone by the server itself.
+    void annullaLottoInterrotto() override {}
+    QStringList lottiAnnullati() override { return {}; }
+    bool caricaLogo(int posizione, QImage *out) override;
+    bool salvaLogo(int posizione, const QImage &logo) override;
+
+    // The start of moving archives between the program folder and the
+    // server, each byte of every record kept. creaDaFile makes this archive
+    // on the server from the archive file at percorso in one transaction,
+    // and refuses when the server has one of this name already (a transfer
+    // run again never duplicates); scriviInFile writes this archive into a
+    // new archive file at percorso, as one snapshot. Both return how many
+    // records went.
+    int creaDaFile(const QString &percorso);
+    int scriviInFile(const QString &percorso);
+
+private:
+    qint64 id() const;
+    // The archive's record count, its row locked for the transaction
+    // (perAccodare: against every other writer; else against appends only).
+    int schedeBloccate(bool perAccodare);
+    QList<NumeriGiaAssegnati::Doppione> doppioni(const QByteArray &numeriEsadecimali);
+    int accoda(const QByteArray &record);
+
+    std::shared_ptr<ConnessionePostgres> m_c;
+    QString m_nome;
+    qint64 m_id = 0;
+};

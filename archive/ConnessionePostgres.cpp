@@ -1,0 +1,264 @@
+#include "archive/ConnessionePostgres.h"
+
+#include "archive/Scheda.h"
+
+#include <QtEndian>
+#include <libpq-fe.h>
+#include <vector>
+
+namespace {
+
+// Where the messages' server name comes from when the string leaves it out:
+// libpq's own defaults.
+QString serverDi(const QByteArray &connessione)
+{
+    QString host, port, db, user;
+    char *errore = nullptr;
+    if (PQconninfoOption *opzioni = PQconninfoParse(connessione.constData(), &errore)) {
+        for (PQconninfoOption *o = opzioni; o->keyword; ++o) {
+            const QString valore = o->val ? QString::fromUtf8(o->val) : QString();
+            const QByteArray chiave(o->keyword);
+            if (chiave == "host" || (chiave == "hostaddr" && host.isEmpty()))
+                host = valore;
+            else if (chiave == "port")
+                port = valore;
+            else if (chiave == "dbname")
+                db = valore;
+            else if (chiave == "user")
+                user = valore;
+        }
+        PQconninfoFree(opzioni);
+    }
+    PQfreemem(errore);
+    if (host.isEmpty())
+        host = qEnvironmentVariable("PGHOST", QStringLiteral("localhost"));
+    if (port.isEmpty())
+        port = qEnvironmentVariable("PGPORT", QStringLiteral("5432"));
+    if (db.isEmpty())
+        db = qEnvironmentVariable("PGDATABASE", user);
+    return host + QLatin1Char(':') + port + QLatin1Char('/') + db;
+}
+
+void silenzio(void *, const char *) {}
+
+// The tables, made once per database by whichever workstation comes first.
+const char kTabelle[] = R"(
+CREATE TABLE IF NOT EXISTS velmora_versione (versione integer NOT NULL);
+INSERT INTO velmora_versione SELECT 1 WHERE NOT EXISTS (SELECT 1 FROM velmora_versione);
+CREATE TABLE IF NOT EXISTS velmora_archivi (
+  id bigint GENERATED ALWAYS AS IDENTITY PRIMARY KEY,
+  nome text NOT NULL UNIQUE,
+  schede integer NOT NULL DEFAULT 0 CHECK (schede >= 0));
+CREATE TABLE IF NOT EXISTS velmora_schede (
+  archivio bigint NOT NULL REFERENCES velmora_archivi (id) ON DELETE CASCADE,
+  posizione integer NOT NULL CHECK (posizione >= 1),
+  dati bytea NOT NULL CHECK (length(dati) = %1),
+  numero bytea NOT NULL,
+  versione integer NOT NULL DEFAULT 1,
+  PRIMARY KEY (archivio, posizione));
+CREATE INDEX IF NOT EXISTS velmora_schede_numero ON velmora_schede (archivio, numero);
+CREATE TABLE IF NOT EXISTS velmora_loghi (
+  archivio text NOT NULL,
+  posizione integer NOT NULL,
+  jpeg bytea NOT NULL,
+  PRIMARY KEY (archivio, posizione));
+)";
+
+}
+
+ConnessionePostgres::ConnessionePostgres(const QByteArray &connessione)
+    : m_connessione(connessione), m_server(serverDi(connessione))
+{
+}
+
+ConnessionePostgres::~ConnessionePostgres()
+{
+    if (m_conn)
+        PQfinish(m_conn);
+}
+
+bool ConnessionePostgres::inTransazione() const
+{
+    return m_conn && PQtransactionStatus(m_conn) != PQTRANS_IDLE && PQtransactionStatus(m_conn) != PQTRANS_UNKNOWN;
+}
+
+void ConnessionePostgres::assicura()
+{
+    if (m_conn && PQstatus(m_conn) == CONNECTION_OK)
+        return;
+    if (m_conn)
+        PQfinish(m_conn);
+    m_conn = PQconnectdb(m_connessione.constData());
+    if (PQstatus(m_conn) != CONNECTION_OK) {
+        const QByteArray perche = PQerrorMessage(m_conn);
+        const bool password = PQconnectionNeedsPassword(m_conn);
+        PQfinish(m_conn);
+        m_conn = nullptr;
+        // libpq's words are English: the message says it in Italian.
+        if (password)
+            throw IoError(QStringLiteral("Il server degli archivi %1 chiede una password, che non si trova nel file "
+                                         "delle password (.pgpass) di questo utente.").arg(m_server));
+        if (perche.contains("authentication failed") || (perche.contains("role") && perche.contains("does not exist")))
+            throw IoError(QStringLiteral("Il server degli archivi %1 non ha accettato l'utente o la password.").arg(m_server));
+        if (perche.contains("does not exist") && perche.contains("database"))
+            throw IoError(QStringLiteral("Sul server degli archivi %1 il database non esiste.").arg(m_server));
+        throw IoError(QStringLiteral("Il server degli archivi %1 non risponde: controllare che sia acceso e "
+                                     "raggiungibile dalla rete.").arg(m_server));
+    }
+    PQsetNoticeProcessor(m_conn, silenzio, nullptr);
+    PQsetClientEncoding(m_conn, "UTF8");
+    creaTabelle();
+}
+
+void ConnessionePostgres::creaTabelle()
+{
+    const Risultato c = esegui("SELECT to_regclass('velmora_loghi') IS NOT NULL");
+    if (c.righe() == 1 && c.intero(0, 0))
+        return;
+    TransazionePostgres t(*this);
+    // Two workstations starting at once make them once.
+    esegui("SELECT pg_advisory_xact_lock(7236001)");
+    PGresult *r = PQexec(m_conn, QByteArray(kTabelle).replace("%1", QByteArray::number(TScheda::kSize)).constData());
+    if (PQresultStatus(r) != PGRES_COMMAND_OK)
+        fallito(r);
+    PQclear(r);
+    t.conferma();
+}
+
+ConnessionePostgres::Risultato ConnessionePostgres::esegui(const char *sql, const QList<Parametro> &parametri)
+{
+    if (!m_conn)
+        assicura();
+    std::vector<const char *> valori;
+    std::vector<int> lunghezze, formati;
+    for (const Parametro &p : parametri) {
+        valori.push_back(p.valore.constData());
+        lunghezze.push_back(int(p.valore.size()));
+        formati.push_back(p.binario ? 1 : 0);
+    }
+    PGresult *r = PQexecParams(m_conn, sql, int(parametri.size()), nullptr, valori.data(), lunghezze.data(),
+                               formati.data(), 1);
+    const ExecStatusType s = PQresultStatus(r);
+    if (s != PGRES_COMMAND_OK && s != PGRES_TUPLES_OK)
+        fallito(r);
+    return Risultato(r);
+}
+
+void ConnessionePostgres::copiaInizia(const char *sql)
+{
+    PGresult *r = PQexec(m_conn, sql);
+    if (PQresultStatus(r) != PGRES_COPY_IN)
+        fallito(r);
+    PQclear(r);
+}
+
+void ConnessionePostgres::copiaDati(const QByteArray &pezzo)
+{
+    if (PQputCopyData(m_conn, pezzo.constData(), int(pezzo.size())) != 1)
+        fallito(nullptr);
+}
+
+void ConnessionePostgres::copiaFine()
+{
+    if (PQputCopyEnd(m_conn, nullptr) != 1)
+        fallito(nullptr);
+    PGresult *errore = nullptr;
+    while (PGresult *r = PQgetResult(m_conn)) {
+        if (PQresultStatus(r) != PGRES_COMMAND_OK && !errore)
+            errore = r;
+        else
+            PQclear(r);
+    }
+    if (errore)
+        fallito(errore);
+}
+
+void ConnessionePostgres::copiaInterrompi() noexcept
+{
+    if (!m_conn || PQputCopyEnd(m_conn, "annullata") != 1)
+        return;
+    while (PGresult *r = PQgetResult(m_conn))
+        PQclear(r);
+}
+
+void ConnessionePostgres::fallito(PGresult *r)
+{
+    const QByteArray stato = r ? QByteArray(PQresultErrorField(r, PG_DIAG_SQLSTATE)) : QByteArray();
+    const QByteArray perche = r ? QByteArray(PQresultErrorMessage(r)) : QByteArray(PQerrorMessage(m_conn));
+    if (r)
+        PQclear(r);
+    const bool perso = PQstatus(m_conn) != CONNECTION_OK;
+    if (perso || stato.startsWith("08") || stato.startsWith("57P")) {
+        // The next action connects again.
+        PQfinish(m_conn);
+        m_conn = nullptr;
+        throw IoError(QStringLiteral("Il collegamento con il server degli archivi %1 si \u00E8 interrotto: "
+                                     "l'operazione non \u00E8 stata completata. Riprovare.").arg(m_server));
+    }
+    if (stato == "40001" || stato == "40P01")
+        throw IoError(QStringLiteral("Il server degli archivi %1 ha interrotto l'operazione per un conflitto con "
+                                     "un'altra postazione: riprovare.").arg(m_server));
+    if (stato == "53100")
+        throw IoError(QStringLiteral("Il server degli archivi %1 non ha pi\u00F9 spazio sul disco.").arg(m_server));
+    if (stato.startsWith("42"))
+        throw IoError(QStringLiteral("Il database del server degli archivi %1 non ha le tabelle attese o non "
+                                     "permette di usarle a questo utente (%2).").arg(m_server, QString::fromLatin1(stato)));
+    qWarning("PostgreSQL: %s", perche.constData());
+    throw IoError(QStringLiteral("Il server degli archivi %1 ha rifiutato l'operazione (codice %2).")
+                      .arg(m_server, stato.isEmpty() ? QStringLiteral("?") : QString::fromLatin1(stato)));
+}
+
+ConnessionePostgres::Risultato::Risultato(PGresult *r) : m_r(r, PQclear) {}
+
+int ConnessionePostgres::Risultato::righe() const { return PQntuples(m_r.get()); }
+
+const char *ConnessionePostgres::Risultato::valore(int riga, int colonna, int *lunghezza) const
+{
+    *lunghezza = PQgetlength(m_r.get(), riga, colonna);
+    return PQgetvalue(m_r.get(), riga, colonna);
+}
+
+QByteArray ConnessionePostgres::Risultato::dati(int riga, int colonna) const
+{
+    int n = 0;
+    const char *v = valore(riga, colonna, &n);
+    return QByteArray(v, n);
+}
+
+qint64 ConnessionePostgres::Risultato::intero(int riga, int colonna) const
+{
+    int n = 0;
+    const uchar *v = reinterpret_cast<const uchar *>(valore(riga, colonna, &n));
+    switch (n) {
+    case 1: // boolean
+        return v[0];
+    case 2:
+        return qFromBigEndian<qint16>(v);
+    case 4:
+        return qFromBigEndian<qint32>(v);
+    case 8:
+        return qFromBigEndian<qint64>(v);
+    default:
+        return 0;
+    }
+}
+
+TransazionePostgres::TransazionePostgres(ConnessionePostgres &c) : m_c(c) { m_c.esegui("BEGIN"); }
+
+TransazionePostgres::~TransazionePostgres()
+{
+    if (!m_aperta)
+        return;
+    try {
+        if (m_c.inTransazione())
+            m_c.esegui("ROLLBACK");
+    } catch (const IoError &) {
+        // A connection lost is a transaction undone.
+    }
+}
+
+void TransazionePostgres::conferma()
+{
+    m_aperta = false;
+    m_c.esegui("COMMIT");
+}

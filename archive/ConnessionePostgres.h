@@ -1,0 +1,91 @@
+#pragma once
+// One connection to the PostgreSQL server that keeps the archives, through
+// libpq: its tables made on first use, a lost connection made again at the
+// next action, and every failure an IoError in Italian naming the server.
+#include "platform/Errors.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <memory>
+
+struct pg_conn;
+struct pg_result;
+
+class ConnessionePostgres
+{
+public:
+    // connessione: a libpq connection string ("host=... port=... dbname=...
+    // user=..."); a password comes from the user's .pgpass or PGPASSFILE,
+    // as libpq reads it, never from here.
+    explicit ConnessionePostgres(const QByteArray &connessione);
+    ~ConnessionePostgres();
+    ConnessionePostgres(const ConnessionePostgres &) = delete;
+    ConnessionePostgres &operator=(const ConnessionePostgres &) = delete;
+
+    // "host:port/database", as the messages name the server.
+    QString server() const { return m_server; }
+
+    // Connected, the tables in place; after a lost connection, connects again.
+    void assicura();
+
+    struct Parametro
+    {
+        QByteArray valore;
+        bool binario = false;
+    };
+    static Parametro intero(qint64 n) { return {QByteArray::number(n), false}; }
+    static Parametro testo(const QString &s) { return {s.toUtf8(), false}; }
+    static Parametro dati(const QByteArray &b) { return {b, true}; }
+
+    // A query's answer, its values in libpq's binary form.
+    class Risultato
+    {
+    public:
+        explicit Risultato(pg_result *r);
+        int righe() const;
+        qint64 intero(int riga, int colonna) const;
+        QByteArray dati(int riga, int colonna) const;
+        // The value's bytes without a copy, valid while the answer lives.
+        const char *valore(int riga, int colonna, int *lunghezza) const;
+        QString testo(int riga, int colonna) const { return QString::fromUtf8(dati(riga, colonna)); }
+
+    private:
+        std::shared_ptr<pg_result> m_r;
+    };
+
+    // One statement with its parameters ($1, $2, ...).
+    Risultato esegui(const char *sql, const QList<Parametro> &parametri = {});
+
+    // COPY ... FROM STDIN (FORMAT binary): its rows sent in pieces, ended or
+    // broken off (then the transaction it is in fails).
+    void copiaInizia(const char *sql);
+    void copiaDati(const QByteArray &pezzo);
+    void copiaFine();
+    void copiaInterrompi() noexcept;
+
+    bool inTransazione() const;
+
+private:
+    [[noreturn]] void fallito(pg_result *r);
+    void creaTabelle();
+
+    QByteArray m_connessione;
+    QString m_server;
+    pg_conn *m_conn = nullptr;
+};
+
+// A transaction that rolls back unless confermata.
+class TransazionePostgres
+{
+public:
+    explicit TransazionePostgres(ConnessionePostgres &c);
+    ~TransazionePostgres();
+    TransazionePostgres(const TransazionePostgres &) = delete;
+    TransazionePostgres &operator=(const TransazionePostgres &) = delete;
+    void conferma();
+
+private:
+    ConnessionePostgres &m_c;
+    bool m_aperta = true;
+};

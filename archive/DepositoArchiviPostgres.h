@@ -1,0 +1,39 @@
+#pragma once
+#include "archive/DepositoArchivi.h"
+
+#include <QByteArray>
+#include <memory>
+
+class ConnessionePostgres;
+
+// The archives kept on a PostgreSQL server (ArchivioPostgres), reached by a
+// libpq connection string; its tables are made on first use. Every archive
+// of this store shares its one connection.
+class DepositoArchiviPostgres : public DepositoArchivi
+{
+public:
+    explicit DepositoArchiviPostgres(const QByteArray &connessione);
+    ~DepositoArchiviPostgres() override;
+
+    QStringList nomi(bool *ok = nullptr) override;
+    bool esiste(const QString &nome) override;
+    void crea(const QString &nome) override;
+    void elimina(const QString &nome) override;
+    std::unique_ptr<ArchivioSchede> archivio(const QString &nome) override;
+    // Not yet on the server: both throw IoError saying so.
+    QString salvaBackup(const QString &nome, int conservati) override;
+    void ripristinaBackup(const QString &backup, const QString &nome, int conservati,
+                          const Ripristino::Scelte &scelte, Ripristino::Resoconto *resoconto) override;
+
+    // "host:port/database", as the messages name the server.
+    QString server() const;
+
+    // An archive file's records onto the server as the new archive nome,
+    // and the server's archive nome into a new archive file, byte for byte
+    // (ArchivioPostgres::creaDaFile, scriviInFile); how many records went.
+    int trasferisciDaFile(const QString &percorso, const QString &nome);
+    int trasferisciInFile(const QString &nome, const QString &percorso);
+
+private:
+    std::shared_ptr<ConnessionePostgres> m_c;
+};

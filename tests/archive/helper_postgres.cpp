@@ -1,0 +1,94 @@
+// Another workstation on the archive server, for the tests that run two at
+// once or kill one midway. It says on stdout where it is, one line at a
+// time, and waits for a line on stdin before its write:
+//   riscrivi <connection> <archive> <position> <tag>: loads the record
+//     ("caricata"), then cashes it against the record as loaded: "vinta"
+//     or "modificata".
+//   numero <connection> <archive> <number> <tag>: "pronta", then appends a
+//     record of that number unless one holds it: "vinta <position>" or
+//     "doppione <position>".
+//   lotto <connection> <archive> <count> <blocks>: a batch of count records
+//     that says "scritte <n>" after each block and, after so many blocks,
+//     waits for ever (to be killed) without a word to the server.
+#include "archive/DepositoArchiviPostgres.h"
+#include "support/SchedeProva.h"
+
+#include <QCoreApplication>
+#include <cstdio>
+#include <iostream>
+#include <string>
+#include <unistd.h>
+
+namespace {
+void dice(const QByteArray &riga)
+{
+    std::fputs((riga + '\n').constData(), stdout);
+    std::fflush(stdout);
+}
+
+void aspetta()
+{
+    std::string riga;
+    std::getline(std::cin, riga);
+}
+}
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() < 6) {
+        std::fputs("usage: helper_postgres riscrivi|numero|lotto <connection> <archive> <n> <tag|blocks>\n", stderr);
+        return 2;
+    }
+    const QString modo = args.at(1);
+    DepositoArchiviPostgres deposito(args.at(2).toUtf8());
+    const auto archivio = deposito.archivio(args.at(3));
+    try {
+        AperturaArchivio aperto(*archivio);
+        if (modo == QLatin1String("riscrivi")) {
+            const int posizione = args.at(4).toInt();
+            const TScheda caricata = archivio->leggiScheda(posizione);
+            TScheda incassata = caricata;
+            incassata[TScheda::Incassato] = incassatoSi();
+            incassata[TScheda::Note] = args.at(5);
+            dice("caricata");
+            aspetta();
+            try {
+                archivio->riscriviScheda(posizione, incassata, &caricata);
+                dice("vinta");
+            } catch (const SchedaModificata &) {
+                dice("modificata");
+            }
+        } else if (modo == QLatin1String("numero")) {
+            dice("pronta");
+            aspetta();
+            int doppione = 0;
+            const int posizione = archivio->accodaSchedaNumeroNuovo(
+                SchedeProva::numerata(1, {{TScheda::Numero, args.at(4)}, {TScheda::Note, args.at(5)}}), &doppione);
+            dice(posizione ? "vinta " + QByteArray::number(posizione) : "doppione " + QByteArray::number(doppione));
+        } else if (modo == QLatin1String("lotto")) {
+            const int blocchi = args.at(5).toInt();
+            int fatti = 0;
+            LottoSchede lotto;
+            lotto.quante = args.at(4).toInt();
+            lotto.scheda = [](int i) { return SchedeProva::numerata(1000 + i); };
+            lotto.avanzamento = [&](int scritte) {
+                dice("scritte " + QByteArray::number(scritte));
+                if (++fatti == blocchi)
+                    for (;;)
+                        ::pause();
+                return true;
+            };
+            archivio->accodaLotto(lotto);
+            dice("finito");
+        } else {
+            return 2;
+        }
+        aperto.chiudi();
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 1;
+    }
+    return 0;
+}

@@ -54,6 +54,8 @@ private slots:
     void ordine_data();
     void ordine();
     void ordineListaLunga();
+    void ordineOltreInizio_data();
+    void ordineOltreInizio();
     void chiaveComeRiga();
     void chiaveDaRecord_data();
     void chiaveDaRecord();
@@ -261,6 +263,49 @@ void TestRigaElenco::ordineListaLunga()
         const int length = caso(12);
         for (int c = 0; c < length; ++c)
             line += alfabeto.at(caso(caso(3) == 0 ? int(alfabeto.size()) : 4));
+        lines << line;
+    }
+    ElencoModel model;
+    mostra(model, lines);
+    QList<int> attese(lines.size());
+    std::iota(attese.begin(), attese.end(), 1);
+    std::stable_sort(attese.begin(), attese.end(), [&lines](int a, int b) {
+        return TextRules::lessSorted(lines.at(a - 1), lines.at(b - 1));
+    });
+    QList<int> positions;
+    for (int row = 0; row < model.count(); ++row)
+        positions.append(model.posizione(row));
+    QCOMPARE(positions, attese);
+}
+
+// A line is sorted by the start it shares with other lines (its first 32
+// characters, held once), the next 8 characters held with it, and past
+// those by its whole line. Lines alike up to around each of those edges,
+// then told apart by a small alphabet (cases, a character outside the code
+// page, blanks, a line ending there): file order among equal lines.
+void TestRigaElenco::ordineOltreInizio_data()
+{
+    QTest::addColumn<int>("comuni");
+    for (int comuni : {0, 1, 31, 32, 33, 39, 40, 41, 47, 48, 60})
+        QTest::newRow(qPrintable(QStringLiteral("alike in %1 characters").arg(comuni))) << comuni;
+}
+
+void TestRigaElenco::ordineOltreInizio()
+{
+    QFETCH(int, comuni);
+    const QString alfabeto = QStringLiteral("aAbB \u00E0\u00C0\u2013\u0100");
+    const QString base = QStringLiteral("Rossi Mario                 Cel. 3331234567     Buono n. 1");
+    QStringList lines;
+    quint32 seme = 777u + quint32(comuni);
+    const auto caso = [&seme](int n) {
+        seme = seme * 1664525u + 1013904223u;
+        return int((seme >> 8) % quint32(n));
+    };
+    for (int i = 0; i < 3000; ++i) {
+        QString line = base.left(comuni);
+        const int length = caso(10);
+        for (int c = 0; c < length; ++c)
+            line += alfabeto.at(caso(int(alfabeto.size())));
         lines << line;
     }
     ElencoModel model;

@@ -436,12 +436,11 @@ void decodeFields(const char *record, unsigned fields, TScheda &scheda)
     for (int f = 0; f < TScheda::FieldCount; ++f) {
         if (!(fields & campo(f)))
             continue;
-        const char *slot = record + TScheda::offset(f);
-        const int length = qMin(int(static_cast<unsigned char>(slot[0])), TScheda::capacity(f));
+        const CampoRecord c = TScheda::campo(record, f);
         // Resized in place: the room of the last record's text is reused.
         QString &text = scheda[f];
-        text.resize(length);
-        Cp1252::decodeInto(slot + 1, length, text.data());
+        text.resize(c.lunghezza);
+        Cp1252::decodeInto(c.testo, c.lunghezza, text.data());
     }
 }
 
@@ -474,9 +473,8 @@ void LeggiVoci(const QString &path, const std::function<bool(const TScheda &)> &
             voci.aggiungi(chiaveElencoDaRecord(record), first + i);
             if (totale) {
                 // The value's bytes as stored: no text is built for it.
-                const char *slot = record + TScheda::offset(TScheda::Valore);
-                totale->aggiungi(slot + 1, qMin(int(static_cast<unsigned char>(slot[0])),
-                                                TScheda::capacity(TScheda::Valore)));
+                const CampoRecord valore = TScheda::campo(record, TScheda::Valore);
+                totale->aggiungi(valore.testo, valore.lunghezza);
             }
         }
         if (progress && !progress(first - 1 + count, total))

@@ -35,7 +35,7 @@ namespace {
 // What the unpaid summary does when it opens.
 Risultato riepilogo(const Contesto &c)
 {
-    QVector<VoceElenco> voci;
+    VociElenco voci;
     LeggiVoci(c.archivio, nonIncassato, voci, campo(TScheda::Incassato));
     auto model = std::make_shared<ElencoModel>();
     model->setVoci(std::move(voci), std::make_shared<RigheArchivio>(c.archivio));
@@ -45,7 +45,7 @@ Risultato riepilogo(const Contesto &c)
 // The unpaid summary as it opens now: the same pass also adds up the values.
 Risultato riepilogoTotale(const Contesto &c)
 {
-    QVector<VoceElenco> voci;
+    VociElenco voci;
     auto totale = std::make_shared<TotaleValori>();
     LeggiVoci(c.archivio, nonIncassato, voci, campo(TScheda::Incassato), nullptr, totale.get());
     auto model = std::make_shared<ElencoModel>();
@@ -64,7 +64,7 @@ Risultato valori(const Contesto &c)
 // What Cerca does in the search window with the given filters.
 Risultato cerca(const Contesto &c, const FiltriRicerca &filtri)
 {
-    QVector<VoceElenco> voci;
+    VociElenco voci;
     LeggiVoci(c.archivio, [&filtri](const TScheda &s) { return filtri.corrisponde(s); }, voci,
               filtri.campi());
     auto model = std::make_shared<ElencoModel>();

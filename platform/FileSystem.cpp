@@ -173,10 +173,27 @@ bool readAll(const QString &path, QByteArray *out, qint64 maxBytes, bool *tooLar
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return false;
-    // The size is not trusted: the file may grow while it is read.
-    QByteArray bytes = file.read(maxBytes + 1);
-    if (file.error() != QFileDevice::NoError)
-        return false;
+    // The size is not trusted: the file may grow while it is read, up to
+    // one byte beyond the most. Room is taken for what the file holds now,
+    // never for the most itself (QFile::read(n) allocates n at once).
+    const qint64 limit = maxBytes + 1;
+    constexpr qint64 kChunk = 64 * 1024;
+    QByteArray bytes;
+    bytes.reserve(qsizetype(qMin(limit, file.size() + 1)));
+    for (;;) {
+        const qint64 room = bytes.capacity() - bytes.size();
+        const qint64 wanted = qMin(room > 0 ? room : kChunk, limit - bytes.size());
+        if (wanted <= 0)
+            break;
+        const qsizetype before = bytes.size();
+        bytes.resize(before + qsizetype(wanted));
+        const qint64 got = file.read(bytes.data() + before, wanted);
+        if (got < 0 || file.error() != QFileDevice::NoError)
+            return false;
+        bytes.resize(before + qsizetype(got));
+        if (got == 0)
+            break;
+    }
     if (bytes.size() > maxBytes) {
         if (tooLarge)
             *tooLarge = true;

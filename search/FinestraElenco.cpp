@@ -2,7 +2,7 @@
 
 #include "app/PictureButton.h"
 #include "app/Postazione.h"
-#include "archive/Archivio.h"
+#include "archive/ArchivioSchede.h"
 #include "platform/TextRules.h"
 #include "platform/Ui.h"
 #include "search/ElencoSchede.h"
@@ -142,11 +142,16 @@ void TfrmElencoSchede::RichiamaScheda()
         // for different vouchers.
         const int posizione = lstRecords->elenco()->posizione(row);
         try {
-            TArchivio archivio;
-            archivio.Apri(fileArchivio());
-            const TScheda scheda = archivio.LeggiScheda(posizione);
+            ArchivioSchede &archivio = postazione.archivio();
+            TScheda scheda;
+            {
+                AperturaArchivio aperto(archivio);
+                scheda = archivio.leggiScheda(posizione);
+                aperto.chiudi();
+            }
+            // Shown once the archive is closed again: the workstation opens
+            // it itself for what it does with the record.
             postazione.MostraScheda(scheda, posizione);
-            archivio.Chiudi();
         } catch (...) {
             // A recall that cannot read just closes the list.
         }

@@ -85,7 +85,7 @@ void TfrmRiepDaPagare::FormShow()
     UltimaRicerca.clear();
     txtTrova->clear();
     Totale = TotaleValori();
-    QVector<VoceElenco> voci;
+    VociElenco voci;
     bool completo = true;
     AvanzamentoLettura avanzamento(this, QStringLiteral("Lettura dei buoni pasto non incassati in corso..."));
     try {

@@ -67,23 +67,7 @@ int componiRiga(QChar *out, Testo testo)
 
 // A stored field's bytes, trimmed by the rule of TextRules::trimmed, without
 // decoding them.
-struct Campo
-{
-    const char *bytes;
-    int length;
-};
-
-Campo campoRecord(const char *record, int f)
-{
-    const char *slot = record + TScheda::offset(f);
-    int begin = 0;
-    int end = qMin(int(static_cast<unsigned char>(slot[0])), TScheda::capacity(f));
-    while (begin < end && TextRules::cutWhenTrimmed(static_cast<unsigned char>(slot[1 + begin])))
-        ++begin;
-    while (end > begin && TextRules::cutWhenTrimmed(static_cast<unsigned char>(slot[end])))
-        --end;
-    return Campo{slot + 1 + begin, end - begin};
-}
+CampoRecord campoRecord(const char *record, int f) { return TScheda::campo(record, f).senzaSpazi(); }
 
 }
 
@@ -105,9 +89,9 @@ int RigaElencoInto(const char *record, QChar *out)
 {
     // Built in place from the bytes, without allocating.
     return componiRiga(out, [record](int f, int massimo, QChar *into) {
-        const Campo c = campoRecord(record, f);
-        const int n = qMin(c.length, massimo);
-        Cp1252::decodeInto(c.bytes, n, into);
+        const CampoRecord c = campoRecord(record, f);
+        const int n = qMin(c.lunghezza, massimo);
+        Cp1252::decodeInto(c.testo, n, into);
         return n;
     });
 }
@@ -136,9 +120,9 @@ void InizioRigaElenco(const char *record, unsigned char *out, int n)
     }();
     std::memcpy(out, modello.vuota, size_t(n));
     for (size_t i = 0; i < std::size(kColonneRiga) && modello.inizio[i] < n; ++i) {
-        const Campo campo = campoRecord(record, kColonneRiga[i].campo);
-        const int k = qMin(qMin(campo.length, kColonneRiga[i].larghezza), n - modello.inizio[i]);
-        std::memcpy(out + modello.inizio[i], campo.bytes, size_t(k));
+        const CampoRecord campo = campoRecord(record, kColonneRiga[i].campo);
+        const int k = qMin(qMin(campo.lunghezza, kColonneRiga[i].larghezza), n - modello.inizio[i]);
+        std::memcpy(out + modello.inizio[i], campo.testo, size_t(k));
     }
 }
 

@@ -272,7 +272,7 @@ void TfrmTrovaBiglietti::btnCercaClick()
         filtri.aggiungi(kFiltriTabella[i].field, m_edit[i]->text());
     lblConta->setText(QString::number(filtri.attivi()));
 
-    QVector<VoceElenco> voci;
+    VociElenco voci;
     TotaleValori totale;
     AvanzamentoLettura avanzamento(this, QStringLiteral("Ricerca schede in corso..."));
     try {

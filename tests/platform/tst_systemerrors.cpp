@@ -9,11 +9,98 @@
 #include <QTest>
 
 #include <sys/mount.h>
+#include <sys/resource.h>
+
+#include <new>
+
+namespace {
+// Caps the process's address space at what it maps now plus room, for the
+// life of the object.
+class AddressSpaceLimit
+{
+public:
+    explicit AddressSpaceLimit(rlim_t room)
+    {
+        if (getrlimit(RLIMIT_AS, &m_old) != 0)
+            return;
+        QFile status(QStringLiteral("/proc/self/status"));
+        if (!status.open(QIODevice::ReadOnly))
+            return;
+        rlim_t mapped = 0;
+        for (const QByteArray &line : status.readAll().split('\n'))
+            if (line.startsWith("VmSize:"))
+                mapped = rlim_t(line.mid(7).trimmed().split(' ').value(0).toULongLong()) * 1024;
+        if (mapped == 0)
+            return;
+        rlimit limit = m_old;
+        limit.rlim_cur = mapped + room;
+        m_set = setrlimit(RLIMIT_AS, &limit) == 0;
+    }
+    ~AddressSpaceLimit()
+    {
+        if (m_set)
+            setrlimit(RLIMIT_AS, &m_old);
+    }
+    bool isSet() const { return m_set; }
+
+private:
+    rlimit m_old{};
+    bool m_set = false;
+};
+}
 
 class TestSystemErrors : public QObject
 {
     Q_OBJECT
 private slots:
+    // A read takes the room its file needs, not the most it would accept:
+    // run under an address-space limit far below that most, a read that
+    // asked for it fails, a read of the file's own size does not.
+    void readAllTakesTheFileSize_data()
+    {
+        QTest::addColumn<qint64>("size");
+        QTest::addColumn<qint64>("maxBytes");
+        QTest::addColumn<bool>("read");
+        QTest::newRow("empty") << qint64(0) << FileSystem::kMaxReadBytes << true;
+        QTest::newRow("a password file") << qint64(93) << FileSystem::kMaxReadBytes << true;
+        QTest::newRow("some megabytes") << qint64(3 * 1024 * 1024 + 7) << FileSystem::kMaxReadBytes << true;
+        QTest::newRow("exactly the most") << qint64(4096) << qint64(4096) << true;
+        QTest::newRow("one byte too many") << qint64(4097) << qint64(4096) << false;
+    }
+    void readAllTakesTheFileSize()
+    {
+        QFETCH(qint64, size);
+        QFETCH(qint64, maxBytes);
+        QFETCH(bool, read);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("unins000.dll"));
+        QByteArray content(size, Qt::Uninitialized);
+        for (qint64 i = 0; i < size; ++i)
+            content[i] = char('a' + i % 23);
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QCOMPARE(file.write(content), size);
+        }
+        QByteArray bytes;
+        bool tooLarge = true;
+        bool ok = false;
+        {
+            // 24 MB beyond what the process has mapped now: far below the
+            // 64 MB that the most a read accepts would take.
+            AddressSpaceLimit limit(24 * 1024 * 1024);
+            QVERIFY2(limit.isSet(), "the address-space limit could not be set");
+            try {
+                ok = FileSystem::readAll(path, &bytes, maxBytes, &tooLarge);
+            } catch (const std::bad_alloc &) {
+                QFAIL("the read asked for more memory than its file holds");
+            }
+        }
+        QCOMPARE(ok, read);
+        QCOMPARE(tooLarge, !read);
+        if (read)
+            QCOMPARE(bytes, content);
+    }
     void italianTexts_data()
     {
         QTest::addColumn<QString>("situation");

@@ -52,11 +52,11 @@ int main(int argc, char **argv)
 
     QElapsedTimer timer;
     timer.start();
-    QVector<VoceElenco> voci;
+    VociElenco voci;
     LeggiVoci(path, nonIncassato, voci, campo(TScheda::Incassato));
     const qint64 read = timer.restart();
     ElencoModel model;
-    model.setVoci(voci, std::make_shared<RigheArchivio>(path));
+    model.setVoci(std::move(voci), std::make_shared<RigheArchivio>(path));
     const qint64 sorted = timer.restart();
     std::printf("%d records: read and lines %lld ms, sort %lld ms (%d lines)\n", count, read, sorted,
                 model.count());

@@ -33,10 +33,10 @@ private:
 
 void mostra(ElencoModel &model, const QStringList &lines)
 {
-    QVector<VoceElenco> voci;
+    VociElenco voci;
     for (int i = 0; i < lines.size(); ++i)
-        voci.append(voceElenco(lines.at(i), i + 1));
-    model.setVoci(voci, std::make_shared<RigheDate>(lines));
+        voci.aggiungi(lines.at(i), i + 1);
+    model.setVoci(std::move(voci), std::make_shared<RigheDate>(lines));
 }
 
 }
@@ -54,6 +54,8 @@ private slots:
     void ordine_data();
     void ordine();
     void ordineListaLunga();
+    void ordineOltreInizio_data();
+    void ordineOltreInizio();
     void chiaveComeRiga();
     void chiaveDaRecord_data();
     void chiaveDaRecord();
@@ -276,14 +278,54 @@ void TestRigaElenco::ordineListaLunga()
     QCOMPARE(positions, attese);
 }
 
+// A line is sorted by the start it shares with other lines (its first 32
+// characters, held once), the next 8 characters held with it, and past
+// those by its whole line. Lines alike up to around each of those edges,
+// then told apart by a small alphabet (cases, a character outside the code
+// page, blanks, a line ending there): file order among equal lines.
+void TestRigaElenco::ordineOltreInizio_data()
+{
+    QTest::addColumn<int>("comuni");
+    for (int comuni : {0, 1, 31, 32, 33, 39, 40, 41, 47, 48, 60})
+        QTest::newRow(qPrintable(QStringLiteral("alike in %1 characters").arg(comuni))) << comuni;
+}
+
+void TestRigaElenco::ordineOltreInizio()
+{
+    QFETCH(int, comuni);
+    const QString alfabeto = QStringLiteral("aAbB \u00E0\u00C0\u2013\u0100");
+    const QString base = QStringLiteral("Rossi Mario                 Cel. 3331234567     Buono n. 1");
+    QStringList lines;
+    quint32 seme = 777u + quint32(comuni);
+    const auto caso = [&seme](int n) {
+        seme = seme * 1664525u + 1013904223u;
+        return int((seme >> 8) % quint32(n));
+    };
+    for (int i = 0; i < 3000; ++i) {
+        QString line = base.left(comuni);
+        const int length = caso(10);
+        for (int c = 0; c < length; ++c)
+            line += alfabeto.at(caso(int(alfabeto.size())));
+        lines << line;
+    }
+    ElencoModel model;
+    mostra(model, lines);
+    QList<int> attese(lines.size());
+    std::iota(attese.begin(), attese.end(), 1);
+    std::stable_sort(attese.begin(), attese.end(), [&lines](int a, int b) {
+        return TextRules::lessSorted(lines.at(a - 1), lines.at(b - 1));
+    });
+    QList<int> positions;
+    for (int row = 0; row < model.count(); ++row)
+        positions.append(model.posizione(row));
+    QCOMPARE(positions, attese);
+}
+
 namespace {
 
-int confrontaChiavi(const VoceElenco &a, const VoceElenco &b)
+int confrontaChiavi(const ChiaveElenco &a, const ChiaveElenco &b)
 {
-    for (int i = 0; i < VoceElenco::kParti; ++i)
-        if (a.chiave[i] != b.chiave[i])
-            return a.chiave[i] < b.chiave[i] ? -1 : 1;
-    return 0;
+    return std::memcmp(a.rango, b.rango, sizeof a.rango);
 }
 
 int segno(int n) { return n < 0 ? -1 : n > 0 ? 1 : 0; }
@@ -311,17 +353,17 @@ void TestRigaElenco::chiaveComeRiga()
         righe << QString(c) << QStringLiteral("ab") + c << QStringLiteral("AB") + c + QStringLiteral("z")
               << QString(c) + QString(c) + QStringLiteral("0") << quasi + c << quasi + QStringLiteral("x") + c;
     }
-    QVector<VoceElenco> voci;
+    QList<ChiaveElenco> voci;
     QStringList inizi;
     QList<bool> dentro;
     for (const QString &r : righe) {
-        voci.append(voceElenco(r, 0));
-        inizi.append(r.left(VoceElenco::kCaratteri));
+        voci.append(chiaveElenco(r));
+        inizi.append(r.left(ChiaveElenco::kCaratteri));
         dentro.append(Cp1252::canEncodeAll(inizi.last()));
     }
     for (int i = 0; i < righe.size(); ++i) {
         for (int j = 0; j < righe.size(); ++j) {
-            const int chiavi = confrontaChiavi(voci.at(i), voci.at(j));
+            const int chiavi = segno(confrontaChiavi(voci.at(i), voci.at(j)));
             const int attese = segno(TextRules::compareSorted(righe.at(i), righe.at(j)));
             const bool pari = chiavi == 0
                               && (!dentro.at(i) || !dentro.at(j)
@@ -369,10 +411,9 @@ void TestRigaElenco::chiaveDaRecord()
     }
     const QString riga = RigaElenco(TScheda::decode(record.constData()));
     QCOMPARE(RigaElencoDaRecord(record.constData()), riga);
-    const VoceElenco daRecord = voceElencoDaRecord(record.constData(), 7);
-    const VoceElenco daRiga = voceElenco(riga, 7);
-    QCOMPARE(daRecord.posizione, 7);
-    QVERIFY(std::equal(std::begin(daRecord.chiave), std::end(daRecord.chiave), std::begin(daRiga.chiave)));
+    const ChiaveElenco daRecord = chiaveElencoDaRecord(record.constData());
+    const ChiaveElenco daRiga = chiaveElenco(riga);
+    QCOMPARE(confrontaChiavi(daRecord, daRiga), 0);
 }
 
 // Control characters stored by another program show as one blank each, so the
@@ -525,7 +566,7 @@ void TestRigaElenco::leggiVoci()
     for (int i = 1; i <= 2500; ++i)
         records.append(SearchFixture::scheda(Voucher{QStringLiteral("Dip %1").arg(i), {}, QString::number(i)}));
     const QString path = SearchFixture::writeArchive(QStringLiteral("Blocchi"), records);
-    QVector<VoceElenco> voci;
+    VociElenco voci;
     QList<int> reports;
     LeggiVoci(path, [](const TScheda &s) { return s[TScheda::Numero].toInt() % 7 == 0; }, voci,
               campo(TScheda::Numero),
@@ -534,16 +575,16 @@ void TestRigaElenco::leggiVoci()
                   return total == 2500;
               });
     QCOMPARE(voci.size(), 2500 / 7);
-    QCOMPARE(voci.last().posizione, 2499);
-    // Each entry sorts by its own record's line, and the model shows that line.
-    for (const VoceElenco &v : voci) {
-        const VoceElenco own = voceElenco(RigaElenco(records.at(v.posizione - 1)), v.posizione);
-        QVERIFY(std::equal(std::begin(v.chiave), std::end(v.chiave), std::begin(own.chiave)));
-    }
+    QCOMPARE(voci.posizione(voci.size() - 1), 2499);
+    // The model shows each record's own line, in the lines' order.
     ElencoModel model;
-    model.setVoci(voci, std::make_shared<RigheArchivio>(path));
-    for (int row = 0; row < model.count(); ++row)
+    model.setVoci(std::move(voci), std::make_shared<RigheArchivio>(path));
+    QCOMPARE(model.count(), 2500 / 7);
+    for (int row = 0; row < model.count(); ++row) {
         QCOMPARE(model.riga(row), RigaElenco(records.at(model.posizione(row) - 1)));
+        if (row > 0)
+            QVERIFY(TextRules::compareSorted(model.riga(row - 1), model.riga(row)) < 0);
+    }
     QCOMPARE(reports, (QList<int>{1000, 2000, 2500}));
 
     // Stopped after the second block: what was read stays.
@@ -555,13 +596,13 @@ void TestRigaElenco::leggiVoci()
     });
     QCOMPARE(reports, (QList<int>{1000, 2000}));
     QCOMPARE(voci.size(), 2000);
-    QCOMPARE(voci.last().posizione, 2000);
+    QCOMPARE(voci.posizione(voci.size() - 1), 2000);
 }
 
 void TestRigaElenco::leggiVociFallita()
 {
     TempProgramFolder folder;
-    QVector<VoceElenco> voci;
+    VociElenco voci;
     // A folder where the archive file should be.
     QVERIFY_THROWS_EXCEPTION(IoError, LeggiVoci(folder.path(), [](const TScheda &) { return true; }, voci));
     QVERIFY(voci.isEmpty());
@@ -587,10 +628,10 @@ void TestRigaElenco::archivioCambiato()
         records.append(SearchFixture::scheda(Voucher{QStringLiteral("Dip %1").arg(i, 3, 10, QLatin1Char('0')), {},
                                                      QString::number(i)}));
     const QString path = SearchFixture::writeArchive(QStringLiteral("Cambia"), records);
-    QVector<VoceElenco> voci;
+    VociElenco voci;
     LeggiVoci(path, [](const TScheda &) { return true; }, voci);
     ElencoModel model;
-    model.setVoci(voci, std::make_shared<RigheArchivio>(path));
+    model.setVoci(std::move(voci), std::make_shared<RigheArchivio>(path));
     QCOMPARE(model.count(), 100);
 
     // A negative count keeps that many records and half of the next.

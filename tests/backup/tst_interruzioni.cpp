@@ -342,9 +342,12 @@ void TestInterruzioni::savesDuringRestores()
     QVERIFY2(salva.waitForReadyRead(60000) && salva.readLine() == "pronto\n",
              qPrintable(QString::fromLocal8Bit(salva.readAllStandardError())));
     const int kRipristini = 25;
+    // A restore cut short is finished by the next one; each is a fault.
+    QStringList falliti;
     for (int r = 0; r < kRipristini; ++r)
-        QVERIFY2(Ripristino::ripristina(zip, kNome, 1000, &error),
-                 qPrintable(QStringLiteral("restore %1: ").arg(r) + error));
+        if (!Ripristino::ripristina(zip, kNome, 1000, &error))
+            falliti << QStringLiteral("restore %1: %2").arg(r).arg(error);
+    Ripristino::completaInterrotti();
     QVERIFY(SchedeProva::scriviFile(folder.file(QStringLiteral("basta")), "1"));
     QVERIFY2(salva.waitForFinished(300000), "the saving did not end");
     const QByteArray uscita = salva.readAllStandardOutput();
@@ -378,13 +381,15 @@ void TestInterruzioni::savesDuringRestores()
             perse << QStringLiteral("%1 (position %2)").arg(QString::fromLatin1(c.at(0)), QString::fromLatin1(c.at(1)));
     }
     const QString riassunto = QStringLiteral("seed %1: %2 saves reported done during %3 restores (%4 backups read); "
-                                             "lost %5")
+                                             "lost %5, restores failed %6")
                                   .arg(seme())
                                   .arg(salvate)
                                   .arg(kRipristini)
                                   .arg(backup.size())
-                                  .arg(perse.size());
+                                  .arg(perse.size())
+                                  .arg(falliti.size());
     qInfo("%s", qPrintable(riassunto));
+    QVERIFY2(falliti.isEmpty(), qPrintable(riassunto + QStringLiteral("; failed: ") + falliti.join(QStringLiteral("; "))));
     QVERIFY2(perse.isEmpty(), qPrintable(riassunto + QStringLiteral(": ") + perse.join(QStringLiteral(", "))));
     // The saves ran through the restores, not before or after them all.
     QVERIFY2(salvate > kRipristini, qPrintable(riassunto));

@@ -341,16 +341,23 @@ void TestInterruzioni::savesDuringRestores()
     QVERIFY2(salva.waitForStarted(), qPrintable(salva.errorString()));
     QVERIFY2(salva.waitForReadyRead(60000) && salva.readLine() == "pronto\n",
              qPrintable(QString::fromLocal8Bit(salva.readAllStandardError())));
-    const int kRipristini = 25;
-    // A restore cut short is finished by the next one; each is a fault.
+    // At least 25 restores, and on until 60 saves were reported done among
+    // them. A restore cut short is finished by the next one; each is a fault.
+    const int kSalvate = 60;
     QStringList falliti;
-    for (int r = 0; r < kRipristini; ++r)
+    QByteArray uscita;
+    int ripristini = 0;
+    while ((ripristini < 25 || uscita.count('\n') < kSalvate) && ripristini < 500) {
         if (!Ripristino::ripristina(zip, kNome, 1000, &error))
-            falliti << QStringLiteral("restore %1: %2").arg(r).arg(error);
+            falliti << QStringLiteral("restore %1: %2").arg(ripristini).arg(error);
+        ++ripristini;
+        salva.waitForReadyRead(1);
+        uscita += salva.readAllStandardOutput();
+    }
     Ripristino::completaInterrotti();
     QVERIFY(SchedeProva::scriviFile(folder.file(QStringLiteral("basta")), "1"));
     QVERIFY2(salva.waitForFinished(300000), "the saving did not end");
-    const QByteArray uscita = salva.readAllStandardOutput();
+    uscita += salva.readAllStandardOutput();
     QVERIFY2(salva.exitStatus() == QProcess::NormalExit && salva.exitCode() == 0,
              qPrintable(QString::fromLocal8Bit(salva.readAllStandardError())));
 
@@ -384,7 +391,7 @@ void TestInterruzioni::savesDuringRestores()
                                              "lost %5, restores failed %6")
                                   .arg(seme())
                                   .arg(salvate)
-                                  .arg(kRipristini)
+                                  .arg(ripristini)
                                   .arg(backup.size())
                                   .arg(perse.size())
                                   .arg(falliti.size());
@@ -392,7 +399,7 @@ void TestInterruzioni::savesDuringRestores()
     QVERIFY2(falliti.isEmpty(), qPrintable(riassunto + QStringLiteral("; failed: ") + falliti.join(QStringLiteral("; "))));
     QVERIFY2(perse.isEmpty(), qPrintable(riassunto + QStringLiteral(": ") + perse.join(QStringLiteral(", "))));
     // The saves ran through the restores, not before or after them all.
-    QVERIFY2(salvate > kRipristini, qPrintable(riassunto));
+    QVERIFY2(salvate >= kSalvate, qPrintable(riassunto));
 }
 
 QTEST_GUILESS_MAIN(TestInterruzioni)

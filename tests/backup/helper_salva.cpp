@@ -21,6 +21,22 @@
 #include <algorithm>
 #include <cstdio>
 
+namespace {
+// The save takes the archive (ArchivioSchede) where it can, else its file:
+// the helper follows RegoleScheda::salva either way.
+template <typename A>
+auto salvaIn(A &a, const TScheda &s, int p, const TScheda *attesa, int) -> decltype(RegoleScheda::salva(a, s, p, attesa))
+{
+    return RegoleScheda::salva(a, s, p, attesa);
+}
+template <typename A>
+auto salvaIn(A &a, const TScheda &s, int p, const TScheda *attesa, long)
+    -> decltype(RegoleScheda::salva(a.file(), s, p, attesa))
+{
+    return RegoleScheda::salva(a.file(), s, p, attesa);
+}
+}
+
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
@@ -71,7 +87,7 @@ int main(int argc, char **argv)
             scheda[TScheda::Luogo] = QStringLiteral("S%1").arg(k);
             a.apri();
             const RegoleScheda::Salvataggio esito =
-                RegoleScheda::salva(a.file(), scheda, posizione, nuova ? nullptr : &mostrata);
+                salvaIn(a, scheda, posizione, nuova ? nullptr : &mostrata, 0);
             a.chiudi();
             std::printf("%d %d\n", k, esito.posizione);
             std::fflush(stdout);

@@ -6,6 +6,7 @@
 #include "archive/OverwriteJournal.h"
 
 #include "platform/FaultInjection.h"
+#include "platform/FileIdentity.h"
 #include "platform/FileLock.h"
 #include "platform/FileSystem.h"
 #include "platform/ProgramFolder.h"
@@ -221,6 +222,37 @@ void TArchivio::writeAt(qint64 offset, const QByteArray &bytes, qint64 *written)
     }
 }
 
+QString TArchivio::restoreJournalPathFor(const QString &archivePath)
+{
+    const QFileInfo f(archivePath);
+    return f.absolutePath() + QStringLiteral("/~ripristino-") + f.completeBaseName() + QStringLiteral("/giornale");
+}
+
+// A restore at another workstation moves the archive file aside and puts
+// the backup's in its place while it holds this lock: whoever waited for it
+// holds a file that is no longer the archive, and what it wrote there would
+// be lost though the user is told it was saved. The name is opened again;
+// while a restore's journal is there the name may even be a file made in
+// the gap that the restore is about to replace, and nothing is written.
+void TArchivio::lockCurrentFile(std::optional<ExclusiveFileLock> &lock)
+{
+    for (int prova = 0;; ++prova) {
+        lock.emplace(m_file);
+        if (!lock->isLocked())
+            throw IoError(lock->errorString());
+        if (FileSystem::exists(restoreJournalPathFor(m_file.fileName())))
+            throw IoError(QStringLiteral("\u00C8 in corso il ripristino dell'archivio da un backup."));
+        if (FileIdentity::isFileAt(m_file, m_file.fileName()))
+            return;
+        lock.reset();
+        if (prova == 10)
+            throw IoError(QStringLiteral("L'archivio \u00E8 stato sostituito durante la scrittura."));
+        m_file.close();
+        if (!m_file.open(QIODevice::ReadWrite | QIODevice::Unbuffered | QIODevice::ExistingOnly))
+            throw IoError(SystemErrors::lastText());
+    }
+}
+
 QString TArchivio::journalPath() const { return journalPathFor(m_file.fileName()); }
 
 // An overwrite cut off midway (the program killed, the machine switched off)
@@ -234,9 +266,8 @@ void TArchivio::ScriviScheda(int posizione, const TScheda &scheda, const TScheda
     if (posizione < 1)
         throw IoError(QStringLiteral("Posizione non valida."));
     const QByteArray record = scheda.encode();
-    ExclusiveFileLock lock(m_file);
-    if (!lock.isLocked())
-        throw IoError(lock.errorString());
+    std::optional<ExclusiveFileLock> lock;
+    lockCurrentFile(lock);
     // A record of a batch that was cut off while this card was shown is
     // never written: the batch is undone first.
     const bool annullato = undoBatchLocked();
@@ -334,9 +365,8 @@ int TArchivio::AccodaBlocco(const QByteArray &records)
         throw IoError(QStringLiteral("Scheda incompleta."));
     // The end is taken under the lock, so that two programs appending to a
     // shared archive never write at the same place.
-    ExclusiveFileLock lock(m_file);
-    if (!lock.isLocked())
-        throw IoError(lock.errorString());
+    std::optional<ExclusiveFileLock> lock;
+    lockCurrentFile(lock);
     return appendLocked(records);
 }
 
@@ -421,9 +451,8 @@ TArchivio::EsitoLotto TArchivio::AccodaLotto(const Lotto &lotto)
     if (!m_file.isOpen())
         throw IoError(QStringLiteral("Archivio non aperto."));
     const int quante = lotto.quante;
-    ExclusiveFileLock lock(m_file);
-    if (!lock.isLocked())
-        throw IoError(lock.errorString());
+    std::optional<ExclusiveFileLock> lock;
+    lockCurrentFile(lock);
     undoBatchLocked();
     const qint64 size = sizeNow();
     const qint64 count = size / TScheda::kSize;
@@ -570,9 +599,8 @@ QList<NumeriGiaAssegnati::Doppione> TArchivio::NumeriUsati(const QSet<QString> &
         comeSalvati.append(numeroOf(s.encode().constData()));
         firme.push_back({qHash(comeSalvati.last()), int(comeSalvati.size() - 1)});
     }
-    ExclusiveFileLock lock(m_file);
-    if (!lock.isLocked())
-        throw IoError(lock.errorString());
+    std::optional<ExclusiveFileLock> lock;
+    lockCurrentFile(lock);
     undoBatchLocked();
     return numeriUsatiLocked(std::move(firme), [&comeSalvati](int i) { return comeSalvati.at(i); });
 }
@@ -596,9 +624,8 @@ int TArchivio::AccodaSchedaNumeroNuovo(const TScheda &scheda, int *doppione)
     if (!m_file.isOpen())
         throw IoError(QStringLiteral("Archivio non aperto."));
     const QByteArray record = scheda.encode();
-    ExclusiveFileLock lock(m_file);
-    if (!lock.isLocked())
-        throw IoError(lock.errorString());
+    std::optional<ExclusiveFileLock> lock;
+    lockCurrentFile(lock);
     undoBatchLocked();
     // Compared as stored, so that text the code page lacks compares as it
     // will be written.

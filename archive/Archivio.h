@@ -2,6 +2,7 @@
 #include "archive/Scheda.h"
 #include "archive/TipiArchivio.h"
 #include "platform/Errors.h"
+#include "platform/FileLock.h"
 
 #include <QFile>
 #include <QList>
@@ -9,6 +10,7 @@
 #include <QStringList>
 #include <QString>
 #include <functional>
+#include <optional>
 #include <vector>
 
 // One archive file of fixed-size records. Every user action opens the file,
@@ -35,6 +37,10 @@ public:
     // that belongs to no overwrite of this archive is set aside under.
     static QString journalPathFor(const QString &archivePath);
     static QString setAsideJournalPathFor(const QString &archivePath);
+    // The journal a restore of the archive writes before it swaps the files
+    // (backup/Ripristino): while it is there the name may be held by a file
+    // about to be replaced.
+    static QString restoreJournalPathFor(const QString &archivePath);
     // The journal of a batch being appended (GiornaleLotto) beside an archive.
     static QString batchJournalPathFor(const QString &archivePath);
     // Undoes a batch cut off midway in the archive at path, if its journal
@@ -98,6 +104,9 @@ public:
     QString path() const { return m_file.fileName(); }
 
 private:
+    // Takes the lock of the file now at the archive's path, opening the
+    // name again when the open file is no longer there.
+    void lockCurrentFile(std::optional<ExclusiveFileLock> &lock);
     void writeAt(qint64 offset, const QByteArray &bytes, qint64 *written = nullptr);
     qint64 sizeNow();
     int appendLocked(const QByteArray &records);

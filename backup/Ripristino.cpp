@@ -412,6 +412,7 @@ Interrotti completaInterrottiConEsito()
             && kPrefisso + g.archivio == sub) {
             // A lock that cannot be had is no reason to leave the archive in pieces.
             const BloccoIncassi blocco(g.archivio);
+            const PathLock bloccoArchivio(TArchivio::pathFor(g.archivio));
             if (applica(cartella, g, nullptr))
                 esito.completati.append(g.archivio);
             continue;
@@ -419,6 +420,7 @@ Interrotti completaInterrottiConEsito()
         const QString nome = sub.mid(kPrefisso.size());
         if (NomiBackup::nomeArchivioValido(nome)) {
             const BloccoIncassi blocco(nome);
+            const PathLock bloccoArchivio(TArchivio::pathFor(nome));
             esito.danneggiati.append(rimediaGiornaleDanneggiato(cartella, nome));
         }
     }
@@ -471,13 +473,6 @@ bool ripristina(const QString &zip, const QString &nome, int conservati, QString
     if (FileSystem::exists(cartella))
         return fail(error, QStringLiteral("Un ripristino precedente di questo archivio non \u00E8 stato completato."));
 
-    if (FileSystem::isFile(TArchivio::pathFor(nome))) {
-        QString why;
-        if (ScritturaBackup::esegui(nome, conservati, &why, zip).isEmpty())
-            return fail(error, QStringLiteral("Non \u00E8 stato possibile salvare prima lo stato attuale "
-                                              "dell'archivio, che resta com'era.\r\n\r\n")
-                                   + why);
-    }
     const qint64 libero = FileSystem::freeBytes(ProgramFolder::path());
     if (libero >= 0 && libero < contenuto.totale() + 1024 * 1024)
         return fail(error, SystemErrors::text(ENOSPC));
@@ -526,6 +521,23 @@ bool ripristina(const QString &zip, const QString &nome, int conservati, QString
     if (!blocco.preso()) {
         FileSystem::removeFolder(cartella);
         return fail(error, blocco.errore());
+    }
+    // The archive's own lock too, from the backup of its current state to
+    // the end of the swap: a save at another workstation lands wholly
+    // before (and is in that backup) or after (in the restored archive,
+    // which the save opens again once it has the lock, see TArchivio).
+    const PathLock bloccoArchivio(TArchivio::pathFor(nome));
+    if (!bloccoArchivio.ok()) {
+        FileSystem::removeFolder(cartella);
+        return fail(error, bloccoArchivio.errorString());
+    }
+    if (FileSystem::isFile(TArchivio::pathFor(nome))) {
+        if (ScritturaBackup::esegui(nome, conservati, &why, zip, true).isEmpty()) {
+            FileSystem::removeFolder(cartella);
+            return fail(error, QStringLiteral("Non \u00E8 stato possibile salvare prima lo stato attuale "
+                                              "dell'archivio, che resta com'era.\r\n\r\n")
+                                   + why);
+        }
     }
     QList<Ripristino::Incasso> lista;
     delBackup.clear();

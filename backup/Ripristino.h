@@ -9,14 +9,14 @@
 // that a restore cut off at any point (the program killed, the machine
 // switched off) leaves either the old set or the restored one, never a mix:
 //
-// 1. The backup is read and checked whole (LetturaBackup::esamina), and the
-//    current state is backed up.
+// 1. The backup is read and checked whole (LetturaBackup::esamina).
 // 2. Every file is extracted into a work folder "~ripristino-<name>" inside
 //    the program folder (the same disk, so that renames are atomic), each
 //    one flushed to disk; nothing of the archive is touched yet. Cut off
 //    here, the work folder is simply removed by the next opening.
-// 3. A journal listing the old files to move aside and the new files to
-//    move in is written atomically into the work folder.
+// 3. Under the locks below, the current state is backed up, then a journal
+//    listing the old files to move aside and the new files to move in is
+//    written atomically into the work folder.
 // 4. The old files are renamed into the work folder, then the new files are
 //    renamed into place. Cut off here, the next opening finds the journal
 //    and finishes the same steps (each one is skipped when already done:
@@ -32,6 +32,14 @@
 // comes wholly before (and is marked again, below) or wholly after. The
 // question about the vouchers to mark again is asked before the lock is
 // taken, so that no cashing waits for the user's answer.
+//
+// The archive's own lock (the one every save takes) is held as well, from
+// the backup of the current state to the end of the swap, through a handle
+// that lets the restore rename the file (PathLock). A save at another
+// workstation then lands wholly before, and is in that backup, or after, in
+// the restored archive: a save finds under the lock whether the file it
+// opened is still the archive and opens the name again if not
+// (TArchivio), and writes nothing while the restore's journal is there.
 //
 // The cashing log is never rolled back: the restored set gets the log in
 // place with any line only the backup had added. A voucher the log shows

@@ -11,6 +11,8 @@
 #include "platform/Errors.h"
 #include "platform/FileIdentity.h"
 #include "platform/FileLock.h"
+
+#include <optional>
 #include "platform/FileSystem.h"
 #include "platform/ProgramFolder.h"
 #include "platform/ZipVerifier.h"
@@ -58,15 +60,18 @@ QString nomeLibero(const QString &nome, const QDateTime &quando)
 
 // Writes the zip at path while the archive is held under its lock, so that
 // another workstation's save waits and the copy is one state of the file.
-bool scriviZip(const QString &path, const QString &nome, QString *error)
+bool scriviZip(const QString &path, const QString &nome, bool bloccato, QString *error)
 {
     const QString archivio = TArchivio::pathFor(nome);
     QFile file(archivio);
     if (!file.open(QIODevice::ReadOnly))
         return fail(error, SystemErrors::lastText());
-    ExclusiveFileLock lock(file);
-    if (!lock.isLocked())
-        return fail(error, lock.errorString());
+    std::optional<ExclusiveFileLock> lock;
+    if (!bloccato) {
+        lock.emplace(file);
+        if (!lock->isLocked())
+            return fail(error, lock->errorString());
+    }
     const qint64 size = file.size();
 
     QList<FileDaSalvare> files;
@@ -147,7 +152,7 @@ bool scriviZip(const QString &path, const QString &nome, QString *error)
 
 namespace ScritturaBackup {
 
-QString esegui(const QString &nome, int conservati, QString *error, const QString &protetto)
+QString esegui(const QString &nome, int conservati, QString *error, const QString &protetto, bool bloccato)
 {
     if (!NomiBackup::nomeArchivioValido(nome)) {
         fail(error, QStringLiteral("Nome di archivio non valido."));
@@ -166,8 +171,8 @@ QString esegui(const QString &nome, int conservati, QString *error, const QStrin
     const QString path = nomeLibero(nome, QDateTime::currentDateTime());
     const bool written = FileSystem::writeAtomicallyWith(
         path,
-        [&nome](const QString &temporary, QString *err) {
-            if (!scriviZip(temporary, nome, err))
+        [&nome, bloccato](const QString &temporary, QString *err) {
+            if (!scriviZip(temporary, nome, bloccato, err))
                 return false;
             ContenutoBackup letto;
             return LetturaBackup::esamina(temporary, &letto, err) && ZipVerifier().verify(temporary, err);

@@ -11,5 +11,8 @@ namespace ScritturaBackup {
 // The path of the new backup, or an empty text with *error set (the
 // system's reason, in Italian). protetto: a backup that must survive the
 // pruning (the one about to be restored).
-QString esegui(const QString &nome, int conservati, QString *error, const QString &protetto = QString());
+// bloccato: the caller holds the archive's lock already (a restore, for its
+// swap), which the backup then does not take again.
+QString esegui(const QString &nome, int conservati, QString *error, const QString &protetto = QString(),
+               bool bloccato = false);
 }

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <string>
+#include <io.h>
 #include <windows.h>
 #else
 #include <sys/stat.h>
@@ -114,6 +115,25 @@ Identity of(const QString &path)
     id.valid = true;
 #endif
     return id;
+}
+
+bool isFileAt(QFile &open, const QString &path)
+{
+    const Identity now = of(path);
+    if (!now.valid || !open.isOpen())
+        return false;
+#ifdef Q_OS_WIN
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!GetFileInformationByHandle(reinterpret_cast<HANDLE>(_get_osfhandle(open.handle())), &info))
+        return false;
+    return now.device == info.dwVolumeSerialNumber
+           && now.file == ((quint64(info.nFileIndexHigh) << 32) | info.nFileIndexLow);
+#else
+    struct stat st;
+    if (::fstat(open.handle(), &st) != 0)
+        return false;
+    return now.device == quint64(st.st_dev) && now.file == quint64(st.st_ino);
+#endif
 }
 
 bool trustedAgainst(const Identity &recorded)

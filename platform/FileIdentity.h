@@ -2,6 +2,8 @@
 #include <QByteArray>
 #include <QString>
 
+class QFile;
+
 // What the file system says of a file without reading it: size, last write,
 // last change of its data or attributes, and which file it is (device and
 // inode, or volume and file index). Every write changes the last change time,
@@ -31,6 +33,11 @@ struct Identity
 };
 
 Identity of(const QString &path);
+
+// Whether the open file is the one now at path (the same device and file):
+// false once the name was given to another file or removed, so that whoever
+// holds an old handle knows to open the name again.
+bool isFileAt(QFile &open, const QString &path);
 
 // Whether recorded, taken earlier, proves that a file showing the same state
 // now has not been written since: false when the file's last change came so

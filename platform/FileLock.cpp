@@ -3,7 +3,10 @@
 #include "platform/Errors.h"
 
 #ifdef Q_OS_WIN
+#include <QDir>
+#include <QFileInfo>
 #include <io.h>
+#include <string>
 #include <windows.h>
 
 namespace {
@@ -23,6 +26,8 @@ HANDLE handleOf(QFile &file) { return reinterpret_cast<HANDLE>(_get_osfhandle(fi
 #else
 #include <sys/file.h>
 #include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
 #endif
 
 namespace {
@@ -80,4 +85,57 @@ FileLock::~FileLock()
 {
     if (m_locked)
         releaseLock(m_file);
+}
+
+PathLock::PathLock(const QString &path)
+{
+#ifdef Q_OS_WIN
+    const std::wstring name = QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()).toStdWString();
+    HANDLE h = CreateFileW(name.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                           nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+        if (GetLastError() != ERROR_FILE_NOT_FOUND)
+            m_error = SystemErrors::lastText();
+        return;
+    }
+    OVERLAPPED ov = lockedByte();
+    if (!LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &ov)) {
+        m_error = SystemErrors::lastText();
+        CloseHandle(h);
+        return;
+    }
+    m_handle = h;
+#else
+    m_fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (m_fd < 0) {
+        if (errno != ENOENT)
+            m_error = SystemErrors::lastText();
+        return;
+    }
+    int rc;
+    do {
+        rc = ::flock(m_fd, LOCK_EX);
+    } while (rc != 0 && errno == EINTR);
+    if (rc != 0) {
+        m_error = SystemErrors::lastText();
+        ::close(m_fd);
+        m_fd = -1;
+    }
+#endif
+}
+
+PathLock::~PathLock()
+{
+#ifdef Q_OS_WIN
+    if (m_handle) {
+        OVERLAPPED ov = lockedByte();
+        UnlockFileEx(static_cast<HANDLE>(m_handle), 0, 1, 0, &ov);
+        CloseHandle(static_cast<HANDLE>(m_handle));
+    }
+#else
+    if (m_fd >= 0) {
+        ::flock(m_fd, LOCK_UN);
+        ::close(m_fd);
+    }
+#endif
 }

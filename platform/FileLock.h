@@ -41,3 +41,25 @@ private:
     QFile &m_file;
     bool m_locked = false;
 };
+
+// The exclusive lock ExclusiveFileLock takes, on the file at a path, held
+// through a handle of its own that does not stop the file being renamed
+// (on Windows it shares deletion), so that its holder can move the file
+// while the other lockers wait. A missing file is no error: nothing is held.
+class PathLock
+{
+public:
+    explicit PathLock(const QString &path);
+    ~PathLock();
+    PathLock(const PathLock &) = delete;
+    PathLock &operator=(const PathLock &) = delete;
+
+    // False with errorString() when the file is there and was not locked.
+    bool ok() const { return m_error.isEmpty(); }
+    QString errorString() const { return m_error; }
+
+private:
+    void *m_handle = nullptr; // HANDLE on Windows
+    int m_fd = -1;
+    QString m_error;
+};

@@ -1,8 +1,12 @@
 #include "workstation/DatiBuono.h"
 
+#include "platform/Errors.h"
+#include "platform/FileLock.h"
 #include "platform/IniProfile.h"
 #include "platform/ProgramFolder.h"
 #include "platform/TextRules.h"
+
+#include <QFile>
 
 namespace {
 const QString kSection = QStringLiteral("Dati Buono");
@@ -26,6 +30,16 @@ DatiBuono LeggiDatiBuono(const QString &path)
 
 void ScriviDatiBuono(const QString &path, const DatiBuono &dati)
 {
+    // The file also holds the archive's verification identifier, made under
+    // this lock of the folder (verifica/ChiaveVerifica): a copy of the file
+    // read before it was made and written back after would drop it, and
+    // the archive's printed vouchers would no longer cash.
+    QFile bloccato(ProgramFolder::path() + QStringLiteral("ChiaveVerifica.lck"));
+    if (!bloccato.open(QIODevice::ReadWrite))
+        throw IoError(bloccato.errorString());
+    const ExclusiveFileLock blocco(bloccato);
+    if (!blocco.isLocked())
+        throw IoError(blocco.errorString());
     // All five keys in one atomic replacement: a failure leaves the old file whole.
     IniProfile::writeStrings(path, kSection,
                              {qMakePair(QStringLiteral("Inizio"), TextRules::trimmed(dati.inizio)),

@@ -7,6 +7,7 @@
 #include "BackupFixture.h"
 
 #include "backup/Conservazione.h"
+#include "backup/ContenutoBackup.h"
 #include "backup/LetturaBackup.h"
 #include "backup/NomiBackup.h"
 #include "backup/Ripristino.h"
@@ -20,6 +21,7 @@
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -89,6 +91,7 @@ private slots:
     void killedBackup();
     void killedRestore();
     void cashingDuringRestores();
+    void savesDuringRestores();
 };
 
 void TestInterruzioni::killedBackup()
@@ -309,6 +312,94 @@ void TestInterruzioni::cashingDuringRestores()
              qPrintable(riassunto + QStringLiteral("; not cashed: ") + nonSegnati.join(QStringLiteral(", "))));
     // At least one restore began while the cashing ran.
     QVERIFY2(ripristini >= 1, qPrintable(riassunto));
+}
+
+// A second process saves cards (new ones appended, existing ones overwritten)
+// as the workstation does while restores run back to back here. A save made
+// before a restore is replaced by it, and is then in the backup of the
+// current state the restore takes first; one made after it is in the
+// restored archive. A save reported done that is in neither went into the
+// file a restore moved aside.
+void TestInterruzioni::savesDuringRestores()
+{
+    qInfo("seed %u (VELMORA_SEED replays it)", seme());
+    TempProgramFolder folder;
+    QTemporaryDir outside;
+    const QString path = TArchivio::pathFor(kNome);
+    const int kSchede = 400;
+    QList<TScheda> righe;
+    for (int n = 1; n <= kSchede; ++n)
+        righe << SchedeProva::numerata(n, {{TScheda::Valore, QStringLiteral("7,50")}});
+    QVERIFY(SchedeProva::scriviArchivio(path, righe));
+    QString error;
+    const QString zip = outside.filePath(QStringLiteral("a.zip"));
+    QVERIFY2(FileSystem::copyAtomically(ScritturaBackup::esegui(kNome, 1000, &error), zip, &error), qPrintable(error));
+
+    QProcess salva;
+    salva.start(QCoreApplication::applicationDirPath() + QStringLiteral("/helper_salva"),
+                {folder.path(), QString::number(seme())});
+    QVERIFY2(salva.waitForStarted(), qPrintable(salva.errorString()));
+    QVERIFY2(salva.waitForReadyRead(60000) && salva.readLine() == "pronto\n",
+             qPrintable(QString::fromLocal8Bit(salva.readAllStandardError())));
+    // At least 25 restores, and on until 60 saves were reported done among
+    // them. A restore cut short is finished by the next one; each is a fault.
+    const int kSalvate = 60;
+    QStringList falliti;
+    QByteArray uscita;
+    int ripristini = 0;
+    while ((ripristini < 25 || uscita.count('\n') < kSalvate) && ripristini < 500) {
+        if (!Ripristino::ripristina(zip, kNome, 1000, &error))
+            falliti << QStringLiteral("restore %1: %2").arg(ripristini).arg(error);
+        ++ripristini;
+        salva.waitForReadyRead(1);
+        uscita += salva.readAllStandardOutput();
+    }
+    Ripristino::completaInterrotti();
+    QVERIFY(SchedeProva::scriviFile(folder.file(QStringLiteral("basta")), "1"));
+    QVERIFY2(salva.waitForFinished(300000), "the saving did not end");
+    uscita += salva.readAllStandardOutput();
+    QVERIFY2(salva.exitStatus() == QProcess::NormalExit && salva.exitCode() == 0,
+             qPrintable(QString::fromLocal8Bit(salva.readAllStandardError())));
+
+    // Every card's mark found in the archive or in a backup.
+    QSet<QString> trovate;
+    auto raccogli = [&](const QList<TScheda> &schede) {
+        for (const TScheda &s : schede)
+            trovate.insert(s[TScheda::Luogo].trimmed());
+    };
+    raccogli(SchedeProva::leggiArchivio(path));
+    const QList<Conservazione::Backup> backup = Conservazione::elenco(kNome);
+    for (const Conservazione::Backup &b : backup) {
+        QTemporaryDir dove;
+        ContenutoBackup c;
+        QVERIFY2(LetturaBackup::esamina(b.percorso, &c, &error)
+                     && LetturaBackup::estrai(b.percorso, c, dove.path(), kNome, &error),
+                 qPrintable(b.file + QStringLiteral(": ") + error));
+        raccogli(SchedeProva::leggiArchivio(dove.filePath(NomiBackup::voceArchivio(kNome))));
+    }
+    QStringList perse;
+    int salvate = 0;
+    for (const QByteArray &riga : uscita.split('\n')) {
+        const QList<QByteArray> c = riga.split(' ');
+        if (c.size() != 2)
+            continue;
+        ++salvate;
+        if (!trovate.contains(QStringLiteral("S") + QString::fromLatin1(c.at(0))))
+            perse << QStringLiteral("%1 (position %2)").arg(QString::fromLatin1(c.at(0)), QString::fromLatin1(c.at(1)));
+    }
+    const QString riassunto = QStringLiteral("seed %1: %2 saves reported done during %3 restores (%4 backups read); "
+                                             "lost %5, restores failed %6")
+                                  .arg(seme())
+                                  .arg(salvate)
+                                  .arg(ripristini)
+                                  .arg(backup.size())
+                                  .arg(perse.size())
+                                  .arg(falliti.size());
+    qInfo("%s", qPrintable(riassunto));
+    QVERIFY2(falliti.isEmpty(), qPrintable(riassunto + QStringLiteral("; failed: ") + falliti.join(QStringLiteral("; "))));
+    QVERIFY2(perse.isEmpty(), qPrintable(riassunto + QStringLiteral(": ") + perse.join(QStringLiteral(", "))));
+    // The saves ran through the restores, not before or after them all.
+    QVERIFY2(salvate >= kSalvate, qPrintable(riassunto));
 }
 
 QTEST_GUILESS_MAIN(TestInterruzioni)

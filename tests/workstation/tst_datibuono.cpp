@@ -2,11 +2,15 @@
 
 #include "platform/Cp1252.h"
 #include "platform/Errors.h"
+#include "platform/FileSystem.h"
+#include "verifica/ChiaveVerifica.h"
 #include "workstation/DatiBuono.h"
 #include "support/SchedeProva.h"
 
 #include <QDir>
+#include <QCoreApplication>
 #include <QFile>
+#include <QProcess>
 #include <QTest>
 
 class TestDatiBuono : public QObject
@@ -69,6 +73,56 @@ private slots:
         const QString path = folder.file(QStringLiteral("Mensa.ini"));
         QVERIFY(QDir().mkpath(path));
         QVERIFY_THROWS_EXCEPTION(IoError, ScriviDatiBuono(path, DatiBuono()));
+    }
+
+    // A second process writes the defaults of many archives over and over
+    // while their verification identifiers are made here: each identifier
+    // made must still be in its archive's file afterwards, beside the
+    // defaults.
+    void identifierSurvivesDefaultsWrittenAtOnce()
+    {
+        TempProgramFolder folder;
+        const int kArchivi = 100;
+        QProcess scrive;
+        scrive.start(QCoreApplication::applicationDirPath() + QStringLiteral("/helper_datibuono"), {folder.path()});
+        QVERIFY2(scrive.waitForStarted(), qPrintable(scrive.errorString()));
+        QVERIFY2(scrive.waitForReadyRead(60000) && scrive.readLine() == "pronto\n",
+                 qPrintable(QString::fromLocal8Bit(scrive.readAllStandardError())));
+        QStringList fatti;
+        // Each archive's identifier is made while the other process keeps
+        // writing that archive's file (it has written it once already).
+        QString error;
+        for (int a = 1; a <= kArchivi; ++a) {
+            const QString nome = QStringLiteral("A%1").arg(a);
+            QVERIFY2(FileSystem::writeAtomically(folder.file(QStringLiteral("corrente")), QByteArray::number(a), &error),
+                     qPrintable(error));
+            for (int attese = 0; !FileSystem::exists(FileDatiBuono(nome)); ++attese) {
+                QVERIFY2(attese < 60000 && scrive.state() == QProcess::Running,
+                         qPrintable(nome + QStringLiteral(": the other process never wrote it")));
+                QTest::qWait(1);
+            }
+            fatti << ChiaveVerifica::creaIdentificativo(nome);
+        }
+        QVERIFY(SchedeProva::scriviFile(folder.file(QStringLiteral("basta")), "1"));
+        QVERIFY2(scrive.waitForFinished(300000), "the writing did not end");
+        QVERIFY2(scrive.exitStatus() == QProcess::NormalExit && scrive.exitCode() == 0,
+                 qPrintable(QString::fromLocal8Bit(scrive.readAllStandardError())));
+        const QByteArray giri = scrive.readAllStandardOutput().trimmed();
+        QStringList persi;
+        for (int a = 1; a <= kArchivi; ++a) {
+            const QString nome = QStringLiteral("A%1").arg(a);
+            if (ChiaveVerifica::identificativo(nome) != fatti.at(a - 1)
+                || LeggiDatiBuono(FileDatiBuono(nome)).luogo != QStringLiteral("Mensa %1").arg(a))
+                persi << nome;
+        }
+        const QString riassunto = QStringLiteral("%1 identifiers made while their defaults were written %2 times; "
+                                                 "lost %3")
+                                      .arg(kArchivi)
+                                      .arg(QString::fromLatin1(giri))
+                                      .arg(persi.size());
+        qInfo("%s", qPrintable(riassunto));
+        QVERIFY2(persi.isEmpty(), qPrintable(riassunto + QStringLiteral(": ") + persi.join(QStringLiteral(", "))));
+        QVERIFY2(giri.toInt() >= 1, qPrintable(riassunto));
     }
 };
 

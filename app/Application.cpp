@@ -93,6 +93,9 @@ int runVelmora(int argc, char **argv)
     Application::loadTranslations();
     ProgramFonts::load(ProgramFolder::path() + QStringLiteral("fonts"));
     LocaleSettings::apply();
+    // Before anything is written in the folder.
+    if (!PrimoAvvio::controllaCartella())
+        return 1;
     QString error;
     if (!PrimoAvvio::preparaPassword(&error))
         Ui::error(nullptr, QStringLiteral("Impossibile creare il file della password %1: %2")

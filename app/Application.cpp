@@ -10,6 +10,7 @@
 #include "platform/ProgramFonts.h"
 #include "platform/Ui.h"
 
+#include <QDir>
 #include <QLibraryInfo>
 #include <QTranslator>
 #include <cstdio>
@@ -76,6 +77,26 @@ void startMessages(QtMsgType type, const QMessageLogContext &context, const QStr
     std::fflush(stderr);
     std::_Exit(3);
 }
+
+// The program keeps its archives in its own folder: when it cannot write
+// there, it says so at once rather than at the first save. False once the
+// user has read why.
+bool folderWritable()
+{
+    const QString folder = ProgramFolder::path();
+    QString reason;
+    if (ProgramFolder::canWrite(folder, &reason))
+        return true;
+    QString shown = folder;
+    if (shown.size() > 1 && shown.endsWith(QDir::separator()))
+        shown.chop(1);
+    Ui::error(nullptr, QStringLiteral("Impossibile scrivere nella cartella del programma %1: %2\n"
+                                      "Velmora tiene i suoi archivi nella propria cartella e va installato "
+                                      "in una cartella in cui l'utente pu\u00F2 scrivere (non sotto "
+                                      "\"Programmi\").")
+                           .arg(shown, reason));
+    return false;
+}
 }
 
 int runVelmora(int argc, char **argv)
@@ -94,7 +115,7 @@ int runVelmora(int argc, char **argv)
     ProgramFonts::load(ProgramFolder::path() + QStringLiteral("fonts"));
     LocaleSettings::apply();
     // Before anything is written in the folder.
-    if (!PrimoAvvio::controllaCartella())
+    if (!folderWritable())
         return 1;
     QString error;
     if (!PrimoAvvio::preparaPassword(&error))

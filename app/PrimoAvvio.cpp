@@ -3,9 +3,6 @@
 #include "access/PasswordStore.h"
 #include "platform/FileSystem.h"
 #include "platform/ProgramFolder.h"
-#include "platform/Ui.h"
-
-#include <QDir>
 
 namespace PrimoAvvio {
 
@@ -26,23 +23,6 @@ bool preparaPassword(QString *error)
         return false;
     }
     return true;
-}
-
-bool controllaCartella()
-{
-    const QString folder = ProgramFolder::path();
-    QString reason;
-    if (ProgramFolder::canWrite(folder, &reason))
-        return true;
-    QString shown = folder;
-    if (shown.size() > 1 && shown.endsWith(QDir::separator()))
-        shown.chop(1);
-    Ui::error(nullptr, QStringLiteral("Impossibile scrivere nella cartella del programma %1: %2\n"
-                                      "Velmora tiene i suoi archivi nella propria cartella e va installato "
-                                      "in una cartella in cui l'utente pu\u00F2 scrivere (non sotto "
-                                      "\"Programmi\").")
-                           .arg(shown, reason));
-    return false;
 }
 
 }

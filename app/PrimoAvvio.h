@@ -13,9 +13,4 @@ inline const QString kPasswordFornita = QStringLiteral("unins000.iniziale");
 // has none. False, with the reason, when it could not; true when there was
 // nothing to do.
 bool preparaPassword(QString *error);
-
-// The program keeps its archives in its own folder: when it cannot write
-// there, it says so at once rather than at the first save. False once the
-// user has read why.
-bool controllaCartella();
 }

@@ -86,7 +86,7 @@ private slots:
         QProcess scrive;
         scrive.start(QCoreApplication::applicationDirPath() + QStringLiteral("/helper_datibuono"), {folder.path()});
         QVERIFY2(scrive.waitForStarted(), qPrintable(scrive.errorString()));
-        QVERIFY2(scrive.waitForReadyRead(60000) && scrive.readLine() == "pronto\n",
+        QVERIFY2(scrive.waitForReadyRead(60000) && scrive.readLine().trimmed() == "pronto",
                  qPrintable(QString::fromLocal8Bit(scrive.readAllStandardError())));
         QStringList fatti;
         // Each archive's identifier is made while the other process keeps

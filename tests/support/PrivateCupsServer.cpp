@@ -1,5 +1,7 @@
 #include "support/PrivateCupsServer.h"
 
+#include "support/LoopbackPort.h"
+
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -18,48 +20,6 @@
 #include <unistd.h>
 
 namespace {
-
-int freePort()
-{
-    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    int port = 0;
-    if (::bind(s, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0
-        && ::getsockname(s, reinterpret_cast<sockaddr *>(&address), &length) == 0)
-        port = ntohs(address.sin_port);
-    ::close(s);
-    return port;
-}
-
-// Whether process pid holds a socket listening on 127.0.0.1:port (from
-// /proc/net/tcp, whose addresses are hexadecimal and state 0A is LISTEN).
-bool listensOn(qint64 pid, int port)
-{
-    QFile tcp(QStringLiteral("/proc/net/tcp"));
-    if (!tcp.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray local = "0100007F:" + QByteArray::number(port, 16).toUpper().rightJustified(4, '0');
-    QByteArray inode;
-    for (const QByteArray &line : tcp.readAll().split('\n')) {
-        const QList<QByteArray> f = line.simplified().split(' ');
-        if (f.size() > 9 && f.at(1) == local && f.at(3) == "0A")
-            inode = f.at(9);
-    }
-    if (inode.isEmpty())
-        return false;
-    const QString fds = QStringLiteral("/proc/%1/fd").arg(pid);
-    const QByteArray socket = "socket:[" + inode + ']';
-    for (const QString &fd : QDir(fds).entryList(QDir::System | QDir::NoDotAndDotDot)) {
-        char target[64];
-        const ssize_t n = ::readlink(QFile::encodeName(fds + QLatin1Char('/') + fd).constData(), target, sizeof target);
-        if (n > 0 && QByteArray(target, int(n)) == socket)
-            return true;
-    }
-    return false;
-}
 
 bool writeFile(const QString &path, const QString &text)
 {
@@ -151,7 +111,7 @@ QString PrivateCupsServer::start()
     QString why;
     for (int attempt = 0; attempt < 5; ++attempt) {
         if (m_port == 0 || attempt > 0) {
-            m_port = freePort();
+            m_port = LoopbackPort::freePort();
             if (m_port == 0)
                 return QStringLiteral("no free port on 127.0.0.1");
             if (!writeFile(m_dir + QStringLiteral("/cupsd.conf"), QString::fromLatin1(kCupsdConf).arg(m_port)))
@@ -191,7 +151,7 @@ PrivateCupsServer::Launch PrivateCupsServer::launch(const QString &cupsd, QStrin
             *why = QStringLiteral("cupsd stopped at once: %1").arg(QString::fromLocal8Bit(m_cupsd->readAll()));
             return Launch::Failed;
         }
-        if (listensOn(m_cupsd->processId(), m_port)) {
+        if (LoopbackPort::listenedBy(m_cupsd->processId(), m_port)) {
             QProcess lpstat;
             lpstat.start(QStringLiteral("lpstat"), {QStringLiteral("-r")});
             lpstat.waitForFinished(5000);

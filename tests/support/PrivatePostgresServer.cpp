@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <QCollator>
+#include "support/LoopbackPort.h"
+
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -17,48 +19,6 @@
 #include <unistd.h>
 
 namespace {
-
-int freePort()
-{
-    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    int port = 0;
-    if (::bind(s, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0
-        && ::getsockname(s, reinterpret_cast<sockaddr *>(&address), &length) == 0)
-        port = ntohs(address.sin_port);
-    ::close(s);
-    return port;
-}
-
-// Whether process pid holds a socket listening on 127.0.0.1:port (from
-// /proc/net/tcp, whose addresses are hexadecimal and state 0A is LISTEN).
-bool listensOn(qint64 pid, int port)
-{
-    QFile tcp(QStringLiteral("/proc/net/tcp"));
-    if (!tcp.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray local = "0100007F:" + QByteArray::number(port, 16).toUpper().rightJustified(4, '0');
-    QByteArray inode;
-    for (const QByteArray &line : tcp.readAll().split('\n')) {
-        const QList<QByteArray> f = line.simplified().split(' ');
-        if (f.size() > 9 && f.at(1) == local && f.at(3) == "0A")
-            inode = f.at(9);
-    }
-    if (inode.isEmpty())
-        return false;
-    const QString fds = QStringLiteral("/proc/%1/fd").arg(pid);
-    const QByteArray socket = "socket:[" + inode + ']';
-    for (const QString &fd : QDir(fds).entryList(QDir::System | QDir::NoDotAndDotDot)) {
-        char target[64];
-        const ssize_t n = ::readlink(QFile::encodeName(fds + QLatin1Char('/') + fd).constData(), target, sizeof target);
-        if (n > 0 && QByteArray(target, int(n)) == socket)
-            return true;
-    }
-    return false;
-}
 
 // The newest installed server's programs (/usr/lib/postgresql/<version>/bin).
 QString serverBin()
@@ -146,7 +106,7 @@ QString PrivatePostgresServer::start(const QStringList &settings)
     // listens on it, else another is tried.
     QString why;
     for (int attempt = 0; attempt < 5; ++attempt) {
-        m_port = freePort();
+        m_port = LoopbackPort::freePort();
         if (m_port == 0)
             return QStringLiteral("no free port on 127.0.0.1");
         switch (launch(m_bin + QStringLiteral("/postgres"), settings, &why)) {
@@ -188,7 +148,7 @@ PrivatePostgresServer::Launch PrivatePostgresServer::launch(const QString &postg
             *why = QStringLiteral("postgres stopped at once: %1").arg(QString::fromLocal8Bit(output));
             return Launch::Failed;
         }
-        if (listensOn(m_postgres->processId(), m_port)) {
+        if (LoopbackPort::listenedBy(m_postgres->processId(), m_port)) {
             // Listening is not yet accepting: it answers once recovery is done.
             PGconn *c = PQconnectdb(connectionString().constData());
             const bool ok = PQstatus(c) == CONNECTION_OK;

@@ -30,6 +30,8 @@
 #include <QThread>
 
 #include <memory>
+#include <numeric>
+#include <vector>
 #include <signal.h>
 #include <thread>
 
@@ -391,6 +393,102 @@ private slots:
         a->riscriviScheda(2, nuova, &caricata);
         QVERIFY(a->leggiScheda(2) == nuova);
         a->chiudi();
+    }
+
+    // Ten workstations, each its own process and connection, issue vouchers
+    // under the next number and overwrite each other's records as loaded,
+    // for a bounded time: no number twice, no issue or save lost, positions
+    // 1 to n without a gap, every record the last save that went in.
+    void tenWorkstationsAtOnce()
+    {
+        TempProgramFolder folder;
+        const QByteArray connessione = nuovoDatabase();
+        DepositoArchiviPostgres d(connessione);
+        d.crea(QStringLiteral("Mensa"));
+        const int secondi = qEnvironmentVariableIsSet("VELMORA_CARICO_SECONDI")
+                                ? qEnvironmentVariableIntValue("VELMORA_CARICO_SECONDI") : 20;
+        std::vector<std::unique_ptr<QProcess>> postazioni;
+        for (int i = 0; i < 10; ++i) {
+            auto p = std::make_unique<QProcess>();
+            p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+            p->start(QCoreApplication::applicationDirPath() + QStringLiteral("/helper_postgres"),
+                     {QStringLiteral("carico"), QString::fromUtf8(connessione), QStringLiteral("Mensa"),
+                      QString::number(secondi), QString(QLatin1Char('A' + i))});
+            QVERIFY2(p->waitForStarted(60000), qPrintable(p->errorString()));
+            postazioni.push_back(std::move(p));
+        }
+        QByteArray detto;
+        QDeadlineTimer limite(secondi * 1000 + 240000);
+        for (auto &p : postazioni) {
+            while (p->state() == QProcess::Running && !limite.hasExpired()) {
+                for (auto &q : postazioni)
+                    detto += q->readAllStandardOutput();
+                p->waitForFinished(100);
+            }
+            QVERIFY2(p->state() == QProcess::NotRunning, "a workstation did not finish in time");
+            QCOMPARE(p->exitStatus(), QProcess::NormalExit);
+            QCOMPARE(p->exitCode(), 0);
+        }
+        for (auto &q : postazioni)
+            detto += q->readAllStandardOutput();
+
+        QSet<int> emesse;
+        QHash<int, QList<QPair<QByteArray, QByteArray>>> salvate; // position: (before, after)
+        int finite = 0;
+        for (const QByteArray &riga : detto.split('\n')) {
+            const QList<QByteArray> parti = riga.split(' ');
+            if (parti.at(0) == "emessa") {
+                QVERIFY2(!emesse.contains(parti.at(1).toInt()), riga.constData());
+                QCOMPARE(parti.at(2), parti.at(1));
+                emesse.insert(parti.at(1).toInt());
+            } else if (parti.at(0) == "salvata") {
+                salvate[parti.at(1).toInt()].append({parti.at(2), parti.at(3)});
+            } else if (parti.at(0) == "finito") {
+                ++finite;
+            }
+        }
+        QCOMPARE(finite, 10);
+        const int n = int(emesse.size());
+        qInfo("%d vouchers issued and %lld overwrites in %d s by 10 workstations", n,
+              qlonglong(std::accumulate(salvate.cbegin(), salvate.cend(), 0,
+                                        [](int t, const auto &l) { return t + int(l.size()); })),
+              secondi);
+        QVERIFY2(n >= 20, "too few vouchers to tell anything");
+        QCOMPARE(sulServer(connessione, QStringLiteral("SELECT count(*) || ' ' || count(DISTINCT numero) || ' ' || "
+                                                       "min(posizione) || ' ' || max(posizione) FROM velmora_schede")),
+                 QStringLiteral("%1 %1 1 %1").arg(n));
+        QCOMPARE(sulServer(connessione, QStringLiteral("SELECT schede FROM velmora_archivi")), QString::number(n));
+        auto a = d.archivio(QStringLiteral("Mensa"));
+        AperturaArchivio aperto(*a);
+        int conSalvataggi = 0;
+        for (int posizione = 1; posizione <= n; ++posizione) {
+            const TScheda ora = a->leggiScheda(posizione);
+            QCOMPARE(ora[TScheda::Numero].trimmed(), QString::number(posizione));
+            // The saves of one record follow each other, each made on the one
+            // before: one chain from the note it was issued with to its note now.
+            QList<QPair<QByteArray, QByteArray>> catena = salvate.value(posizione);
+            if (catena.isEmpty())
+                continue;
+            ++conSalvataggi;
+            QHash<QByteArray, QByteArray> dopo;
+            for (const auto &s : catena) {
+                QVERIFY2(!dopo.contains(s.first), qPrintable(QStringLiteral("two saves of record %1 on the same note %2")
+                                                                 .arg(posizione).arg(QString::fromUtf8(s.first))));
+                dopo.insert(s.first, s.second);
+            }
+            QSet<QByteArray> prime;
+            for (const auto &s : catena)
+                prime.insert(s.first);
+            for (const auto &s : catena)
+                prime.remove(s.second);
+            QCOMPARE(prime.size(), 1);
+            QByteArray nota = *prime.cbegin();
+            for (qsizetype k = 0; k < catena.size(); ++k)
+                nota = dopo.value(nota);
+            QCOMPARE(ora[TScheda::Note].trimmed().toUtf8(), nota);
+        }
+        QVERIFY2(conSalvataggi > 0, "no overwrite went in");
+        aperto.chiudi();
     }
 };
 

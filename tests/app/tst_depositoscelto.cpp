@@ -64,6 +64,16 @@ private slots:
         QVERIFY(!avvio.lblDeposito->isHidden());
         TfrmApriArchivio elenco;
         QCOMPARE(elenco.lblDeposito->text(), QStringLiteral("Archivi sul server 127.0.0.1/ditta"));
+        // VELMORA_SHOTS=folder keeps a picture of both windows as shown.
+        if (const QString shots = qEnvironmentVariable("VELMORA_SHOTS"); !shots.isEmpty()) {
+            for (QWidget *w : std::initializer_list<QWidget *>{&avvio, &elenco}) {
+                w->showMaximized();
+                QVERIFY(QTest::qWaitForWindowExposed(w));
+                QTest::qWait(300);
+                QVERIFY(w->grab().save(shots + QLatin1Char('/') + QLatin1String(w->metaObject()->className())
+                                       + QStringLiteral(".png")));
+            }
+        }
     }
 
     // A password in the cfg is never used nor handed on; a string libpq

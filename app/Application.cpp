@@ -2,6 +2,7 @@
 
 #include "access/PasswordStore.h"
 #include "app/PageWindows.h"
+#include "app/DepositoScelto.h"
 #include "app/PrimoAvvio.h"
 #include "backup/Ripristino.h"
 #include "platform/Errors.h"
@@ -117,6 +118,16 @@ int runVelmora(int argc, char **argv)
     // Before anything is written in the folder.
     if (!folderWritable())
         return 1;
+    // The store is read before any window lists an archive; a setting that
+    // cannot be followed ends the run rather than leave the user on the
+    // wrong archives.
+    const DepositoScelto::Scelta scelta = DepositoScelto::leggi();
+    if (!scelta.avviso.isEmpty() && scelta.connessione.isEmpty()) {
+        Ui::error(nullptr, scelta.avviso);
+        return 1;
+    }
+    if (!scelta.avviso.isEmpty())
+        Ui::warning(nullptr, scelta.avviso);
     QString error;
     if (!PrimoAvvio::preparaPassword(&error))
         Ui::error(nullptr, QStringLiteral("Impossibile creare il file della password %1: %2")

@@ -1,6 +1,7 @@
 #include "app/Avvio.h"
 
 #include "app/ProgramSettings.h"
+#include "app/DepositoScelto.h"
 #include "app/Guida.h"
 #include "app/Info.h"
 #include "app/OpenURL.h"
@@ -78,6 +79,14 @@ TfrmAvvio::TfrmAvvio()
         "color: #2e4f73; font-family: 'Verdana', 'DejaVu Sans'; font-size: 10pt; font-style: italic;"));
     titles->addWidget(icoTitolo01);
     titles->addWidget(imgSottotitolo);
+    // Which store the archives are in, when it is not the program folder.
+    lblDeposito = new QLabel(DepositoScelto::indicazione(), shpTop);
+    lblDeposito->setObjectName(QStringLiteral("lblDeposito"));
+    lblDeposito->setAlignment(Qt::AlignCenter);
+    lblDeposito->setStyleSheet(QStringLiteral(
+        "color: #1f4e79; font-family: 'Verdana', 'DejaVu Sans'; font-size: 10pt; font-weight: bold;"));
+    lblDeposito->setVisible(!lblDeposito->text().isEmpty());
+    titles->addWidget(lblDeposito);
     top->addWidget(imgInfo, 0, Qt::AlignTop);
     top->addLayout(titles, 1);
     imgBackup = new PictureButton(QStringLiteral(":/app/images/backup.svg"), QSize(48, 48), shpTop);

@@ -22,6 +22,7 @@ public:
     PictureButton *imgCopyright = nullptr;
     PictureButton *imgEsci = nullptr;
     PictureButton *imgBackup = nullptr;
+    QLabel *lblDeposito = nullptr;
 
 public slots:
     void imgInfoClick();

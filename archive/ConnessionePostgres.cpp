@@ -10,7 +10,12 @@ namespace {
 
 // Where the messages' server name comes from when the string leaves it out:
 // libpq's own defaults.
-QString serverDi(const QByteArray &connessione)
+struct Parametri
+{
+    QString host, port, db;
+};
+
+Parametri parametriDi(const QByteArray &connessione)
 {
     QString host, port, db, user;
     char *errore = nullptr;
@@ -34,9 +39,30 @@ QString serverDi(const QByteArray &connessione)
         host = qEnvironmentVariable("PGHOST", QStringLiteral("localhost"));
     if (port.isEmpty())
         port = qEnvironmentVariable("PGPORT", QStringLiteral("5432"));
+    if (user.isEmpty())
+        user = qEnvironmentVariable("PGUSER");
     if (db.isEmpty())
         db = qEnvironmentVariable("PGDATABASE", user);
-    return host + QLatin1Char(':') + port + QLatin1Char('/') + db;
+    return {host, port, db};
+}
+
+QString serverDi(const QByteArray &connessione)
+{
+    const Parametri p = parametriDi(connessione);
+    return p.host + QLatin1Char(':') + p.port + QLatin1Char('/') + p.db;
+}
+
+// A value as a connection string writes it: quoted, its quotes and
+// backslashes escaped.
+QByteArray valoreConnessione(const char *v)
+{
+    QByteArray out("'");
+    for (const char *c = v; *c; ++c) {
+        if (*c == '\\' || *c == '\'')
+            out += '\\';
+        out += *c;
+    }
+    return out + '\'';
 }
 
 void silenzio(void *, const char *) {}
@@ -71,6 +97,46 @@ ConnessionePostgres::ConnessionePostgres(const QByteArray &connessione)
 {
 }
 
+QString ConnessionePostgres::hostDatabase() const
+{
+    if (m_conn && PQstatus(m_conn) == CONNECTION_OK)
+        return QString::fromUtf8(PQhost(m_conn)) + QLatin1Char('/') + QString::fromUtf8(PQdb(m_conn));
+    const Parametri p = parametriDi(m_connessione);
+    return p.host + QLatin1Char('/') + p.db;
+}
+
+QByteArray ConnessionePostgres::senzaPassword(const QByteArray &connessione, QString *avviso)
+{
+    avviso->clear();
+    char *errore = nullptr;
+    PQconninfoOption *opzioni = PQconninfoParse(connessione.constData(), &errore);
+    if (!opzioni) {
+        *avviso = QStringLiteral("La stringa di connessione al server degli archivi (Velmora.cfg, sezione [Archivio], "
+                                 "voce Connessione) non \u00E8 valida: %1")
+                      .arg(QString::fromUtf8(errore ? errore : "").trimmed());
+        PQfreemem(errore);
+        return QByteArray();
+    }
+    // Rebuilt from what libpq read, so that the password, however written
+    // (password=..., or in a postgresql:// address), is never handed on.
+    QByteArray pulita;
+    for (PQconninfoOption *o = opzioni; o->keyword; ++o) {
+        if (!o->val)
+            continue;
+        if (qstrcmp(o->keyword, "password") == 0) {
+            *avviso = QStringLiteral("Velmora.cfg contiene una password per il server degli archivi: non viene usata. "
+                                     "La password va scritta nel file delle password di PostgreSQL dell'utente "
+                                     "(.pgpass, o il file indicato da PGPASSFILE), mai nel file di configurazione.");
+            continue;
+        }
+        if (!pulita.isEmpty())
+            pulita += ' ';
+        pulita += QByteArray(o->keyword) + '=' + valoreConnessione(o->val);
+    }
+    PQconninfoFree(opzioni);
+    return pulita;
+}
+
 ConnessionePostgres::~ConnessionePostgres()
 {
     if (m_conn)
@@ -84,6 +150,13 @@ bool ConnessionePostgres::inTransazione() const
 
 void ConnessionePostgres::assicura()
 {
+    // Between actions, a server that restarted or ended this session has
+    // said so on the socket (or closed it): read without waiting, so that
+    // the action starts on a new connection instead of failing.
+    // (The words a server sends before it closes come in one read, the
+    // close in the next.)
+    for (int letture = 0; letture < 3 && m_conn && PQstatus(m_conn) == CONNECTION_OK && !inTransazione(); ++letture)
+        PQconsumeInput(m_conn);
     if (m_conn && PQstatus(m_conn) == CONNECTION_OK)
         return;
     if (m_conn)
@@ -187,7 +260,8 @@ void ConnessionePostgres::fallito(PGresult *r)
     const QByteArray perche = r ? QByteArray(PQresultErrorMessage(r)) : QByteArray(PQerrorMessage(m_conn));
     if (r)
         PQclear(r);
-    const bool perso = PQstatus(m_conn) != CONNECTION_OK;
+    // No answer at all is a connection that failed under the request.
+    const bool perso = !r || PQstatus(m_conn) != CONNECTION_OK;
     if (perso || stato.startsWith("08") || stato.startsWith("57P")) {
         // The next action connects again.
         PQfinish(m_conn);

@@ -25,6 +25,15 @@ public:
 
     // "host:port/database", as the messages name the server.
     QString server() const { return m_server; }
+    // "host/database", as the windows name the store: the connection's own
+    // (PQhost, PQdb) once connected, else the string's with libpq's defaults.
+    QString hostDatabase() const;
+
+    // The connection string of the program's settings as it is used: a
+    // password written in it is taken out (libpq then reads it from .pgpass
+    // or PGPASSFILE), and *avviso says so in Italian; an empty text when the
+    // string cannot be read (*avviso says why).
+    static QByteArray senzaPassword(const QByteArray &connessione, QString *avviso);
 
     // Connected, the tables in place; after a lost connection, connects again.
     void assicura();

@@ -20,13 +20,17 @@ public:
     void crea(const QString &nome) override;
     void elimina(const QString &nome) override;
     std::unique_ptr<ArchivioSchede> archivio(const QString &nome) override;
-    // Not yet on the server: both throw IoError saying so.
+    // The same zip as the file store's, under Backup/ in the program folder,
+    // written from the server's rows and logos; a restore replaces the
+    // server's archive in one transaction.
     QString salvaBackup(const QString &nome, int conservati) override;
     void ripristinaBackup(const QString &backup, const QString &nome, int conservati,
                           const Ripristino::Scelte &scelte, Ripristino::Resoconto *resoconto) override;
 
     // "host:port/database", as the messages name the server.
     QString server() const;
+    // "host/database", as the windows name the store.
+    QString hostDatabase() const;
 
     // An archive file's records onto the server as the new archive nome,
     // and the server's archive nome into a new archive file, byte for byte
@@ -35,5 +39,7 @@ public:
     int trasferisciInFile(const QString &nome, const QString &percorso);
 
 private:
+    QString backup(const QString &nome, int conservati, const QString &protetto);
+
     std::shared_ptr<ConnessionePostgres> m_c;
 };

@@ -1,5 +1,6 @@
 #include "archives_ui/ApriArchivio.h"
 
+#include "app/DepositoScelto.h"
 #include "app/Guida.h"
 #include "app/Navigatore.h"
 #include "app/PictureButton.h"
@@ -121,6 +122,12 @@ TfrmApriArchivio::TfrmApriArchivio()
     lblCreati->setStyleSheet(QStringLiteral(
         "color: green; font-family: 'Verdana', 'DejaVu Sans'; font-size: 12pt;"));
     area->addWidget(lblCreati, 0, Qt::AlignLeft);
+    lblDeposito = new QLabel(DepositoScelto::indicazione(), bkgSfondo03);
+    lblDeposito->setObjectName(QStringLiteral("lblDeposito"));
+    lblDeposito->setStyleSheet(QStringLiteral(
+        "color: #1f4e79; font-family: 'Verdana', 'DejaVu Sans'; font-size: 10pt; font-weight: bold;"));
+    lblDeposito->setVisible(!lblDeposito->text().isEmpty());
+    area->addWidget(lblDeposito, 0, Qt::AlignLeft);
     column->addWidget(bkgSfondo03, 1);
 
     lblFile = new QLabel(panContainer);

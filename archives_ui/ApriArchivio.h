@@ -16,6 +16,7 @@ public:
 
     QListWidget *lstFiles = nullptr;
     QLabel *lblCreati = nullptr;
+    QLabel *lblDeposito = nullptr;
     // Path of the selected archive while opening or deleting.
     QLabel *lblFile = nullptr;
     // Why the window closes: "avvio" back to the start window, "password" on

@@ -3,7 +3,8 @@
 #include "app/Guida.h"
 #include "app/PictureButton.h"
 #include "archive/Archivio.h"
-#include "archive/DepositoArchiviFile.h"
+#include "app/DepositoScelto.h"
+#include "archive/DepositoArchivi.h"
 #include "archives_ui/Aspetto.h"
 #include "backup/BackupAutomatico.h"
 #include "backup/Conservazione.h"
@@ -197,7 +198,7 @@ QString TfrmBackup::backupScelto() const
 void TfrmBackup::riempiArchivi(const QString &scelto)
 {
     // The archives of the folder, and those deleted since that still have backups.
-    QStringList nomi = DepositoArchiviFile().nomi();
+    QStringList nomi = DepositoScelto::deposito().nomi();
     for (const QString &nome : Conservazione::archiviConBackup())
         if (!nomi.contains(nome))
             nomi << nome;
@@ -238,12 +239,12 @@ void TfrmBackup::riempiBackup()
 void TfrmBackup::cmdBackupClick()
 {
     const QString nome = archivio();
-    if (nome.isEmpty() || !FileSystem::isFile(TArchivio::pathFor(nome))) {
-        Ui::warning(this, kNessunArchivio);
-        return;
-    }
     try {
-        DepositoArchiviFile().salvaBackup(nome, BackupAutomatico::conservati());
+        if (nome.isEmpty() || !DepositoScelto::deposito().esiste(nome)) {
+            Ui::warning(this, kNessunArchivio);
+            return;
+        }
+        DepositoScelto::deposito().salvaBackup(nome, BackupAutomatico::conservati());
         Ui::information(this, QStringLiteral("Il backup dell'archivio %1 \u00E8 stato eseguito con successo.").arg(nome));
     } catch (const IoError &e) {
         Ui::error(this, QStringLiteral("Impossibile eseguire il backup dell'archivio %1.\r\n\r\n").arg(nome) + e.message());
@@ -264,8 +265,8 @@ void TfrmBackup::cmdRipristinaClick()
         return;
     Ripristino::Resoconto resoconto;
     try {
-        DepositoArchiviFile().ripristinaBackup(zip, nome, BackupAutomatico::conservati(), scelteDellUtente(this),
-                                               &resoconto);
+        DepositoScelto::deposito().ripristinaBackup(zip, nome, BackupAutomatico::conservati(), scelteDellUtente(this),
+                                                    &resoconto);
         Ui::information(this, conResoconto(QStringLiteral("L'archivio %1 \u00E8 stato ripristinato con successo.")
                                                .arg(nome),
                                            resoconto));

@@ -60,14 +60,16 @@ QString nomeLibero(const QString &nome, const QDateTime &quando)
 
 // Writes the zip at path while the archive is held under its lock, so that
 // another workstation's save waits and the copy is one state of the file.
-bool scriviZip(const QString &path, const QString &nome, bool bloccato, QString *error)
+bool scriviZip(const QString &path, const QString &nome, const ScritturaBackup::Sorgente *sorgente, bool bloccato,
+               QString *error)
 {
-    const QString archivio = TArchivio::pathFor(nome);
+    const QString archivio = sorgente ? sorgente->archivio : TArchivio::pathFor(nome);
     QFile file(archivio);
     if (!file.open(QIODevice::ReadOnly))
         return fail(error, SystemErrors::lastText());
     std::optional<ExclusiveFileLock> lock;
-    if (!bloccato) {
+    // A snapshot made for the backup is nobody else's: no lock.
+    if (!bloccato && !sorgente) {
         lock.emplace(file);
         if (!lock->isLocked())
             return fail(error, lock->errorString());
@@ -79,8 +81,11 @@ bool scriviZip(const QString &path, const QString &nome, bool bloccato, QString 
     const QString ini = ProgramFolder::path() + NomiBackup::voceDefaults(nome);
     if (FileSystem::isFile(ini))
         files.append({NomiBackup::voceDefaults(nome), ini, FileSystem::size(ini), true});
-    QStringList loghi = FileSystem::filesWithSuffix(LogoStore::folder(), QStringLiteral(".jpg"));
+    QStringList loghi = sorgente ? QStringList() : FileSystem::filesWithSuffix(LogoStore::folder(), QStringLiteral(".jpg"));
     loghi.sort();
+    if (sorgente)
+        for (const auto &logo : sorgente->loghi)
+            files.append({NomiBackup::voceLogo(nome, logo.first), logo.second, FileSystem::size(logo.second), false});
     for (const QString &logo : loghi) {
         const QString posizione = NomiBackup::posizioneLogo(nome, logo);
         const QString percorso = LogoStore::folder() + QLatin1Char('/') + logo;
@@ -140,7 +145,7 @@ bool scriviZip(const QString &path, const QString &nome, bool bloccato, QString 
     // The archive's identity while it is held, so that an opening can tell
     // the archive has not changed since without reading it back (see
     // BackupAutomatico).
-    const QByteArray identita = FileIdentity::of(archivio).encode();
+    const QByteArray identita = sorgente ? QByteArray() : FileIdentity::of(archivio).encode();
     if (!identita.isEmpty() && zip_set_archive_comment(z, identita.constData(), zip_uint16_t(identita.size())) != 0)
         return abbandona(zip_get_error(z));
     if (zip_close(z) != 0)
@@ -152,13 +157,15 @@ bool scriviZip(const QString &path, const QString &nome, bool bloccato, QString 
 
 namespace ScritturaBackup {
 
-QString esegui(const QString &nome, int conservati, QString *error, const QString &protetto, bool bloccato)
+namespace {
+QString scrivi(const QString &nome, const Sorgente *sorgente, int conservati, QString *error, const QString &protetto,
+               bool bloccato)
 {
     if (!NomiBackup::nomeArchivioValido(nome)) {
         fail(error, QStringLiteral("Nome di archivio non valido."));
         return QString();
     }
-    if (!FileSystem::isFile(TArchivio::pathFor(nome))) {
+    if (!sorgente && !FileSystem::isFile(TArchivio::pathFor(nome))) {
         fail(error, QStringLiteral("L'archivio %1 non esiste.").arg(nome));
         return QString();
     }
@@ -171,8 +178,8 @@ QString esegui(const QString &nome, int conservati, QString *error, const QStrin
     const QString path = nomeLibero(nome, QDateTime::currentDateTime());
     const bool written = FileSystem::writeAtomicallyWith(
         path,
-        [&nome, bloccato](const QString &temporary, QString *err) {
-            if (!scriviZip(temporary, nome, bloccato, err))
+        [&nome, sorgente, bloccato](const QString &temporary, QString *err) {
+            if (!scriviZip(temporary, nome, sorgente, bloccato, err))
                 return false;
             ContenutoBackup letto;
             return LetturaBackup::esamina(temporary, &letto, err) && ZipVerifier().verify(temporary, err);
@@ -182,6 +189,19 @@ QString esegui(const QString &nome, int conservati, QString *error, const QStrin
         return QString();
     Conservazione::pota(nome, conservati, protetto);
     return path;
+}
+
+}
+
+QString esegui(const QString &nome, int conservati, QString *error, const QString &protetto, bool bloccato)
+{
+    return scrivi(nome, nullptr, conservati, error, protetto, bloccato);
+}
+
+QString eseguiDa(const QString &nome, const Sorgente &sorgente, int conservati, QString *error,
+                 const QString &protetto)
+{
+    return scrivi(nome, &sorgente, conservati, error, protetto, false);
 }
 
 }

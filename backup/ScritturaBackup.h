@@ -1,4 +1,6 @@
 #pragma once
+#include <QList>
+#include <QPair>
 #include <QString>
 
 // Writes a backup of an archive: the archive file, its defaults file and its
@@ -15,4 +17,16 @@ namespace ScritturaBackup {
 // swap), which the backup then does not take again.
 QString esegui(const QString &nome, int conservati, QString *error, const QString &protetto = QString(),
                bool bloccato = false);
+
+// An archive kept elsewhere (on a server), in the same zip: its records
+// written as an archive file at archivio (a snapshot nobody else writes),
+// its logos as the files of the listed positions; the defaults file, the
+// cashing log and the key come from the program folder, as for any archive.
+struct Sorgente
+{
+    QString archivio;
+    QList<QPair<QString, QString>> loghi; // position, file
+};
+QString eseguiDa(const QString &nome, const Sorgente &sorgente, int conservati, QString *error,
+                 const QString &protetto = QString());
 }

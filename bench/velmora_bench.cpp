@@ -15,6 +15,7 @@
 #include "archive/Scheda.h"
 #include "bench/Generatore.h"
 #include "bench/Misure.h"
+#include "bench/MisureServer.h"
 #include "platform/ProgramFolder.h"
 
 #include <QApplication>
@@ -63,6 +64,8 @@ double mediana(std::vector<double> v)
 int misura(const QStringList &args)
 {
     const Misura *m = trovaMisura(argomento(args, QStringLiteral("--misura")));
+    if (!m)
+        m = trovaMisuraServer(argomento(args, QStringLiteral("--misura")));
     if (!m) {
         std::fprintf(stderr, "unknown measurement\n");
         return 2;
@@ -282,6 +285,57 @@ int pilota(const QStringList &args)
                            .arg(b.ok ? QStringLiteral("%1 MB").arg(b.righe / 1024.0, 0, 'f', 1) : QString(), 11)
                            .arg(rapporto(b, zip1), 13));
         }
+        }
+    }
+    if (!soloBackup && (scelte.isEmpty() || scelte.contains(QLatin1String("server")))) {
+        // The same archives on a database server of the bench's own, beside
+        // the program folder's files, through the one archive interface.
+        stampa(QString());
+        stampa(QStringLiteral("%1 | %2 | %3 %4 | %5 %6 | %7").arg(QStringLiteral("Server store"), -40)
+                   .arg(QStringLiteral("records"), 9)
+                   .arg(QStringLiteral("files"), 11).arg(QStringLiteral("peak"), 9)
+                   .arg(QStringLiteral("server"), 11).arg(QStringLiteral("peak"), 9)
+                   .arg(QStringLiteral("server/files"), 12));
+        stampa(QString(116, QLatin1Char('-')));
+        struct RigaServer
+        {
+            const char *titolo;
+            const char *file;
+            const char *server;
+            bool micro;
+        };
+        const RigaServer righe[] = {
+            {"Every record read (lists, export)", "srv_file_lettura", "srv_lettura", false},
+            {"Summary per place and month", "srv_file_valori", "srv_valori", false},
+            {"Append one record", "srv_file_accoda", "srv_accoda", true},
+            {"Batch of 10,000 vouchers", "srv_file_lotto", "srv_lotto", false},
+        };
+        for (int n : dimensioni) {
+            Contesto c;
+            c.cartella = cartella;
+            c.nome = QStringLiteral("Bench%1").arg(n);
+            c.archivio = cartella + c.nome + QStringLiteral(".eur");
+            c.schede = n;
+            QElapsedTimer carico;
+            carico.start();
+            if (const QString perche = preparaServer(c); !perche.isEmpty()) {
+                std::fprintf(stderr, "the server store is not measured: %s\n", qPrintable(perche));
+                tutteOk = false;
+                break;
+            }
+            const double caricoMs = double(carico.elapsed());
+            const int ripetizioni = ripetizioniRichieste > 0 ? ripetizioniRichieste : (n >= 1000000 ? 3 : 5);
+            for (const RigaServer &r : righe) {
+                const Cifre f = lancia(QString::fromLatin1(r.file), cartella, c.nome, n, ripetizioni);
+                const Cifre v = lancia(QString::fromLatin1(r.server), cartella, c.nome, n, ripetizioni);
+                tutteOk = tutteOk && f.ok && v.ok;
+                stampa(QStringLiteral("%1 | %L2 | %3 %4 | %5 %6 | %7").arg(QString::fromLatin1(r.titolo), -40)
+                           .arg(n, 9)
+                           .arg(tempo(f, r.micro), 11).arg(memoria(f), 9)
+                           .arg(tempo(v, r.micro), 11).arg(memoria(v), 9)
+                           .arg(rapporto(v, f), 12));
+            }
+            stampa(QStringLiteral("(the %L1 records put on the server by one COPY in %2 ms)").arg(n).arg(caricoMs, 0, 'f', 0));
         }
     }
     if (!soloBackup && (scelte.isEmpty() || scelte.contains(QLatin1String("lotto")))) {

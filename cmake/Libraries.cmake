@@ -57,10 +57,17 @@ if(NOT WIN32 AND postgres_sources)
   add_library(velmora_postgres STATIC ${postgres_sources})
   target_include_directories(velmora_postgres BEFORE PRIVATE ${windowless_headers})
   target_link_libraries(velmora_postgres PUBLIC velmora_core PkgConfig::LIBPQ)
+  # What links it may choose the server store (app/DepositoScelto).
+  target_compile_definitions(velmora_postgres PUBLIC VELMORA_POSTGRES)
 endif()
 
 add_library(velmora_windows STATIC ${window_sources})
 target_link_libraries(velmora_windows PUBLIC velmora_core Qt6::Widgets Qt6::PrintSupport Qt6::Svg)
+# The program keeps its archives on a server when Velmora.cfg says so; the
+# Windows build has no libpq yet and keeps them in files only.
+if(TARGET velmora_postgres)
+  target_link_libraries(velmora_windows PUBLIC velmora_postgres)
+endif()
 # The pictures of every folder, as :/<folder>/images/<file>.
 set(window_images)
 foreach(folder ${VELMORA_WINDOW_FOLDERS} ${VELMORA_CORE_FOLDERS})

@@ -31,6 +31,7 @@ for a in "$@"; do
 done
 
 packages=(cmake make g++ pkg-config qt6-base-dev qt6-svg-dev libgl-dev libsqlite3-dev libcups2-dev libxlsxwriter-dev libzip-dev libqrencode-dev zip gzip qt6-charts-dev libqt6opengl6-dev
+          postgresql libpq-dev
           xvfb xauth xdotool imagemagick)
 missing=()
 for p in "${packages[@]}"; do

@@ -10,10 +10,18 @@
 //   lotto <connection> <archive> <count> <blocks>: a batch of count records
 //     that says "scritte <n>" after each block and, after so many blocks,
 //     waits for ever (to be killed) without a word to the server.
+//   carico <connection> <archive> <seconds> <tag>: a workstation's day
+//     squeezed into so many seconds: issues vouchers under the next number
+//     and overwrites records others issued, with the seed
+//     VELMORA_SEED + tag. Says "emessa <position> <number>" for each
+//     voucher issued and "salvata <position> <note before> <note after>"
+//     for each overwrite that went in, then "finito".
 #include "archive/DepositoArchiviPostgres.h"
 #include "support/SchedeProva.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QRandomGenerator>
 #include <cstdio>
 #include <iostream>
 #include <string>
@@ -81,6 +89,38 @@ int main(int argc, char **argv)
                 return true;
             };
             archivio->accodaLotto(lotto);
+            dice("finito");
+        } else if (modo == QLatin1String("carico")) {
+            const QString tag = args.at(5);
+            QRandomGenerator caso(quint32(qEnvironmentVariableIntValue("VELMORA_SEED")) + qHash(tag));
+            QElapsedTimer tempo;
+            tempo.start();
+            int k = 0;
+            while (tempo.elapsed() < args.at(4).toLongLong() * 1000) {
+                const int n = archivio->numeroSchede();
+                const QString nota = tag + QLatin1Char('-') + QString::number(++k);
+                if (n == 0 || caso.bounded(2) == 0) {
+                    // The number after the last, as a workstation offers it;
+                    // another may take it first: then the next try.
+                    const QString numero = QString::number(n + 1);
+                    int doppione = 0;
+                    const int posizione = archivio->accodaSchedaNumeroNuovo(
+                        SchedeProva::numerata(1, {{TScheda::Numero, numero}, {TScheda::Note, nota}}), &doppione);
+                    if (posizione)
+                        dice("emessa " + QByteArray::number(posizione) + ' ' + numero.toUtf8());
+                } else {
+                    const int posizione = 1 + int(caso.bounded(quint32(qMin(n, 20))));
+                    const TScheda caricata = archivio->leggiScheda(posizione);
+                    TScheda nuova = caricata;
+                    nuova[TScheda::Note] = nota;
+                    try {
+                        archivio->riscriviScheda(posizione, nuova, &caricata);
+                        dice("salvata " + QByteArray::number(posizione) + ' ' + caricata[TScheda::Note].trimmed().toUtf8()
+                             + ' ' + nota.toUtf8());
+                    } catch (const SchedaModificata &) {
+                    }
+                }
+            }
             dice("finito");
         } else {
             return 2;

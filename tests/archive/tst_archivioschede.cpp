@@ -679,22 +679,6 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(IoError, d.trasferisciDaFile(folder.file(QStringLiteral("Cassa.eur")), QStringLiteral("Cassa")));
         QVERIFY(!d.esiste(QStringLiteral("Cassa")));
     }
-
-    // Backups of the server's archives are not written yet: they say so
-    // rather than pretend.
-    void backupNotYetOnTheServer()
-    {
-        TempProgramFolder folder;
-        auto d = deposito();
-        conSchede(*d, QStringLiteral("Mensa"), 1);
-        try {
-            d->salvaBackup(QStringLiteral("Mensa"), 5);
-            QFAIL("a backup that was not written");
-        } catch (const IoError &e) {
-            QCOMPARE(e.message(), QStringLiteral("Il backup degli archivi sul server 127.0.0.1:%1/postgres non \u00E8 "
-                                                 "ancora disponibile.").arg(g_server->port()));
-        }
-    }
 };
 
 int main(int argc, char **argv)
@@ -723,21 +707,8 @@ int main(int argc, char **argv)
     g_server = &server;
     g_deposito = Deposito::Postgres;
     {
-        // Every case but the backup's, which the server store does not do
-        // yet (TestArchivioPostgres::backupNotYetOnTheServer); arguments
-        // given pick cases as usual.
-        QStringList argomenti = app.arguments();
-        if (argomenti.size() == 1) {
-            const QMetaObject &m = TestArchivioSchede::staticMetaObject;
-            for (int i = m.methodOffset(); i < m.methodCount(); ++i) {
-                const QString caso = QString::fromLatin1(m.method(i).name());
-                if (m.method(i).methodType() == QMetaMethod::Slot && !caso.endsWith(QLatin1String("_data"))
-                    && caso != QLatin1String("backupAndRestore"))
-                    argomenti << caso;
-            }
-        }
         TestArchivioSchede casi;
-        esito |= QTest::qExec(&casi, argomenti);
+        esito |= QTest::qExec(&casi, argc, argv);
     }
     TestArchivioPostgres postgres;
     esito |= QTest::qExec(&postgres, argc, argv);

@@ -144,7 +144,8 @@ for f in velmora velmora.bin qt.conf unins000.iniziale Guida.pdf velmora.desktop
          plugins/platforms/libqxcb.so \
          plugins/printsupport/libcupsprintersupport.so translations/qtbase_it.qm \
          fonts/LiberationSans-Bold.ttf fonts/DejaVuSans.ttf \
-         licenze/libqt6core6.txt licenze/libqrencode4.txt licenze/libicu72.txt licenze/libssl3.txt; do
+         lib/libpq.so.5 \
+         licenze/libqt6core6.txt licenze/libqrencode4.txt licenze/libicu72.txt licenze/libssl3.txt licenze/libpq5.txt; do
   [ -f "$program/$f" ] || fail "the folder has no $f"
 done
 # An update must not bring what the user makes or changes.

@@ -180,6 +180,32 @@ void PrivatePostgresServer::stop()
     m_postgres.reset();
 }
 
+QString PrivatePostgresServer::restart(const QStringList &settings)
+{
+    if (running()) {
+        ::kill(pid_t(m_postgres->processId()), SIGQUIT);
+        if (!m_postgres->waitForFinished(30000)) {
+            m_postgres->kill();
+            m_postgres->waitForFinished(5000);
+        }
+    }
+    m_postgres.reset();
+    QString why;
+    // The port was ours a moment ago; the old sessions may take a moment to go.
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        switch (launch(m_bin + QStringLiteral("/postgres"), settings, &why)) {
+        case Launch::Listening:
+            return QString();
+        case Launch::PortTaken:
+            QThread::msleep(500);
+            continue;
+        case Launch::Failed:
+            return why;
+        }
+    }
+    return why;
+}
+
 QByteArray PrivatePostgresServer::connectionString(const QString &database) const
 {
     return QStringLiteral("host=127.0.0.1 port=%1 dbname=%2 user=velmora connect_timeout=20")

@@ -21,6 +21,11 @@ public:
     // settings are extra "name=value" server settings.
     QString start(const QStringList &settings = {});
     void stop();
+    // Stops the server at once, as a crash would (SIGQUIT, every session
+    // ended without a word), and starts it again on the same port.
+    QString restart(const QStringList &settings = {});
+    // The data folder's pg_hba.conf.
+    QString hbaFile() const { return m_dir + QStringLiteral("/data/pg_hba.conf"); }
     bool running() const;
     int port() const { return m_port; }
     // The postmaster's process id (0 when it does not run).

@@ -1,0 +1,509 @@
+// The archives on a database server of the test's own: backups written from
+// the server's rows in the file store's zip and restored into the server,
+// the server's failures at any point of a write, and ten workstations at
+// once.
+#include "archive/ArchivioFile.h"
+#include "archive/ConnessionePostgres.h"
+#include "archive/DepositoArchiviFile.h"
+#include "archive/DepositoArchiviPostgres.h"
+#include "archive/LogoStore.h"
+#include "backup/ContenutoBackup.h"
+#include "backup/LetturaBackup.h"
+#include "backup/NomiBackup.h"
+#include "backup/Ripristino.h"
+#include "platform/FileSystem.h"
+#include "support/PrivatePostgresServer.h"
+#include "support/SchedeProva.h"
+#include "support/TempProgramFolder.h"
+
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QImage>
+#include <QRandomGenerator>
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QHash>
+#include <QProcess>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+
+#include <memory>
+#include <numeric>
+#include <vector>
+#include <signal.h>
+#include <thread>
+
+namespace {
+PrivatePostgresServer *g_server = nullptr;
+
+// A database of the case's own on the shared server.
+QByteArray nuovoDatabase()
+{
+    static int casi = 0;
+    const QString nome = QStringLiteral("caso_%1").arg(++casi);
+    const QString errore = g_server->execute(QStringLiteral("CREATE DATABASE ") + nome);
+    if (!errore.isEmpty())
+        qFatal("CREATE DATABASE: %s", qPrintable(errore));
+    return g_server->connectionString(nome);
+}
+
+QString database(const QByteArray &connessione)
+{
+    const int da = connessione.indexOf("dbname=") + 7;
+    return QString::fromUtf8(connessione.mid(da, connessione.indexOf(' ', da) - da));
+}
+
+QString sulServer(const QByteArray &connessione, const QString &sql)
+{
+    QString errore;
+    const QString valore = g_server->query(sql, database(connessione), &errore);
+    if (!errore.isEmpty())
+        qWarning("%s: %s", qPrintable(sql), qPrintable(errore));
+    return valore;
+}
+
+// The entries of a backup zip, extracted under the archive name "Z".
+QHash<QString, QByteArray> vociDi(const QString &zip)
+{
+    QHash<QString, QByteArray> voci;
+    ContenutoBackup contenuto;
+    QString errore;
+    QTemporaryDir dir;
+    if (!LetturaBackup::esamina(zip, &contenuto, &errore) || !LetturaBackup::estrai(zip, contenuto, dir.path(), QStringLiteral("Z"), &errore)) {
+        qWarning("%s: %s", qPrintable(zip), qPrintable(errore));
+        return voci;
+    }
+    for (const ContenutoBackup::Voce &v : contenuto.voci) {
+        const QString relativo = LetturaBackup::destinazione(contenuto, v.nome, QStringLiteral("Z"));
+        voci.insert(relativo, SchedeProva::contenuto(dir.path() + QLatin1Char('/') + relativo, "manca"));
+    }
+    voci.insert(QStringLiteral("schede"), QByteArray::number(contenuto.schede));
+    return voci;
+}
+
+QByteArray tuttiIBytes(ArchivioSchede &a)
+{
+    AperturaArchivio aperto(a);
+    const QByteArray bytes = a.leggiBlocco(1, a.numeroSchede());
+    aperto.chiudi();
+    return bytes;
+}
+
+// A picture of its seed's pixels.
+QImage immagine(int larghezza, int altezza, quint32 seme)
+{
+    QImage image(larghezza, altezza, QImage::Format_RGB32);
+    QRandomGenerator caso(seme);
+    for (int y = 0; y < altezza; ++y)
+        for (int x = 0; x < larghezza; ++x)
+            image.setPixel(x, y, caso.generate() | 0xFF000000u);
+    return image;
+}
+
+// Waits until the condition holds, at most two minutes.
+bool attendi(const std::function<bool()> &condizione)
+{
+    QDeadlineTimer limite(120000);
+    while (!condizione()) {
+        if (limite.hasExpired())
+            return false;
+        QThread::msleep(50);
+    }
+    return true;
+}
+
+const QString kInterrotto = QStringLiteral("Il collegamento con il server degli archivi 127.0.0.1:%1/%2 si \u00E8 "
+                                           "interrotto: l'operazione non \u00E8 stata completata. Riprovare.");
+}
+
+class TestServerArchivi : public QObject
+{
+    Q_OBJECT
+private slots:
+    // The same records and logos in both stores give the same archive bytes
+    // and logos in their backups; a restore into the server puts them back,
+    // in one transaction, also from the file store's backup.
+    void backupLikeTheFiles()
+    {
+        TempProgramFolder folder;
+        const quint32 seme = quint32(qEnvironmentVariableIntValue("VELMORA_SEED"));
+        const QString perSeme = QStringLiteral("VELMORA_SEED gives %1").arg(seme);
+        // Every byte value in every slot, three COPY blocks of them.
+        const QByteArray bytes = SchedeProva::casuali(2500 * qint64(TScheda::kSize), seme);
+        QVERIFY(SchedeProva::scriviFile(folder.file(QStringLiteral("Mensa.eur")), bytes));
+        const QByteArray connessione = nuovoDatabase();
+        DepositoArchiviPostgres server(connessione);
+        QCOMPARE(server.trasferisciDaFile(folder.file(QStringLiteral("Mensa.eur")), QStringLiteral("Mensa")), 2500);
+        DepositoArchiviFile file;
+        auto suFile = file.archivio(QStringLiteral("Mensa"));
+        auto suServer = server.archivio(QStringLiteral("Mensa"));
+        const QImage logo = immagine(120, 80, seme);
+        for (ArchivioSchede *a : {suFile.get(), suServer.get()}) {
+            QVERIFY(a->salvaLogo(2, logo));
+            QVERIFY(a->salvaLogo(2500, logo));
+        }
+        // A logo of a record the archive does not hold goes with neither.
+        QVERIFY(suServer->salvaLogo(2501, logo));
+
+        const QString zipFile = file.salvaBackup(QStringLiteral("Mensa"), 5);
+        const QHash<QString, QByteArray> daFile = vociDi(zipFile);
+        const QString zipServer = server.salvaBackup(QStringLiteral("Mensa"), 5);
+        QVERIFY(zipServer != zipFile);
+        QVERIFY(zipServer.startsWith(NomiBackup::cartellaArchivio(QStringLiteral("Mensa"))));
+        const QHash<QString, QByteArray> daServer = vociDi(zipServer);
+        QVERIFY2(daServer.value(QStringLiteral("Z.eur")) == bytes, qPrintable(perSeme));
+        QCOMPARE(daServer.value(QStringLiteral("schede")), QByteArray("2500"));
+        QCOMPARE(daServer.keys().size(), 4);
+        QVERIFY(daServer.value(QStringLiteral("Logo_Ditta/Z_Foto_2.jpg")) == LogoStore::encoded(logo));
+        QVERIFY2(daServer == daFile, qPrintable(perSeme));
+
+        // Changed on the server, then put back from either backup.
+        for (const QString &zip : {zipServer, zipFile}) {
+            {
+                AperturaArchivio aperto(*suServer);
+                suServer->accodaScheda(SchedeProva::numerata(9000));
+                suServer->riscriviScheda(1, SchedeProva::completa(7), nullptr);
+                aperto.chiudi();
+            }
+            QVERIFY(suServer->salvaLogo(2, immagine(60, 60, seme + 1)));
+            Ripristino::Resoconto resoconto;
+            server.ripristinaBackup(zip, QStringLiteral("Mensa"), 50, Ripristino::Scelte(), &resoconto);
+            QVERIFY2(tuttiIBytes(*suServer) == bytes, qPrintable(perSeme));
+            QCOMPARE(sulServer(connessione, QStringLiteral("SELECT count(*) FROM velmora_loghi")), QStringLiteral("2"));
+            QImage letto;
+            QVERIFY(suServer->caricaLogo(2, &letto));
+            QCOMPARE(sulServer(connessione, QStringLiteral("SELECT md5(jpeg) FROM velmora_loghi WHERE posizione = 2")),
+                     QString::fromLatin1(QCryptographicHash::hash(LogoStore::encoded(logo), QCryptographicHash::Md5).toHex()));
+        }
+        // The state before each restore was backed up first.
+        QCOMPARE(vociDi(server.salvaBackup(QStringLiteral("Mensa"), 50)).value(QStringLiteral("Z.eur")), bytes);
+        // Restored as an archive the server did not have.
+        server.ripristinaBackup(zipServer, QStringLiteral("Cassa"), 50, Ripristino::Scelte(), nullptr);
+        QVERIFY(tuttiIBytes(*server.archivio(QStringLiteral("Cassa"))) == bytes);
+        QVERIFY_THROWS_EXCEPTION(IoError, server.salvaBackup(QStringLiteral("Nessuno"), 5));
+    }
+
+    // A restore that fails inside its transaction (the server refuses the
+    // logos after the records went in) leaves the server's archive as it was.
+    void restoreRefused()
+    {
+        TempProgramFolder folder;
+        const QByteArray connessione = nuovoDatabase();
+        DepositoArchiviPostgres server(connessione);
+        QVERIFY(SchedeProva::scriviArchivio(folder.file(QStringLiteral("Mensa.eur")), SchedeProva::complete(3)));
+        QCOMPARE(server.trasferisciDaFile(folder.file(QStringLiteral("Mensa.eur")), QStringLiteral("Mensa")), 3);
+        auto a = server.archivio(QStringLiteral("Mensa"));
+        QVERIFY(a->salvaLogo(1, immagine(40, 40, 3)));
+        const QString zip = server.salvaBackup(QStringLiteral("Mensa"), 5);
+        {
+            AperturaArchivio aperto(*a);
+            a->accodaScheda(SchedeProva::numerata(4));
+            aperto.chiudi();
+        }
+        const QByteArray prima = tuttiIBytes(*a);
+        QCOMPARE(sulServer(connessione, QStringLiteral("ALTER TABLE velmora_loghi ADD CONSTRAINT nessuno "
+                                                       "CHECK (posizione < 0) NOT VALID")),
+                 QString());
+        QVERIFY_THROWS_EXCEPTION(IoError, server.ripristinaBackup(zip, QStringLiteral("Mensa"), 5, Ripristino::Scelte(), nullptr));
+        QCOMPARE(tuttiIBytes(*a), prima);
+        QCOMPARE(sulServer(connessione, QStringLiteral("SELECT count(*) FROM velmora_loghi")), QStringLiteral("1"));
+        QCOMPARE(sulServer(connessione, QStringLiteral("SELECT schede FROM velmora_archivi")), QStringLiteral("4"));
+    }
+
+    // The password is libpq's, from the user's password file: a wrong one,
+    // or none for this server, each said in Italian; the right one connects.
+    void passwordFromThePasswordFile_data()
+    {
+        QTest::addColumn<QByteArray>("riga");
+        QTest::addColumn<QString>("messaggio");
+        QTest::addRow("right") << QByteArray("127.0.0.1:%1:*:cassiere:giusta") << QString();
+        QTest::addRow("wrong") << QByteArray("127.0.0.1:%1:*:cassiere:sbagliata")
+                               << QStringLiteral("Il server degli archivi 127.0.0.1:%1/cassa non ha accettato "
+                                                 "l'utente o la password.");
+        QTest::addRow("none for this server")
+            << QByteArray("127.0.0.2:%1:*:cassiere:giusta")
+            << QStringLiteral("Il server degli archivi 127.0.0.1:%1/cassa chiede una password, che non si trova "
+                              "nel file delle password (.pgpass) di questo utente.");
+    }
+    void passwordFromThePasswordFile()
+    {
+        QFETCH(QByteArray, riga);
+        QFETCH(QString, messaggio);
+        // The user cassiere must give its password; the test's own user stays trusted.
+        static bool fatto = false;
+        if (!fatto) {
+            QCOMPARE(g_server->execute(QStringLiteral("CREATE ROLE cassiere LOGIN PASSWORD 'giusta'")), QString());
+            QCOMPARE(g_server->execute(QStringLiteral("CREATE DATABASE cassa OWNER cassiere")), QString());
+            QByteArray hba = SchedeProva::contenuto(g_server->hbaFile(), "manca");
+            QVERIFY(hba != "manca");
+            hba.prepend("host all cassiere 127.0.0.1/32 scram-sha-256\n");
+            QVERIFY(SchedeProva::scriviFile(g_server->hbaFile(), hba));
+            QCOMPARE(g_server->query(QStringLiteral("SELECT pg_reload_conf()")), QStringLiteral("t"));
+            QVERIFY(attendi([] {
+                return g_server->query(QStringLiteral("SELECT count(*) FROM pg_hba_file_rules WHERE 'cassiere' = ANY (user_name)"))
+                       == QStringLiteral("1");
+            }));
+            fatto = true;
+        }
+        QTemporaryDir dir;
+        const QString pgpass = dir.filePath(QStringLiteral("pgpass"));
+        QVERIFY(SchedeProva::scriviFile(pgpass, riga.replace("%1", QByteArray::number(g_server->port())) + '\n'));
+        QVERIFY(QFile::setPermissions(pgpass, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+        qputenv("PGPASSFILE", QFile::encodeName(pgpass));
+        DepositoArchiviPostgres d("host=127.0.0.1 port=" + QByteArray::number(g_server->port())
+                                  + " dbname=cassa user=cassiere connect_timeout=20");
+        QString detto;
+        try {
+            d.nomi(nullptr);
+            d.esiste(QStringLiteral("Mensa"));
+        } catch (const IoError &e) {
+            detto = e.message();
+        }
+        qunsetenv("PGPASSFILE");
+        QCOMPARE(detto, messaggio.isEmpty() ? QString() : messaggio.arg(g_server->port()));
+    }
+
+    // The server restarted while the program waited for the user: the next
+    // action connects again without a word.
+    void serverRestartedBetweenActions()
+    {
+        TempProgramFolder folder;
+        const QByteArray connessione = nuovoDatabase();
+        DepositoArchiviPostgres d(connessione);
+        d.crea(QStringLiteral("Mensa"));
+        auto a = d.archivio(QStringLiteral("Mensa"));
+        a->apri();
+        QCOMPARE(a->accodaScheda(SchedeProva::numerata(1)), 1);
+        a->chiudi();
+        QCOMPARE(g_server->restart(), QString());
+        a->apri();
+        QCOMPARE(a->accodaScheda(SchedeProva::numerata(2)), 2);
+        a->chiudi();
+        // And once more, the session ended by the server's administrator.
+        QCOMPARE(sulServer(connessione, QStringLiteral("SELECT count(pg_terminate_backend(pid)) FROM pg_stat_activity "
+                                                       "WHERE datname = current_database() AND pid <> pg_backend_pid()")),
+                 QStringLiteral("1"));
+        QVERIFY(attendi([&] {
+            return sulServer(connessione, QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE datname = "
+                                                         "current_database() AND pid <> pg_backend_pid()")) == "0";
+        }));
+        QCOMPARE(d.nomi(), QStringList{QStringLiteral("Mensa")});
+        QCOMPARE(tuttiIBytes(*a), SchedeProva::numerata(1).encode() + SchedeProva::numerata(2).encode());
+    }
+
+    // The connection lost in the middle of a batch, from the server's side
+    // (the session ended) or the server itself gone: an Italian message,
+    // nothing of the batch on the server, and the next action reconnects.
+    void droppedInTheMiddleOfABatch_data()
+    {
+        QTest::addColumn<bool>("riavvio");
+        QTest::addRow("session ended") << false;
+        QTest::addRow("server restarted") << true;
+    }
+    void droppedInTheMiddleOfABatch()
+    {
+        QFETCH(bool, riavvio);
+        TempProgramFolder folder;
+        const QByteArray connessione = nuovoDatabase();
+        DepositoArchiviPostgres d(connessione);
+        d.crea(QStringLiteral("Mensa"));
+        auto a = d.archivio(QStringLiteral("Mensa"));
+        AperturaArchivio aperto(*a);
+        a->accodaScheda(SchedeProva::numerata(1));
+        LottoSchede lotto;
+        lotto.quante = 10000;
+        lotto.scheda = [](int i) { return SchedeProva::numerata(100 + i); };
+        bool interrotto = false;
+        lotto.avanzamento = [&](int scritte) {
+            if (scritte == 2048) {
+                if (riavvio)
+                    interrotto = g_server->restart().isEmpty();
+                else
+                    interrotto = sulServer(connessione, QStringLiteral(
+                                               "SELECT count(pg_terminate_backend(pid)) FROM pg_stat_activity WHERE "
+                                               "datname = current_database() AND query LIKE 'COPY%'")) == "1";
+            }
+            return true;
+        };
+        try {
+            a->accodaLotto(lotto);
+            QFAIL("the batch went through");
+        } catch (const IoError &e) {
+            QCOMPARE(e.message(), kInterrotto.arg(g_server->port()).arg(database(connessione)));
+        }
+        QVERIFY(interrotto);
+        QCOMPARE(sulServer(connessione, QStringLiteral("SELECT count(*) FROM velmora_schede")), QStringLiteral("1"));
+        QCOMPARE(a->numeroSchede(), 1);
+        QCOMPARE(a->accodaScheda(SchedeProva::numerata(2)), 2);
+        QCOMPARE(a->accodaSchede(3, [](int i) { return SchedeProva::numerata(3 + i); }, 2), 3);
+        aperto.chiudi();
+        QCOMPARE(sulServer(connessione, QStringLiteral("SELECT string_agg(posizione::text, ',' ORDER BY posizione) FROM velmora_schede")),
+                 QStringLiteral("1,2,3,4,5"));
+    }
+
+    // The connection lost while a save waits for another workstation's
+    // lock: the save is not half done, and the next one goes in.
+    void droppedInTheMiddleOfASave_data() { droppedInTheMiddleOfABatch_data(); }
+    void droppedInTheMiddleOfASave()
+    {
+        QFETCH(bool, riavvio);
+        TempProgramFolder folder;
+        const QByteArray connessione = nuovoDatabase();
+        DepositoArchiviPostgres d(connessione);
+        d.crea(QStringLiteral("Mensa"));
+        auto a = d.archivio(QStringLiteral("Mensa"));
+        a->apri();
+        a->accodaScheda(SchedeProva::numerata(1));
+        a->accodaScheda(SchedeProva::numerata(2));
+        const TScheda caricata = a->leggiScheda(2);
+        const TScheda nuova = SchedeProva::completa(2);
+        QString detto;
+        {
+            ConnessionePostgres blocco(connessione);
+            blocco.assicura();
+            TransazionePostgres t(blocco);
+            blocco.esegui("SELECT 1 FROM velmora_archivi FOR UPDATE");
+            std::thread salva([&] {
+                try {
+                    a->riscriviScheda(2, nuova, &caricata);
+                } catch (const IoError &e) {
+                    detto = e.message();
+                }
+            });
+            const bool attesa = attendi([&] {
+                return sulServer(connessione, QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE datname = "
+                                                             "current_database() AND wait_event_type = 'Lock'")) == "1";
+            });
+            QString riavviato;
+            if (attesa && riavvio)
+                riavviato = g_server->restart();
+            else if (attesa)
+                sulServer(connessione, QStringLiteral("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE "
+                                                      "datname = current_database() AND wait_event_type = 'Lock'"));
+            else
+                blocco.esegui("ROLLBACK");
+            salva.join();
+            QVERIFY2(attesa, "the save never waited for the lock");
+            QCOMPARE(riavviato, QString());
+        }
+        QCOMPARE(detto, kInterrotto.arg(g_server->port()).arg(database(connessione)));
+        QVERIFY(a->leggiScheda(2) == caricata);
+        a->riscriviScheda(2, nuova, &caricata);
+        QVERIFY(a->leggiScheda(2) == nuova);
+        a->chiudi();
+    }
+
+    // Ten workstations, each its own process and connection, issue vouchers
+    // under the next number and overwrite each other's records as loaded,
+    // for a bounded time: no number twice, no issue or save lost, positions
+    // 1 to n without a gap, every record the last save that went in.
+    void tenWorkstationsAtOnce()
+    {
+        TempProgramFolder folder;
+        const QByteArray connessione = nuovoDatabase();
+        DepositoArchiviPostgres d(connessione);
+        d.crea(QStringLiteral("Mensa"));
+        const int secondi = qEnvironmentVariableIsSet("VELMORA_CARICO_SECONDI")
+                                ? qEnvironmentVariableIntValue("VELMORA_CARICO_SECONDI") : 20;
+        std::vector<std::unique_ptr<QProcess>> postazioni;
+        for (int i = 0; i < 10; ++i) {
+            auto p = std::make_unique<QProcess>();
+            p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+            p->start(QCoreApplication::applicationDirPath() + QStringLiteral("/helper_postgres"),
+                     {QStringLiteral("carico"), QString::fromUtf8(connessione), QStringLiteral("Mensa"),
+                      QString::number(secondi), QString(QLatin1Char('A' + i))});
+            QVERIFY2(p->waitForStarted(60000), qPrintable(p->errorString()));
+            postazioni.push_back(std::move(p));
+        }
+        QByteArray detto;
+        QDeadlineTimer limite(secondi * 1000 + 240000);
+        for (auto &p : postazioni) {
+            while (p->state() == QProcess::Running && !limite.hasExpired()) {
+                for (auto &q : postazioni)
+                    detto += q->readAllStandardOutput();
+                p->waitForFinished(100);
+            }
+            QVERIFY2(p->state() == QProcess::NotRunning, "a workstation did not finish in time");
+            QCOMPARE(p->exitStatus(), QProcess::NormalExit);
+            QCOMPARE(p->exitCode(), 0);
+        }
+        for (auto &q : postazioni)
+            detto += q->readAllStandardOutput();
+
+        QSet<int> emesse;
+        QHash<int, QList<QPair<QByteArray, QByteArray>>> salvate; // position: (before, after)
+        int finite = 0;
+        for (const QByteArray &riga : detto.split('\n')) {
+            const QList<QByteArray> parti = riga.split(' ');
+            if (parti.at(0) == "emessa") {
+                QVERIFY2(!emesse.contains(parti.at(1).toInt()), riga.constData());
+                QCOMPARE(parti.at(2), parti.at(1));
+                emesse.insert(parti.at(1).toInt());
+            } else if (parti.at(0) == "salvata") {
+                salvate[parti.at(1).toInt()].append({parti.at(2), parti.at(3)});
+            } else if (parti.at(0) == "finito") {
+                ++finite;
+            }
+        }
+        QCOMPARE(finite, 10);
+        const int n = int(emesse.size());
+        qInfo("%d vouchers issued and %lld overwrites in %d s by 10 workstations", n,
+              qlonglong(std::accumulate(salvate.cbegin(), salvate.cend(), 0,
+                                        [](int t, const auto &l) { return t + int(l.size()); })),
+              secondi);
+        QVERIFY2(n >= 20, "too few vouchers to tell anything");
+        QCOMPARE(sulServer(connessione, QStringLiteral("SELECT count(*) || ' ' || count(DISTINCT numero) || ' ' || "
+                                                       "min(posizione) || ' ' || max(posizione) FROM velmora_schede")),
+                 QStringLiteral("%1 %1 1 %1").arg(n));
+        QCOMPARE(sulServer(connessione, QStringLiteral("SELECT schede FROM velmora_archivi")), QString::number(n));
+        auto a = d.archivio(QStringLiteral("Mensa"));
+        AperturaArchivio aperto(*a);
+        int conSalvataggi = 0;
+        for (int posizione = 1; posizione <= n; ++posizione) {
+            const TScheda ora = a->leggiScheda(posizione);
+            QCOMPARE(ora[TScheda::Numero].trimmed(), QString::number(posizione));
+            // The saves of one record follow each other, each made on the one
+            // before: one chain from the note it was issued with to its note now.
+            QList<QPair<QByteArray, QByteArray>> catena = salvate.value(posizione);
+            if (catena.isEmpty())
+                continue;
+            ++conSalvataggi;
+            QHash<QByteArray, QByteArray> dopo;
+            for (const auto &s : catena) {
+                QVERIFY2(!dopo.contains(s.first), qPrintable(QStringLiteral("two saves of record %1 on the same note %2")
+                                                                 .arg(posizione).arg(QString::fromUtf8(s.first))));
+                dopo.insert(s.first, s.second);
+            }
+            QSet<QByteArray> prime;
+            for (const auto &s : catena)
+                prime.insert(s.first);
+            for (const auto &s : catena)
+                prime.remove(s.second);
+            QCOMPARE(prime.size(), 1);
+            QByteArray nota = *prime.cbegin();
+            for (qsizetype k = 0; k < catena.size(); ++k)
+                nota = dopo.value(nota);
+            QCOMPARE(ora[TScheda::Note].trimmed().toUtf8(), nota);
+        }
+        QVERIFY2(conSalvataggi > 0, "no overwrite went in");
+        aperto.chiudi();
+    }
+};
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    PrivatePostgresServer server;
+    if (const QString perche = server.start(); !perche.isEmpty()) {
+        qCritical("FAIL: the server store is not tested: %s", qPrintable(perche));
+        return 1;
+    }
+    g_server = &server;
+    TestServerArchivi t;
+    const int esito = QTest::qExec(&t, argc, argv);
+    g_server = nullptr;
+    return esito;
+}
+#include "tst_serverarchivi.moc"

@@ -15,7 +15,7 @@ set(velmora_wine_core_tests
   windows/tst_errortexts windows/tst_sharedarchive
   workstation/tst_datibuono)
 set(velmora_wine_window_tests export/tst_SpreadsheetWriter export/tst_WorkbookWriter)
-set(velmora_wine_helpers archive/helper_appender verifica/helper_riscrivi)
+set(velmora_wine_helpers archive/helper_appender verifica/helper_riscrivi workstation/helper_datibuono)
 
 add_library(velmora_testsupport_core STATIC support/SchedeProva.cpp)
 target_include_directories(velmora_testsupport_core PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})

@@ -6,15 +6,6 @@
 # and started Xvfb).
 # WINE_SHOTS=folder keeps a screenshot of every step.
 shots="${WINE_SHOTS:-}"
-shot_number=0
-shot() {
-  [ -n "$shots" ] || return 0
-  mkdir -p "$shots"
-  shot_number=$((shot_number + 1))
-  import -window root "$(printf '%s/%02d-%s.png' "$shots" "$shot_number" "$1")" 2>/dev/null || true
-}
-file_size() { stat -c %s "$1" 2>/dev/null || echo missing; }
-size_is() { [ "$(file_size "$1")" = "$2" ]; }
 
 # A fresh copy of the program folder on Wine's C: drive, under a name with
 # an accented letter.
@@ -71,15 +62,6 @@ wait_window '^ Velmora - Emissione Buoni$' "$list"
 ws=$win
 wait_gone '^ Velmora - Emissione Buoni$' "$list"
 shot workstation
-pick_today() {
-  keys d
-  wait_window '^ Importazione data$'
-  local picker=$win
-  focus "$picker"
-  keys Return
-  wait_gone '^ Importazione data$' "$picker"
-  focus "$ws"
-}
 focus "$ws"
 keys ctrl+n
 type_text "Mario Rossi"; keys Return

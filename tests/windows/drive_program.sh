@@ -13,6 +13,7 @@ program="$WINEPREFIX/drive_c/Velmora Città"
 cp -r "$root/dist/Velmora-windows" "$program"
 archive="$program/Mensa Nord.eur"
 export_file="$program/Buoni_Pasto.xls"
+workbook_file="$program/Buoni_Pasto.xlsx"
 
 setxkbmap it 2>/dev/null || log "setxkbmap failed: accented letters are typed by remapping keys"
 xdotool mousemove 0 0
@@ -141,10 +142,20 @@ answer_box Conferma Return
 first_question=$last_box
 answer_box Conferma Escape "$first_question"
 poll 10 "the exported file" test -s "$export_file"
+# Then the same export as a workbook: the format's list comes after the exit door.
+focus "$expw"
+keys Tab Tab Tab Down                        # Buoni_Pasto.xlsx (Excel 2007 e successivi)
+shot export-xlsx
+keys shift+Tab shift+Tab shift+Tab space     # back to the export picture
+answer_box Conferma Return "$first_question"
+second_question=$last_box
+answer_box Conferma Escape "$first_question $second_question"
+poll 10 "the exported workbook" test -s "$workbook_file"
+[ -z "$shots" ] || cp "$export_file" "$workbook_file" "$shots/"
 focus "$expw"
 keys Tab Tab space                           # past help to the exit door
 wait_gone '^ Esporta archivio buoni pasto in Excel$' "$expw"
-log "program: exported"
+log "program: exported as .xls and .xlsx"
 
 # ---- Print the voucher to a PDF file: no printer, so a file is named ------------------
 pdf_file="$HOME/Buono Pasto.pdf"                 # Wine's Documents folder is $HOME
@@ -194,4 +205,8 @@ python3 "$root/tests/e2e/check_files.py" archive "$archive" \
 python3 "$root/tests/e2e/check_files.py" export "$export_file" \
   "Mario Rossi" "Giulia Bianchi" "Forlì" "Città" "Sì" "7,50" "10,00" \
   || fail "the file exported under Wine is not as expected"
+python3 "$here/check_workbook.py" "$workbook_file" \
+  "Mario Rossi|Via Roma 1|Milano|3331234567|1|TODAY|TODAY|Mario Rossi|7,50|Ristorante Da Gino|Non cumulabile|Primo buono|Sì" \
+  "Giulia Bianchi|Corso Italia 22|Forlì|3479876543|2|TODAY|TODAY|Giulia Bianchi|10,00|Bar Centrale|Valido fino alla scadenza|Secondo buono|No" \
+  || fail "the workbook exported under Wine is not as expected"
 kill -0 "$app_pid" 2>/dev/null || fail "the program is no longer running at the end"

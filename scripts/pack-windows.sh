@@ -369,6 +369,10 @@ stage_dist() {
     cp "/usr/share/doc/$p/copyright" "$out/fonts/LICENSE-$p.txt"
   done
   cp "$host_build/unins000.dll" "$host_build/Guida.pdf" "$out/"
+  # Text through FreeType, as on Linux, from the fonts above: with GDI's
+  # metrics Qt writes into a PDF other ascents and font boxes than Linux's,
+  # so the words of a printed page no longer stand where they do there.
+  printf '[Platforms]\r\nWindowsArguments = fontengine=freetype\r\n' > "$out/qt.conf"
 
   local zip="$root/dist/Velmora-$version-windows-x86_64.zip"
   rm -f "$zip"

@@ -181,6 +181,14 @@ for word in "Giulia Bianchi" "Bar Centrale" "10,00"; do
 done
 pdffonts "$pdf_file" 2>/dev/null | grep -q 'LiberationSans\|DejaVuSans' \
   || fail "the printed PDF embeds none of the program's fonts: $(pdffonts "$pdf_file" 2>&1)"
+# The same record printed by the Linux build, from a copy of this folder (its
+# archive, settings and fonts): every word within 1 mm of where it stands there.
+cp -r "$program" "$work/linux-print"
+QT_QPA_PLATFORM=offscreen "$voucher_pdf_helper" "$work/linux-print" "$work/linux-print/Mensa Nord.eur" 2 \
+  "$work/linux-print.pdf" || fail "the Linux build did not print the voucher"
+[ -z "$shots" ] || cp "$work/linux-print.pdf" "$shots/Buono Pasto (Linux).pdf"
+python3 "$here/compare_words.py" "$work/linux-print.pdf" "$pdf_file" 1 \
+  || fail "the words of the voucher printed under Wine do not stand where the Linux build puts them"
 log "program: voucher printed to a PDF file"
 
 # ---- Leaving the workstation backs the changed archive up --------------------------

@@ -32,6 +32,13 @@ for tool in wine wineboot winepath Xvfb xdotool unzip pdftotext pdffonts; do
 done
 
 bash "$pack" program
+# The Linux build's print of a voucher, which the one printed under Wine is
+# compared with.
+host_build="${VELMORA_BUILD_DIR:-$root/build}"
+[ -f "$host_build/CMakeCache.txt" ] || "$root/scripts/setup.sh"
+cmake --build "$host_build" -j"${VELMORA_WINDOWS_JOBS:-2}" --target helper_voucher_pdf >/dev/null \
+  || { echo "wine FAILED: the Linux build's voucher printer (helper_voucher_pdf) does not build" >&2; exit 1; }
+voucher_pdf_helper="$host_build/tests/helper_voucher_pdf"
 # The packing script's cache and ccache live under the real home.
 real_home=$HOME
 

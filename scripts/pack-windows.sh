@@ -46,7 +46,7 @@ packages=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w64-x86-64
 # own fonts stand in for the Windows system fonts (Tahoma for "MS Shell Dlg",
 # which Qt takes for its message boxes and tables), else it draws them in the
 # first font it finds, a serif.
-bare_packages=(qt6-base-dev qt6-base-dev-tools xauth xdotool x11-xkb-utils imagemagick fonts-wine poppler-utils unzip)
+bare_packages=(qt6-base-dev qt6-base-dev-tools xauth xdotool xclip x11-xkb-utils imagemagick fonts-wine poppler-utils unzip gnumeric)
 wine_packages=(wine64 wine)
 
 log() { echo "pack-windows: $*" >&2; }

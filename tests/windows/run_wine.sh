@@ -27,7 +27,7 @@ if ! prefix=$(bash "$pack" prefix 2>/dev/null); then
   echo "wine FAILED: no Windows toolchain in the cache; run bash scripts/pack-windows.sh first" >&2
   exit 1
 fi
-for tool in wine wineboot winepath Xvfb xdotool unzip pdftotext pdffonts; do
+for tool in wine wineboot winepath Xvfb xdotool xclip unzip pdftotext pdffonts ssconvert; do
   command -v "$tool" >/dev/null || { echo "wine FAILED: $tool is missing (bash scripts/pack-windows.sh packages)" >&2; exit 1; }
 done
 
@@ -55,6 +55,7 @@ cleanup() {
   local status=$?
   trap - EXIT INT TERM
   [ -z "$app_pid" ] || kill "$app_pid" 2>/dev/null || true
+  [ -z "${readonly_marked:-}" ] || chattr -i "$readonly_marked" 2>/dev/null || true
   wineserver -k 2>/dev/null || true
   [ -z "$xvfb_pid" ] || kill "$xvfb_pid" 2>/dev/null || true
   rm -rf "$work"
@@ -118,4 +119,5 @@ HOME=$real_home bash "$pack" dist
 
 # ---- The program by the keyboard --------------------------------------------
 . "$here/drive_program.sh"
+. "$here/check_readonly_folder.sh"
 log "PASSED in ${SECONDS}s"

@@ -110,33 +110,6 @@ bool renameOver(const QString &from, const QString &to)
 #endif
 }
 
-// Opens path for reading. On Windows the file is shared for deleting too
-// (Qt's own opens do not share it), so that another process can replace it
-// while it is read here, as on Linux.
-bool openForReading(QFile &file, const QString &path)
-{
-#ifdef Q_OS_WIN
-    const HANDLE h = CreateFileW(wideName(path).c_str(), GENERIC_READ,
-                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                                 FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE)
-        return false;
-    const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(h), _O_RDONLY | _O_BINARY);
-    if (fd < 0) {
-        CloseHandle(h);
-        return false;
-    }
-    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        _close(fd);
-        return false;
-    }
-    return true;
-#else
-    file.setFileName(path);
-    return file.open(QIODevice::ReadOnly);
-#endif
-}
-
 // The rename itself is made lasting by syncing the folder; a failure here
 // changes nothing about the file already in place.
 void syncFolderNow(const QString &folder)
@@ -207,6 +180,33 @@ bool replaceFile(const QString &from, const QString &to, QString *error)
     if (renameOver(from, to))
         return true;
     return fail(error, lastTextFor(to));
+}
+
+// Opens path for reading. On Windows the file is shared for deleting too
+// (Qt's own opens do not share it), so that another process can replace it
+// while it is read here, as on Linux.
+bool openForReading(QFile &file, const QString &path)
+{
+#ifdef Q_OS_WIN
+    const HANDLE h = CreateFileW(wideName(path).c_str(), GENERIC_READ,
+                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                 FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE)
+        return false;
+    const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(h), _O_RDONLY | _O_BINARY);
+    if (fd < 0) {
+        CloseHandle(h);
+        return false;
+    }
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        _close(fd);
+        return false;
+    }
+    return true;
+#else
+    file.setFileName(path);
+    return file.open(QIODevice::ReadOnly);
+#endif
 }
 
 bool readAll(const QString &path, QByteArray *out, qint64 maxBytes, bool *tooLarge)

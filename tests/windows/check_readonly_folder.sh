@@ -8,10 +8,14 @@
 # be rewritten, which the listing afterwards would show.
 # Sourced by run_wine.sh (which defines fail, log, root, work, WINEPREFIX,
 # has sourced xdriver.sh and started Xvfb).
-# The program of the keyboard run ends first: every process of this private prefix.
-wineserver -k 2>/dev/null || true
-wait "$app_pid" 2>/dev/null || true
+# The program of the keyboard run ends first: every process of this private
+# prefix (disowned, so that the shell does not report it killed).
+first_program=$app_pid
 app_pid=""
+disown "$first_program" 2>/dev/null || true
+wineserver -k 2>/dev/null || true
+ended() { ! kill -0 "$first_program" 2>/dev/null; }
+poll "$step_timeout" "the keyboard run's program to end" ended
 readonly_folder="$work/Programmi/Velmora"
 mkdir -p "$work/Programmi"
 cp -r "$root/dist/Velmora-windows" "$readonly_folder"

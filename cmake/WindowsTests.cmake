@@ -12,10 +12,10 @@ set(velmora_wine_core_tests
   platform/tst_badini platform/tst_cp1252 platform/tst_iniprofile platform/tst_textrules
   platform/tst_zipverifier
   search/tst_rigaelenco
-  windows/tst_errortexts windows/tst_sharedarchive
+  windows/tst_errortexts windows/tst_openreads windows/tst_sharedarchive
   workstation/tst_datibuono)
 set(velmora_wine_window_tests export/tst_SpreadsheetWriter export/tst_WorkbookWriter)
-set(velmora_wine_helpers archive/helper_appender verifica/helper_riscrivi)
+set(velmora_wine_helpers archive/helper_appender verifica/helper_riscrivi workstation/helper_datibuono)
 
 add_library(velmora_testsupport_core STATIC support/SchedeProva.cpp)
 target_include_directories(velmora_testsupport_core PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})

@@ -1,5 +1,7 @@
 #include "platform/BlockCache.h"
 
+#include "platform/FileSystem.h"
+
 #include <cstring>
 
 BlockCache::BlockCache(int blockSize, int blocks) : m_blockSize(blockSize), m_blocks(size_t(blocks)) {}
@@ -7,8 +9,7 @@ BlockCache::BlockCache(int blockSize, int blocks) : m_blockSize(blockSize), m_bl
 bool BlockCache::open(const QString &path)
 {
     close();
-    m_file.setFileName(path);
-    return m_file.open(QIODevice::ReadOnly);
+    return FileSystem::openForReading(m_file, path);
 }
 
 void BlockCache::close()

@@ -11,6 +11,7 @@
 #include <QStorageInfo>
 
 #ifdef Q_OS_WIN
+#include <fcntl.h>
 #include <io.h>
 #include <string>
 #include <windows.h>
@@ -85,7 +86,25 @@ bool renameOver(const QString &from, const QString &to)
     // Write-through: the call returns once the rename is on the disk, which
     // is what syncing the folder does elsewhere.
     const std::wstring source = wideName(from), target = wideName(to);
-    return MoveFileExW(source.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+    // A file another process has open (another workstation reading the
+    // same .ini) cannot be replaced until it is closed, and readers hold
+    // it for a moment only: a short, bounded wait, about a second in all.
+    // A read-only file or a folder stays as it is, so is not waited for.
+    DWORD pause = 1;
+    for (int attempt = 0;; ++attempt) {
+        if (MoveFileExW(source.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+            return true;
+        const DWORD code = GetLastError();
+        const DWORD attributes = GetFileAttributesW(target.c_str());
+        const bool lasting = attributes != INVALID_FILE_ATTRIBUTES
+            && (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY));
+        if ((code != ERROR_SHARING_VIOLATION && code != ERROR_ACCESS_DENIED) || lasting || attempt == 40) {
+            SetLastError(code);
+            return false;
+        }
+        Sleep(pause);
+        pause = qMin<DWORD>(pause * 2, 50);
+    }
 #else
     return ::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
 #endif
@@ -163,6 +182,33 @@ bool replaceFile(const QString &from, const QString &to, QString *error)
     return fail(error, lastTextFor(to));
 }
 
+// Opens path for reading. On Windows the file is shared for deleting too
+// (Qt's own opens do not share it), so that another process can replace it
+// while it is read here, as on Linux.
+bool openForReading(QFile &file, const QString &path)
+{
+#ifdef Q_OS_WIN
+    const HANDLE h = CreateFileW(wideName(path).c_str(), GENERIC_READ,
+                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                 FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE)
+        return false;
+    const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(h), _O_RDONLY | _O_BINARY);
+    if (fd < 0) {
+        CloseHandle(h);
+        return false;
+    }
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        _close(fd);
+        return false;
+    }
+    return true;
+#else
+    file.setFileName(path);
+    return file.open(QIODevice::ReadOnly);
+#endif
+}
+
 bool readAll(const QString &path, QByteArray *out, qint64 maxBytes, bool *tooLarge)
 {
     if (tooLarge)
@@ -170,8 +216,8 @@ bool readAll(const QString &path, QByteArray *out, qint64 maxBytes, bool *tooLar
     // A device or a pipe has no end to read up to, and opening a pipe waits.
     if (!QFileInfo(path).isFile())
         return false;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (!openForReading(file, path))
         return false;
     // The size is not trusted: the file may grow while it is read, up to
     // one byte beyond the most. Room is taken for what the file holds now,
@@ -482,8 +528,8 @@ bool copyAtomically(const QString &from, const QString &to, QString *error)
     return writeAtomicallyWith(
         to,
         [&from](const QString &temporary, QString *err) {
-            QFile in(from);
-            if (!in.open(QIODevice::ReadOnly))
+            QFile in;
+            if (!openForReading(in, from))
                 return fail(err, SystemErrors::lastText());
             QFile out(temporary);
             if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
@@ -569,8 +615,8 @@ bool writePrivately(const QString &path, const QByteArray &content, QString *err
 
 bool makePrivate(const QString &path, QString *error)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (!openForReading(file, path))
         return fail(error, SystemErrors::lastText());
     return permessiPrivati(file.handle(), QFileInfo(path).absolutePath(), error);
 }

@@ -30,6 +30,10 @@ bool makePath(const QString &folder);
 bool removeFile(const QString &path, QString *error);
 // Renames, replacing a file of the new name.
 bool replaceFile(const QString &from, const QString &to, QString *error);
+// Opens path for reading into file. On Windows another process may still
+// replace or remove the file meanwhile, as on Linux (Qt's own opens there
+// do not allow it).
+bool openForReading(QFile &file, const QString &path);
 // Reads a regular file whole; fails for anything else (a folder, a device,
 // a pipe) and for a file longer than maxBytes (*tooLarge is then true).
 bool readAll(const QString &path, QByteArray *out, qint64 maxBytes = kMaxReadBytes, bool *tooLarge = nullptr);

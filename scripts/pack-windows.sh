@@ -11,7 +11,7 @@
 #   no stage: all of them but prefix, in that order.
 #
 # The toolchain (Qt 6.4.2 qtbase, qtsvg, qtcharts, the Italian Qt texts, zlib,
-# libzip, libxlsxwriter, libqrencode, all from Debian's sources) is built into
+# libzip, libxlsxwriter, libqrencode and libpq, all from Debian's sources) is built into
 #   ${VELMORA_WINDOWS_CACHE:-$HOME/.cache/velmora-windows}/<key>/prefix
 # where <key> is a hash of everything that goes into it (source versions,
 # options, toolchain file, compiler), so it is reused while they are unchanged.
@@ -27,7 +27,8 @@ host_cmake_dir=/usr/lib/x86_64-linux-gnu/cmake
 
 # Debian (bookworm) source packages the toolchain is built from.
 sources=(qt6-base=6.4.2+dfsg-10 qt6-svg=6.4.2-2 qt6-charts=6.4.2-3 qt6-translations=6.4.2-1
-         zlib=1:1.2.13.dfsg-1 libzip=1.7.3-1 libxlsxwriter=1.1.4-2 qrencode=4.1.1-1)
+         zlib=1:1.2.13.dfsg-1 libzip=1.7.3-1 libxlsxwriter=1.1.4-2 qrencode=4.1.1-1
+         postgresql-15=15.18-0+deb12u1)
 # What the program does not use is left out of Qt: databases, D-Bus, network,
 # SSL, QtConcurrent. Debian's source lacks the tablet header wintab.h; the
 # Windows platform plugin of 6.4.2 needs OpenGL on (dynamic OpenGL). QtTest
@@ -37,7 +38,7 @@ sources=(qt6-base=6.4.2+dfsg-10 qt6-svg=6.4.2-2 qt6-charts=6.4.2-3 qt6-translati
 qtbase_options=(-DFEATURE_sql=OFF -DFEATURE_dbus=OFF -DFEATURE_network=OFF -DFEATURE_openssl=OFF
                 -DFEATURE_concurrent=OFF -DFEATURE_tabletevent=OFF -DFEATURE_direct2d=OFF
                 -DFEATURE_directwrite=OFF -DFEATURE_system_zlib=OFF -DFEATURE_zstd=OFF)
-components=(qtbase qttranslations zlib libzip libxlsxwriter qrencode qtsvg qtcharts)
+components=(qtbase qttranslations zlib libzip libxlsxwriter qrencode qtsvg qtcharts libpq)
 packages=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w64-x86-64-dev ninja-build
           nsis xvfb qt6-l10n-tools dpkg-dev pkg-config zip)
 # Installed without their recommends: the host Qt whose tools (moc, rcc, uic,
@@ -46,7 +47,7 @@ packages=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w64-x86-64
 # own fonts stand in for the Windows system fonts (Tahoma for "MS Shell Dlg",
 # which Qt takes for its message boxes and tables), else it draws them in the
 # first font it finds, a serif.
-bare_packages=(qt6-base-dev qt6-base-dev-tools xauth xdotool x11-xkb-utils imagemagick fonts-wine poppler-utils unzip)
+bare_packages=(qt6-base-dev qt6-base-dev-tools xauth xdotool xclip x11-xkb-utils imagemagick fonts-wine poppler-utils unzip gnumeric)
 wine_packages=(wine64 wine)
 
 log() { echo "pack-windows: $*" >&2; }
@@ -92,7 +93,7 @@ component_hash() {
 }
 source_of() {
   case $1 in qtbase) echo qt6-base ;; qtsvg) echo qt6-svg ;; qtcharts) echo qt6-charts ;;
-             qttranslations) echo qt6-translations ;; *) echo "$1" ;; esac
+             qttranslations) echo qt6-translations ;; libpq) echo postgresql-15 ;; *) echo "$1" ;; esac
 }
 
 # A Debian source package, fetched through a private apt configuration that
@@ -217,6 +218,21 @@ build_libxlsxwriter() {
 build_qrencode() {
   cross_cmake "$(unpack qrencode)" "$work/build-qrencode" -DBUILD_SHARED_LIBS=ON -DWITH_TOOLS=OFF \
     -DWITH_TESTS=OFF
+}
+build_libpq() {
+  # The client library only, with PostgreSQL's own makefiles (its MinGW
+  # rules make libpq.dll): no readline, zlib, ICU, SSL, GSSAPI or LDAP.
+  local src b="$work/build-libpq"; src=$(unpack postgresql-15)
+  mkdir -p "$b"
+  if [ ! -f "$b/config.status" ]; then
+    (cd "$b" && nice -n 19 "$src/configure" --host="$triple" --prefix="$prefix" CC="$triple-gcc-posix" \
+       --without-readline --without-zlib --without-icu --without-openssl --without-gssapi --without-ldap \
+       >"$b.configure.log" 2>&1) || { rm -f "$b/config.status"; tail -40 "$b.configure.log" >&2; return 1; }
+  fi
+  nice -n 19 make -C "$b/src/interfaces/libpq" -j"$jobs" >"$b.make.log" 2>&1 || { tail -40 "$b.make.log" >&2; return 1; }
+  # The library with its pkg-config file, and the headers libpq-fe.h includes.
+  make -C "$b/src/interfaces/libpq" install >/dev/null
+  make -C "$b/src/include" install >/dev/null
 }
 
 setup_cache() {
@@ -369,6 +385,10 @@ stage_dist() {
     cp "/usr/share/doc/$p/copyright" "$out/fonts/LICENSE-$p.txt"
   done
   cp "$host_build/unins000.dll" "$host_build/Guida.pdf" "$out/"
+  # Text through FreeType, as on Linux, from the fonts above: with GDI's
+  # metrics Qt writes into a PDF other ascents and font boxes than Linux's,
+  # so the words of a printed page no longer stand where they do there.
+  printf '[Platforms]\r\nWindowsArguments = fontengine=freetype\r\n' > "$out/qt.conf"
 
   local zip="$root/dist/Velmora-$version-windows-x86_64.zip"
   rm -f "$zip"

@@ -50,8 +50,6 @@ export_file="$program/Buoni_Pasto.xls"
 xvfb_pid=""
 app_pid=""
 shots="${E2E_SHOTS:-}"
-shot_number=0
-
 cleanup() {
   local status=$?
   trap - EXIT INT TERM
@@ -76,13 +74,6 @@ trap cleanup EXIT
 trap 'exit 130' INT
 trap 'exit 143' TERM
 
-shot() {
-  [ -n "$shots" ] || return 0
-  mkdir -p "$shots"
-  shot_number=$((shot_number + 1))
-  import -window root "$(printf '%s/%02d-%s.png' "$shots" "$shot_number" "$1")" 2>/dev/null || true
-}
-
 fail() {
   echo "e2e FAILED: $*" >&2
   if [ -n "$app_pid" ] && ! kill -0 "$app_pid" 2>/dev/null; then
@@ -96,8 +87,6 @@ fail() {
 # shellcheck source=../support/xdriver.sh
 . "$root/tests/support/xdriver.sh"
 
-file_size() { stat -c %s "$1" 2>/dev/null || echo missing; }
-size_is() { [ "$(file_size "$1")" = "$2" ]; }
 bytes_at() { od -An -tx1 -j "$2" -N "$3" "$1" | tr -d ' \n'; }
 expect_bytes() {
   local got
@@ -163,18 +152,6 @@ wait_window '^ Velmora - Emissione Buoni$' "$list"
 ws=$win
 wait_gone '^ Velmora - Emissione Buoni$' "$list"
 shot workstation
-
-# Picks today's date in the date field that has the focus.
-pick_today() {
-  keys d
-  wait_window '^ Importazione data$'
-  local picker=$win
-  focus "$picker"
-  shot date-picker
-  keys Return
-  wait_gone '^ Importazione data$' "$picker"
-  focus "$ws"
-}
 
 # ---- First voucher -----------------------------------------------------------
 focus "$ws"

@@ -1,9 +1,10 @@
 # Driving the program on a virtual X display with the keyboard, for the
 # scripts that run the installed program (sourced, not run).
 #
-# The sourcing script defines fail MESSAGE (ends the run) and may define
-# shot NAME (keeps a screenshot); it sets app_pid to the running program
-# (empty when none) and step_timeout to the seconds a step may take.
+# The sourcing script defines fail MESSAGE (ends the run); it sets app_pid
+# to the running program (empty when none), step_timeout to the seconds a
+# step may take and shots to a folder for a screenshot of every step (empty:
+# none).
 
 # Runs "$@" until it succeeds, for at most $1 seconds; fails with $2.
 poll() {
@@ -55,7 +56,7 @@ type_text() { xdotool type --delay 25 -- "$1"; }
 answer_box() {
   wait_window "^$1\$" "${3:-}"
   local box=$win
-  if declare -F shot >/dev/null; then shot "box-$1"; fi
+  shot "box-$1"
   focus "$box"
   keys "$2"
   wait_gone "^$1\$" "$box"
@@ -87,4 +88,29 @@ start_xvfb() {
     xvfb_pid=""
   done
   fail "no X display could be started (see $4)"
+}
+
+# Keeps a screenshot of the whole display as NAME in $shots, numbered in order.
+shot_number=0
+shot() {
+  [ -n "${shots:-}" ] || return 0
+  mkdir -p "$shots"
+  shot_number=$((shot_number + 1))
+  import -window root "$(printf '%s/%02d-%s.png' "$shots" "$shot_number" "$1")" 2>/dev/null || true
+}
+
+file_size() { stat -c %s "$1" 2>/dev/null || echo missing; }
+size_is() { [ "$(file_size "$1")" = "$2" ]; }
+
+# Picks today's date in the date field of the workstation $ws that has the
+# focus, and gives the keyboard back to the workstation.
+pick_today() {
+  keys d
+  wait_window '^ Importazione data$'
+  local picker=$win
+  focus "$picker"
+  shot date-picker
+  keys Return
+  wait_gone '^ Importazione data$' "$picker"
+  focus "$ws"
 }

@@ -6,15 +6,6 @@
 # and started Xvfb).
 # WINE_SHOTS=folder keeps a screenshot of every step.
 shots="${WINE_SHOTS:-}"
-shot_number=0
-shot() {
-  [ -n "$shots" ] || return 0
-  mkdir -p "$shots"
-  shot_number=$((shot_number + 1))
-  import -window root "$(printf '%s/%02d-%s.png' "$shots" "$shot_number" "$1")" 2>/dev/null || true
-}
-file_size() { stat -c %s "$1" 2>/dev/null || echo missing; }
-size_is() { [ "$(file_size "$1")" = "$2" ]; }
 
 # A fresh copy of the program folder on Wine's C: drive, under a name with
 # an accented letter.
@@ -22,6 +13,7 @@ program="$WINEPREFIX/drive_c/Velmora Città"
 cp -r "$root/dist/Velmora-windows" "$program"
 archive="$program/Mensa Nord.eur"
 export_file="$program/Buoni_Pasto.xls"
+workbook_file="$program/Buoni_Pasto.xlsx"
 
 setxkbmap it 2>/dev/null || log "setxkbmap failed: accented letters are typed by remapping keys"
 xdotool mousemove 0 0
@@ -71,15 +63,6 @@ wait_window '^ Velmora - Emissione Buoni$' "$list"
 ws=$win
 wait_gone '^ Velmora - Emissione Buoni$' "$list"
 shot workstation
-pick_today() {
-  keys d
-  wait_window '^ Importazione data$'
-  local picker=$win
-  focus "$picker"
-  keys Return
-  wait_gone '^ Importazione data$' "$picker"
-  focus "$ws"
-}
 focus "$ws"
 keys ctrl+n
 type_text "Mario Rossi"; keys Return
@@ -159,10 +142,20 @@ answer_box Conferma Return
 first_question=$last_box
 answer_box Conferma Escape "$first_question"
 poll 10 "the exported file" test -s "$export_file"
+# Then the same export as a workbook: the format's list comes after the exit door.
+focus "$expw"
+keys Tab Tab Tab Down                        # Buoni_Pasto.xlsx (Excel 2007 e successivi)
+shot export-xlsx
+keys shift+Tab shift+Tab shift+Tab space     # back to the export picture
+answer_box Conferma Return "$first_question"
+second_question=$last_box
+answer_box Conferma Escape "$first_question $second_question"
+poll 10 "the exported workbook" test -s "$workbook_file"
+[ -z "$shots" ] || cp "$export_file" "$workbook_file" "$shots/"
 focus "$expw"
 keys Tab Tab space                           # past help to the exit door
 wait_gone '^ Esporta archivio buoni pasto in Excel$' "$expw"
-log "program: exported"
+log "program: exported as .xls and .xlsx"
 
 # ---- Print the voucher to a PDF file: no printer, so a file is named ------------------
 pdf_file="$HOME/Buono Pasto.pdf"                 # Wine's Documents folder is $HOME
@@ -188,6 +181,14 @@ for word in "Giulia Bianchi" "Bar Centrale" "10,00"; do
 done
 pdffonts "$pdf_file" 2>/dev/null | grep -q 'LiberationSans\|DejaVuSans' \
   || fail "the printed PDF embeds none of the program's fonts: $(pdffonts "$pdf_file" 2>&1)"
+# The same record printed by the Linux build, from a copy of this folder (its
+# archive, settings and fonts): every word within 1 mm of where it stands there.
+cp -r "$program" "$work/linux-print"
+QT_QPA_PLATFORM=offscreen "$voucher_pdf_helper" "$work/linux-print" "$work/linux-print/Mensa Nord.eur" 2 \
+  "$work/linux-print.pdf" || fail "the Linux build did not print the voucher"
+[ -z "$shots" ] || cp "$work/linux-print.pdf" "$shots/Buono Pasto (Linux).pdf"
+python3 "$here/compare_words.py" "$work/linux-print.pdf" "$pdf_file" 1 \
+  || fail "the words of the voucher printed under Wine do not stand where the Linux build puts them"
 log "program: voucher printed to a PDF file"
 
 # ---- Leaving the workstation backs the changed archive up --------------------------
@@ -212,4 +213,8 @@ python3 "$root/tests/e2e/check_files.py" archive "$archive" \
 python3 "$root/tests/e2e/check_files.py" export "$export_file" \
   "Mario Rossi" "Giulia Bianchi" "Forlì" "Città" "Sì" "7,50" "10,00" \
   || fail "the file exported under Wine is not as expected"
+python3 "$here/check_workbook.py" "$workbook_file" \
+  "Mario Rossi|Via Roma 1|Milano|3331234567|1|TODAY|TODAY|Mario Rossi|7,50|Ristorante Da Gino|Non cumulabile|Primo buono|Sì" \
+  "Giulia Bianchi|Corso Italia 22|Forlì|3479876543|2|TODAY|TODAY|Giulia Bianchi|10,00|Bar Centrale|Valido fino alla scadenza|Secondo buono|No" \
+  || fail "the workbook exported under Wine is not as expected"
 kill -0 "$app_pid" 2>/dev/null || fail "the program is no longer running at the end"

@@ -27,11 +27,18 @@ if ! prefix=$(bash "$pack" prefix 2>/dev/null); then
   echo "wine FAILED: no Windows toolchain in the cache; run bash scripts/pack-windows.sh first" >&2
   exit 1
 fi
-for tool in wine wineboot winepath Xvfb xdotool unzip pdftotext pdffonts; do
+for tool in wine wineboot winepath Xvfb xdotool xclip unzip pdftotext pdffonts ssconvert; do
   command -v "$tool" >/dev/null || { echo "wine FAILED: $tool is missing (bash scripts/pack-windows.sh packages)" >&2; exit 1; }
 done
 
 bash "$pack" program
+# The Linux build's print of a voucher, which the one printed under Wine is
+# compared with.
+host_build="${VELMORA_BUILD_DIR:-$root/build}"
+[ -f "$host_build/CMakeCache.txt" ] || "$root/scripts/setup.sh"
+cmake --build "$host_build" -j"${VELMORA_WINDOWS_JOBS:-2}" --target helper_voucher_pdf >/dev/null \
+  || { echo "wine FAILED: the Linux build's voucher printer (helper_voucher_pdf) does not build" >&2; exit 1; }
+voucher_pdf_helper="$host_build/tests/helper_voucher_pdf"
 # The packing script's cache and ccache live under the real home.
 real_home=$HOME
 
@@ -48,6 +55,7 @@ cleanup() {
   local status=$?
   trap - EXIT INT TERM
   [ -z "$app_pid" ] || kill "$app_pid" 2>/dev/null || true
+  [ -z "${readonly_marked:-}" ] || chattr -i "$readonly_marked" 2>/dev/null || true
   wineserver -k 2>/dev/null || true
   [ -z "$xvfb_pid" ] || kill "$xvfb_pid" 2>/dev/null || true
   rm -rf "$work"
@@ -111,4 +119,5 @@ HOME=$real_home bash "$pack" dist
 
 # ---- The program by the keyboard --------------------------------------------
 . "$here/drive_program.sh"
+. "$here/check_readonly_folder.sh"
 log "PASSED in ${SECONDS}s"

@@ -75,11 +75,6 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(IoError, ScriviDatiBuono(path, DatiBuono()));
     }
 
-#ifndef Q_OS_WIN
-    // Not on Windows yet: there a file cannot be replaced while another
-    // process has it open, so the two processes of this test stop each
-    // other's writes (the defaults' replace fails while the identifier is
-    // read, and the other way round).
     // A second process writes the defaults of many archives over and over
     // while their verification identifiers are made here: each identifier
     // made must still be in its archive's file afterwards, beside the
@@ -129,7 +124,6 @@ private slots:
         QVERIFY2(persi.isEmpty(), qPrintable(riassunto + QStringLiteral(": ") + persi.join(QStringLiteral(", "))));
         QVERIFY2(giri.toInt() >= 1, qPrintable(riassunto));
     }
-#endif
 };
 
 QTEST_GUILESS_MAIN(TestDatiBuono)

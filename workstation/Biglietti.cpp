@@ -24,8 +24,6 @@
 #include "platform/Ui.h"
 #include "workstation/AspettoBiglietti.h"
 #include "workstation/Calendario.h"
-#include "workstation/CampoData.h"
-#include "workstation/CampoRegolato.h"
 #include "workstation/CaratteriSostituiti.h"
 #include "workstation/DatiBuono.h"
 #include "workstation/LogoView.h"
@@ -73,32 +71,6 @@ TfrmBiglietti::TfrmBiglietti()
     wireFields();
     createShortcuts();
     AggiungiRiepilogoValori(this, *this);
-}
-
-QString TfrmBiglietti::messaggioAccesso() { return RegoleScheda::messaggioAccesso(); }
-
-QString TfrmBiglietti::messaggioArchivioVuoto() { return RegoleScheda::messaggioArchivioVuoto(); }
-
-QString TfrmBiglietti::messaggioPerErrore(const std::exception &e) { return RegoleScheda::messaggioPerErrore(e); }
-
-QString TfrmBiglietti::messaggioSchedaModificata(int posizione)
-{
-    return RegoleScheda::messaggioSchedaModificata(posizione);
-}
-
-QString TfrmBiglietti::messaggioNumeroUsato(const QString &numero, int posizione)
-{
-    return RegoleScheda::messaggioNumeroUsato(numero, posizione);
-}
-
-QString TfrmBiglietti::messaggioImmagineInutilizzabile(bool troppoGrande)
-{
-    if (troppoGrande)
-        return QStringLiteral("Attenzione: l'immagine selezionata non pu\u00F2 essere utilizzata come logo perch\u00E9 "
-                              "il file \u00E8 troppo grande (oltre %1 MB).")
-            .arg(LogoStore::kMaxFileBytes / (1024 * 1024));
-    return QStringLiteral("Attenzione: l'immagine selezionata non pu\u00F2 essere utilizzata come logo perch\u00E9 "
-                          "il file non \u00E8 leggibile o non contiene un'immagine in formato Jpeg o Bitmap valida.");
 }
 
 void TfrmBiglietti::createControls()
@@ -407,7 +379,7 @@ void TfrmBiglietti::FormShow()
     try {
         archivio().annullaLottoInterrotto();
     } catch (const VelmoraError &e) {
-        Ui::error(this, messaggioPerErrore(e));
+        Ui::error(this, RegoleScheda::messaggioPerErrore(e));
     }
     for (const QString &avviso : archivio().lottiAnnullati())
         Ui::warning(this, avviso);
@@ -469,7 +441,7 @@ void TfrmBiglietti::naviga(RegoleScheda::Passo passo)
             // Going forward from an empty archive also forgets the position shown.
             if (passo == RegoleScheda::Passo::Avanti)
                 lblPosizione->clear();
-            Ui::information(this, messaggioArchivioVuoto());
+            Ui::information(this, RegoleScheda::messaggioArchivioVuoto());
             return;
         }
         const int verso = RegoleScheda::posizioneDopo(passo, posizione, n);
@@ -479,7 +451,7 @@ void TfrmBiglietti::naviga(RegoleScheda::Passo passo)
         }
         mostraRecord(archivio, verso);
     } catch (const VelmoraError &e) {
-        Ui::error(this, messaggioPerErrore(e));
+        Ui::error(this, RegoleScheda::messaggioPerErrore(e));
     }
 }
 
@@ -499,7 +471,7 @@ void TfrmBiglietti::cmdNuovoClick()
         txtNum->setText(RegoleScheda::numeroProposto(n));
         aperto.chiudi();
     } catch (const ArchivioTroppoGrande &e) {
-        Ui::error(this, messaggioPerErrore(e));
+        Ui::error(this, RegoleScheda::messaggioPerErrore(e));
         return;
     } catch (const VelmoraError &) {
         // New fails quietly: the card simply has no proposed number.
@@ -581,7 +553,7 @@ bool TfrmBiglietti::salvaScheda(const TScheda &scheda, QString *information)
             RegoleScheda::salva(archivio, scheda, posizione, noto ? &m_schedaCaricata : nullptr);
         if (esito.esito == RegoleScheda::Esito::NumeroUsato) {
             aperto.chiudi();
-            if (Ui::confirm(this, messaggioNumeroUsato(TextRules::trimmed(scheda[TScheda::Numero]), esito.doppione))
+            if (Ui::confirm(this, RegoleScheda::messaggioNumeroUsato(TextRules::trimmed(scheda[TScheda::Numero]), esito.doppione))
                 == Ui::Answer::No) {
                 txtNum->setFocus();
                 return false;
@@ -600,11 +572,11 @@ bool TfrmBiglietti::salvaScheda(const TScheda &scheda, QString *information)
     } catch (const SchedaModificata &e) {
         // Nothing was written; the user chooses between the record as the
         // other workstation left it and the card as it stands.
-        if (Ui::confirm(this, messaggioSchedaModificata(posizione)) == Ui::Answer::Yes)
+        if (Ui::confirm(this, RegoleScheda::messaggioSchedaModificata(posizione)) == Ui::Answer::Yes)
             MostraScheda(e.suDisco(), posizione);
         return false;
     } catch (const VelmoraError &e) {
-        Ui::error(this, messaggioPerErrore(e));
+        Ui::error(this, RegoleScheda::messaggioPerErrore(e));
         return false;
     }
 }
@@ -635,37 +607,23 @@ void TfrmBiglietti::apriCalendario(QLineEdit *target)
 
 bool TfrmBiglietti::tastoCampo(QLineEdit *e, QKeyEvent *key)
 {
-    const int k = key->key();
-    if (k == Qt::Key_Return || k == Qt::Key_Enter) {
+    switch (m_filtroCampi.tasto(e, key)) {
+    case FiltroCampi::Tasto::Prossimo:
         if (QLineEdit *next = prossimoCampo(e))
             next->setFocus(Qt::TabFocusReason);
         return true;
+    case FiltroCampi::Tasto::Svuota:
+        e->clear();
+        return true;
+    case FiltroCampi::Tasto::Calendario:
+        apriCalendario(e);
+        return true;
+    case FiltroCampi::Tasto::Preso:
+        return true;
+    case FiltroCampi::Tasto::Lascia:
+        break;
     }
-    if (e == txtPrezzo || e == txtSpettatore) {
-        switch (tastoData(key)) {
-        case TastoData::Svuota:
-            e->clear();
-            return true;
-        case TastoData::Calendario:
-            apriCalendario(e);
-            return true;
-        case TastoData::Lascia:
-            return false;
-        }
-    }
-    const bool numeric = e == txtCel || e == txtEvento;
-    if (k == Qt::Key_Backspace || k == Qt::Key_Delete || k == Qt::Key_Left || k == Qt::Key_Right)
-        return false;
-    // Editing shortcuts (paste included) go through; what they insert is
-    // held to the field's rule afterwards.
-    if (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
-        return false;
-    const QString text = key->text();
-    if (text.isEmpty() || !text.at(0).isPrint())
-        return numeric && k != Qt::Key_Home && k != Qt::Key_End && k != Qt::Key_Tab && k != Qt::Key_Backtab;
-    // Printable keys: the field's characters, up to its limit.
-    CampoRegolato *regola = CampoRegolato::di(e);
-    return regola && regola->tasto(key);
+    return false;
 }
 
 bool TfrmBiglietti::eventFilter(QObject *watched, QEvent *event)
@@ -729,7 +687,7 @@ void TfrmBiglietti::imgFotoClick()
         return;
     imgFoto->setImage(picture.isNull() ? imgBianco->image() : picture);
     if (picture.isNull())
-        Ui::warning(this, messaggioImmagineInutilizzabile(problem == LogoStore::Problem::TooLarge));
+        Ui::warning(this, messaggioLogoInutilizzabile(problem));
 }
 
 void TfrmBiglietti::btnWhatsAppClick()

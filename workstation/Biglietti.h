@@ -3,6 +3,7 @@
 #include "app/Postazione.h"
 #include "archive/Scheda.h"
 #include "core/RegoleScheda.h"
+#include "workstation/FiltroCampi.h"
 
 #include <memory>
 
@@ -43,16 +44,6 @@ public:
     TScheda schedaCorrente() const override;
     // The text the status line shows for a control ("" for none).
     QString hintFor(QWidget *widget) const;
-
-    // Texts the user reads.
-    static QString messaggioAccesso();
-    static QString messaggioArchivioVuoto();
-    // The access message, or for an archive too large to number its
-    // records, a message that says so.
-    static QString messaggioPerErrore(const std::exception &e);
-    static QString messaggioSchedaModificata(int posizione);
-    static QString messaggioNumeroUsato(const QString &numero, int posizione);
-    static QString messaggioImmagineInutilizzabile(bool troppoGrande);
 
     QLabel *lblNome = nullptr;
     QLabel *lblFile = nullptr;
@@ -146,6 +137,9 @@ private:
     // Writes the card; false when the user is told why nothing was written.
     bool salvaScheda(const TScheda &scheda, QString *information);
 
+    // The card's keys: Ctrl+Invio moves on like Invio, and the digit and
+    // amount fields drop keys without text.
+    FiltroCampi m_filtroCampi{{false, true}};
     // The record as it was on disk when the card was filled from it, so
     // that Save can tell whether another workstation changed it since.
     TScheda m_schedaCaricata;

@@ -66,3 +66,13 @@ QImage loadPickedPicture(const QString &path, bool *known, LogoStore::Problem *p
         return QImage();
     return LogoStore::flattenOnWhite(image);
 }
+
+QString messaggioLogoInutilizzabile(LogoStore::Problem problem)
+{
+    if (problem == LogoStore::Problem::TooLarge)
+        return QStringLiteral("Attenzione: l'immagine selezionata non pu\u00F2 essere utilizzata come logo perch\u00E9 "
+                              "il file \u00E8 troppo grande (oltre %1 MB).")
+            .arg(LogoStore::kMaxFileBytes / (1024 * 1024));
+    return QStringLiteral("Attenzione: l'immagine selezionata non pu\u00F2 essere utilizzata come logo perch\u00E9 "
+                          "il file non \u00E8 leggibile o non contiene un'immagine in formato Jpeg o Bitmap valida.");
+}

@@ -35,3 +35,6 @@ QImage blankLogoImage();
 // A large picture comes scaled down to the logo's largest size; transparent
 // parts are laid on white, as the stored JPEG will have them.
 QImage loadPickedPicture(const QString &path, bool *known, LogoStore::Problem *problem = nullptr);
+// The warning for a picked picture that cannot be a logo (loadPickedPicture
+// gave a null image), on the card and in the batch window alike.
+QString messaggioLogoInutilizzabile(LogoStore::Problem problem);

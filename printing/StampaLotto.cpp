@@ -3,6 +3,7 @@
 #include "archive/ArchivioFile.h"
 #include "archive/LogoStore.h"
 #include "platform/Errors.h"
+#include "platform/FileSystem.h"
 #include "platform/ReportRenderer.h"
 #include "platform/TextRules.h"
 #include "verifica/StampaVerifica.h"
@@ -11,7 +12,6 @@
 #include <QFileInfo>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QSaveFile>
 
 namespace StampaLotto {
 
@@ -127,28 +127,43 @@ bool dipingi(QPagedPaintDevice &device, const Lotto &lotto, const Avanzamento &a
 
 bool scriviPdf(const QString &path, const Lotto &lotto, const Avanzamento &avanzamento)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        throw IoError(file.errorString());
-    bool finito = false;
-    {
-        QPdfWriter writer(&file);
-        writer.setTitle(CreaModelloBiglietto().title());
-        writer.setResolution(1200);
-        // The sheet of the first voucher gives paper and orientation, as
-        // every sheet of the batch has the same.
-        Report::Prepared forma;
-        forma.paper = CreaModelloBiglietto().paper();
-        forma.orientation = QPageLayout::Portrait;
-        Report::layOut(writer, forma);
-        finito = dipingi(writer, lotto, avanzamento);
-    }
-    if (!finito) {
-        file.cancelWriting();
+    bool annullato = false;
+    QString errore = QStringLiteral("Scrittura non riuscita.");
+    const bool scritto = FileSystem::writeAtomicallyWith(
+        path,
+        [&](const QString &temporaneo, QString *err) {
+            QFile file(temporaneo);
+            if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+                *err = file.errorString();
+                return false;
+            }
+            {
+                QPdfWriter writer(&file);
+                writer.setTitle(CreaModelloBiglietto().title());
+                writer.setResolution(1200);
+                // The sheet of the first voucher gives paper and orientation,
+                // as every sheet of the batch has the same.
+                Report::Prepared forma;
+                forma.paper = CreaModelloBiglietto().paper();
+                forma.orientation = QPageLayout::Portrait;
+                Report::layOut(writer, forma);
+                annullato = !dipingi(writer, lotto, avanzamento);
+            }
+            if (annullato)
+                return false;
+            // The writer reports no failed write: the file does.
+            if (!file.flush() || file.error() != QFileDevice::NoError) {
+                *err = file.errorString();
+                return false;
+            }
+            file.close();
+            return true;
+        },
+        &errore);
+    if (annullato)
         return false;
-    }
-    if (!file.commit())
-        throw IoError(file.errorString());
+    if (!scritto)
+        throw IoError(errore);
     return true;
 }
 

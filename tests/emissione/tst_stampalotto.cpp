@@ -28,6 +28,7 @@ private slots:
     void ogniFoglioComeIlBuonoSingolo_data();
     void ogniFoglioComeIlBuonoSingolo();
     void annullataLasciaIlFileComEra();
+    void scrittoComeOgniFile();
     void unLavoroSullaCoda();
 
 private:
@@ -165,6 +166,29 @@ void TestStampaLotto::annullataLasciaIlFileComEra()
     QVERIFY(f.open(QIODevice::ReadOnly));
     QCOMPARE(f.readAll(), QByteArray("il file di prima"));
     QCOMPARE(QDir(dir->path()).entryList(QDir::Files), QStringList{QStringLiteral("lotto.pdf")});
+}
+
+// Written as the program writes every file: a name that is a link gets a
+// file of its own, and what the link pointed at stays as it was.
+void TestStampaLotto::scrittoComeOgniFile()
+{
+    const int prima = LottoEmesso::emetti(nome, 0, 2, 2, QImage());
+    const QString altro = dir->filePath(QStringLiteral("altro.pdf"));
+    {
+        QFile f(altro);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("il file di prima");
+    }
+    const QString pdf = dir->filePath(QStringLiteral("lotto.pdf"));
+    QVERIFY(QFile::link(altro, pdf));
+    QVERIFY(StampaLotto::scriviPdf(pdf, lotto(prima, 4)));
+    QVERIFY(!QFileInfo(pdf).isSymLink());
+    QCOMPARE(pdfPageCount(pdf), 4);
+    QFile f(altro);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), QByteArray("il file di prima"));
+    QCOMPARE(QDir(dir->path()).entryList(QDir::Files | QDir::System),
+             (QStringList{QStringLiteral("altro.pdf"), QStringLiteral("lotto.pdf")}));
 }
 
 // The whole batch reaches a real queue as one job, every sheet on A4.

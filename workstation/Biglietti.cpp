@@ -67,13 +67,13 @@ TfrmBiglietti::TfrmBiglietti()
     setWindowIcon(QIcon(QStringLiteral(":/app/images/icona.svg")));
     setMaximisedPage(true);
     setGradient(QColor(0x1E, 0x5A, 0xA8), Qt::white);
-    createControls();
-    wireFields();
-    createShortcuts();
+    creaControlli();
+    collegaCampi();
+    creaScorciatoie();
     AggiungiRiepilogoValori(this, *this);
 }
 
-void TfrmBiglietti::createControls()
+void TfrmBiglietti::creaControlli()
 {
     auto *panBlocco = new QWidget(this);
     panBlocco->setObjectName(QStringLiteral("panBlocco"));
@@ -230,7 +230,7 @@ void TfrmBiglietti::createControls()
     connect(imgFoto, &LogoView::clicked, this, &TfrmBiglietti::imgFotoClick);
 }
 
-void TfrmBiglietti::wireFields()
+void TfrmBiglietti::collegaCampi()
 {
     for (int f = 0; f < RegoleScheda::kCampiTesto; ++f) {
         QLineEdit *e = edit(f);
@@ -244,7 +244,7 @@ void TfrmBiglietti::wireFields()
     }
 }
 
-void TfrmBiglietti::createShortcuts()
+void TfrmBiglietti::creaScorciatoie()
 {
     const struct { QKeySequence keys; PictureButton *button; } shortcuts[] = {
         {QKeySequence(Qt::Key_PageUp), cmdIndietro},

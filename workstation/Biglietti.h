@@ -111,11 +111,11 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void createControls();
+    void creaControlli();
     // The card below the tool bar, into the block's column (AspettoBiglietti.cpp).
     void creaScheda(QWidget *panBlocco, QVBoxLayout *column);
-    void wireFields();
-    void createShortcuts();
+    void collegaCampi();
+    void creaScorciatoie();
     // Fields, flag and position of a record; the logo is loaded apart so that
     // navigation can close the archive first.
     void mostraCampi(const TScheda &scheda, int posizione);
@@ -144,8 +144,7 @@ private:
     // that Save can tell whether another workstation changed it since.
     TScheda m_schedaCaricata;
     int m_posizioneCaricata = 0;
-    // The archive lblFile names, made again when it names another.
-    ArchivioFile &archivioFile() const;
+    // The archive lblFile names (archivio()), made again when it names another.
     mutable std::unique_ptr<ArchivioFile> m_archivio;
     mutable QString m_fileArchivio;
 };

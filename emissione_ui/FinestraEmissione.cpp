@@ -587,21 +587,14 @@ bool TfrmEmissioneMultipla::eventFilter(QObject *watched, QEvent *event)
 
 void TfrmEmissioneMultipla::btnLogoClick()
 {
-    const QString file = Ui::openFileName(
-        this, QStringLiteral("Selezionare un file di immagine in formato Jpeg o Bitmap."),
-        QStringLiteral("Immagine JPEG (*.jpg *.jpeg);;Immagine Bitmap (*.bmp)"));
-    if (file.isEmpty())
+    const LogoScelto logo = scegliLogo(this);
+    if (!logo.scelto)
         return;
-    bool noto = false;
-    LogoStore::Problem problema = LogoStore::Problem::None;
-    const QImage immagine = loadPickedPicture(file, &noto, &problema);
-    if (!noto)
-        return;
-    if (immagine.isNull()) {
-        Ui::warning(this, messaggioLogoInutilizzabile(problema));
+    if (logo.immagine.isNull()) {
+        Ui::warning(this, messaggioLogoInutilizzabile(logo.problema));
         return;
     }
-    m_logo = immagine;
+    m_logo = logo.immagine;
     imgLogo->setImage(m_logo);
 }
 

@@ -675,19 +675,12 @@ bool TfrmBiglietti::eventFilter(QObject *watched, QEvent *event)
 
 void TfrmBiglietti::imgFotoClick()
 {
-    const QString file = Ui::openFileName(
-        this, QStringLiteral("Selezionare un file di immagine in formato Jpeg o Bitmap."),
-        QStringLiteral("Immagine JPEG (*.jpg *.jpeg);;Immagine Bitmap (*.bmp)"));
-    if (file.isEmpty())
+    const LogoScelto logo = scegliLogo(this);
+    if (!logo.scelto)
         return;
-    bool known = false;
-    LogoStore::Problem problem = LogoStore::Problem::None;
-    const QImage picture = loadPickedPicture(file, &known, &problem);
-    if (!known)
-        return;
-    imgFoto->setImage(picture.isNull() ? imgBianco->image() : picture);
-    if (picture.isNull())
-        Ui::warning(this, messaggioLogoInutilizzabile(problem));
+    imgFoto->setImage(logo.immagine.isNull() ? imgBianco->image() : logo.immagine);
+    if (logo.immagine.isNull())
+        Ui::warning(this, messaggioLogoInutilizzabile(logo.problema));
 }
 
 void TfrmBiglietti::btnWhatsAppClick()

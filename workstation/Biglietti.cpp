@@ -553,8 +553,8 @@ bool TfrmBiglietti::salvaScheda(const TScheda &scheda, QString *information)
             RegoleScheda::salva(archivio, scheda, posizione, noto ? &m_schedaCaricata : nullptr);
         if (esito.esito == RegoleScheda::Esito::NumeroUsato) {
             aperto.chiudi();
-            if (Ui::confirm(this, RegoleScheda::messaggioNumeroUsato(TextRules::trimmed(scheda[TScheda::Numero]), esito.doppione))
-                == Ui::Answer::No) {
+            const QString numero = TextRules::trimmed(scheda[TScheda::Numero]);
+            if (Ui::confirm(this, RegoleScheda::messaggioNumeroUsato(numero, esito.doppione)) == Ui::Answer::No) {
                 txtNum->setFocus();
                 return false;
             }

@@ -94,7 +94,8 @@ void TestFiltroCampi::tasti()
         const QKeyEvent key(QEvent::KeyPress, tasto, Qt::KeyboardModifiers(modificatori), testo);
         const FiltroCampi::Tasto esito = filtro.tasto(&edit, &key);
         QVERIFY2(esito == forma.atteso, forma.finestra);
-        QVERIFY2(edit.text() == dopo, qPrintable(QStringLiteral("%1: %2").arg(QLatin1String(forma.finestra), edit.text())));
+        QVERIFY2(edit.text() == dopo,
+                 qPrintable(QStringLiteral("%1: %2").arg(QLatin1String(forma.finestra), edit.text())));
     }
 }
 

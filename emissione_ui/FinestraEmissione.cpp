@@ -292,7 +292,6 @@ QWidget *TfrmEmissioneMultipla::creaCampiComuni()
     txtCondizioni = campo(TScheda::Condizioni);
     txtNote = campo(TScheda::Note);
     for (QLineEdit *giorno : {txtInizio, txtFine}) {
-        giorno->setReadOnly(true);
         giorno->setAlignment(Qt::AlignCenter);
         giorno->setToolTip(QStringLiteral("Premere un tasto per scegliere la data dal calendario; Canc la cancella."));
     }

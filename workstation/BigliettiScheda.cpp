@@ -163,8 +163,6 @@ void TfrmBiglietti::creaScheda(QWidget *panBlocco, QVBoxLayout *column)
     // first, since the width takes its padding into account.
     impostaEvidenza(txtNum, false);
     txtNum->setMinimumWidth(larghezzaPer(txtNum, QString(20, QLatin1Char('0'))));
-    txtPrezzo->setReadOnly(true);
-    txtSpettatore->setReadOnly(true);
     for (QLineEdit *date : {txtPrezzo, txtSpettatore})
         date->setAlignment(Qt::AlignCenter);
     const struct { const char *label; QLineEdit *edit; int stretch; } voucherFields[] = {

@@ -14,6 +14,9 @@ void FiltroCampi::regola(QLineEdit *edit, int campo)
     // shows: a record is shown whole (an edit's own maximum length would cut
     // it).
     new CampoRegolato(edit, regolaDelCampo(campo));
+    // A validity date comes from the date picker only (tasto).
+    if (campo == TScheda::InizioValidita || campo == TScheda::FineValidita)
+        edit->setReadOnly(true);
     m_campi.insert(edit, campo);
 }
 

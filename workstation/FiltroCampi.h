@@ -26,7 +26,8 @@ public:
     explicit FiltroCampi(const Varianti &varianti) : m_varianti(varianti) {}
 
     // Holds edit to the rule of the card's field campo (TScheda::Field,
-    // Dipendente .. Note); its keys are then judged by tasto.
+    // Dipendente .. Note); its keys are then judged by tasto. A validity
+    // date's edit is read-only: the date picker fills it.
     void regola(QLineEdit *edit, int campo);
     // The card's field an edit was set up as, or -1.
     int campo(const QLineEdit *edit) const { return m_campi.value(edit, -1); }

@@ -90,6 +90,7 @@ void TestFiltroCampi::tasti()
         QLineEdit edit;
         filtro.regola(&edit, campo);
         QCOMPARE(filtro.campo(&edit), campo);
+        QCOMPARE(edit.isReadOnly(), campo == TScheda::InizioValidita || campo == TScheda::FineValidita);
         edit.setText(prima);
         const QKeyEvent key(QEvent::KeyPress, tasto, Qt::KeyboardModifiers(modificatori), testo);
         const FiltroCampi::Tasto esito = filtro.tasto(&edit, &key);

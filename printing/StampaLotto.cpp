@@ -63,6 +63,38 @@ private:
     QImage m_immagine;
 };
 
+// The file a batch's PDF goes to. QPdfWriter checks none of its writes, and
+// closing a file forgets a write that failed before the last flush: a full
+// disk would leave a cut PDF that looks written. Every write is checked
+// here, and the first that fails fails the rest.
+class FileControllato : public QIODevice
+{
+public:
+    explicit FileControllato(QFile &file) : m_file(file) { open(QIODevice::WriteOnly); }
+
+    bool fallito() const { return m_fallito; }
+    QString errore() const { return m_errore; }
+
+protected:
+    qint64 readData(char *, qint64) override { return -1; }
+    qint64 writeData(const char *data, qint64 len) override
+    {
+        if (m_fallito)
+            return -1;
+        if (m_file.write(data, len) != len) {
+            m_fallito = true;
+            m_errore = m_file.errorString();
+            return -1;
+        }
+        return len;
+    }
+
+private:
+    QFile &m_file;
+    bool m_fallito = false;
+    QString m_errore;
+};
+
 }
 
 DatiBiglietto datiDaScheda(const TScheda &scheda, const QImage &logo)
@@ -137,8 +169,9 @@ bool scriviPdf(const QString &path, const Lotto &lotto, const Avanzamento &avanz
                 *err = file.errorString();
                 return false;
             }
+            FileControllato controllato(file);
             {
-                QPdfWriter writer(&file);
+                QPdfWriter writer(&controllato);
                 writer.setTitle(CreaModelloBiglietto().title());
                 writer.setResolution(1200);
                 // The sheet of the first voucher gives paper and orientation,
@@ -151,12 +184,19 @@ bool scriviPdf(const QString &path, const Lotto &lotto, const Avanzamento &avanz
             }
             if (annullato)
                 return false;
-            // The writer reports no failed write: the file does.
-            if (!file.flush() || file.error() != QFileDevice::NoError) {
+            if (controllato.fallito()) {
+                *err = controllato.errore();
+                return false;
+            }
+            if (!file.flush()) {
                 *err = file.errorString();
                 return false;
             }
             file.close();
+            if (file.error() != QFileDevice::NoError) {
+                *err = file.errorString();
+                return false;
+            }
             return true;
         },
         &errore);

@@ -181,14 +181,6 @@ QByteArray encoded(const QImage &image)
     return jpeg;
 }
 
-bool saveEncoded(const QString &archiveName, const QString &position, const QByteArray &jpeg)
-{
-    if (jpeg.isEmpty() || !FileSystem::makePath(folder()) || FaultInjection::fails(FaultInjection::LogoWrite))
-        return false;
-    const WritingLogos writing;
-    return FileSystem::writeAtomically(fileFor(archiveName, position), jpeg, nullptr);
-}
-
 int saveEncodedRun(const QString &archiveName, int first, int count, const QByteArray &jpeg,
                    const std::function<void(int)> &progress)
 {

@@ -20,10 +20,9 @@ QString fileFor(const QString &archiveName, const QString &position);
 // through their result.
 bool load(const QString &archiveName, const QString &position, QImage *out);
 bool save(const QString &archiveName, const QString &position, const QImage &image);
-// The file bytes save writes for image (empty when it cannot be encoded),
-// and the write of such bytes: a batch encodes its one logo once.
+// The file bytes save writes for image (empty when it cannot be encoded):
+// a batch encodes its one logo once.
 QByteArray encoded(const QImage &image);
-bool saveEncoded(const QString &archiveName, const QString &position, const QByteArray &jpeg);
 // The same encoded logo for count records from position first on, flushed
 // to the disk once per block of files (a batch of any size holds only a
 // block's names); returns how many could not be saved. progress hears how

@@ -18,8 +18,6 @@
 #include "verifica/StampaVerifica.h"
 #include "workstation/AspettoBiglietti.h"
 #include "workstation/Calendario.h"
-#include "workstation/CampoData.h"
-#include "workstation/CampoRegolato.h"
 #include "workstation/DatiBuono.h"
 #include "workstation/LogoView.h"
 
@@ -278,7 +276,7 @@ QWidget *TfrmEmissioneMultipla::creaCampiComuni()
 
     auto campo = [this, box](int f) {
         auto *e = new QLineEdit(box);
-        new CampoRegolato(e, regolaDelCampo(f));
+        m_filtroCampi.regola(e, f);
         QFont font(QStringLiteral("Arial"), 11);
         font.setBold(true);
         e->setFont(font);
@@ -294,7 +292,6 @@ QWidget *TfrmEmissioneMultipla::creaCampiComuni()
     txtCondizioni = campo(TScheda::Condizioni);
     txtNote = campo(TScheda::Note);
     for (QLineEdit *giorno : {txtInizio, txtFine}) {
-        giorno->setReadOnly(true);
         giorno->setAlignment(Qt::AlignCenter);
         giorno->setToolTip(QStringLiteral("Premere un tasto per scegliere la data dal calendario; Canc la cancella."));
     }
@@ -565,59 +562,38 @@ bool TfrmEmissioneMultipla::eventFilter(QObject *watched, QEvent *event)
     }
     if (event->type() != QEvent::KeyPress)
         return false;
-    auto *key = static_cast<QKeyEvent *>(event);
-    if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-        if (key->modifiers() & Qt::ControlModifier)
-            return false;
+    switch (m_filtroCampi.tasto(e, static_cast<QKeyEvent *>(event))) {
+    case FiltroCampi::Tasto::Prossimo:
         focusNextChild();
         return true;
+    case FiltroCampi::Tasto::Svuota:
+        e->clear();
+        ricalcola();
+        return true;
+    case FiltroCampi::Tasto::Calendario: {
+        TfrmCalendario calendario(this, e);
+        Ui::exec(&calendario);
+        ricalcola();
+        return true;
     }
-    if (e == txtInizio || e == txtFine) {
-        switch (tastoData(key)) {
-        case TastoData::Svuota:
-            e->clear();
-            ricalcola();
-            return true;
-        case TastoData::Calendario: {
-            TfrmCalendario calendario(this, e);
-            Ui::exec(&calendario);
-            ricalcola();
-            return true;
-        }
-        case TastoData::Lascia:
-            return false;
-        }
+    case FiltroCampi::Tasto::Preso:
+        return true;
+    case FiltroCampi::Tasto::Lascia:
+        break;
     }
-    const QString testo = key->text();
-    if (testo.isEmpty() || !testo.at(0).isPrint()
-        || (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)))
-        return false;
-    CampoRegolato *regola = CampoRegolato::di(e);
-    return regola && regola->tasto(key);
+    return false;
 }
 
 void TfrmEmissioneMultipla::btnLogoClick()
 {
-    const QString file = Ui::openFileName(
-        this, QStringLiteral("Selezionare un file di immagine in formato Jpeg o Bitmap."),
-        QStringLiteral("Immagine JPEG (*.jpg *.jpeg);;Immagine Bitmap (*.bmp)"));
-    if (file.isEmpty())
+    const LogoScelto logo = scegliLogo(this);
+    if (!logo.scelto)
         return;
-    bool noto = false;
-    LogoStore::Problem problema = LogoStore::Problem::None;
-    const QImage immagine = loadPickedPicture(file, &noto, &problema);
-    if (!noto)
-        return;
-    if (immagine.isNull()) {
-        Ui::warning(this, problema == LogoStore::Problem::TooLarge
-                              ? QStringLiteral("Attenzione: l'immagine selezionata non pu\u00F2 essere utilizzata "
-                                               "come logo perch\u00E9 il file \u00E8 troppo grande.")
-                              : QStringLiteral("Attenzione: l'immagine selezionata non pu\u00F2 essere utilizzata "
-                                               "come logo perch\u00E9 il file non \u00E8 leggibile o non contiene "
-                                               "un'immagine in formato Jpeg o Bitmap valida."));
+    if (logo.immagine.isNull()) {
+        Ui::warning(this, messaggioLogoInutilizzabile(logo.problema));
         return;
     }
-    m_logo = immagine;
+    m_logo = logo.immagine;
     imgLogo->setImage(m_logo);
 }
 

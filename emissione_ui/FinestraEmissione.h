@@ -1,6 +1,7 @@
 #pragma once
 #include "app/DialogWindow.h"
 #include "emissione/PianoEmissione.h"
+#include "workstation/FiltroCampi.h"
 
 #include <QImage>
 #include <functional>
@@ -108,6 +109,9 @@ private:
     void stampaEmessi();
 
     Postazione &m_postazione;
+    // The common fields' keys: Ctrl+Invio is Emetti's, and every key
+    // without text keeps its meaning.
+    FiltroCampi m_filtroCampi{{true, false}};
     std::unique_ptr<PianoEmissione> m_piano;
     ElencoBuoni *m_elenco = nullptr;
     QImage m_logo;

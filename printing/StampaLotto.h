@@ -41,8 +41,9 @@ using Avanzamento = std::function<bool(int fatti, int totale)>;
 // a device that fails VelmoraError.
 bool dipingi(QPagedPaintDevice &device, const Lotto &lotto, const Avanzamento &avanzamento = {});
 
-// Writes the batch as one PDF file, replaced whole or left as it was
-// (cancelled, or on failure, which throws).
+// Writes the batch as one PDF file as every file is written
+// (FileSystem::writeAtomically): replaced whole, or left as it was when
+// cancelled or on failure, which throws.
 bool scriviPdf(const QString &path, const Lotto &lotto, const Avanzamento &avanzamento = {});
 
 }

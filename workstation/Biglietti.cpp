@@ -24,8 +24,6 @@
 #include "platform/Ui.h"
 #include "workstation/AspettoBiglietti.h"
 #include "workstation/Calendario.h"
-#include "workstation/CampoData.h"
-#include "workstation/CampoRegolato.h"
 #include "workstation/CaratteriSostituiti.h"
 #include "workstation/DatiBuono.h"
 #include "workstation/LogoView.h"
@@ -69,39 +67,13 @@ TfrmBiglietti::TfrmBiglietti()
     setWindowIcon(QIcon(QStringLiteral(":/app/images/icona.svg")));
     setMaximisedPage(true);
     setGradient(QColor(0x1E, 0x5A, 0xA8), Qt::white);
-    createControls();
-    wireFields();
-    createShortcuts();
+    creaControlli();
+    collegaCampi();
+    creaScorciatoie();
     AggiungiRiepilogoValori(this, *this);
 }
 
-QString TfrmBiglietti::messaggioAccesso() { return RegoleScheda::messaggioAccesso(); }
-
-QString TfrmBiglietti::messaggioArchivioVuoto() { return RegoleScheda::messaggioArchivioVuoto(); }
-
-QString TfrmBiglietti::messaggioPerErrore(const std::exception &e) { return RegoleScheda::messaggioPerErrore(e); }
-
-QString TfrmBiglietti::messaggioSchedaModificata(int posizione)
-{
-    return RegoleScheda::messaggioSchedaModificata(posizione);
-}
-
-QString TfrmBiglietti::messaggioNumeroUsato(const QString &numero, int posizione)
-{
-    return RegoleScheda::messaggioNumeroUsato(numero, posizione);
-}
-
-QString TfrmBiglietti::messaggioImmagineInutilizzabile(bool troppoGrande)
-{
-    if (troppoGrande)
-        return QStringLiteral("Attenzione: l'immagine selezionata non pu\u00F2 essere utilizzata come logo perch\u00E9 "
-                              "il file \u00E8 troppo grande (oltre %1 MB).")
-            .arg(LogoStore::kMaxFileBytes / (1024 * 1024));
-    return QStringLiteral("Attenzione: l'immagine selezionata non pu\u00F2 essere utilizzata come logo perch\u00E9 "
-                          "il file non \u00E8 leggibile o non contiene un'immagine in formato Jpeg o Bitmap valida.");
-}
-
-void TfrmBiglietti::createControls()
+void TfrmBiglietti::creaControlli()
 {
     auto *panBlocco = new QWidget(this);
     panBlocco->setObjectName(QStringLiteral("panBlocco"));
@@ -258,7 +230,7 @@ void TfrmBiglietti::createControls()
     connect(imgFoto, &LogoView::clicked, this, &TfrmBiglietti::imgFotoClick);
 }
 
-void TfrmBiglietti::wireFields()
+void TfrmBiglietti::collegaCampi()
 {
     for (int f = 0; f < RegoleScheda::kCampiTesto; ++f) {
         QLineEdit *e = edit(f);
@@ -272,7 +244,7 @@ void TfrmBiglietti::wireFields()
     }
 }
 
-void TfrmBiglietti::createShortcuts()
+void TfrmBiglietti::creaScorciatoie()
 {
     const struct { QKeySequence keys; PictureButton *button; } shortcuts[] = {
         {QKeySequence(Qt::Key_PageUp), cmdIndietro},
@@ -407,7 +379,7 @@ void TfrmBiglietti::FormShow()
     try {
         archivio().annullaLottoInterrotto();
     } catch (const VelmoraError &e) {
-        Ui::error(this, messaggioPerErrore(e));
+        Ui::error(this, RegoleScheda::messaggioPerErrore(e));
     }
     for (const QString &avviso : archivio().lottiAnnullati())
         Ui::warning(this, avviso);
@@ -469,7 +441,7 @@ void TfrmBiglietti::naviga(RegoleScheda::Passo passo)
             // Going forward from an empty archive also forgets the position shown.
             if (passo == RegoleScheda::Passo::Avanti)
                 lblPosizione->clear();
-            Ui::information(this, messaggioArchivioVuoto());
+            Ui::information(this, RegoleScheda::messaggioArchivioVuoto());
             return;
         }
         const int verso = RegoleScheda::posizioneDopo(passo, posizione, n);
@@ -479,7 +451,7 @@ void TfrmBiglietti::naviga(RegoleScheda::Passo passo)
         }
         mostraRecord(archivio, verso);
     } catch (const VelmoraError &e) {
-        Ui::error(this, messaggioPerErrore(e));
+        Ui::error(this, RegoleScheda::messaggioPerErrore(e));
     }
 }
 
@@ -499,7 +471,7 @@ void TfrmBiglietti::cmdNuovoClick()
         txtNum->setText(RegoleScheda::numeroProposto(n));
         aperto.chiudi();
     } catch (const ArchivioTroppoGrande &e) {
-        Ui::error(this, messaggioPerErrore(e));
+        Ui::error(this, RegoleScheda::messaggioPerErrore(e));
         return;
     } catch (const VelmoraError &) {
         // New fails quietly: the card simply has no proposed number.
@@ -581,8 +553,8 @@ bool TfrmBiglietti::salvaScheda(const TScheda &scheda, QString *information)
             RegoleScheda::salva(archivio, scheda, posizione, noto ? &m_schedaCaricata : nullptr);
         if (esito.esito == RegoleScheda::Esito::NumeroUsato) {
             aperto.chiudi();
-            if (Ui::confirm(this, messaggioNumeroUsato(TextRules::trimmed(scheda[TScheda::Numero]), esito.doppione))
-                == Ui::Answer::No) {
+            const QString numero = TextRules::trimmed(scheda[TScheda::Numero]);
+            if (Ui::confirm(this, RegoleScheda::messaggioNumeroUsato(numero, esito.doppione)) == Ui::Answer::No) {
                 txtNum->setFocus();
                 return false;
             }
@@ -600,11 +572,11 @@ bool TfrmBiglietti::salvaScheda(const TScheda &scheda, QString *information)
     } catch (const SchedaModificata &e) {
         // Nothing was written; the user chooses between the record as the
         // other workstation left it and the card as it stands.
-        if (Ui::confirm(this, messaggioSchedaModificata(posizione)) == Ui::Answer::Yes)
+        if (Ui::confirm(this, RegoleScheda::messaggioSchedaModificata(posizione)) == Ui::Answer::Yes)
             MostraScheda(e.suDisco(), posizione);
         return false;
     } catch (const VelmoraError &e) {
-        Ui::error(this, messaggioPerErrore(e));
+        Ui::error(this, RegoleScheda::messaggioPerErrore(e));
         return false;
     }
 }
@@ -635,37 +607,23 @@ void TfrmBiglietti::apriCalendario(QLineEdit *target)
 
 bool TfrmBiglietti::tastoCampo(QLineEdit *e, QKeyEvent *key)
 {
-    const int k = key->key();
-    if (k == Qt::Key_Return || k == Qt::Key_Enter) {
+    switch (m_filtroCampi.tasto(e, key)) {
+    case FiltroCampi::Tasto::Prossimo:
         if (QLineEdit *next = prossimoCampo(e))
             next->setFocus(Qt::TabFocusReason);
         return true;
+    case FiltroCampi::Tasto::Svuota:
+        e->clear();
+        return true;
+    case FiltroCampi::Tasto::Calendario:
+        apriCalendario(e);
+        return true;
+    case FiltroCampi::Tasto::Preso:
+        return true;
+    case FiltroCampi::Tasto::Lascia:
+        break;
     }
-    if (e == txtPrezzo || e == txtSpettatore) {
-        switch (tastoData(key)) {
-        case TastoData::Svuota:
-            e->clear();
-            return true;
-        case TastoData::Calendario:
-            apriCalendario(e);
-            return true;
-        case TastoData::Lascia:
-            return false;
-        }
-    }
-    const bool numeric = e == txtCel || e == txtEvento;
-    if (k == Qt::Key_Backspace || k == Qt::Key_Delete || k == Qt::Key_Left || k == Qt::Key_Right)
-        return false;
-    // Editing shortcuts (paste included) go through; what they insert is
-    // held to the field's rule afterwards.
-    if (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
-        return false;
-    const QString text = key->text();
-    if (text.isEmpty() || !text.at(0).isPrint())
-        return numeric && k != Qt::Key_Home && k != Qt::Key_End && k != Qt::Key_Tab && k != Qt::Key_Backtab;
-    // Printable keys: the field's characters, up to its limit.
-    CampoRegolato *regola = CampoRegolato::di(e);
-    return regola && regola->tasto(key);
+    return false;
 }
 
 bool TfrmBiglietti::eventFilter(QObject *watched, QEvent *event)
@@ -717,19 +675,12 @@ bool TfrmBiglietti::eventFilter(QObject *watched, QEvent *event)
 
 void TfrmBiglietti::imgFotoClick()
 {
-    const QString file = Ui::openFileName(
-        this, QStringLiteral("Selezionare un file di immagine in formato Jpeg o Bitmap."),
-        QStringLiteral("Immagine JPEG (*.jpg *.jpeg);;Immagine Bitmap (*.bmp)"));
-    if (file.isEmpty())
+    const LogoScelto logo = scegliLogo(this);
+    if (!logo.scelto)
         return;
-    bool known = false;
-    LogoStore::Problem problem = LogoStore::Problem::None;
-    const QImage picture = loadPickedPicture(file, &known, &problem);
-    if (!known)
-        return;
-    imgFoto->setImage(picture.isNull() ? imgBianco->image() : picture);
-    if (picture.isNull())
-        Ui::warning(this, messaggioImmagineInutilizzabile(problem == LogoStore::Problem::TooLarge));
+    imgFoto->setImage(logo.immagine.isNull() ? imgBianco->image() : logo.immagine);
+    if (logo.immagine.isNull())
+        Ui::warning(this, messaggioLogoInutilizzabile(logo.problema));
 }
 
 void TfrmBiglietti::btnWhatsAppClick()

@@ -3,6 +3,7 @@
 #include "app/Postazione.h"
 #include "archive/Scheda.h"
 #include "core/RegoleScheda.h"
+#include "workstation/FiltroCampi.h"
 
 #include <memory>
 
@@ -43,16 +44,6 @@ public:
     TScheda schedaCorrente() const override;
     // The text the status line shows for a control ("" for none).
     QString hintFor(QWidget *widget) const;
-
-    // Texts the user reads.
-    static QString messaggioAccesso();
-    static QString messaggioArchivioVuoto();
-    // The access message, or for an archive too large to number its
-    // records, a message that says so.
-    static QString messaggioPerErrore(const std::exception &e);
-    static QString messaggioSchedaModificata(int posizione);
-    static QString messaggioNumeroUsato(const QString &numero, int posizione);
-    static QString messaggioImmagineInutilizzabile(bool troppoGrande);
 
     QLabel *lblNome = nullptr;
     QLabel *lblFile = nullptr;
@@ -120,11 +111,11 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void createControls();
+    void creaControlli();
     // The card below the tool bar, into the block's column (AspettoBiglietti.cpp).
     void creaScheda(QWidget *panBlocco, QVBoxLayout *column);
-    void wireFields();
-    void createShortcuts();
+    void collegaCampi();
+    void creaScorciatoie();
     // Fields, flag and position of a record; the logo is loaded apart so that
     // navigation can close the archive first.
     void mostraCampi(const TScheda &scheda, int posizione);
@@ -146,12 +137,14 @@ private:
     // Writes the card; false when the user is told why nothing was written.
     bool salvaScheda(const TScheda &scheda, QString *information);
 
+    // The card's keys: Ctrl+Invio moves on like Invio, and the digit and
+    // amount fields drop keys without text.
+    FiltroCampi m_filtroCampi{{false, true}};
     // The record as it was on disk when the card was filled from it, so
     // that Save can tell whether another workstation changed it since.
     TScheda m_schedaCaricata;
     int m_posizioneCaricata = 0;
-    // The archive lblFile names, made again when it names another.
-    ArchivioFile &archivioFile() const;
+    // The archive lblFile names (archivio()), made again when it names another.
     mutable std::unique_ptr<ArchivioFile> m_archivio;
     mutable QString m_fileArchivio;
 };

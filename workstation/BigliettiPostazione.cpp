@@ -17,7 +17,7 @@ TfrmCalendario::TfrmCalendario(TfrmBiglietti *owner)
 {
 }
 
-ArchivioFile &TfrmBiglietti::archivioFile() const
+ArchivioSchede &TfrmBiglietti::archivio() const
 {
     const QString file = fileArchivio();
     if (!m_archivio || m_fileArchivio != file) {
@@ -26,8 +26,6 @@ ArchivioFile &TfrmBiglietti::archivioFile() const
     }
     return *m_archivio;
 }
-
-ArchivioSchede &TfrmBiglietti::archivio() const { return archivioFile(); }
 
 QString TfrmBiglietti::fileArchivio() const { return TextRules::trimmed(lblFile->text()); }
 

@@ -5,7 +5,6 @@
 #include "workstation/AspettoBiglietti.h"
 
 #include "app/PictureButton.h"
-#include "workstation/CampoRegolato.h"
 #include "workstation/LogoView.h"
 #include "workstation/TitoloArchivio.h"
 
@@ -82,12 +81,9 @@ void TfrmBiglietti::creaScheda(QWidget *panBlocco, QVBoxLayout *column)
         " border: 1px solid #0d2c59; border-radius: 6px; }"));
     column->addWidget(lblNome);
 
-    // The limit holds what the user types or pastes, not what the program
-    // shows: a record is shown whole (an edit's own maximum length would cut
-    // it).
-    auto makeEdit = [](int campo, QWidget *parent) {
+    auto makeEdit = [this](int campo, QWidget *parent) {
         auto *e = new QLineEdit(parent);
-        new CampoRegolato(e, regolaDelCampo(campo));
+        m_filtroCampi.regola(e, campo);
         QFont font(QStringLiteral("Arial"), 11);
         font.setBold(true);
         e->setFont(font);
@@ -167,8 +163,6 @@ void TfrmBiglietti::creaScheda(QWidget *panBlocco, QVBoxLayout *column)
     // first, since the width takes its padding into account.
     impostaEvidenza(txtNum, false);
     txtNum->setMinimumWidth(larghezzaPer(txtNum, QString(20, QLatin1Char('0'))));
-    txtPrezzo->setReadOnly(true);
-    txtSpettatore->setReadOnly(true);
     for (QLineEdit *date : {txtPrezzo, txtSpettatore})
         date->setAlignment(Qt::AlignCenter);
     const struct { const char *label; QLineEdit *edit; int stretch; } voucherFields[] = {

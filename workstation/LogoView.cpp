@@ -1,6 +1,7 @@
 #include "workstation/LogoView.h"
 
 #include "archive/LogoStore.h"
+#include "platform/Ui.h"
 
 #include <QFileInfo>
 #include <QImageReader>
@@ -65,4 +66,26 @@ QImage loadPickedPicture(const QString &path, bool *known, LogoStore::Problem *p
     if (image.isNull())
         return QImage();
     return LogoStore::flattenOnWhite(image);
+}
+
+QString messaggioLogoInutilizzabile(LogoStore::Problem problem)
+{
+    if (problem == LogoStore::Problem::TooLarge)
+        return QStringLiteral("Attenzione: l'immagine selezionata non pu\u00F2 essere utilizzata come logo perch\u00E9 "
+                              "il file \u00E8 troppo grande (oltre %1 MB).")
+            .arg(LogoStore::kMaxFileBytes / (1024 * 1024));
+    return QStringLiteral("Attenzione: l'immagine selezionata non pu\u00F2 essere utilizzata come logo perch\u00E9 "
+                          "il file non \u00E8 leggibile o non contiene un'immagine in formato Jpeg o Bitmap valida.");
+}
+
+LogoScelto scegliLogo(QWidget *owner)
+{
+    LogoScelto logo;
+    const QString file = Ui::openFileName(
+        owner, QStringLiteral("Selezionare un file di immagine in formato Jpeg o Bitmap."),
+        QStringLiteral("Immagine JPEG (*.jpg *.jpeg);;Immagine Bitmap (*.bmp)"));
+    if (file.isEmpty())
+        return logo;
+    logo.immagine = loadPickedPicture(file, &logo.scelto, &logo.problema);
+    return logo;
 }

@@ -35,3 +35,18 @@ QImage blankLogoImage();
 // A large picture comes scaled down to the logo's largest size; transparent
 // parts are laid on white, as the stored JPEG will have them.
 QImage loadPickedPicture(const QString &path, bool *known, LogoStore::Problem *problem = nullptr);
+// The logo picker of the card and of the batch window: the file dialog, then
+// the picked file read by loadPickedPicture. scelto is false when the user
+// picked nothing or a file of no known picture kind; otherwise immagine is
+// the picture, or null with problema saying why.
+struct LogoScelto
+{
+    bool scelto = false;
+    QImage immagine;
+    LogoStore::Problem problema = LogoStore::Problem::None;
+};
+LogoScelto scegliLogo(QWidget *owner);
+
+// The warning for a picked picture that cannot be a logo (loadPickedPicture
+// gave a null image), on the card and in the batch window alike.
+QString messaggioLogoInutilizzabile(LogoStore::Problem problem);

@@ -68,6 +68,8 @@ private slots:
     void buoniScrittiNellaTabella_data();
     void buoniScrittiNellaTabella();
     void emessiEStampati();
+    void logoNonUtilizzabile_data();
+    void logoNonUtilizzabile();
 
 private:
     // A CSV file in the test's folder; the file dialog will pick it.
@@ -415,6 +417,47 @@ void TestFinestraEmissione::emessiEStampati()
     const QString testo = pdfText(ui->printPdfPath);
     for (int n = 3; n <= 9; ++n)
         QCOMPARE(testo.count(QRegularExpression(QStringLiteral("N\\. %1(?!\\d)").arg(n))), 2);
+}
+
+// A picked file that cannot be a logo is told in the card's words, and the
+// batch keeps the logo it had.
+void TestFinestraEmissione::logoNonUtilizzabile_data()
+{
+    QTest::addColumn<bool>("grande");
+    QTest::addColumn<QString>("avviso");
+    QTest::newRow("file oltre il limite") << true
+        << QStringLiteral("Attenzione: l'immagine selezionata non pu\u00F2 essere utilizzata come logo perch\u00E9 "
+                          "il file \u00E8 troppo grande (oltre 32 MB).");
+    QTest::newRow("non un'immagine") << false
+        << QStringLiteral("Attenzione: l'immagine selezionata non pu\u00F2 essere utilizzata come logo perch\u00E9 "
+                          "il file non \u00E8 leggibile o non contiene un'immagine in formato Jpeg o Bitmap valida.");
+}
+
+void TestFinestraEmissione::logoNonUtilizzabile()
+{
+    QFETCH(bool, grande);
+    QFETCH(QString, avviso);
+    const QString path = folder->file(QStringLiteral("scelto.jpg"));
+    {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        if (grande) {
+            f.write("\xFF\xD8\xFF\xE0");
+            QVERIFY(f.resize(LogoStore::kMaxFileBytes + 1));
+        } else {
+            f.write("questo non \xC3\xA8 un JPEG");
+        }
+    }
+    auto w = apri();
+    const QImage prima = w->logoLotto();
+    QVERIFY(!prima.isNull());
+    ui->fileAnswer = path;
+    ui->boxes.clear();
+    w->btnLogoClick();
+    QCOMPARE(ui->boxes.size(), 1);
+    QCOMPARE(ui->boxes.first().kind, Ui::BoxKind::Warning);
+    QCOMPARE(ui->lastText(), avviso);
+    QCOMPARE(w->logoLotto(), prima);
 }
 
 QTEST_MAIN(TestFinestraEmissione)

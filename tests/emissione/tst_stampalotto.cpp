@@ -1,11 +1,13 @@
 #include "LottoEmesso.h"
 #include "archive/LogoStore.h"
+#include "platform/Errors.h"
 #include "platform/ReportPrinting.h"
 #include "printing/StampaBiglietto.h"
 #include "printing/StampaLotto.h"
 #include "support/FakePostazione.h"
 #include "support/PrivateCupsServer.h"
 #include "support/ScriptedUi.h"
+#include "support/SmallDisk.h"
 #include "support/TempProgramFolder.h"
 #include "tests/printing/PageProbe.h"
 #include "verifica/ChiaveVerifica.h"
@@ -28,6 +30,8 @@ private slots:
     void ogniFoglioComeIlBuonoSingolo_data();
     void ogniFoglioComeIlBuonoSingolo();
     void annullataLasciaIlFileComEra();
+    void scrittoComeOgniFile();
+    void discoPieno();
     void unLavoroSullaCoda();
 
 private:
@@ -165,6 +169,58 @@ void TestStampaLotto::annullataLasciaIlFileComEra()
     QVERIFY(f.open(QIODevice::ReadOnly));
     QCOMPARE(f.readAll(), QByteArray("il file di prima"));
     QCOMPARE(QDir(dir->path()).entryList(QDir::Files), QStringList{QStringLiteral("lotto.pdf")});
+}
+
+// Written as the program writes every file: a name that is a link gets a
+// file of its own, and what the link pointed at stays as it was.
+void TestStampaLotto::scrittoComeOgniFile()
+{
+    const int prima = LottoEmesso::emetti(nome, 0, 2, 2, QImage());
+    const QString altro = dir->filePath(QStringLiteral("altro.pdf"));
+    {
+        QFile f(altro);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("il file di prima");
+    }
+    const QString pdf = dir->filePath(QStringLiteral("lotto.pdf"));
+    QVERIFY(QFile::link(altro, pdf));
+    QVERIFY(StampaLotto::scriviPdf(pdf, lotto(prima, 4)));
+    QVERIFY(!QFileInfo(pdf).isSymLink());
+    QCOMPARE(pdfPageCount(pdf), 4);
+    QFile f(altro);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), QByteArray("il file di prima"));
+    QCOMPARE(QDir(dir->path()).entryList(QDir::Files | QDir::System),
+             (QStringList{QStringLiteral("altro.pdf"), QStringLiteral("lotto.pdf")}));
+}
+
+// The disk fills up while the batch is written: the failure is told, the
+// file the user named stays as it was and nothing of the new one is left.
+void TestStampaLotto::discoPieno()
+{
+    SmallDisk disco(1024 * 1024);
+    QVERIFY2(disco.isMounted(), qPrintable(disco.errorString()));
+    const int prima = LottoEmesso::emetti(nome, 0, 2, 5, QImage());
+    const QString pdf = disco.path() + QStringLiteral("/lotto.pdf");
+    {
+        QFile f(pdf);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("il file di prima");
+    }
+    // Ten sheets take several times this.
+    QVERIFY(disco.fillLeaving(16 * 1024));
+    QString errore;
+    try {
+        StampaLotto::scriviPdf(pdf, lotto(prima, 10));
+    } catch (const IoError &e) {
+        errore = e.message();
+    }
+    QVERIFY2(!errore.isEmpty(), "a batch larger than the free space was written");
+    QFile f(pdf);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), QByteArray("il file di prima"));
+    QCOMPARE(QDir(disco.path()).entryList(QDir::Files | QDir::Hidden),
+             (QStringList{QStringLiteral(".filler"), QStringLiteral("lotto.pdf")}));
 }
 
 // The whole batch reaches a real queue as one job, every sheet on A4.

@@ -82,6 +82,50 @@ int runAndKill(const QStringList &args, int span, QString *failure)
     }
     return int((out + p.readAllStandardOutput()).count('\n'));
 }
+
+// What the tests with a second workstation start from: kSchede numbered
+// vouchers of 7,50 in the archive, a backup of them outside the program
+// folder, and the other workstation's process (a helper given the program
+// folder, the seed and extra) once it says it has begun. Fails the test
+// through QVERIFY: the caller returns when QTest::currentTestFailed().
+struct AltraPostazione
+{
+    TempProgramFolder folder;
+    QTemporaryDir outside;
+    QString zip;
+    QProcess processo;
+
+    void avvia(int schede, int conservati, const QString &helper, const QStringList &extra = {})
+    {
+        QList<TScheda> righe;
+        for (int n = 1; n <= schede; ++n)
+            righe << SchedeProva::numerata(n, {{TScheda::Valore, QStringLiteral("7,50")}});
+        QVERIFY(SchedeProva::scriviArchivio(TArchivio::pathFor(kNome), righe));
+        QString error;
+        zip = outside.filePath(QStringLiteral("a.zip"));
+        QVERIFY2(FileSystem::copyAtomically(ScritturaBackup::esegui(kNome, conservati, &error), zip, &error),
+                 qPrintable(error));
+        processo.start(QCoreApplication::applicationDirPath() + QLatin1Char('/') + helper,
+                       QStringList{folder.path(), QString::number(seme())} + extra);
+        QVERIFY2(processo.waitForStarted(), qPrintable(processo.errorString()));
+        QVERIFY2(processo.waitForReadyRead(60000) && processo.readLine() == "pronto\n",
+                 qPrintable(QString::fromLocal8Bit(processo.readAllStandardError())));
+    }
+};
+
+// The positions a cashing log shows paid.
+QSet<int> pagatiNelRegistro(const QByteArray &registro)
+{
+    QSet<int> out;
+    for (const QByteArray &linea : registro.split('\n')) {
+        const QStringList c = RegistroIncassi::campi(QString::fromUtf8(linea));
+        bool ok = false;
+        const int p = c.size() >= 5 ? c.at(2).toInt(&ok) : 0;
+        if (ok && p >= 1)
+            out.insert(p);
+    }
+    return out;
+}
 }
 
 class TestInterruzioni : public QObject
@@ -91,6 +135,7 @@ private slots:
     void killedBackup();
     void killedRestore();
     void cashingDuringRestores();
+    void cashingDuringBackups();
     void savesDuringRestores();
 };
 
@@ -312,6 +357,78 @@ void TestInterruzioni::cashingDuringRestores()
              qPrintable(riassunto + QStringLiteral("; not cashed: ") + nonSegnati.join(QStringLiteral(", "))));
     // At least one restore began while the cashing ran.
     QVERIFY2(ripristini >= 1, qPrintable(riassunto));
+}
+
+// Another workstation cashes every voucher while this one backs the archive
+// up over and over: every backup succeeds and is one state of the archive
+// and its log, each voucher its log shows paid cashed in its records and no
+// other, the log whole lines that the log still has at the end.
+void TestInterruzioni::cashingDuringBackups()
+{
+    qInfo("seed %u (VELMORA_SEED replays it)", seme());
+    const int kSchede = 150;
+    AltraPostazione altra;
+    altra.avvia(kSchede, 2, QStringLiteral("helper_incassa"), {QStringLiteral("ripeti")});
+    if (QTest::currentTestFailed())
+        return;
+    QProcess &cassa = altra.processo;
+    QStringList falliti;
+    QStringList incoerenti;
+    QList<QByteArray> registri;
+    int parziali = 0; // backups taken with some vouchers cashed and some not
+    while (!cassa.waitForFinished(1) && registri.size() + falliti.size() < 5000) {
+        QString error;
+        const QString zip = ScritturaBackup::esegui(kNome, 2, &error);
+        if (zip.isEmpty()) {
+            falliti << QStringLiteral("backup %1: %2").arg(registri.size() + falliti.size()).arg(error);
+            continue;
+        }
+        QTemporaryDir dove;
+        ContenutoBackup c;
+        QVERIFY2(LetturaBackup::esamina(zip, &c, &error) && LetturaBackup::estrai(zip, c, dove.path(), kNome, &error),
+                 qPrintable(error));
+        const QString log = dove.filePath(LetturaBackup::voceIncassi(kNome));
+        const QByteArray registro = QFileInfo::exists(log) ? SchedeProva::contenuto(log) : QByteArray();
+        QSet<int> cassate;
+        const QList<TScheda> schede = SchedeProva::leggiArchivio(dove.filePath(NomiBackup::voceArchivio(kNome)));
+        for (int i = 0; i < schede.size(); ++i)
+            if (schede.at(i)[TScheda::Incassato].trimmed() == incassatoSi())
+                cassate.insert(i + 1);
+        const QSet<int> pagati = pagatiNelRegistro(registro);
+        if (pagati != cassate)
+            incoerenti << QStringLiteral("backup %1: %2 paid in its log, %3 cashed in its records")
+                              .arg(registri.size())
+                              .arg(pagati.size())
+                              .arg(cassate.size());
+        if (!cassate.isEmpty() && cassate.size() < kSchede)
+            ++parziali;
+        registri << registro;
+        cassa.readAllStandardOutput();
+    }
+    QVERIFY2(cassa.state() == QProcess::NotRunning || cassa.waitForFinished(300000), "the cashing did not end");
+    QVERIFY2(cassa.exitStatus() == QProcess::NormalExit && cassa.exitCode() == 0,
+             qPrintable(QString::fromLocal8Bit(cassa.readAllStandardError())));
+    const QByteArray finale = SchedeProva::contenuto(altra.folder.file(kNome + QStringLiteral("_Incassi.csv")));
+    QCOMPARE(pagatiNelRegistro(finale).size(), kSchede);
+    QStringList strappati;
+    for (int i = 0; i < registri.size(); ++i)
+        if ((!registri.at(i).isEmpty() && !registri.at(i).endsWith("\r\n")) || !finale.startsWith(registri.at(i)))
+            strappati << QString::number(i);
+    const QString riassunto = QStringLiteral("seed %1: %2 backups during %3 cashings (%4 with part of them); failed "
+                                             "%5, log and records apart %6, log torn or not the log's start %7")
+                                  .arg(seme())
+                                  .arg(registri.size() + falliti.size())
+                                  .arg(kSchede)
+                                  .arg(parziali)
+                                  .arg(falliti.size())
+                                  .arg(incoerenti.size())
+                                  .arg(strappati.size());
+    qInfo("%s", qPrintable(riassunto));
+    QVERIFY2(falliti.isEmpty(), qPrintable(riassunto + QStringLiteral("; ") + falliti.join(QStringLiteral("; "))));
+    QVERIFY2(incoerenti.isEmpty(), qPrintable(riassunto + QStringLiteral("; ") + incoerenti.join(QStringLiteral("; "))));
+    QVERIFY2(strappati.isEmpty(), qPrintable(riassunto + QStringLiteral("; backups ") + strappati.join(QLatin1Char(','))));
+    // The backups ran through the cashing, not before or after it.
+    QVERIFY2(parziali >= 3, qPrintable(riassunto));
 }
 
 // A second process saves cards (new ones appended, existing ones overwritten)

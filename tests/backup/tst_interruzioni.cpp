@@ -136,6 +136,8 @@ private slots:
     void killedRestore();
     void cashingDuringRestores();
     void cashingDuringBackups();
+    void cashingCutShortBeforeABackup_data();
+    void cashingCutShortBeforeABackup();
     void savesDuringRestores();
 };
 
@@ -429,6 +431,62 @@ void TestInterruzioni::cashingDuringBackups()
     QVERIFY2(strappati.isEmpty(), qPrintable(riassunto + QStringLiteral("; backups ") + strappati.join(QLatin1Char(','))));
     // The backups ran through the cashing, not before or after it.
     QVERIFY2(parziali >= 3, qPrintable(riassunto));
+}
+
+void TestInterruzioni::cashingCutShortBeforeABackup_data()
+{
+    QTest::addColumn<bool>("conGiornale");
+    // Ended at its first write to the archive: the log's line, the note
+    // beside it and the record's overwrite journal are on the disk.
+    QTest::newRow("killed at the record's write") << true;
+    // A moment earlier: the line and the note, no journal yet.
+    QTest::newRow("killed before the record's journal") << false;
+}
+
+// The cashing workstation was cut off in the middle of a cashing, and the
+// next thing done on the archive is a backup (another workstation closing):
+// the backup settles the cashing as the next cashing would, and carries a
+// line only for a voucher its records show cashed.
+void TestInterruzioni::cashingCutShortBeforeABackup()
+{
+    QFETCH(bool, conGiornale);
+    TempProgramFolder folder;
+    const QString path = TArchivio::pathFor(kNome);
+    QList<TScheda> righe;
+    for (int n = 1; n <= 3; ++n)
+        righe << SchedeProva::numerata(n, {{TScheda::Valore, QStringLiteral("7,50")}});
+    QVERIFY(SchedeProva::scriviArchivio(path, righe));
+    QProcess cassa;
+    cassa.start(QCoreApplication::applicationDirPath() + QStringLiteral("/helper_incassa"),
+                {folder.path(), QStringLiteral("1"), QStringLiteral("ferma-alla-scrittura")});
+    QVERIFY2(cassa.waitForFinished(60000), qPrintable(cassa.errorString()));
+    QCOMPARE(cassa.exitCode(), 137);
+    QCOMPARE(RegistroIncassi::leggi(kNome).size(), 1);
+    const int posizione = RegistroIncassi::leggi(kNome).first().posizione;
+    QVERIFY(QFileInfo::exists(RegistroIncassi::Sessione::percorsoSospeso(kNome)));
+    QVERIFY(QFileInfo::exists(TArchivio::journalPathFor(path)));
+    if (!conGiornale)
+        QVERIFY(QFile::remove(TArchivio::journalPathFor(path)));
+
+    QString error;
+    const QString zip = ScritturaBackup::esegui(kNome, 3, &error);
+    QVERIFY2(!zip.isEmpty(), qPrintable(error));
+    QTemporaryDir dove;
+    ContenutoBackup c;
+    QVERIFY2(LetturaBackup::esamina(zip, &c, &error) && LetturaBackup::estrai(zip, c, dove.path(), kNome, &error),
+             qPrintable(error));
+    const QString log = dove.filePath(LetturaBackup::voceIncassi(kNome));
+    QSet<int> cassate;
+    const QList<TScheda> schede = SchedeProva::leggiArchivio(dove.filePath(NomiBackup::voceArchivio(kNome)));
+    for (int i = 0; i < schede.size(); ++i)
+        if (schede.at(i)[TScheda::Incassato].trimmed() == incassatoSi())
+            cassate.insert(i + 1);
+    const QSet<int> atteso = conGiornale ? QSet<int>{posizione} : QSet<int>();
+    QCOMPARE(cassate, atteso);
+    QCOMPARE(pagatiNelRegistro(QFileInfo::exists(log) ? SchedeProva::contenuto(log) : QByteArray()), atteso);
+    // And the archive in place is settled the same way.
+    QVERIFY(!QFileInfo::exists(RegistroIncassi::Sessione::percorsoSospeso(kNome)));
+    QCOMPARE(pagatiNelRegistro(SchedeProva::contenuto(RegistroIncassi::percorso(kNome))), atteso);
 }
 
 // A second process saves cards (new ones appended, existing ones overwritten)

@@ -225,7 +225,8 @@ private slots:
         QCOMPARE(SchedeProva::numeroSchede(t.archivePath()), 2);
     }
 
-    // Another workstation deleted the archive and created it again.
+    // Another workstation deleted the archive and created it again: the
+    // user is told the record is gone, and nothing is written unless asked.
     void savingARecordThatNoLongerExists()
     {
         WorkstationTest t;
@@ -237,10 +238,12 @@ private slots:
         TArchivio::Crea(QStringLiteral("Mensa"));
         t.w->txtNote->setText(QStringLiteral("cambiata"));
         t.ui.boxes.clear();
+        t.ui.answer(Ui::Answer::No);
         t.w->cmdSalvaClick();
         QCOMPARE(t.ui.boxes.size(), 1);
-        QCOMPARE(t.ui.boxes.first().kind, Ui::BoxKind::Error);
-        QCOMPARE(t.ui.boxes.first().text, kAccesso);
+        QCOMPARE(t.ui.boxes.first().kind, Ui::BoxKind::Confirmation);
+        QVERIFY2(t.ui.boxes.first().text.contains(QStringLiteral("non contiene nessuna scheda")),
+                 qPrintable(t.ui.lastText()));
         QCOMPARE(QFileInfo(t.archivePath()).size(), 0);
     }
 

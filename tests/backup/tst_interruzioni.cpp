@@ -281,24 +281,15 @@ void TestInterruzioni::killedRestore()
 void TestInterruzioni::cashingDuringRestores()
 {
     qInfo("seed %u (VELMORA_SEED replays it)", seme());
-    TempProgramFolder folder;
-    QTemporaryDir outside;
-    const QString path = TArchivio::pathFor(kNome);
     const int kSchede = 150;
-    QList<TScheda> righe;
-    for (int n = 1; n <= kSchede; ++n)
-        righe << SchedeProva::numerata(n, {{TScheda::Valore, QStringLiteral("7,50")}});
-    QVERIFY(SchedeProva::scriviArchivio(path, righe));
+    AltraPostazione altra;
+    altra.avvia(kSchede, 3, QStringLiteral("helper_incassa"), {QStringLiteral("ripeti")});
+    if (QTest::currentTestFailed())
+        return;
+    const QString path = TArchivio::pathFor(kNome);
+    const QString &zip = altra.zip;
+    QProcess &cassa = altra.processo;
     QString error;
-    const QString zip = outside.filePath(QStringLiteral("a.zip"));
-    QVERIFY2(FileSystem::copyAtomically(ScritturaBackup::esegui(kNome, 3, &error), zip, &error), qPrintable(error));
-
-    QProcess cassa;
-    cassa.start(QCoreApplication::applicationDirPath() + QStringLiteral("/helper_incassa"),
-                {folder.path(), QString::number(seme()), QStringLiteral("ripeti")});
-    QVERIFY2(cassa.waitForStarted(), qPrintable(cassa.errorString()));
-    QVERIFY2(cassa.waitForReadyRead(60000) && cassa.readLine() == "pronto\n",
-             qPrintable(QString::fromLocal8Bit(cassa.readAllStandardError())));
     Ripristino::Scelte scelte;
     scelte.riapplica = [](const QList<Ripristino::Incasso> &) { return true; };
     int ripristini = 0;
@@ -498,24 +489,14 @@ void TestInterruzioni::cashingCutShortBeforeABackup()
 void TestInterruzioni::savesDuringRestores()
 {
     qInfo("seed %u (VELMORA_SEED replays it)", seme());
-    TempProgramFolder folder;
-    QTemporaryDir outside;
+    AltraPostazione altra;
+    altra.avvia(400, 1000, QStringLiteral("helper_salva"));
+    if (QTest::currentTestFailed())
+        return;
     const QString path = TArchivio::pathFor(kNome);
-    const int kSchede = 400;
-    QList<TScheda> righe;
-    for (int n = 1; n <= kSchede; ++n)
-        righe << SchedeProva::numerata(n, {{TScheda::Valore, QStringLiteral("7,50")}});
-    QVERIFY(SchedeProva::scriviArchivio(path, righe));
+    const QString &zip = altra.zip;
+    QProcess &salva = altra.processo;
     QString error;
-    const QString zip = outside.filePath(QStringLiteral("a.zip"));
-    QVERIFY2(FileSystem::copyAtomically(ScritturaBackup::esegui(kNome, 1000, &error), zip, &error), qPrintable(error));
-
-    QProcess salva;
-    salva.start(QCoreApplication::applicationDirPath() + QStringLiteral("/helper_salva"),
-                {folder.path(), QString::number(seme())});
-    QVERIFY2(salva.waitForStarted(), qPrintable(salva.errorString()));
-    QVERIFY2(salva.waitForReadyRead(60000) && salva.readLine() == "pronto\n",
-             qPrintable(QString::fromLocal8Bit(salva.readAllStandardError())));
     // At least 25 restores, and on until 60 saves were reported done among
     // them. A restore cut short is finished by the next one; each is a fault.
     const int kSalvate = 60;
@@ -530,7 +511,7 @@ void TestInterruzioni::savesDuringRestores()
         uscita += salva.readAllStandardOutput();
     }
     Ripristino::completaInterrotti();
-    QVERIFY(SchedeProva::scriviFile(folder.file(QStringLiteral("basta")), "1"));
+    QVERIFY(SchedeProva::scriviFile(altra.folder.file(QStringLiteral("basta")), "1"));
     QVERIFY2(salva.waitForFinished(300000), "the saving did not end");
     uscita += salva.readAllStandardOutput();
     QVERIFY2(salva.exitStatus() == QProcess::NormalExit && salva.exitCode() == 0,

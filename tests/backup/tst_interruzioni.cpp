@@ -2,6 +2,8 @@
 // is whole each time, and after the next opening it is the old set or the
 // restored one, never a mix, with every voucher cashed since the backups
 // still cashed and the cashing log whole; no damaged backup is ever listed.
+// Backups and restores run while another workstation's process cashes or
+// saves, and after one was cut off in the middle of a cashing.
 // The kills fall at random times: VELMORA_SEED replays a run (its seed is
 // printed).
 #include "BackupFixture.h"

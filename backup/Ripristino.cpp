@@ -41,39 +41,7 @@ bool fail(QString *error, const QString &text)
 // again in the restored archive) or after (on the restored files), never in
 // between, where the swap would put back a log without its line. Never
 // taken while this process holds a Sessione on the same archive.
-class BloccoIncassi
-{
-public:
-    explicit BloccoIncassi(const QString &nome) : m_file(RegistroIncassi::percorsoBlocco(nome))
-    {
-        if (!m_file.open(QIODevice::ReadWrite)) {
-            m_errore = m_file.errorString();
-            return;
-        }
-        m_lock = std::make_unique<ExclusiveFileLock>(m_file);
-        if (!m_lock->isLocked())
-            m_errore = m_lock->errorString();
-    }
-    ~BloccoIncassi()
-    {
-        m_lock.reset();
-        m_file.close();
-    }
-    BloccoIncassi(const BloccoIncassi &) = delete;
-    BloccoIncassi &operator=(const BloccoIncassi &) = delete;
-
-    bool preso() const { return m_errore.isEmpty(); }
-    QString errore() const
-    {
-        return QStringLiteral("Il registro degli incassi non pu\u00F2 essere bloccato (%1): %2")
-            .arg(QDir::toNativeSeparators(m_file.fileName()), m_errore);
-    }
-
-private:
-    QFile m_file;
-    std::unique_ptr<ExclusiveFileLock> m_lock;
-    QString m_errore;
-};
+using BloccoIncassi = RegistroIncassi::Blocco;
 
 // A cashing cut short is settled the way every cashing session settles it
 // (its line kept when its record was written, else taken back) before the

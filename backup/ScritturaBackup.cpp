@@ -17,6 +17,7 @@
 #include "platform/ProgramFolder.h"
 #include "platform/ZipVerifier.h"
 #include "verifica/ChiaveVerifica.h"
+#include "verifica/RegistroIncassi.h"
 
 #include <QFile>
 
@@ -37,6 +38,8 @@ struct FileDaSalvare
     QString percorso;
     qint64 dimensione = 0;
     bool comprimi = true;
+    // Zipped from these bytes, not from the file (the cashing log's copy).
+    const QByteArray *dati = nullptr;
 };
 
 // A name nobody has yet: two backups within one second get _1, _2...,
@@ -60,10 +63,33 @@ QString nomeLibero(const QString &nome, const QDateTime &quando)
 
 // Writes the zip at path while the archive is held under its lock, so that
 // another workstation's save waits and the copy is one state of the file.
+// The cashing log is copied first under its own lock and the archive's
+// (the order a cashing takes them in), then its lock is let go: no cashing
+// is in flight in the copy, each voucher it shows paid is cashed in the
+// archive as zipped and no other, and a cashing waits only for the copy.
 bool scriviZip(const QString &path, const QString &nome, const ScritturaBackup::Sorgente *sorgente, bool bloccato,
                QString *error)
 {
     const QString archivio = sorgente ? sorgente->archivio : TArchivio::pathFor(nome);
+    std::optional<RegistroIncassi::Blocco> bloccoRegistro;
+    // A snapshot made for the backup has no cashing in flight of its own.
+    if (!bloccato && !sorgente) {
+        bloccoRegistro.emplace(nome);
+        if (!bloccoRegistro->preso())
+            return fail(error, bloccoRegistro->errore());
+        // A cashing cut short is settled first, as the next cashing would:
+        // a line that may yet be taken back never goes into a backup.
+        if (FileSystem::exists(RegistroIncassi::Sessione::percorsoSospeso(nome))) {
+            try {
+                TArchivio a;
+                a.Apri(archivio);
+                RegistroIncassi::concludiSospeso(a, nome);
+                a.Chiudi();
+            } catch (const VelmoraError &e) {
+                return fail(error, e.message());
+            }
+        }
+    }
     QFile file(archivio);
     if (!file.open(QIODevice::ReadOnly))
         return fail(error, SystemErrors::lastText());
@@ -75,6 +101,13 @@ bool scriviZip(const QString &path, const QString &nome, const ScritturaBackup::
             return fail(error, lock->errorString());
     }
     const qint64 size = file.size();
+    const QString incassi = ProgramFolder::path() + LetturaBackup::voceIncassi(nome);
+    QByteArray registro;
+    const bool conRegistro = FileSystem::isFile(incassi);
+    if (conRegistro && !FileSystem::readAll(incassi, &registro, LetturaBackup::kMassimoIncassi))
+        return fail(error, QStringLiteral("Il registro degli incassi non \u00E8 leggibile.\r\n\r\n")
+                               + SystemErrors::lastText());
+    bloccoRegistro.reset();
 
     QList<FileDaSalvare> files;
     files.append({NomiBackup::voceArchivio(nome), archivio, size, true});
@@ -95,9 +128,8 @@ bool scriviZip(const QString &path, const QString &nome, const ScritturaBackup::
     }
 
     // The cashing log says which vouchers were paid: a restore needs it.
-    const QString incassi = ProgramFolder::path() + LetturaBackup::voceIncassi(nome);
-    if (FileSystem::isFile(incassi))
-        files.append({LetturaBackup::voceIncassi(nome), incassi, FileSystem::size(incassi), true});
+    if (conRegistro)
+        files.append({LetturaBackup::voceIncassi(nome), incassi, registro.size(), true, &registro});
     // The key the printed codes were made with, so that they still verify
     // wherever the backup is restored; a damaged key is not spread.
     if (ChiaveVerifica::stato() == ChiaveVerifica::Stato::Valida)
@@ -128,7 +160,9 @@ bool scriviZip(const QString &path, const QString &nome, const ScritturaBackup::
         return abbandona(zip_get_error(z));
     }
     for (const FileDaSalvare &f : files) {
-        source = zip_source_file(z, FileSystem::zipFileName(f.percorso).constData(), 0, zip_int64_t(f.dimensione));
+        source = f.dati ? zip_source_buffer(z, f.dati->constData(), zip_uint64_t(f.dati->size()), 0)
+                        : zip_source_file(z, FileSystem::zipFileName(f.percorso).constData(), 0,
+                                          zip_int64_t(f.dimensione));
         if (!source)
             return abbandona(zip_get_error(z));
         const zip_int64_t index = zip_file_add(z, f.voce.toUtf8().constData(), source, ZIP_FL_ENC_UTF_8);

@@ -3,8 +3,8 @@
 #include <QPair>
 #include <QString>
 
-// Writes a backup of an archive: the archive file, its defaults file and its
-// logos, as one zip written by libzip into a temporary file beside its final
+// Writes a backup of an archive: the archive file, its defaults file, its
+// logos, its cashing log and the verification key, as one zip written by libzip into a temporary file beside its final
 // name, read back whole (every entry's size and CRC, the list of contents
 // against the directory), then renamed into place. Only then are backups
 // beyond the newest conservati removed. A failure (a full disk, a size
@@ -13,8 +13,11 @@ namespace ScritturaBackup {
 // The path of the new backup, or an empty text with *error set (the
 // system's reason, in Italian). protetto: a backup that must survive the
 // pruning (the one about to be restored).
-// bloccato: the caller holds the archive's lock already (a restore, for its
-// swap), which the backup then does not take again.
+// bloccato: the caller holds the archive's lock and the cashing log's already
+// (a restore, for its swap), which the backup then does not take again.
+// Otherwise both are taken, the log's first and only while the log is
+// copied, as a cashing takes them: never while this process holds a cashing
+// session (RegistroIncassi::Sessione) on the archive.
 QString esegui(const QString &nome, int conservati, QString *error, const QString &protetto = QString(),
                bool bloccato = false);
 

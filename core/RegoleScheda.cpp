@@ -131,7 +131,22 @@ RegoleScheda::Salvataggio RegoleScheda::salva(ArchivioSchede &archivio, const TS
                                               const TScheda *attesa, bool ancheNumeroUsato)
 {
     if (posizione > 0) {
-        archivio.riscriviScheda(posizione, scheda, attesa);
+        try {
+            archivio.riscriviScheda(posizione, scheda, attesa);
+        } catch (const SchedaModificata &) {
+            throw;
+        } catch (const IoError &) {
+            // The archive refuses a position past its end; told apart here,
+            // after the refusal, from any other failure of the write.
+            int schede = -1;
+            try {
+                schede = archivio.numeroSchede();
+            } catch (const VelmoraError &) {
+            }
+            if (schede >= 0 && posizione > schede)
+                throw SchedaNonPiuInArchivio(posizione, schede);
+            throw;
+        }
         return {Esito::Modificata, posizione, 0};
     }
     if (ancheNumeroUsato)
@@ -189,6 +204,20 @@ QString RegoleScheda::messaggioSchedaModificata(int posizione)
                           "\r\n\r\nSi desidera ricaricare la scheda dall'archivio? Le modifiche non salvate "
                           "andranno perse.")
         .arg(posizione);
+}
+
+QString RegoleScheda::messaggioSchedaNonPiuInArchivio(int posizione, int schede)
+{
+    const QString contenuto = schede == 0   ? QStringLiteral("non contiene nessuna scheda")
+                              : schede == 1 ? QStringLiteral("contiene una sola scheda")
+                                            : QStringLiteral("contiene %1 schede").arg(schede);
+    return QStringLiteral("Attenzione: la scheda n. %1 non \u00E8 pi\u00F9 presente in archivio: nel frattempo "
+                          "l'archivio \u00E8 stato ripristinato da un backup o modificato da un'altra postazione, e "
+                          "ora %2. Le modifiche apportate alla scheda corrente non sono state salvate.\r\n\r\n"
+                          "Si desidera salvare la scheda corrente come nuovo buono pasto? Verr\u00E0 aggiunta in "
+                          "fondo all'archivio; altrimenti la scheda resta com'\u00E8, senza essere salvata.")
+        .arg(posizione)
+        .arg(contenuto);
 }
 
 QString RegoleScheda::messaggioNumeroUsato(const QString &numero, int posizione)

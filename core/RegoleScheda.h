@@ -1,5 +1,6 @@
 #pragma once
 #include "archive/Scheda.h"
+#include "platform/Errors.h"
 
 #include <QList>
 #include <QString>
@@ -8,6 +9,23 @@
 #include <optional>
 
 class ArchivioSchede;
+
+// The record a card was loaded from (or saved as) lies past the end of the
+// archive now: another workstation restored a backup taken before it was
+// appended, or emptied the archive, since. Nothing was written.
+class SchedaNonPiuInArchivio : public IoError
+{
+public:
+    SchedaNonPiuInArchivio(int posizione, int schede)
+        : IoError(QStringLiteral("La scheda %1 non esiste in archivio.").arg(posizione)), m_posizione(posizione),
+          m_schede(schede) {}
+    int posizione() const { return m_posizione; }
+    int schede() const { return m_schede; }
+
+private:
+    int m_posizione;
+    int m_schede;
+};
 
 // The rules a voucher card is filled and saved by, apart from any window:
 // which fields must be filled and what the user is told, the number a new
@@ -90,7 +108,8 @@ public:
     // when posizione > 0 (with attesa, only if the record on disk is still
     // attesa, else SchedaModificata is thrown and nothing is written);
     // otherwise appended, unless another record holds the same Numero
-    // (trimmed) and ancheNumeroUsato is false. Opening and closing are the
+    // (trimmed) and ancheNumeroUsato is false. A position the archive no
+    // longer has throws SchedaNonPiuInArchivio. Opening and closing are the
     // caller's, so that a run of cards can share one opening; any failing
     // step throws as the archive does.
     static Salvataggio salva(ArchivioSchede &archivio, const TScheda &scheda, int posizione, const TScheda *attesa,
@@ -108,5 +127,8 @@ public:
     // records, a message that says so.
     static QString messaggioPerErrore(const std::exception &e);
     static QString messaggioSchedaModificata(int posizione);
+    // The record is gone (SchedaNonPiuInArchivio); the question whether to
+    // save the card as a new voucher.
+    static QString messaggioSchedaNonPiuInArchivio(int posizione, int schede);
     static QString messaggioNumeroUsato(const QString &numero, int posizione);
 };

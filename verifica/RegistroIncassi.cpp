@@ -41,6 +41,20 @@ QString campo(const QString &testo)
 
 QString numeroConfrontato(const QString &numero) { return TextRules::upperAscii(TextRules::trimmed(numero)); }
 
+QString testoBlocco(const QString &file, const QString &perche)
+{
+    return QStringLiteral("Il registro degli incassi non pu\u00F2 essere bloccato (%1): %2")
+        .arg(QDir::toNativeSeparators(file), perche);
+}
+
+void togliRigaDa(const QString &nome, qint64 dimensione)
+{
+    QFile log(percorso(nome));
+    if (log.exists() && log.size() > dimensione && !log.resize(dimensione))
+        throw ErroreRegistro(QStringLiteral("Il registro degli incassi \"%1\" non pu\u00F2 essere corretto: %2")
+                                 .arg(QDir::toNativeSeparators(log.fileName()), log.errorString()));
+}
+
 }
 
 QString percorso(const QString &archivio)
@@ -149,50 +163,34 @@ std::optional<Voce> pagato(const QList<Voce> &voci, int posizione, const QString
     return std::nullopt;
 }
 
-QString Sessione::percorsoSospeso(const QString &nome)
+Blocco::Blocco(const QString &archivio) : m_file(percorsoBlocco(archivio))
 {
-    return ProgramFolder::path() + nome + QStringLiteral("_Incassi.sospeso");
-}
-
-Sessione::Sessione(TArchivio &archivio, const QString &nome)
-    : m_archivio(archivio), m_nome(nome), m_lockFile(ProgramFolder::path() + nome + QStringLiteral("_Incassi.lck"))
-{
-    if (!m_lockFile.open(QIODevice::ReadWrite))
-        throw ErroreRegistro(QStringLiteral("Il registro degli incassi non pu\u00F2 essere bloccato (%1): %2")
-                                 .arg(QDir::toNativeSeparators(m_lockFile.fileName()), m_lockFile.errorString()));
-    m_lock = std::make_unique<ExclusiveFileLock>(m_lockFile);
+    if (!m_file.open(QIODevice::ReadWrite)) {
+        m_errore = m_file.errorString();
+        return;
+    }
+    m_lock = std::make_unique<ExclusiveFileLock>(m_file);
     if (!m_lock->isLocked())
-        throw ErroreRegistro(QStringLiteral("Il registro degli incassi non pu\u00F2 essere bloccato (%1): %2")
-                                 .arg(QDir::toNativeSeparators(m_lockFile.fileName()), m_lock->errorString()));
-    // The archive may have been opened before another workstation was cut
-    // off in the middle of its overwrite: the record is judged as the next
-    // opening will complete it, not as the open file showed it.
-    m_archivio.ConcludiInterrotte();
-    concludiSospeso();
-    m_voci = leggi(m_nome);
+        m_errore = m_lock->errorString();
 }
 
-Sessione::~Sessione()
+Blocco::~Blocco()
 {
     m_lock.reset();
-    m_lockFile.close();
+    m_file.close();
 }
 
-void Sessione::togliRiga(qint64 dimensione)
-{
-    QFile log(percorso(m_nome));
-    if (log.exists() && log.size() > dimensione && !log.resize(dimensione))
-        throw ErroreRegistro(QStringLiteral("Il registro degli incassi \"%1\" non pu\u00F2 essere corretto: %2")
-                                 .arg(QDir::toNativeSeparators(log.fileName()), log.errorString()));
-}
+QString Blocco::errore() const { return testoBlocco(m_file.fileName(), m_errore); }
 
 // The note holds "position;log size before the line". The record written
 // cashed means the cashing went through: its line stays.
-void Sessione::concludiSospeso()
+int concludiSospeso(TArchivio &archivio, const QString &nome, bool *tenuta)
 {
-    const QString nota = percorsoSospeso(m_nome);
+    const QString nota = Sessione::percorsoSospeso(nome);
+    if (tenuta)
+        *tenuta = false;
     if (!FileSystem::exists(nota))
-        return;
+        return 0;
     QByteArray bytes;
     if (!FileSystem::readAll(nota, &bytes, 1024))
         throw ErroreRegistro(QStringLiteral("La nota dell'incasso interrotto \"%1\" non pu\u00F2 essere letta: %2")
@@ -202,17 +200,51 @@ void Sessione::concludiSospeso()
     bool okDim = false;
     const int posizione = parti.size() == 2 ? parti[0].toInt(&okPos) : 0;
     const qint64 dimensione = parti.size() == 2 ? parti[1].toLongLong(&okDim) : -1;
+    int sospesa = 0;
     if (okPos && okDim && posizione >= 1 && dimensione >= 0) {
-        m_sospesa = posizione;
-        m_sospesaTenuta = posizione <= m_archivio.NumeroSchede()
-                          && TextRules::trimmed(m_archivio.LeggiScheda(posizione)[TScheda::Incassato]) == incassatoSi();
-        if (!m_sospesaTenuta)
-            togliRiga(dimensione);
+        sospesa = posizione;
+        const bool tenutaQui = posizione <= archivio.NumeroSchede()
+                               && TextRules::trimmed(archivio.LeggiScheda(posizione)[TScheda::Incassato])
+                                      == incassatoSi();
+        if (!tenutaQui)
+            togliRigaDa(nome, dimensione);
+        if (tenuta)
+            *tenuta = tenutaQui;
     }
     QString errore;
     if (!FileSystem::removeFile(nota, &errore))
         throw ErroreRegistro(errore);
+    return sospesa;
 }
+
+QString Sessione::percorsoSospeso(const QString &nome)
+{
+    return ProgramFolder::path() + nome + QStringLiteral("_Incassi.sospeso");
+}
+
+Sessione::Sessione(TArchivio &archivio, const QString &nome)
+    : m_archivio(archivio), m_nome(nome), m_lockFile(ProgramFolder::path() + nome + QStringLiteral("_Incassi.lck"))
+{
+    if (!m_lockFile.open(QIODevice::ReadWrite))
+        throw ErroreRegistro(testoBlocco(m_lockFile.fileName(), m_lockFile.errorString()));
+    m_lock = std::make_unique<ExclusiveFileLock>(m_lockFile);
+    if (!m_lock->isLocked())
+        throw ErroreRegistro(testoBlocco(m_lockFile.fileName(), m_lock->errorString()));
+    // The archive may have been opened before another workstation was cut
+    // off in the middle of its overwrite: the record is judged as the next
+    // opening will complete it, not as the open file showed it.
+    m_archivio.ConcludiInterrotte();
+    m_sospesa = concludiSospeso(m_archivio, m_nome, &m_sospesaTenuta);
+    m_voci = leggi(m_nome);
+}
+
+Sessione::~Sessione()
+{
+    m_lock.reset();
+    m_lockFile.close();
+}
+
+void Sessione::togliRiga(qint64 dimensione) { togliRigaDa(m_nome, dimensione); }
 
 std::optional<Voce> Sessione::pagato(int posizione, const QString &numero) const
 {

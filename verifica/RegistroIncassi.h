@@ -60,6 +60,36 @@ public:
     using IoError::IoError;
 };
 
+// The log's lock (percorsoBlocco) held for the object's lifetime, by whoever
+// must see the log and the archive with no cashing in flight: a backup, a
+// restore. The system's lock belongs to the open file: never taken while this
+// process holds a Sessione or another Blocco on the same archive, which it
+// would wait for.
+class Blocco
+{
+public:
+    explicit Blocco(const QString &archivio);
+    ~Blocco();
+    Blocco(const Blocco &) = delete;
+    Blocco &operator=(const Blocco &) = delete;
+
+    bool preso() const { return m_errore.isEmpty(); }
+    // Why it was not taken, in Italian.
+    QString errore() const;
+
+private:
+    QFile m_file;
+    std::unique_ptr<ExclusiveFileLock> m_lock;
+    QString m_errore;
+};
+
+// A cashing cut short (the note beside the log) settled as the next cashing
+// session would: its line kept when its record was written cashed, else
+// taken back. The caller holds the log's lock; archivio is open. Returns the
+// position settled (0 when none) and in *tenuta whether its line stayed.
+// Throws ErroreRegistro, or IoError when the archive cannot be read.
+int concludiSospeso(TArchivio &archivio, const QString &nome, bool *tenuta = nullptr);
+
 // Cashing under the log's lock, so that workstations sharing the folder
 // cash one after the other. Each cashing is one step: the line is logged
 // first, then the record is written; a note beside the log says which line
@@ -92,7 +122,6 @@ public:
     static QString percorsoSospeso(const QString &nome);
 
 private:
-    void concludiSospeso();
     void togliRiga(qint64 dimensione);
 
     TArchivio &m_archivio;

@@ -39,8 +39,8 @@ FontSpec arial(double points, bool bold)
 // rest of the column, and the code's text goes on the stub's lower band.
 // Sizes hold the widest possible texts (ten W's, the highest position).
 // The employee part's code is the one read back from a phone's picture: it
-// gets the most room (22.5 mm: modules of 0.9 mm up to position 999, 0.78
-// beyond), the code's texts what ten W's take at 6 points beside it (with
+// gets the most room (22.5 mm: modules of 0.78 mm up to position 999), the
+// code's texts what ten W's take at 6 points beside it (with
 // 0.9 mm of white between), and the logo what is left above.
 const QRectF kLogoRidotto(11, 15, 44, 21.5);
 const QRectF kTestoDipendente(34.4, 38.5, 21, 19);
@@ -144,13 +144,15 @@ void aggiungi(Template &repBiglietto, const DatiVerifica &dati)
             "validit\u00E0.\r\n\r\n"
             "Il codice di verifica si riferisce alla scheda salvata: salvare la scheda prima di stampare il "
             "buono."));
-    // The employee part's code, read back from phone pictures, takes the
-    // lowest correction: a code seen small is helped more by larger modules
-    // (up to position 999 the text fits the smallest symbol, 21 modules,
-    // instead of 25). The stub's, smaller and read from scans, keeps the
-    // medium one, which read better there.
+    // Both codes take the medium correction. For the employee part's, read
+    // back from phone pictures, it was measured against the lowest, whose
+    // smaller symbol (21 modules instead of 25 up to position 999) has larger
+    // modules: from phone-like pictures of a 150 dpi scan the medium one read
+    // 165 times in 168, the lowest 151; a larger or smaller quiet zone did not
+    // read more often. The stub's, smaller and read from scans, read better
+    // with it too.
     const QString testoQr = CodiceVerifica::testoQr(identificativo, dati.posizione, codice);
-    const QImage qr = immagineQr(testoQr, 16, Correzione::Bassa);
+    const QImage qr = immagineQr(testoQr);
     const QImage qrMatrice = immagineQr(testoQr);
     if (qr.isNull() || qrMatrice.isNull())
         throw CodiceNonStampabile(QStringLiteral("Attenzione: non \u00E8 stato possibile comporre il codice QR "

@@ -575,6 +575,16 @@ bool TfrmBiglietti::salvaScheda(const TScheda &scheda, QString *information)
         if (Ui::confirm(this, RegoleScheda::messaggioSchedaModificata(posizione)) == Ui::Answer::Yes)
             MostraScheda(e.suDisco(), posizione);
         return false;
+    } catch (const SchedaNonPiuInArchivio &e) {
+        // Nothing was written. Its record is gone (a restore, an archive
+        // emptied): the card goes in as a new one only when the user says
+        // so, its number checked as any new card's.
+        if (Ui::confirm(this, RegoleScheda::messaggioSchedaNonPiuInArchivio(e.posizione(), e.schede()))
+            != Ui::Answer::Yes)
+            return false;
+        lblPosizione->clear();
+        m_posizioneCaricata = 0;
+        return salvaScheda(scheda, information);
     } catch (const VelmoraError &e) {
         Ui::error(this, RegoleScheda::messaggioPerErrore(e));
         return false;

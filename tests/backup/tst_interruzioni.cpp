@@ -2,6 +2,8 @@
 // is whole each time, and after the next opening it is the old set or the
 // restored one, never a mix, with every voucher cashed since the backups
 // still cashed and the cashing log whole; no damaged backup is ever listed.
+// Backups and restores run while another workstation's process cashes or
+// saves, and after one was cut off in the middle of a cashing.
 // The kills fall at random times: VELMORA_SEED replays a run (its seed is
 // printed).
 #include "BackupFixture.h"
@@ -82,6 +84,50 @@ int runAndKill(const QStringList &args, int span, QString *failure)
     }
     return int((out + p.readAllStandardOutput()).count('\n'));
 }
+
+// What the tests with a second workstation start from: kSchede numbered
+// vouchers of 7,50 in the archive, a backup of them outside the program
+// folder, and the other workstation's process (a helper given the program
+// folder, the seed and extra) once it says it has begun. Fails the test
+// through QVERIFY: the caller returns when QTest::currentTestFailed().
+struct AltraPostazione
+{
+    TempProgramFolder folder;
+    QTemporaryDir outside;
+    QString zip;
+    QProcess processo;
+
+    void avvia(int schede, int conservati, const QString &helper, const QStringList &extra = {})
+    {
+        QList<TScheda> righe;
+        for (int n = 1; n <= schede; ++n)
+            righe << SchedeProva::numerata(n, {{TScheda::Valore, QStringLiteral("7,50")}});
+        QVERIFY(SchedeProva::scriviArchivio(TArchivio::pathFor(kNome), righe));
+        QString error;
+        zip = outside.filePath(QStringLiteral("a.zip"));
+        QVERIFY2(FileSystem::copyAtomically(ScritturaBackup::esegui(kNome, conservati, &error), zip, &error),
+                 qPrintable(error));
+        processo.start(QCoreApplication::applicationDirPath() + QLatin1Char('/') + helper,
+                       QStringList{folder.path(), QString::number(seme())} + extra);
+        QVERIFY2(processo.waitForStarted(), qPrintable(processo.errorString()));
+        QVERIFY2(processo.waitForReadyRead(60000) && processo.readLine() == "pronto\n",
+                 qPrintable(QString::fromLocal8Bit(processo.readAllStandardError())));
+    }
+};
+
+// The positions a cashing log shows paid.
+QSet<int> pagatiNelRegistro(const QByteArray &registro)
+{
+    QSet<int> out;
+    for (const QByteArray &linea : registro.split('\n')) {
+        const QStringList c = RegistroIncassi::campi(QString::fromUtf8(linea));
+        bool ok = false;
+        const int p = c.size() >= 5 ? c.at(2).toInt(&ok) : 0;
+        if (ok && p >= 1)
+            out.insert(p);
+    }
+    return out;
+}
 }
 
 class TestInterruzioni : public QObject
@@ -91,6 +137,9 @@ private slots:
     void killedBackup();
     void killedRestore();
     void cashingDuringRestores();
+    void cashingDuringBackups();
+    void cashingCutShortBeforeABackup_data();
+    void cashingCutShortBeforeABackup();
     void savesDuringRestores();
 };
 
@@ -234,24 +283,15 @@ void TestInterruzioni::killedRestore()
 void TestInterruzioni::cashingDuringRestores()
 {
     qInfo("seed %u (VELMORA_SEED replays it)", seme());
-    TempProgramFolder folder;
-    QTemporaryDir outside;
-    const QString path = TArchivio::pathFor(kNome);
     const int kSchede = 150;
-    QList<TScheda> righe;
-    for (int n = 1; n <= kSchede; ++n)
-        righe << SchedeProva::numerata(n, {{TScheda::Valore, QStringLiteral("7,50")}});
-    QVERIFY(SchedeProva::scriviArchivio(path, righe));
+    AltraPostazione altra;
+    altra.avvia(kSchede, 3, QStringLiteral("helper_incassa"), {QStringLiteral("ripeti")});
+    if (QTest::currentTestFailed())
+        return;
+    const QString path = TArchivio::pathFor(kNome);
+    const QString &zip = altra.zip;
+    QProcess &cassa = altra.processo;
     QString error;
-    const QString zip = outside.filePath(QStringLiteral("a.zip"));
-    QVERIFY2(FileSystem::copyAtomically(ScritturaBackup::esegui(kNome, 3, &error), zip, &error), qPrintable(error));
-
-    QProcess cassa;
-    cassa.start(QCoreApplication::applicationDirPath() + QStringLiteral("/helper_incassa"),
-                {folder.path(), QString::number(seme()), QStringLiteral("ripeti")});
-    QVERIFY2(cassa.waitForStarted(), qPrintable(cassa.errorString()));
-    QVERIFY2(cassa.waitForReadyRead(60000) && cassa.readLine() == "pronto\n",
-             qPrintable(QString::fromLocal8Bit(cassa.readAllStandardError())));
     Ripristino::Scelte scelte;
     scelte.riapplica = [](const QList<Ripristino::Incasso> &) { return true; };
     int ripristini = 0;
@@ -314,6 +354,134 @@ void TestInterruzioni::cashingDuringRestores()
     QVERIFY2(ripristini >= 1, qPrintable(riassunto));
 }
 
+// Another workstation cashes every voucher while this one backs the archive
+// up over and over: every backup succeeds and is one state of the archive
+// and its log, each voucher its log shows paid cashed in its records and no
+// other, the log whole lines that the log still has at the end.
+void TestInterruzioni::cashingDuringBackups()
+{
+    qInfo("seed %u (VELMORA_SEED replays it)", seme());
+    const int kSchede = 150;
+    AltraPostazione altra;
+    altra.avvia(kSchede, 2, QStringLiteral("helper_incassa"), {QStringLiteral("ripeti")});
+    if (QTest::currentTestFailed())
+        return;
+    QProcess &cassa = altra.processo;
+    QStringList falliti;
+    QStringList incoerenti;
+    QList<QByteArray> registri;
+    int parziali = 0; // backups taken with some vouchers cashed and some not
+    while (!cassa.waitForFinished(1) && registri.size() + falliti.size() < 5000) {
+        QString error;
+        const QString zip = ScritturaBackup::esegui(kNome, 2, &error);
+        if (zip.isEmpty()) {
+            falliti << QStringLiteral("backup %1: %2").arg(registri.size() + falliti.size()).arg(error);
+            continue;
+        }
+        QTemporaryDir dove;
+        ContenutoBackup c;
+        QVERIFY2(LetturaBackup::esamina(zip, &c, &error) && LetturaBackup::estrai(zip, c, dove.path(), kNome, &error),
+                 qPrintable(error));
+        const QString log = dove.filePath(LetturaBackup::voceIncassi(kNome));
+        const QByteArray registro = QFileInfo::exists(log) ? SchedeProva::contenuto(log) : QByteArray();
+        QSet<int> cassate;
+        const QList<TScheda> schede = SchedeProva::leggiArchivio(dove.filePath(NomiBackup::voceArchivio(kNome)));
+        for (int i = 0; i < schede.size(); ++i)
+            if (schede.at(i)[TScheda::Incassato].trimmed() == incassatoSi())
+                cassate.insert(i + 1);
+        const QSet<int> pagati = pagatiNelRegistro(registro);
+        if (pagati != cassate)
+            incoerenti << QStringLiteral("backup %1: %2 paid in its log, %3 cashed in its records")
+                              .arg(registri.size())
+                              .arg(pagati.size())
+                              .arg(cassate.size());
+        if (!cassate.isEmpty() && cassate.size() < kSchede)
+            ++parziali;
+        registri << registro;
+        cassa.readAllStandardOutput();
+    }
+    QVERIFY2(cassa.state() == QProcess::NotRunning || cassa.waitForFinished(300000), "the cashing did not end");
+    QVERIFY2(cassa.exitStatus() == QProcess::NormalExit && cassa.exitCode() == 0,
+             qPrintable(QString::fromLocal8Bit(cassa.readAllStandardError())));
+    const QByteArray finale = SchedeProva::contenuto(altra.folder.file(kNome + QStringLiteral("_Incassi.csv")));
+    QCOMPARE(pagatiNelRegistro(finale).size(), kSchede);
+    QStringList strappati;
+    for (int i = 0; i < registri.size(); ++i)
+        if ((!registri.at(i).isEmpty() && !registri.at(i).endsWith("\r\n")) || !finale.startsWith(registri.at(i)))
+            strappati << QString::number(i);
+    const QString riassunto = QStringLiteral("seed %1: %2 backups during %3 cashings (%4 with part of them); failed "
+                                             "%5, log and records apart %6, log torn or not the log's start %7")
+                                  .arg(seme())
+                                  .arg(registri.size() + falliti.size())
+                                  .arg(kSchede)
+                                  .arg(parziali)
+                                  .arg(falliti.size())
+                                  .arg(incoerenti.size())
+                                  .arg(strappati.size());
+    qInfo("%s", qPrintable(riassunto));
+    QVERIFY2(falliti.isEmpty(), qPrintable(riassunto + QStringLiteral("; ") + falliti.join(QStringLiteral("; "))));
+    QVERIFY2(incoerenti.isEmpty(), qPrintable(riassunto + QStringLiteral("; ") + incoerenti.join(QStringLiteral("; "))));
+    QVERIFY2(strappati.isEmpty(), qPrintable(riassunto + QStringLiteral("; backups ") + strappati.join(QLatin1Char(','))));
+    // The backups ran through the cashing, not before or after it.
+    QVERIFY2(parziali >= 3, qPrintable(riassunto));
+}
+
+void TestInterruzioni::cashingCutShortBeforeABackup_data()
+{
+    QTest::addColumn<bool>("conGiornale");
+    // Ended at its first write to the archive: the log's line, the note
+    // beside it and the record's overwrite journal are on the disk.
+    QTest::newRow("killed at the record's write") << true;
+    // A moment earlier: the line and the note, no journal yet.
+    QTest::newRow("killed before the record's journal") << false;
+}
+
+// The cashing workstation was cut off in the middle of a cashing, and the
+// next thing done on the archive is a backup (another workstation closing):
+// the backup settles the cashing as the next cashing would, and carries a
+// line only for a voucher its records show cashed.
+void TestInterruzioni::cashingCutShortBeforeABackup()
+{
+    QFETCH(bool, conGiornale);
+    TempProgramFolder folder;
+    const QString path = TArchivio::pathFor(kNome);
+    QList<TScheda> righe;
+    for (int n = 1; n <= 3; ++n)
+        righe << SchedeProva::numerata(n, {{TScheda::Valore, QStringLiteral("7,50")}});
+    QVERIFY(SchedeProva::scriviArchivio(path, righe));
+    QProcess cassa;
+    cassa.start(QCoreApplication::applicationDirPath() + QStringLiteral("/helper_incassa"),
+                {folder.path(), QStringLiteral("1"), QStringLiteral("ferma-alla-scrittura")});
+    QVERIFY2(cassa.waitForFinished(60000), qPrintable(cassa.errorString()));
+    QCOMPARE(cassa.exitCode(), 137);
+    QCOMPARE(RegistroIncassi::leggi(kNome).size(), 1);
+    const int posizione = RegistroIncassi::leggi(kNome).first().posizione;
+    QVERIFY(QFileInfo::exists(RegistroIncassi::Sessione::percorsoSospeso(kNome)));
+    QVERIFY(QFileInfo::exists(TArchivio::journalPathFor(path)));
+    if (!conGiornale)
+        QVERIFY(QFile::remove(TArchivio::journalPathFor(path)));
+
+    QString error;
+    const QString zip = ScritturaBackup::esegui(kNome, 3, &error);
+    QVERIFY2(!zip.isEmpty(), qPrintable(error));
+    QTemporaryDir dove;
+    ContenutoBackup c;
+    QVERIFY2(LetturaBackup::esamina(zip, &c, &error) && LetturaBackup::estrai(zip, c, dove.path(), kNome, &error),
+             qPrintable(error));
+    const QString log = dove.filePath(LetturaBackup::voceIncassi(kNome));
+    QSet<int> cassate;
+    const QList<TScheda> schede = SchedeProva::leggiArchivio(dove.filePath(NomiBackup::voceArchivio(kNome)));
+    for (int i = 0; i < schede.size(); ++i)
+        if (schede.at(i)[TScheda::Incassato].trimmed() == incassatoSi())
+            cassate.insert(i + 1);
+    const QSet<int> atteso = conGiornale ? QSet<int>{posizione} : QSet<int>();
+    QCOMPARE(cassate, atteso);
+    QCOMPARE(pagatiNelRegistro(QFileInfo::exists(log) ? SchedeProva::contenuto(log) : QByteArray()), atteso);
+    // And the archive in place is settled the same way.
+    QVERIFY(!QFileInfo::exists(RegistroIncassi::Sessione::percorsoSospeso(kNome)));
+    QCOMPARE(pagatiNelRegistro(SchedeProva::contenuto(RegistroIncassi::percorso(kNome))), atteso);
+}
+
 // A second process saves cards (new ones appended, existing ones overwritten)
 // as the workstation does while restores run back to back here. A save made
 // before a restore is replaced by it, and is then in the backup of the
@@ -323,24 +491,14 @@ void TestInterruzioni::cashingDuringRestores()
 void TestInterruzioni::savesDuringRestores()
 {
     qInfo("seed %u (VELMORA_SEED replays it)", seme());
-    TempProgramFolder folder;
-    QTemporaryDir outside;
+    AltraPostazione altra;
+    altra.avvia(400, 1000, QStringLiteral("helper_salva"));
+    if (QTest::currentTestFailed())
+        return;
     const QString path = TArchivio::pathFor(kNome);
-    const int kSchede = 400;
-    QList<TScheda> righe;
-    for (int n = 1; n <= kSchede; ++n)
-        righe << SchedeProva::numerata(n, {{TScheda::Valore, QStringLiteral("7,50")}});
-    QVERIFY(SchedeProva::scriviArchivio(path, righe));
+    const QString &zip = altra.zip;
+    QProcess &salva = altra.processo;
     QString error;
-    const QString zip = outside.filePath(QStringLiteral("a.zip"));
-    QVERIFY2(FileSystem::copyAtomically(ScritturaBackup::esegui(kNome, 1000, &error), zip, &error), qPrintable(error));
-
-    QProcess salva;
-    salva.start(QCoreApplication::applicationDirPath() + QStringLiteral("/helper_salva"),
-                {folder.path(), QString::number(seme())});
-    QVERIFY2(salva.waitForStarted(), qPrintable(salva.errorString()));
-    QVERIFY2(salva.waitForReadyRead(60000) && salva.readLine() == "pronto\n",
-             qPrintable(QString::fromLocal8Bit(salva.readAllStandardError())));
     // At least 25 restores, and on until 60 saves were reported done among
     // them. A restore cut short is finished by the next one; each is a fault.
     const int kSalvate = 60;
@@ -355,7 +513,7 @@ void TestInterruzioni::savesDuringRestores()
         uscita += salva.readAllStandardOutput();
     }
     Ripristino::completaInterrotti();
-    QVERIFY(SchedeProva::scriviFile(folder.file(QStringLiteral("basta")), "1"));
+    QVERIFY(SchedeProva::scriviFile(altra.folder.file(QStringLiteral("basta")), "1"));
     QVERIFY2(salva.waitForFinished(300000), "the saving did not end");
     uscita += salva.readAllStandardOutput();
     QVERIFY2(salva.exitStatus() == QProcess::NormalExit && salva.exitCode() == 0,

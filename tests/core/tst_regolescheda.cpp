@@ -1,6 +1,7 @@
 #include "archive/Archivio.h"
 #include "archive/ArchivioFile.h"
 #include "core/RegoleScheda.h"
+#include "platform/FaultInjection.h"
 #include "support/SchedeProva.h"
 
 #include <QTemporaryDir>
@@ -247,6 +248,43 @@ private slots:
         QCOMPARE(SchedeProva::leggiScheda(file, 1)[TScheda::Dipendente], QStringLiteral("Anna Neri"));
         QCOMPARE(SchedeProva::leggiScheda(file, 2)[TScheda::Dipendente], QStringLiteral("Dario"));
         QCOMPARE(SchedeProva::leggiScheda(file, 3)[TScheda::Dipendente], QStringLiteral("Carla"));
+    }
+
+    // A position the archive no longer has (a backup restored, the archive
+    // emptied, by another workstation) is told apart from any other failure
+    // of the write, which stays what it is.
+    void salvaUnaSchedaNonPiuInArchivio()
+    {
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("Mensa.eur"));
+        QVERIFY(SchedeProva::scriviArchivio(file, {completa(QStringLiteral("1")), completa(QStringLiteral("2"))}));
+        const QByteArray prima = SchedeProva::contenuto(file);
+        ArchivioFile archivio(file);
+        archivio.apri();
+        const TScheda attesa = completa(QStringLiteral("3"));
+        for (const TScheda *conAttesa : {&attesa, static_cast<const TScheda *>(nullptr)}) {
+            try {
+                RegoleScheda::salva(archivio, completa(QStringLiteral("3")), 3, conAttesa);
+                QFAIL("a record past the end was written");
+            } catch (const SchedaNonPiuInArchivio &e) {
+                QCOMPARE(e.posizione(), 3);
+                QCOMPARE(e.schede(), 2);
+            }
+        }
+        FaultInjection::arm(QString::fromLatin1(FaultInjection::ArchiveWrite));
+        bool altroErrore = false;
+        try {
+            RegoleScheda::salva(archivio, completa(QStringLiteral("9")), 2, nullptr);
+        } catch (const SchedaNonPiuInArchivio &) {
+        } catch (const IoError &) {
+            altroErrore = true;
+        }
+        FaultInjection::disarm();
+        QVERIFY2(altroErrore, "a failing write within the archive was taken for a record that is gone");
+        archivio.abbandona();
+        QCOMPARE(SchedeProva::contenuto(file), prima);
+        QVERIFY(RegoleScheda::messaggioSchedaNonPiuInArchivio(3, 2).contains(QStringLiteral("ora contiene 2 schede")));
+        QVERIFY(RegoleScheda::messaggioSchedaNonPiuInArchivio(3, 1).contains(QStringLiteral("una sola scheda")));
     }
 
     void messaggiSalvataggio()

@@ -1,11 +1,13 @@
 #include "archive/Archivio.h"
 #include "search/ElencoSchede.h"
+#include "search/IncassoMultiplo.h"
 #include "search/ListaSchede.h"
 #include "search/RiepDaPagare.h"
 #include "support/FakePostazione.h"
 #include "support/PageWindowsFixture.h"
 #include "support/ScriptedUi.h"
 #include "support/TempProgramFolder.h"
+#include "support/ValoriMemorizzati.h"
 #include "tests/search/SearchFixture.h"
 #include "verifica/RegistroIncassi.h"
 #include "workstation/Biglietti.h"
@@ -54,6 +56,8 @@ private slots:
     void nessunaSceltaNessunPulsante();
     void registroEScaduti_data();
     void registroEScaduti();
+    void valoriMemorizzati_data();
+    void valoriMemorizzati();
 
 private:
     void clic(ListaSchede *list, int row, Qt::KeyboardModifiers modifiers = {});
@@ -319,6 +323,49 @@ void TestIncassoMultiplo::registroEScaduti()
         QCOMPARE(riga + QStringLiteral("\r\n"),
                  RegistroIncassi::riga(quando, cassate.at(i), s[TScheda::Numero], s[TScheda::Valore]));
     }
+}
+
+void TestIncassoMultiplo::valoriMemorizzati_data()
+{
+    QTest::addColumn<QString>("testo");
+    QTest::addColumn<qint64>("centesimi"); // -1: not readable
+    for (const ValoriMemorizzati::Caso &c : ValoriMemorizzati::casi())
+        QTest::newRow(c.nome) << c.testo << (c.leggibile ? c.centesimi : qint64(-1));
+}
+
+// Every stored value text as bulk cashing reads it, beside a voucher of
+// 1,00: the question's total and the total cashed count its one amount, a
+// text that is no amount is named as not readable and adds nothing, and the
+// log gets the value as stored, as cashing by code writes it.
+void TestIncassoMultiplo::valoriMemorizzati()
+{
+    QFETCH(QString, testo);
+    QFETCH(qint64, centesimi);
+    QList<TScheda> records;
+    for (const QString &valore : {QStringLiteral("1,00"), testo}) {
+        Voucher v;
+        v.dipendente = QStringLiteral("Dip");
+        v.valore = valore;
+        v.al = QStringLiteral("31/12/2099");
+        v.incassato = QStringLiteral("No");
+        records.append(SearchFixture::scheda(v));
+    }
+    SearchFixture::writeArchive(QStringLiteral("Mensa"), records);
+    const QString path = TArchivio::pathFor(QStringLiteral("Mensa"));
+    const BuoniScelti scelti = LeggiBuoniScelti(path, {1, 2}, QDate(2026, 6, 1));
+    QCOMPARE(scelti.posizioni.size(), 2);
+    const Importo atteso = Importo::daCentesimi(100 + qMax<qint64>(centesimi, 0));
+    const QString domanda = domandaIncasso(scelti);
+    QVERIFY2(domanda.contains(QStringLiteral("2 buoni per un valore di ") + atteso.testoEuro()), qPrintable(domanda));
+    QCOMPARE(domanda.contains(QStringLiteral("non leggibile")), centesimi < 0);
+    const EsitoIncasso esito = SegnaIncassati(path, scelti);
+    QVERIFY2(esito.errore.isEmpty(), qPrintable(esito.errore));
+    QCOMPARE(esito.segnati.size(), 2);
+    QCOMPARE(esito.valore.totale(), atteso);
+    QCOMPARE(esito.valore.nonLeggibili(), centesimi < 0 ? 1 : 0);
+    const QList<RegistroIncassi::Voce> log = RegistroIncassi::leggi(QStringLiteral("Mensa"));
+    QCOMPARE(log.size(), 2);
+    QCOMPARE(log.at(1).valore, scheda(2)[TScheda::Valore].trimmed());
 }
 
 QTEST_MAIN(TestIncassoMultiplo)

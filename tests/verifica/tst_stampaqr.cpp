@@ -408,10 +408,10 @@ void TestStampaQr::onKeepsTheCodeInsideTheFrames()
 }
 
 // The reading table: the sheet printed for an archive of a short and of a
-// 250-character name, rendered at several resolutions, as it is and as a
-// phone takes it; zbarimg must read both QR codes at 100 dpi, both from
-// every phone picture of a 200 dpi scan, and the employee part's from one
-// of a 150 dpi scan. The same for the code as it was
+// 250-character name, rendered at 100, 150, 200 and 300 dpi, as it is and as
+// a phone takes it; zbarimg must read both QR codes as printed at every
+// resolution, both from every phone picture from 200 dpi, and the employee
+// part's from most phone pictures of a 150 dpi scan. The same for the code as it was
 // printed before (the archive's name in it, under the frame), for the table.
 void TestStampaQr::readsAtLowResolution_data()
 {
@@ -522,12 +522,21 @@ void TestStampaQr::readsAtLowResolution()
         }
     }
     qInfo("%s", qPrintable(tabella.join(QLatin1Char('\n'))));
-    QVERIFY2(letti.value(QStringLiteral("1 100 piano")), qPrintable(tabella.join(QLatin1Char('\n'))));
-    QVERIFY2(letti.value(QStringLiteral("1 200 telefono")), qPrintable(tabella.join(QLatin1Char('\n'))));
-    // The employee part's code, the one that comes back, from a phone
-    // picture of a 150 dpi scan (most of the four read; the smaller code it
-    // replaced read from none for some archives).
-    QVERIFY2(telefono150Dipendente >= 1, qPrintable(tabella.join(QLatin1Char('\n'))));
+    // Both codes as printed at every resolution from 100 dpi, from every
+    // phone picture from 200 dpi.
+    for (int dpi : risoluzioni) {
+        QVERIFY2(letti.value(QStringLiteral("1 %1 piano").arg(dpi)),
+                 qPrintable(QStringLiteral("not read as printed at %1 dpi\n").arg(dpi) + tabella.join(QLatin1Char('\n'))));
+        if (dpi >= 200)
+            QVERIFY2(letti.value(QStringLiteral("1 %1 telefono").arg(dpi)),
+                     qPrintable(QStringLiteral("not read from a phone picture at %1 dpi\n").arg(dpi)
+                                + tabella.join(QLatin1Char('\n'))));
+    }
+    // The employee part's code, the one that comes back, from phone
+    // pictures of a 150 dpi scan: measured over 42 archives' codes, four
+    // pictures each, 165 of the 168 pictures read, at least two of every
+    // code's four.
+    QVERIFY2(telefono150Dipendente >= 2, qPrintable(tabella.join(QLatin1Char('\n'))));
 }
 
 void TestStampaQr::unsavedCardIsNotPrintedWithoutCode()

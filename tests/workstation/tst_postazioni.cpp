@@ -5,6 +5,8 @@
 
 #include "app/Avvio.h"
 #include "archive/LogoStore.h"
+#include "backup/Ripristino.h"
+#include "backup/ScritturaBackup.h"
 #include "support/NoisePicture.h"
 #include "support/SmallDisk.h"
 #include "support/SchedeProva.h"
@@ -155,7 +157,76 @@ private slots:
         QCOMPARE(SchedeProva::contenuto(t.archivePath()), afterOther);
     }
 
-    // Another workstation deleted the archive and created it again.
+    // Two cards saved as new here, then another workstation restores a
+    // backup taken when the archive held one record: the second card's
+    // record is gone. Its next save says so, writes nothing unless the user
+    // wants it saved as a new voucher, and then appends it where the
+    // restored archive ends.
+    void newCardAfterARestoreByAnotherWorkstation()
+    {
+        WorkstationTest t;
+        SchedeProva::accoda(t.archivePath(), SchedeProva::complete(1));
+        QString error;
+        const QString zip = ScritturaBackup::esegui(QStringLiteral("Mensa"), 20, &error);
+        QVERIFY2(!zip.isEmpty(), qPrintable(error));
+        t.open();
+        TfrmBiglietti *w = t.w;
+        for (int n : {7, 8}) {
+            w->cmdNuovoClick();
+            const TScheda card = SchedeProva::completa(n);
+            for (int f = 0; f < 12; ++f)
+                w->edit(f)->setText(card[f]);
+            w->txtNum->setText(QStringLiteral("N-%1").arg(n));
+            t.ui.boxes.clear();
+            w->cmdSalvaClick();
+            QCOMPARE(t.ui.boxes.size(), 1);
+            QCOMPARE(t.ui.boxes.first().kind, Ui::BoxKind::Information);
+        }
+        QCOMPARE(w->lblPosizione->text(), QStringLiteral("3"));
+        QVERIFY2(Ripristino::ripristina(zip, QStringLiteral("Mensa"), 20, &error), qPrintable(error));
+        const QByteArray restored = SchedeProva::contenuto(t.archivePath());
+        QCOMPARE(SchedeProva::numeroSchede(t.archivePath()), 1);
+
+        // No: nothing written, the card keeps what was typed.
+        w->txtNote->setText(QStringLiteral("Dopo il ripristino"));
+        t.ui.boxes.clear();
+        t.ui.answer(Ui::Answer::No);
+        w->cmdSalvaClick();
+        QCOMPARE(t.ui.boxes.size(), 1);
+        QCOMPARE(t.ui.boxes.first().kind, Ui::BoxKind::Confirmation);
+        const QString text = t.ui.boxes.first().text;
+        QVERIFY2(text.contains(QStringLiteral("n. 3")) && text.contains(QStringLiteral("ripristinato"))
+                     && text.contains(QStringLiteral("un'altra postazione"))
+                     && text.contains(QStringLiteral("nuovo buono pasto")),
+                 qPrintable(text));
+        QCOMPARE(SchedeProva::contenuto(t.archivePath()), restored);
+        QCOMPARE(w->txtNote->text(), QStringLiteral("Dopo il ripristino"));
+        QCOMPARE(w->txtNum->text(), QStringLiteral("N-8"));
+
+        // Yes: appended after the restored record, as a new card.
+        t.ui.boxes.clear();
+        t.ui.answer(Ui::Answer::Yes);
+        w->cmdSalvaClick();
+        QCOMPARE(t.ui.boxes.size(), 2);
+        QCOMPARE(t.ui.boxes.at(1).kind, Ui::BoxKind::Information);
+        QCOMPARE(t.ui.boxes.at(1).text, QStringLiteral("La scheda corrente \u00E8 stata inserita in archivio."));
+        QCOMPARE(SchedeProva::numeroSchede(t.archivePath()), 2);
+        QCOMPARE(SchedeProva::contenuto(t.archivePath()).left(restored.size()), restored);
+        const TScheda saved = SchedeProva::leggiScheda(t.archivePath(), 2);
+        QCOMPARE(saved[TScheda::Numero].trimmed(), QStringLiteral("N-8"));
+        QCOMPARE(saved[TScheda::Note].trimmed(), QStringLiteral("Dopo il ripristino"));
+        QCOMPARE(w->lblPosizione->text(), QStringLiteral("2"));
+
+        // From then on it is that record's card.
+        w->txtCitta->setText(QStringLiteral("Torino"));
+        t.ui.boxes.clear();
+        w->cmdSalvaClick();
+        QCOMPARE(t.ui.lastText(), kModificata);
+        QCOMPARE(SchedeProva::numeroSchede(t.archivePath()), 2);
+    }
+
+    // Another workstation deleted the archive and created it again: the
+    // user is told the record is gone, and nothing is written unless asked.
     void savingARecordThatNoLongerExists()
     {
         WorkstationTest t;
@@ -167,10 +238,12 @@ private slots:
         TArchivio::Crea(QStringLiteral("Mensa"));
         t.w->txtNote->setText(QStringLiteral("cambiata"));
         t.ui.boxes.clear();
+        t.ui.answer(Ui::Answer::No);
         t.w->cmdSalvaClick();
         QCOMPARE(t.ui.boxes.size(), 1);
-        QCOMPARE(t.ui.boxes.first().kind, Ui::BoxKind::Error);
-        QCOMPARE(t.ui.boxes.first().text, kAccesso);
+        QCOMPARE(t.ui.boxes.first().kind, Ui::BoxKind::Confirmation);
+        QVERIFY2(t.ui.boxes.first().text.contains(QStringLiteral("non contiene nessuna scheda")),
+                 qPrintable(t.ui.lastText()));
         QCOMPARE(QFileInfo(t.archivePath()).size(), 0);
     }
 

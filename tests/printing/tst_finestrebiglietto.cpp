@@ -3,9 +3,12 @@
 #include "printing/AnteprimaBiglietto.h"
 #include "printing/StampaBiglietto.h"
 #include "support/FakePostazione.h"
+#include "platform/Errors.h"
 #include "support/ScriptedUi.h"
+#include "support/SmallDisk.h"
 #include "support/TempProgramFolder.h"
 
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -66,6 +69,7 @@ private slots:
     void looks();
     void printCancelledPrintsNothingSaysNothing();
     void printToPdfGivesOnePage();
+    void fullDiskKeepsTheOldFile();
     void noPrinterNoticeThenDialog();
     void previewTitledBuonoPasto();
     void waitLabelFromPressUntilBuilt_data();
@@ -174,6 +178,37 @@ void TestFinestreBiglietto::printToPdfGivesOnePage()
     const QString text = pdfText(ui.printPdfPath);
     QVERIFY(text.contains(QStringLiteral("N. 77")));
     QVERIFY(text.contains(QStringLiteral("Buono pasto € 8,00")));
+}
+
+// The voucher's PDF file cannot be written for a full disk: the user reads
+// why, the file of before stays and no cut file is left.
+void TestFinestreBiglietto::fullDiskKeepsTheOldFile()
+{
+    SmallDisk disk(1024 * 1024);
+    QVERIFY2(disk.isMounted(), qPrintable(disk.errorString()));
+    const QString pdf = disk.path() + QStringLiteral("/buono.pdf");
+    {
+        QFile f(pdf);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("il file di prima");
+    }
+    // The sheet with its logo and fonts takes several times this.
+    QVERIFY(disk.fillLeaving(4096));
+    WatchingUi ui;
+    ui.printPdfPath = pdf;
+    TfrmStampaBiglietto w(nullptr, *postazione);
+    ui.onDialog([&](QDialog *) { QTest::mouseClick(w.btnStampa, Qt::LeftButton); });
+    Ui::exec(&w);
+    QCOMPARE(ui.boxes.size(), 1);
+    QCOMPARE(ui.boxes.first().kind, Ui::BoxKind::Warning);
+    QCOMPARE(ui.boxes.first().text, QStringLiteral("Attenzione: la stampa non \u00E8 andata a buon fine.\n")
+                                        + QStringLiteral("Impossibile scrivere il file PDF %1: %2")
+                                              .arg(QDir::toNativeSeparators(pdf), SystemErrors::text(ENOSPC)));
+    QFile f(pdf);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), QByteArray("il file di prima"));
+    QCOMPARE(QDir(disk.path()).entryList(QDir::Files | QDir::Hidden | QDir::System),
+             (QStringList{QStringLiteral(".filler"), QStringLiteral("buono.pdf")}));
 }
 
 void TestFinestreBiglietto::noPrinterNoticeThenDialog()

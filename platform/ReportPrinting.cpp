@@ -139,10 +139,39 @@ private:
     QString m_reason;
 };
 
+QColor inGrey(const QColor &colour)
+{
+    const int grey = qGray(colour.rgb());
+    return QColor(grey, grey, grey, colour.alpha());
+}
+
+// The pages as the printer's PDF engine painted them when the dialog chose
+// grey: every colour and every picture turned to its grey.
+Prepared inGrey(Prepared report)
+{
+    for (Page &page : report.pages)
+        for (Object &o : page.objects) {
+            o.fill = inGrey(o.fill);
+            o.outline = inGrey(o.outline);
+            o.background = inGrey(o.background);
+            o.textColour = inGrey(o.textColour);
+            if (!o.picture.isNull()) {
+                QImage picture = o.picture.convertToFormat(QImage::Format_ARGB32);
+                for (int y = 0; y < picture.height(); ++y) {
+                    auto *line = reinterpret_cast<QRgb *>(picture.scanLine(y));
+                    for (int x = 0; x < picture.width(); ++x)
+                        line[x] = qRgba(qGray(line[x]), qGray(line[x]), qGray(line[x]), qAlpha(line[x]));
+                }
+                o.picture = picture;
+            }
+        }
+    return report;
+}
+
 // The PDF file the dialog chose, written as every file of the program is: a
 // new file beside it, renamed over it once complete, so that a failure
 // leaves the file of before as it was. The pages are the ones the printer
-// would have written, with its title, resolution and PDF version.
+// would have written, with its title, resolution, PDF version and colours.
 void writePdfFile(const QPrinter &chosen, const Prepared &report)
 {
     const QString path = chosen.outputFileName();
@@ -165,7 +194,7 @@ void writePdfFile(const QPrinter &chosen, const Prepared &report)
                 layOut(writer, report);
                 if (!hasLayout(static_cast<const QPagedPaintDevice &>(writer), report))
                     throw VelmoraError(QStringLiteral("La stampante non accetta il formato A4 del documento."));
-                paintPages(writer, report);
+                paintPages(writer, chosen.colorMode() == QPrinter::GrayScale ? inGrey(report) : report);
             }
             if (checked.failed()) {
                 *err = checked.reason();

@@ -13,7 +13,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPrinter>
+#include <QProcess>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <memory>
@@ -70,6 +72,8 @@ private slots:
     void printCancelledPrintsNothingSaysNothing();
     void printToPdfGivesOnePage();
     void fullDiskKeepsTheOldFile();
+    void colourModeKept_data();
+    void colourModeKept();
     void noPrinterNoticeThenDialog();
     void previewTitledBuonoPasto();
     void waitLabelFromPressUntilBuilt_data();
@@ -209,6 +213,48 @@ void TestFinestreBiglietto::fullDiskKeepsTheOldFile()
     QCOMPARE(f.readAll(), QByteArray("il file di prima"));
     QCOMPARE(QDir(disk.path()).entryList(QDir::Files | QDir::Hidden | QDir::System),
              (QStringList{QStringLiteral(".filler"), QStringLiteral("buono.pdf")}));
+}
+
+void TestFinestreBiglietto::colourModeKept_data()
+{
+    QTest::addColumn<bool>("grey");
+    QTest::newRow("colour") << false;
+    QTest::newRow("grey") << true;
+}
+
+// The print dialog's choice of grey pages holds for a PDF file too: the
+// green logo comes out grey, and green when colour is chosen.
+void TestFinestreBiglietto::colourModeKept()
+{
+    QFETCH(bool, grey);
+    QTemporaryDir dir;
+    WatchingUi ui;
+    ui.printPdfPath = dir.filePath("buono.pdf");
+    ui.afterPrintDialog = [grey](QPrinter *printer) {
+        printer->setColorMode(grey ? QPrinter::GrayScale : QPrinter::Color);
+    };
+    TfrmStampaBiglietto w(nullptr, *postazione);
+    ui.onDialog([&](QDialog *) { QTest::mouseClick(w.btnStampa, Qt::LeftButton); });
+    Ui::exec(&w);
+    QVERIFY2(ui.boxes.isEmpty(), qPrintable(ui.lastText()));
+    const QString pdftoppm = QStandardPaths::findExecutable(QStringLiteral("pdftoppm"));
+    QVERIFY2(!pdftoppm.isEmpty(), "pdftoppm (poppler-utils) is needed to look at the printed page");
+    QCOMPARE(QProcess::execute(pdftoppm, {QStringLiteral("-r"), QStringLiteral("30"), QStringLiteral("-png"),
+                                          QStringLiteral("-singlefile"), ui.printPdfPath, dir.filePath("pagina")}),
+             0);
+    const QImage page(dir.filePath("pagina.png"));
+    QVERIFY(!page.isNull());
+    int coloured = 0;
+    for (int y = 0; y < page.height(); ++y)
+        for (int x = 0; x < page.width(); ++x) {
+            const QColor c = page.pixelColor(x, y);
+            if (c.red() != c.green() || c.green() != c.blue())
+                ++coloured;
+        }
+    if (grey)
+        QCOMPARE(coloured, 0);
+    else
+        QVERIFY(coloured > 0);
 }
 
 void TestFinestreBiglietto::noPrinterNoticeThenDialog()

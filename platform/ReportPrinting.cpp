@@ -1,10 +1,14 @@
 #include "platform/ReportPrinting.h"
 
 #include "platform/Errors.h"
+#include "platform/FileSystem.h"
 #include "platform/PrintQueue.h"
 #include "platform/ReportRenderer.h"
 #include "platform/Ui.h"
 
+#include <QDir>
+#include <QFile>
+#include <QPdfWriter>
 #include <QPrintEngine>
 #include <QPrinter>
 #include <QPrinterInfo>
@@ -103,10 +107,120 @@ bool submitToQueue(QWidget *parent, QPrinter &chosen, const Prepared &report,
     return true;
 }
 
+// The file a PDF is written to. The PDF writer checks none of its writes,
+// and closing a file forgets a write that failed before the last flush: a
+// full disk would leave a cut PDF that looks written. Every write is checked
+// here, and the first that fails fails the rest.
+class CheckedFile : public QIODevice
+{
+public:
+    explicit CheckedFile(QFile &file) : m_file(file) { open(QIODevice::WriteOnly); }
+
+    bool failed() const { return m_failed; }
+    QString reason() const { return m_reason; }
+
+protected:
+    qint64 readData(char *, qint64) override { return -1; }
+    qint64 writeData(const char *data, qint64 len) override
+    {
+        if (m_failed)
+            return -1;
+        if (m_file.write(data, len) != len) {
+            m_failed = true;
+            m_reason = SystemErrors::lastText();
+            return -1;
+        }
+        return len;
+    }
+
+private:
+    QFile &m_file;
+    bool m_failed = false;
+    QString m_reason;
+};
+
+QColor inGrey(const QColor &colour)
+{
+    const int grey = qGray(colour.rgb());
+    return QColor(grey, grey, grey, colour.alpha());
+}
+
+// The pages as the printer's PDF engine painted them when the dialog chose
+// grey: every colour and every picture turned to its grey.
+Prepared inGrey(Prepared report)
+{
+    for (Page &page : report.pages)
+        for (Object &o : page.objects) {
+            o.fill = inGrey(o.fill);
+            o.outline = inGrey(o.outline);
+            o.background = inGrey(o.background);
+            o.textColour = inGrey(o.textColour);
+            if (!o.picture.isNull()) {
+                QImage picture = o.picture.convertToFormat(QImage::Format_ARGB32);
+                for (int y = 0; y < picture.height(); ++y) {
+                    auto *line = reinterpret_cast<QRgb *>(picture.scanLine(y));
+                    for (int x = 0; x < picture.width(); ++x)
+                        line[x] = qRgba(qGray(line[x]), qGray(line[x]), qGray(line[x]), qAlpha(line[x]));
+                }
+                o.picture = picture;
+            }
+        }
+    return report;
+}
+
+// The PDF file the dialog chose, written as every file of the program is: a
+// new file beside it, renamed over it once complete, so that a failure
+// leaves the file of before as it was. The pages are the ones the printer
+// would have written, with its title, resolution, PDF version and colours.
+void writePdfFile(const QPrinter &chosen, const Prepared &report)
+{
+    const QString path = chosen.outputFileName();
+    QString error = QStringLiteral("Scrittura non riuscita.");
+    const bool written = FileSystem::writeAtomicallyWith(
+        path,
+        [&](const QString &temporary, QString *err) {
+            QFile file(temporary);
+            if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+                *err = SystemErrors::lastText();
+                return false;
+            }
+            CheckedFile checked(file);
+            {
+                QPdfWriter writer(&checked);
+                writer.setTitle(chosen.docName());
+                writer.setCreator(chosen.creator());
+                writer.setPdfVersion(chosen.pdfVersion());
+                writer.setResolution(chosen.resolution());
+                layOut(writer, report);
+                if (!hasLayout(static_cast<const QPagedPaintDevice &>(writer), report))
+                    throw VelmoraError(QStringLiteral("La stampante non accetta il formato A4 del documento."));
+                paintPages(writer, chosen.colorMode() == QPrinter::GrayScale ? inGrey(report) : report);
+            }
+            if (checked.failed()) {
+                *err = checked.reason();
+                return false;
+            }
+            if (!file.flush()) {
+                *err = SystemErrors::lastText();
+                return false;
+            }
+            file.close();
+            if (file.error() != QFileDevice::NoError) {
+                *err = QStringLiteral("Chiusura del file non riuscita.");
+                return false;
+            }
+            return true;
+        },
+        &error);
+    if (!written)
+        throw IoError(QStringLiteral("Impossibile scrivere il file PDF %1: %2").arg(QDir::toNativeSeparators(path), error));
+}
+
 void output(QWidget *parent, QPrinter &chosen, const Prepared &report)
 {
     if (chosen.outputFormat() == QPrinter::PdfFormat) {
-        paint(chosen, report);
+        configurePrinter(chosen, report);
+        writePdfFile(chosen, report);
         return;
     }
 #ifdef Q_OS_WIN

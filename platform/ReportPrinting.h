@@ -34,6 +34,8 @@ QString noServiceNotice();
 
 // Shows the print dialog with the default printer chosen, then prints.
 // Returns false when the user cancelled; a printer failure throws VelmoraError.
+// A PDF file is replaced only once it is wholly written: one that cannot be
+// written throws IoError and the file of before stays as it was.
 bool printWithDialog(QWidget *parent, const Prepared &report);
 
 // Shows the print dialog for sheets laid out as layout, then has writePdf

@@ -115,6 +115,10 @@ void FinestraBiglietto::btnStampaClick()
     } catch (const CodiceNonStampabile &e) {
         lblAttendere->hide();
         Ui::warning(this, e.message());
+    } catch (const IoError &e) {
+        // The PDF file could not be written: the user reads why.
+        lblAttendere->hide();
+        Ui::warning(this, MessaggioFallimento() + QLatin1Char('\n') + e.message());
     } catch (const PrintJobFailed &e) {
         // The service took the job and then failed it: the user reads why.
         lblAttendere->hide();

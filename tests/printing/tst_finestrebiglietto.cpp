@@ -3,14 +3,19 @@
 #include "printing/AnteprimaBiglietto.h"
 #include "printing/StampaBiglietto.h"
 #include "support/FakePostazione.h"
+#include "platform/Errors.h"
 #include "support/ScriptedUi.h"
+#include "support/SmallDisk.h"
 #include "support/TempProgramFolder.h"
 
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPrinter>
+#include <QProcess>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <memory>
@@ -66,6 +71,9 @@ private slots:
     void looks();
     void printCancelledPrintsNothingSaysNothing();
     void printToPdfGivesOnePage();
+    void fullDiskKeepsTheOldFile();
+    void colourModeKept_data();
+    void colourModeKept();
     void noPrinterNoticeThenDialog();
     void previewTitledBuonoPasto();
     void waitLabelFromPressUntilBuilt_data();
@@ -174,6 +182,79 @@ void TestFinestreBiglietto::printToPdfGivesOnePage()
     const QString text = pdfText(ui.printPdfPath);
     QVERIFY(text.contains(QStringLiteral("N. 77")));
     QVERIFY(text.contains(QStringLiteral("Buono pasto € 8,00")));
+}
+
+// The voucher's PDF file cannot be written for a full disk: the user reads
+// why, the file of before stays and no cut file is left.
+void TestFinestreBiglietto::fullDiskKeepsTheOldFile()
+{
+    SmallDisk disk(1024 * 1024);
+    QVERIFY2(disk.isMounted(), qPrintable(disk.errorString()));
+    const QString pdf = disk.path() + QStringLiteral("/buono.pdf");
+    {
+        QFile f(pdf);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("il file di prima");
+    }
+    // The sheet with its logo and fonts takes several times this.
+    QVERIFY(disk.fillLeaving(4096));
+    WatchingUi ui;
+    ui.printPdfPath = pdf;
+    TfrmStampaBiglietto w(nullptr, *postazione);
+    ui.onDialog([&](QDialog *) { QTest::mouseClick(w.btnStampa, Qt::LeftButton); });
+    Ui::exec(&w);
+    QCOMPARE(ui.boxes.size(), 1);
+    QCOMPARE(ui.boxes.first().kind, Ui::BoxKind::Warning);
+    QCOMPARE(ui.boxes.first().text, QStringLiteral("Attenzione: la stampa non \u00E8 andata a buon fine.\n")
+                                        + QStringLiteral("Impossibile scrivere il file PDF %1: %2")
+                                              .arg(QDir::toNativeSeparators(pdf), SystemErrors::text(ENOSPC)));
+    QFile f(pdf);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), QByteArray("il file di prima"));
+    QCOMPARE(QDir(disk.path()).entryList(QDir::Files | QDir::Hidden | QDir::System),
+             (QStringList{QStringLiteral(".filler"), QStringLiteral("buono.pdf")}));
+}
+
+void TestFinestreBiglietto::colourModeKept_data()
+{
+    QTest::addColumn<bool>("grey");
+    QTest::newRow("colour") << false;
+    QTest::newRow("grey") << true;
+}
+
+// The print dialog's choice of grey pages holds for a PDF file too: the
+// green logo comes out grey, and green when colour is chosen.
+void TestFinestreBiglietto::colourModeKept()
+{
+    QFETCH(bool, grey);
+    QTemporaryDir dir;
+    WatchingUi ui;
+    ui.printPdfPath = dir.filePath("buono.pdf");
+    ui.afterPrintDialog = [grey](QPrinter *printer) {
+        printer->setColorMode(grey ? QPrinter::GrayScale : QPrinter::Color);
+    };
+    TfrmStampaBiglietto w(nullptr, *postazione);
+    ui.onDialog([&](QDialog *) { QTest::mouseClick(w.btnStampa, Qt::LeftButton); });
+    Ui::exec(&w);
+    QVERIFY2(ui.boxes.isEmpty(), qPrintable(ui.lastText()));
+    const QString pdftoppm = QStandardPaths::findExecutable(QStringLiteral("pdftoppm"));
+    QVERIFY2(!pdftoppm.isEmpty(), "pdftoppm (poppler-utils) is needed to look at the printed page");
+    QCOMPARE(QProcess::execute(pdftoppm, {QStringLiteral("-r"), QStringLiteral("30"), QStringLiteral("-png"),
+                                          QStringLiteral("-singlefile"), ui.printPdfPath, dir.filePath("pagina")}),
+             0);
+    const QImage page(dir.filePath("pagina.png"));
+    QVERIFY(!page.isNull());
+    int coloured = 0;
+    for (int y = 0; y < page.height(); ++y)
+        for (int x = 0; x < page.width(); ++x) {
+            const QColor c = page.pixelColor(x, y);
+            if (c.red() != c.green() || c.green() != c.blue())
+                ++coloured;
+        }
+    if (grey)
+        QCOMPARE(coloured, 0);
+    else
+        QVERIFY(coloured > 0);
 }
 
 void TestFinestreBiglietto::noPrinterNoticeThenDialog()

@@ -1,9 +1,13 @@
 #include "PageProbe.h"
 #include "platform/ReportPrinting.h"
 #include "search/StampaElenco.h"
+#include "platform/Errors.h"
 #include "support/ScriptedUi.h"
+#include "support/SmallDisk.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPrinter>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -57,6 +61,8 @@ private slots:
     void renderedBandsAndCutLine();
     void printsThroughDialog();
     void cancelPrintsNothing();
+    void fullDiskKeepsTheOldFile();
+    void linkReplacedLikeEveryFile();
 };
 
 void TestStampaElenco::pageCount_data()
@@ -191,6 +197,68 @@ void TestStampaElenco::cancelPrintsNothing()
     QCOMPARE(ui.printDialogs, 1);
     QVERIFY(ui.boxes.isEmpty());
     QVERIFY(!QFile::exists(ui.printPdfPath));
+}
+
+// The disk fills up while the list is written to the PDF file the user
+// named: the failure is told in Italian, the old file stays as it was and
+// nothing of the new one is left.
+void TestStampaElenco::fullDiskKeepsTheOldFile()
+{
+    SmallDisk disk(1024 * 1024);
+    QVERIFY2(disk.isMounted(), qPrintable(disk.errorString()));
+    const QString pdf = disk.path() + QStringLiteral("/elenco.pdf");
+    {
+        QFile f(pdf);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("il file di prima");
+    }
+    // Six pages of text with their fonts take several times this.
+    QVERIFY(disk.fillLeaving(4096));
+    Report::setPrinterInstalledOverride(true);
+    ScriptedUi ui;
+    ui.printPdfPath = pdf;
+    StampaElenco(nullptr, QStringLiteral("Buoni pasto emessi per Mensa"), lines(300));
+    Report::setPrinterInstalledOverride(std::nullopt);
+    QCOMPARE(ui.printDialogs, 1);
+    QCOMPARE(ui.boxes.size(), 1);
+    QCOMPARE(ui.boxes.first().kind, Ui::BoxKind::Warning);
+    QCOMPARE(ui.boxes.first().text, QStringLiteral("Impossibile scrivere il file PDF %1: %2")
+                                        .arg(QDir::toNativeSeparators(pdf), SystemErrors::text(ENOSPC)));
+    QFile f(pdf);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), QByteArray("il file di prima"));
+    QCOMPARE(QDir(disk.path()).entryList(QDir::Files | QDir::Hidden | QDir::System),
+             (QStringList{QStringLiteral(".filler"), QStringLiteral("elenco.pdf")}));
+}
+
+// A PDF name that is a link becomes a file of its own, as every file the
+// program writes: the file the link pointed to is left as it was.
+void TestStampaElenco::linkReplacedLikeEveryFile()
+{
+    QTemporaryDir dir;
+    const QString other = dir.filePath(QStringLiteral("altro.pdf"));
+    {
+        QFile f(other);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("il file di prima");
+    }
+    const QString pdf = dir.filePath(QStringLiteral("elenco.pdf"));
+    QVERIFY(QFile::link(other, pdf));
+    Report::setPrinterInstalledOverride(true);
+    ScriptedUi ui;
+    ui.printPdfPath = pdf;
+    StampaElenco(nullptr, QStringLiteral("Buoni pasto emessi per Mensa"), lines(60));
+    Report::setPrinterInstalledOverride(std::nullopt);
+    QVERIFY2(ui.boxes.isEmpty(), qPrintable(ui.lastText()));
+    QVERIFY(!QFileInfo(pdf).isSymLink());
+    if (!pdfToolsPresent())
+        QFAIL("pdfinfo and pdftotext (poppler-utils) are needed to read the printed page back");
+    QCOMPARE(pdfPageCount(pdf), 2);
+    QFile f(other);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), QByteArray("il file di prima"));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System),
+             (QStringList{QStringLiteral("altro.pdf"), QStringLiteral("elenco.pdf")}));
 }
 
 QTEST_MAIN(TestStampaElenco)

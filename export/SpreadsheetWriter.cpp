@@ -386,7 +386,8 @@ public:
     bool hand(QByteArray &piece)
     {
         std::unique_lock<std::mutex> lock(m_mutex);
-        // A few pieces in flight: the memory stays a few megabytes.
+        // One piece waits while another is written: two megabytes more than
+        // writing on this thread.
         m_changed.wait(lock, [this] { return m_failed || m_queued.size() < kInFlight; });
         if (m_failed)
             return false;
@@ -416,7 +417,7 @@ public:
     }
 
 private:
-    static constexpr size_t kInFlight = 3;
+    static constexpr size_t kInFlight = 1;
     static constexpr qint64 kWriteBackBytes = 16 << 20;
 
     void run()

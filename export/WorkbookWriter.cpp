@@ -16,10 +16,15 @@
 #include <QFileInfo>
 #include <QXmlStreamReader>
 
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
-#include <string>
+#include <deque>
 #include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
 
 #include <xlsxwriter.h>
 
@@ -194,14 +199,44 @@ private:
     std::string m_utf8;
 };
 
-void writeCell(lxw_worksheet *sheet, lxw_row_t row, int column, CellText &text, lxw_format *euro,
-               lxw_format *date)
+// A cell as the sheet gets it, made ready on the calling thread (which
+// alone reads the grid's model) for the thread that hands it to the library.
+struct ReadyCell
 {
-    const lxw_col_t col = lxw_col_t(column - 1);
+    enum Kind : unsigned char { Text, Amount, Day };
+    Kind kind = Text;
+    lxw_col_t col = 0;
+    lxw_row_t row = 0;
+    double amount = 0;
+    lxw_datetime day = {};
+    // Text: where its UTF-8 bytes, ended by a zero, start in the batch.
+    size_t at = 0;
+};
+
+// The cells of some rows, in order; the empty ones are left out.
+struct Batch
+{
+    std::vector<ReadyCell> cells;
+    std::string text;
+    int rowsDone = 0;
+    void clear()
+    {
+        cells.clear();
+        text.clear();
+    }
+};
+
+void prepareCell(Batch &batch, lxw_row_t row, int column, CellText &text)
+{
+    ReadyCell ready;
+    ready.row = row;
+    ready.col = lxw_col_t(column - 1);
     if (column == kValoreColumn) {
         double value = 0;
         if (ValoriCella::importo(text.text(), &value)) {
-            check(worksheet_write_number(sheet, row, col, value, euro));
+            ready.kind = ReadyCell::Amount;
+            ready.amount = value;
+            batch.cells.push_back(ready);
             return;
         }
     } else if (column == kInizioColumn || column == kFineColumn) {
@@ -210,13 +245,128 @@ void writeCell(lxw_worksheet *sheet, lxw_row_t row, int column, CellText &text, 
         // (the year 1900 is a leap year to some of them): such a day stays
         // text, as typed.
         if (ValoriCella::data(text.text(), &day) && day >= QDate(1900, 3, 1)) {
-            lxw_datetime when = {day.year(), day.month(), day.day(), 0, 0, 0};
-            check(worksheet_write_datetime(sheet, row, col, &when, date));
+            ready.kind = ReadyCell::Day;
+            ready.day = {day.year(), day.month(), day.day(), 0, 0, 0};
+            batch.cells.push_back(ready);
             return;
         }
     }
-    writeText(sheet, row, col, text.utf8(), nullptr);
+    ready.at = batch.text.size();
+    batch.text.append(text.utf8());
+    batch.text.push_back('\0');
+    batch.cells.push_back(ready);
 }
+
+void writeBatch(lxw_worksheet *sheet, Batch &batch, lxw_format *euro, lxw_format *date)
+{
+    for (ReadyCell &cell : batch.cells) {
+        switch (cell.kind) {
+        case ReadyCell::Amount: check(worksheet_write_number(sheet, cell.row, cell.col, cell.amount, euro)); break;
+        case ReadyCell::Day: check(worksheet_write_datetime(sheet, cell.row, cell.col, &cell.day, date)); break;
+        case ReadyCell::Text: writeText(sheet, cell.row, cell.col, batch.text.data() + cell.at, nullptr); break;
+        }
+    }
+}
+
+// Hands batches of cells to the library on a thread of its own: making the
+// cells (reading the records, the amounts and dates, the UTF-8) took a
+// third of what the library takes to write them, and a machine has two
+// cores at least. Only that thread calls the library until finish().
+class SheetFeeder
+{
+public:
+    SheetFeeder(lxw_worksheet *sheet, lxw_format *euro, lxw_format *date)
+        : m_sheet(sheet), m_euro(euro), m_date(date), m_thread([this] { run(); })
+    {
+    }
+    ~SheetFeeder()
+    {
+        {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            m_closing = true;
+        }
+        m_changed.notify_all();
+        m_thread.join();
+    }
+    SheetFeeder(const SheetFeeder &) = delete;
+    SheetFeeder &operator=(const SheetFeeder &) = delete;
+
+    // Queues the batch's cells, leaving an emptied batch written before in
+    // their place; false once the library has failed.
+    bool hand(Batch &batch)
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_changed.wait(lock, [this] { return m_failed || m_queued.size() < kInFlight; });
+        if (m_failed)
+            return false;
+        Batch room;
+        if (!m_spare.empty()) {
+            room = std::move(m_spare.back());
+            m_spare.pop_back();
+        }
+        m_queued.push_back(std::move(batch));
+        batch = std::move(room);
+        batch.clear();
+        lock.unlock();
+        m_changed.notify_all();
+        return true;
+    }
+
+    // Waits until the library has every cell; throws the library's error.
+    void finish()
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_changed.wait(lock, [this] { return m_failed || (m_queued.empty() && !m_writing); });
+        if (m_failed)
+            throw LibraryError{m_error};
+    }
+
+private:
+    static constexpr size_t kInFlight = 2;
+
+    void run()
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        for (;;) {
+            m_changed.wait(lock, [this] { return m_closing || !m_queued.empty(); });
+            if (m_queued.empty() || m_failed)
+                return;
+            Batch batch = std::move(m_queued.front());
+            m_queued.pop_front();
+            m_writing = true;
+            lock.unlock();
+            lxw_error error = LXW_NO_ERROR;
+            try {
+                writeBatch(m_sheet, batch, m_euro, m_date);
+            } catch (const LibraryError &e) {
+                error = e.code;
+            }
+            lock.lock();
+            m_writing = false;
+            if (error != LXW_NO_ERROR) {
+                m_failed = true;
+                m_error = error;
+            } else {
+                m_spare.push_back(std::move(batch));
+            }
+            m_changed.notify_all();
+        }
+    }
+
+    lxw_worksheet *m_sheet;
+    lxw_format *m_euro;
+    lxw_format *m_date;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::deque<Batch> m_queued;
+    std::vector<Batch> m_spare;
+    bool m_writing = false;
+    bool m_failed = false;
+    bool m_closing = false;
+    lxw_error m_error = LXW_NO_ERROR;
+    // Last: started once the rest is in place.
+    std::thread m_thread;
+};
 
 // The rows the sheet holds: the library writes none for a row without a
 // cell.
@@ -229,11 +379,19 @@ struct RowsWritten
 RowsWritten write(const QString &path, int rowCount, const SpreadsheetWriter::CellInto &cell,
                   const SpreadsheetWriter::CellBytes &bytes, const SpreadsheetWriter::Progress &progress)
 {
+    // The stream the library writes the rows to (and copies them from into
+    // the sheet) moves a few kilobytes per call to the system by default: a
+    // megabyte instead. Declared first, so that it outlives the workbook,
+    // which closes the stream.
+    constexpr size_t kRowBuffer = 1 << 20;
+    const std::unique_ptr<char[]> rowBuffer(new char[kRowBuffer]);
     Workbook book(path);
     lxw_worksheet *sheet
         = workbook_add_worksheet(book.get(), SpreadsheetWriter::worksheetName().toUtf8().constData());
     if (!sheet)
         throw LibraryError{LXW_ERROR_MEMORY_MALLOC_FAILED};
+    if (sheet->optimize_tmpfile)
+        std::setvbuf(sheet->optimize_tmpfile, rowBuffer.get(), _IOFBF, kRowBuffer);
     lxw_format *bold = workbook_add_format(book.get());
     format_set_bold(bold);
     lxw_format *euro = workbook_add_format(book.get());
@@ -252,21 +410,30 @@ RowsWritten write(const QString &path, int rowCount, const SpreadsheetWriter::Ce
         writeText(sheet, 0, lxw_col_t(column - 1), RecordsModel::headerText(column).toUtf8().constData(), bold);
 
     RowsWritten rows{1, 1};
-    CellText text(cell, bytes);
-    for (int row = 0; row < rowCount; ++row) {
-        bool written = false;
-        for (int column = 1; column <= kColumns; ++column)
-            if (text.fetch(row, column)) {
-                writeCell(sheet, lxw_row_t(row + 1), column, text, euro, date);
-                written = true;
+    {
+        constexpr int kBatchRows = 256;
+        CellText text(cell, bytes);
+        SheetFeeder feeder(sheet, euro, date);
+        Batch batch;
+        for (int row = 0; row < rowCount; ++row) {
+            bool written = false;
+            for (int column = 1; column <= kColumns; ++column)
+                if (text.fetch(row, column)) {
+                    prepareCell(batch, lxw_row_t(row + 1), column, text);
+                    written = true;
+                }
+            if (written) {
+                ++rows.count;
+                // Rows are numbered from 1, the headers' row first.
+                rows.last = row + 2;
             }
-        if (written) {
-            ++rows.count;
-            // Rows are numbered from 1, the headers' row first.
-            rows.last = row + 2;
+            if ((row + 1) % kBatchRows == 0 && !feeder.hand(batch))
+                break;
+            if (progress && (row + 1) % 2000 == 0)
+                progress(row + 1);
         }
-        if (progress && (row + 1) % 2000 == 0)
-            progress(row + 1);
+        feeder.hand(batch);
+        feeder.finish();
     }
     // The library writes the rows to its temporary file without looking at
     // the result: a full disk or a size limit there would leave a cut sheet

@@ -679,19 +679,15 @@ RowsWritten write(const QString &path, int rowCount, const SpreadsheetWriter::Ce
                   const SpreadsheetWriter::CellBytes &bytes, const SpreadsheetWriter::Progress &progress,
                   PartsAsZipped *watcher)
 {
-    // The stream the library writes the rows to (and copies them from into
-    // the sheet) moves a few kilobytes per call to the system by default: a
-    // megabyte instead. Declared first, so that it outlives the workbook,
-    // which closes the stream.
-    constexpr size_t kRowBuffer = 1 << 20;
-    const std::unique_ptr<char[]> rowBuffer(new char[kRowBuffer]);
+    // The library's temporary files, the rows' and each part's, move a
+    // megabyte per call to the system instead of a few kilobytes. Declared
+    // first, so that the buffers outlive the workbook, which closes them.
+    const ZipDeflateLevel::LargeBuffers buffers;
     Workbook book(path);
     lxw_worksheet *sheet
         = workbook_add_worksheet(book.get(), SpreadsheetWriter::worksheetName().toUtf8().constData());
     if (!sheet)
         throw LibraryError{LXW_ERROR_MEMORY_MALLOC_FAILED};
-    if (sheet->optimize_tmpfile)
-        std::setvbuf(sheet->optimize_tmpfile, rowBuffer.get(), _IOFBF, kRowBuffer);
     lxw_format *bold = workbook_add_format(book.get());
     format_set_bold(bold);
     lxw_format *euro = workbook_add_format(book.get());

@@ -1,5 +1,9 @@
 #include "platform/ZipDeflateLevel.h"
 
+#include <cstdio>
+#include <memory>
+#include <vector>
+
 #ifndef _WIN32
 #include <dlfcn.h>
 #endif
@@ -8,6 +12,8 @@ namespace {
 
 int g_level = -1;
 ZipDeflateLevel::EntryWatcher *g_watcher = nullptr;
+std::vector<std::unique_ptr<char[]>> *g_buffers = nullptr;
+constexpr size_t kBuffer = 1 << 20;
 
 }
 
@@ -18,6 +24,16 @@ Scope::Scope(int level) : m_previous(g_level) { g_level = level; }
 Scope::~Scope() { g_level = m_previous; }
 
 int current() { return g_level; }
+
+LargeBuffers::LargeBuffers() { g_buffers = new std::vector<std::unique_ptr<char[]>>; }
+
+LargeBuffers::~LargeBuffers()
+{
+    delete g_buffers;
+    g_buffers = nullptr;
+}
+
+int LargeBuffers::files() const { return g_buffers ? int(g_buffers->size()) : 0; }
 
 Watch::Watch(EntryWatcher *watcher) : m_previous(g_watcher) { g_watcher = watcher; }
 
@@ -56,6 +72,24 @@ zipOpenNewFileInZip4_64(void *file, const char *filename, const void *zipfi, con
     if (result == 0 && g_watcher)
         g_watcher->opened(filename);
     return result;
+}
+
+// The library's temporary files (its utility.c), given a large buffer
+// before their first use while LargeBuffers lives.
+using MakeTemporary = FILE *(*)(char *tmpdir);
+
+__attribute__((visibility("default"))) FILE *lxw_tmpfile(char *tmpdir)
+{
+    static const MakeTemporary next = reinterpret_cast<MakeTemporary>(dlsym(RTLD_NEXT, "lxw_tmpfile"));
+    if (!next)
+        return nullptr;
+    FILE *file = next(tmpdir);
+    if (file && g_buffers) {
+        std::unique_ptr<char[]> buffer(new char[kBuffer]);
+        if (std::setvbuf(file, buffer.get(), _IOFBF, kBuffer) == 0)
+            g_buffers->push_back(std::move(buffer));
+    }
+    return file;
 }
 
 // The entry's bytes and its end, forwarded in the same way; the watcher sees

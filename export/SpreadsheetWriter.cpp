@@ -335,9 +335,9 @@ using Sink = std::function<bool(QByteArray &piece)>;
 bool produce(int rowCount, const CellInto &cell, const CellBytes &bytes, const Progress &progress,
              const Sink &sink)
 {
-    // About a megabyte per piece: few writes, and little memory whatever
-    // the number of rows.
-    constexpr qsizetype kPiece = 1 << 20;
+    // A quarter of a megabyte per piece: few writes, and little memory
+    // whatever the number of rows (three pieces at most, see PieceWriter).
+    constexpr qsizetype kPiece = 256 * 1024;
     QByteArray piece;
     piece.reserve(kPiece + 64 * 1024);
     piece.append(kHead);
@@ -363,7 +363,7 @@ bool produce(int rowCount, const CellInto &cell, const CellBytes &bytes, const P
 }
 
 // Writes the pieces handed to it on a thread of its own: while the system
-// copies one megabyte into the file, the next is being made (the copy took
+// copies one piece into the file, the next is being made (the copy took
 // as long as making the text, and a machine has two cores at least).
 class PieceWriter
 {
@@ -386,7 +386,7 @@ public:
     bool hand(QByteArray &piece)
     {
         std::unique_lock<std::mutex> lock(m_mutex);
-        // One piece waits while another is written: two megabytes more than
+        // One piece waits while another is written: two pieces more than
         // writing on this thread.
         m_changed.wait(lock, [this] { return m_failed || m_queued.size() < kInFlight; });
         if (m_failed)

@@ -680,7 +680,8 @@ RowsWritten write(const QString &path, int rowCount, const SpreadsheetWriter::Ce
                   PartsAsZipped *watcher)
 {
     // The library's temporary files, the rows' and each part's, move a
-    // megabyte per call to the system instead of a few kilobytes. Declared
+    // quarter of a megabyte per call to the system instead of a few
+    // kilobytes. Declared
     // first, so that the buffers outlive the workbook, which closes them.
     const ZipDeflateLevel::LargeBuffers buffers;
     Workbook book(path);
@@ -707,7 +708,8 @@ RowsWritten write(const QString &path, int rowCount, const SpreadsheetWriter::Ce
 
     RowsWritten rows{1, 1};
     {
-        constexpr int kBatchRows = 256;
+        // Small batches: the memory in flight stays under a megabyte.
+        constexpr int kBatchRows = 64;
         CellText text(cell, bytes);
         SheetFeeder feeder(sheet, euro, date);
         Batch batch;

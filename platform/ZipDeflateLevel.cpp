@@ -13,7 +13,7 @@ namespace {
 int g_level = -1;
 ZipDeflateLevel::EntryWatcher *g_watcher = nullptr;
 std::vector<std::unique_ptr<char[]>> *g_buffers = nullptr;
-constexpr size_t kBuffer = 1 << 20;
+constexpr size_t kBuffer = 256 * 1024;
 
 }
 

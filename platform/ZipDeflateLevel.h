@@ -28,9 +28,9 @@ private:
 int current();
 
 // While one lives, every temporary file the library makes (the rows, each
-// part before it is zipped) moves a megabyte per call to the system instead
-// of a few kilobytes: a sheet of a million rows goes through two of them,
-// 800 MB each way. The buffers are freed with the scope, which must outlive
+// part before it is zipped) moves a quarter of a megabyte per call to the
+// system instead of a few kilobytes: a sheet of a million rows goes
+// through two of them, 800 MB each way. The buffers are freed with the scope, which must outlive
 // the workbook. Linux only, as the level. Not for use from two threads.
 class LargeBuffers
 {

@@ -13,7 +13,6 @@ namespace {
 int g_level = -1;
 ZipDeflateLevel::EntryWatcher *g_watcher = nullptr;
 std::vector<std::unique_ptr<char[]>> *g_buffers = nullptr;
-constexpr size_t kBuffer = 256 * 1024;
 
 }
 
@@ -32,8 +31,6 @@ LargeBuffers::~LargeBuffers()
     delete g_buffers;
     g_buffers = nullptr;
 }
-
-int LargeBuffers::files() const { return g_buffers ? int(g_buffers->size()) : 0; }
 
 Watch::Watch(EntryWatcher *watcher) : m_previous(g_watcher) { g_watcher = watcher; }
 
@@ -77,6 +74,7 @@ zipOpenNewFileInZip4_64(void *file, const char *filename, const void *zipfi, con
 // The library's temporary files (its utility.c), given a large buffer
 // before their first use while LargeBuffers lives.
 using MakeTemporary = FILE *(*)(char *tmpdir);
+constexpr size_t kBuffer = 256 * 1024;
 
 __attribute__((visibility("default"))) FILE *lxw_tmpfile(char *tmpdir)
 {

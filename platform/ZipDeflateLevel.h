@@ -39,8 +39,6 @@ public:
     ~LargeBuffers();
     LargeBuffers(const LargeBuffers &) = delete;
     LargeBuffers &operator=(const LargeBuffers &) = delete;
-    // The temporary files given a buffer.
-    int files() const;
 };
 
 // Sees what the library hands minizip for each entry, as it goes in: the

@@ -218,7 +218,6 @@ struct Batch
 {
     std::vector<ReadyCell> cells;
     std::string text;
-    int rowsDone = 0;
     void clear()
     {
         cells.clear();

@@ -680,8 +680,8 @@ RowsWritten write(const QString &path, int rowCount, const SpreadsheetWriter::Ce
 {
     // The library's temporary files, the rows' and each part's, move a
     // quarter of a megabyte per call to the system instead of a few
-    // kilobytes. Declared
-    // first, so that the buffers outlive the workbook, which closes them.
+    // kilobytes. Declared first, so that the buffers outlive the workbook,
+    // which closes the files.
     const ZipDeflateLevel::LargeBuffers buffers;
     Workbook book(path);
     lxw_worksheet *sheet

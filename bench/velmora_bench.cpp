@@ -16,6 +16,7 @@
 #include "bench/Generatore.h"
 #include "bench/Misure.h"
 #include "bench/MisureServer.h"
+#include "platform/HeldFile.h"
 #include "platform/ProgramFolder.h"
 
 #include <QApplication>
@@ -90,6 +91,10 @@ int misura(const QStringList &args)
         int righe = 0;
         QElapsedTimer timer;
         for (int r = 0; r < ripetizioni; ++r) {
+            // The file an export replaced is removed on a thread of its own
+            // after the user's wait; a pass started at once would share the
+            // cores with that removal, which a user exporting once never sees.
+            HeldFile::waitForAll();
             timer.start();
             for (int p = 0; p < passi; ++p) {
                 Risultato risultato = m->esegui(c);

@@ -12,7 +12,12 @@
 
 #include <algorithm>
 #include <array>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 namespace SpreadsheetWriter {
 
@@ -323,15 +328,16 @@ CellInto into(const CellSource &cell)
 }
 
 // Hands the document over a piece at a time; sink(piece) says whether the
-// piece went where it goes.
-using Sink = std::function<bool(const QByteArray &piece)>;
+// piece went where it goes. The sink may take the piece's bytes and leave
+// other room in their place: the piece is emptied afterwards either way.
+using Sink = std::function<bool(QByteArray &piece)>;
 
 bool produce(int rowCount, const CellInto &cell, const CellBytes &bytes, const Progress &progress,
              const Sink &sink)
 {
-    // About a megabyte per piece: few writes, and little memory whatever
-    // the number of rows.
-    constexpr qsizetype kPiece = 1 << 20;
+    // A quarter of a megabyte per piece: few writes, and little memory
+    // whatever the number of rows (three pieces at most, see PieceWriter).
+    constexpr qsizetype kPiece = 256 * 1024;
     QByteArray piece;
     piece.reserve(kPiece + 64 * 1024);
     piece.append(kHead);
@@ -356,12 +362,132 @@ bool produce(int rowCount, const CellInto &cell, const CellBytes &bytes, const P
     return true;
 }
 
+// Writes the pieces handed to it on a thread of its own: while the system
+// copies one piece into the file, the next is being made (the copy took
+// as long as making the text, and a machine has two cores at least).
+class PieceWriter
+{
+public:
+    explicit PieceWriter(QFile &file) : m_file(file), m_thread([this] { run(); }) {}
+    ~PieceWriter()
+    {
+        {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            m_closing = true;
+        }
+        m_changed.notify_all();
+        m_thread.join();
+    }
+    PieceWriter(const PieceWriter &) = delete;
+    PieceWriter &operator=(const PieceWriter &) = delete;
+
+    // Queues the piece's bytes, leaving emptied room of a piece written
+    // before in their place; false once a write has failed.
+    bool hand(QByteArray &piece)
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        // One piece waits while another is written: two pieces more than
+        // writing on this thread.
+        m_changed.wait(lock, [this] { return m_failed || m_queued.size() < kInFlight; });
+        if (m_failed)
+            return false;
+        QByteArray room;
+        if (!m_spare.empty()) {
+            room = std::move(m_spare.back());
+            m_spare.pop_back();
+        } else {
+            room.reserve(piece.capacity());
+        }
+        m_queued.push_back(std::move(piece));
+        piece = std::move(room);
+        lock.unlock();
+        m_changed.notify_all();
+        return true;
+    }
+
+    // Waits until every piece is written; false with error set when one
+    // was not.
+    bool finish(QString *error)
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_changed.wait(lock, [this] { return m_failed || (m_queued.empty() && !m_writing); });
+        if (m_failed)
+            *error = m_error;
+        return !m_failed;
+    }
+
+private:
+    static constexpr size_t kInFlight = 1;
+    static constexpr qint64 kWriteBackBytes = 16 << 20;
+
+    void run()
+    {
+        qint64 sinceWriteBack = 0;
+        std::unique_lock<std::mutex> lock(m_mutex);
+        for (;;) {
+            m_changed.wait(lock, [this] { return m_closing || !m_queued.empty(); });
+            if (m_queued.empty() || m_failed)
+                return;
+            QByteArray piece = std::move(m_queued.front());
+            m_queued.pop_front();
+            m_writing = true;
+            lock.unlock();
+            // A large export goes to the disk as it is made: the sync
+            // before the rename then waits for little.
+            if ((sinceWriteBack += piece.size()) >= kWriteBackBytes) {
+                FileSystem::startWriteBack(m_file);
+                sinceWriteBack = 0;
+            }
+            QString error;
+            const bool whole = writeWhole(piece, &error);
+            piece.resize(0);
+            lock.lock();
+            m_writing = false;
+            if (!whole) {
+                m_failed = true;
+                m_error = error;
+            } else {
+                m_spare.push_back(std::move(piece));
+            }
+            m_changed.notify_all();
+        }
+    }
+
+    // A write may be cut short (a full disk, a size limit): carry on until
+    // the system names the reason or the piece is written.
+    bool writeWhole(const QByteArray &piece, QString *error)
+    {
+        qint64 done = 0;
+        while (done < piece.size()) {
+            const qint64 n = m_file.write(piece.constData() + done, piece.size() - done);
+            if (n <= 0) {
+                *error = n < 0 ? SystemErrors::lastText() : QStringLiteral("Scrittura non riuscita.");
+                return false;
+            }
+            done += n;
+        }
+        return true;
+    }
+
+    QFile &m_file;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::deque<QByteArray> m_queued;
+    std::vector<QByteArray> m_spare;
+    bool m_writing = false;
+    bool m_failed = false;
+    bool m_closing = false;
+    QString m_error;
+    // Last: started once the rest is in place.
+    std::thread m_thread;
+};
+
 }
 
 QByteArray document(int rowCount, const CellSource &cell, const Progress &progress)
 {
     QByteArray out;
-    produce(rowCount, into(cell), {}, progress, [&out](const QByteArray &piece) {
+    produce(rowCount, into(cell), {}, progress, [&out](QByteArray &piece) {
         out.append(piece);
         return true;
     });
@@ -381,7 +507,6 @@ void save(const QString &path, int rowCount, const CellInto &cell, const Progres
 void save(const QString &path, int rowCount, const CellInto &cell, const CellBytes &bytes,
           const Progress &progress)
 {
-    constexpr qint64 kWriteBackBytes = 16 << 20;
     QString error = QStringLiteral("Scrittura non riuscita");
     if (FaultInjection::fails(FaultInjection::ExportWrite))
         throw IoError(error);
@@ -396,27 +521,17 @@ void save(const QString &path, int rowCount, const CellInto &cell, const CellByt
                 *err = SystemErrors::lastText();
                 return false;
             }
-            // A write may be cut short (a full disk, a size limit): carry on
-            // until the system names the reason or the piece is written.
-            qint64 sinceWriteBack = 0;
-            const bool whole = produce(rowCount, cell, bytes, progress, [&](const QByteArray &piece) {
-                // A large export goes to the disk as it is made: the sync
-                // before the rename then waits for little.
-                if ((sinceWriteBack += piece.size()) >= kWriteBackBytes) {
-                    FileSystem::startWriteBack(file);
-                    sinceWriteBack = 0;
+            bool whole = false;
+            {
+                PieceWriter writer(file);
+                whole = produce(rowCount, cell, bytes, progress, [&](QByteArray &piece) { return writer.hand(piece); });
+                // A failed write ends the rows early and gives the reason.
+                QString writeError;
+                if (!writer.finish(&writeError)) {
+                    *err = writeError;
+                    whole = false;
                 }
-                qint64 done = 0;
-                while (done < piece.size()) {
-                    const qint64 n = file.write(piece.constData() + done, piece.size() - done);
-                    if (n <= 0) {
-                        *err = n < 0 ? SystemErrors::lastText() : QStringLiteral("Scrittura non riuscita.");
-                        return false;
-                    }
-                    done += n;
-                }
-                return true;
-            });
+            }
             file.close();
             return whole && file.error() == QFileDevice::NoError;
         },

@@ -1,5 +1,9 @@
 #include "platform/ZipDeflateLevel.h"
 
+#include <cstdio>
+#include <memory>
+#include <vector>
+
 #ifndef _WIN32
 #include <dlfcn.h>
 #endif
@@ -7,6 +11,8 @@
 namespace {
 
 int g_level = -1;
+ZipDeflateLevel::EntryWatcher *g_watcher = nullptr;
+std::vector<std::unique_ptr<char[]>> *g_buffers = nullptr;
 
 }
 
@@ -17,6 +23,18 @@ Scope::Scope(int level) : m_previous(g_level) { g_level = level; }
 Scope::~Scope() { g_level = m_previous; }
 
 int current() { return g_level; }
+
+LargeBuffers::LargeBuffers() { g_buffers = new std::vector<std::unique_ptr<char[]>>; }
+
+LargeBuffers::~LargeBuffers()
+{
+    delete g_buffers;
+    g_buffers = nullptr;
+}
+
+Watch::Watch(EntryWatcher *watcher) : m_previous(g_watcher) { g_watcher = watcher; }
+
+Watch::~Watch() { g_watcher = m_previous; }
 
 }
 
@@ -45,9 +63,58 @@ zipOpenNewFileInZip4_64(void *file, const char *filename, const void *zipfi, con
     // 8 is Z_DEFLATED; a stored entry keeps level 0.
     if (g_level >= 1 && g_level <= 9 && method == 8 && level != 0)
         level = g_level;
-    return next(file, filename, zipfi, extrafield_local, size_extrafield_local, extrafield_global,
-                size_extrafield_global, comment, method, level, raw, windowBits, memLevel, strategy, password,
-                crcForCrypting, versionMadeBy, flagBase, zip64);
+    const int result = next(file, filename, zipfi, extrafield_local, size_extrafield_local, extrafield_global,
+                            size_extrafield_global, comment, method, level, raw, windowBits, memLevel, strategy,
+                            password, crcForCrypting, versionMadeBy, flagBase, zip64);
+    if (result == 0 && g_watcher)
+        g_watcher->opened(filename);
+    return result;
+}
+
+// The library's temporary files (its utility.c), given a large buffer
+// before their first use while LargeBuffers lives.
+using MakeTemporary = FILE *(*)(char *tmpdir);
+constexpr size_t kBuffer = 256 * 1024;
+
+__attribute__((visibility("default"))) FILE *lxw_tmpfile(char *tmpdir)
+{
+    static const MakeTemporary next = reinterpret_cast<MakeTemporary>(dlsym(RTLD_NEXT, "lxw_tmpfile"));
+    if (!next)
+        return nullptr;
+    FILE *file = next(tmpdir);
+    if (file && g_buffers) {
+        std::unique_ptr<char[]> buffer(new char[kBuffer]);
+        if (std::setvbuf(file, buffer.get(), _IOFBF, kBuffer) == 0)
+            g_buffers->push_back(std::move(buffer));
+    }
+    return file;
+}
+
+// The entry's bytes and its end, forwarded in the same way; the watcher sees
+// what minizip took.
+using WriteEntry = int (*)(void *file, const void *buf, unsigned len);
+using CloseEntry = int (*)(void *file);
+
+__attribute__((visibility("default"))) int zipWriteInFileInZip(void *file, const void *buf, unsigned len)
+{
+    static const WriteEntry next = reinterpret_cast<WriteEntry>(dlsym(RTLD_NEXT, "zipWriteInFileInZip"));
+    if (!next)
+        return -104; // ZIP_INTERNALERROR
+    const int result = next(file, buf, len);
+    if (result == 0 && g_watcher)
+        g_watcher->data(static_cast<const char *>(buf), len);
+    return result;
+}
+
+__attribute__((visibility("default"))) int zipCloseFileInZip(void *file)
+{
+    static const CloseEntry next = reinterpret_cast<CloseEntry>(dlsym(RTLD_NEXT, "zipCloseFileInZip"));
+    if (!next)
+        return -104; // ZIP_INTERNALERROR
+    const int result = next(file);
+    if (result == 0 && g_watcher)
+        g_watcher->closed();
+    return result;
 }
 }
 

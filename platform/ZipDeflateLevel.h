@@ -27,4 +27,45 @@ private:
 // The level the entries opened now get: -1 when the library's own.
 int current();
 
+// While one lives, every temporary file the library makes (the rows, each
+// part before it is zipped) moves a quarter of a megabyte per call to the
+// system instead of a few kilobytes: a sheet of a million rows goes
+// through two of them, 800 MB each way. The buffers are freed with the scope, which must outlive
+// the workbook. Linux only, as the level. Not for use from two threads.
+class LargeBuffers
+{
+public:
+    LargeBuffers();
+    ~LargeBuffers();
+    LargeBuffers(const LargeBuffers &) = delete;
+    LargeBuffers &operator=(const LargeBuffers &) = delete;
+};
+
+// Sees what the library hands minizip for each entry, as it goes in: the
+// entry's name, its bytes in order, its end. Only where the level can be
+// set (not the Windows build), so a watcher that saw no entry learnt
+// nothing.
+class EntryWatcher
+{
+public:
+    virtual ~EntryWatcher() = default;
+    virtual void opened(const char *name) = 0;
+    virtual void data(const char *bytes, unsigned size) = 0;
+    virtual void closed() = 0;
+};
+
+// While one lives, entries are shown to watcher. Not for use from two
+// threads at once.
+class Watch
+{
+public:
+    explicit Watch(EntryWatcher *watcher);
+    ~Watch();
+    Watch(const Watch &) = delete;
+    Watch &operator=(const Watch &) = delete;
+
+private:
+    EntryWatcher *m_previous;
+};
+
 }

@@ -35,18 +35,56 @@ ZipVerifier::ZipVerifier(ChunkCheck check)
 {
 }
 
-bool ZipVerifier::verify(const QString &path, QString *error) const
+namespace {
+
+using Archive = std::unique_ptr<zip_t, ArchiveCloser>;
+
+// Opened with the central directory checked against the local headers.
+Archive openChecked(const QString &path, QString *error)
 {
     int code = 0;
-    std::unique_ptr<zip_t, ArchiveCloser> archive(
-        zip_open(FileSystem::zipFileName(path).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &code));
+    Archive archive(zip_open(FileSystem::zipFileName(path).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &code));
     if (!archive) {
         zip_error_t e;
         zip_error_init_with_code(&e, code);
-        const QString text = zipText(&e);
+        fail(error, zipText(&e));
         zip_error_fini(&e);
-        return fail(error, text);
     }
+    return archive;
+}
+
+}
+
+bool ZipVerifier::verifyDirectory(const QString &path, const QList<Entry> &entries, QString *error)
+{
+    const Archive archive = openChecked(path, error);
+    if (!archive)
+        return false;
+    const zip_int64_t count = zip_get_num_entries(archive.get(), 0);
+    if (count != entries.size())
+        return fail(error, QStringLiteral("%1 parti invece di %2").arg(count).arg(entries.size()));
+    for (zip_int64_t i = 0; i < count; ++i) {
+        zip_stat_t stat;
+        zip_stat_init(&stat);
+        if (zip_stat_index(archive.get(), zip_uint64_t(i), 0, &stat) != 0 || !(stat.valid & ZIP_STAT_SIZE)
+            || !(stat.valid & ZIP_STAT_NAME))
+            return fail(error, zipText(zip_get_error(archive.get())));
+        const Entry &expected = entries.at(qsizetype(i));
+        const QString name = QString::fromUtf8(stat.name);
+        if (name != expected.name)
+            return fail(error, name + QStringLiteral(" invece di ") + expected.name);
+        if (stat.size != zip_uint64_t(expected.size))
+            return fail(error,
+                        name + QStringLiteral(": dimensione %1 invece di %2").arg(stat.size).arg(expected.size));
+    }
+    return true;
+}
+
+bool ZipVerifier::verify(const QString &path, QString *error) const
+{
+    const Archive archive = openChecked(path, error);
+    if (!archive)
+        return false;
     const zip_int64_t count = zip_get_num_entries(archive.get(), 0);
     if (count <= 0)
         return fail(error, QStringLiteral("Archivio vuoto"));

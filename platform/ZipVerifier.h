@@ -1,5 +1,6 @@
 #pragma once
 #include <QByteArray>
+#include <QList>
 #include <QString>
 
 #include <functional>
@@ -19,6 +20,17 @@ public:
     explicit ZipVerifier(ChunkCheck check = {});
     // Whether the archive at path reads back whole; error says why not.
     bool verify(const QString &path, QString *error) const;
+
+    struct Entry
+    {
+        QString name;
+        qint64 size = 0;
+    };
+    // The read-back of an archive whose entries' data were checked as they
+    // went in: whether it holds exactly entries, in that order and of those
+    // sizes, with its central directory agreeing with every local header
+    // (so the archive is there to its end). The data is not inflated again.
+    static bool verifyDirectory(const QString &path, const QList<Entry> &entries, QString *error);
 
 private:
     ChunkCheck m_check;

@@ -151,6 +151,7 @@ void ArchivioPostgres::leggiBlocco(int posizione, int quante, QByteArray &into)
             qint64 a = da + (quante - letti) - 1;
             if (seguito)
                 a = qMax(a, da + qMin<qint64>(qint64(quante) * 16, kAvanti) - 1);
+            m_letturaInTransazione = m_c->inTransazione();
             m_lettura = m_c->letturaInizia(
                 "COPY (SELECT posizione, dati FROM velmora_schede WHERE archivio = " + QByteArray::number(archivio) +
                 " AND posizione BETWEEN " + QByteArray::number(da) + " AND " + QByteArray::number(a) +
@@ -165,8 +166,9 @@ void ArchivioPostgres::leggiBlocco(int posizione, int quante, QByteArray &into)
         } catch (const IoError &) {
             // A session lost between the blocks of a pass (a server
             // restarted, an administrator) is taken up again, as any
-            // action after one would be.
-            if (nuova)
+            // action after one would be; not inside a transaction, whose
+            // one snapshot a new session would not continue.
+            if (nuova || m_letturaInTransazione)
                 throw;
             m_lettura = 0;
             m_c->assicura();

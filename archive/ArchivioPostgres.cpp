@@ -123,6 +123,12 @@ int ArchivioPostgres::schedeBloccate(bool perAccodare)
     return int(r.intero(0, 0));
 }
 
+// The records come by COPY in binary form, each row its position and its
+// bytes as stored: no result of a block's size built and freed per block,
+// and no query per block in a pass. A read that goes on from where the one
+// before ended takes the next records ahead in the same COPY (up to
+// kAvanti), which the following reads then take as they arrive; a read
+// that is not the next, or any other command on the connection, ends it.
 void ArchivioPostgres::leggiBlocco(int posizione, int quante, QByteArray &into)
 {
     const qint64 archivio = id();
@@ -131,19 +137,63 @@ void ArchivioPostgres::leggiBlocco(int posizione, int quante, QByteArray &into)
     into.resize(qsizetype(quante) * TScheda::kSize);
     if (quante == 0)
         return;
-    m_c->assicura();
-    const C::Risultato r = m_c->esegui(
-        "SELECT dati FROM velmora_schede WHERE archivio = $1 AND posizione BETWEEN $2 AND $3 ORDER BY posizione",
-        {C::intero(archivio), C::intero(posizione), C::intero(qint64(posizione) + quante - 1)});
-    if (r.righe() != quante)
-        throw IoError(QStringLiteral("Scheda incompleta."));
-    for (int i = 0; i < quante; ++i) {
-        int n = 0;
-        const char *dati = r.valore(i, 0, &n);
-        if (n != TScheda::kSize)
-            throw IoError(QStringLiteral("Scheda incompleta."));
-        std::memcpy(into.data() + qsizetype(i) * TScheda::kSize, dati, size_t(n));
+    const bool seguito = archivio == m_letturaArchivio && posizione == m_letturaSeguente;
+    m_letturaSeguente = 0;
+    if (!(seguito && m_lettura && m_c->letturaInCorso() == m_lettura && m_letturaProssima == posizione)) {
+        m_lettura = 0;
+        m_c->assicura();
     }
+    bool nuova = false;
+    QList<QPair<const char *, int>> campi;
+    for (int letti = 0; letti < quante;) {
+        const qint64 da = qint64(posizione) + letti;
+        if (!m_lettura || m_c->letturaInCorso() != m_lettura) {
+            qint64 a = da + (quante - letti) - 1;
+            if (seguito)
+                a = qMax(a, da + qMin<qint64>(qint64(quante) * 16, kAvanti) - 1);
+            m_letturaInTransazione = m_c->inTransazione();
+            m_lettura = m_c->letturaInizia(
+                "COPY (SELECT posizione, dati FROM velmora_schede WHERE archivio = " + QByteArray::number(archivio) +
+                " AND posizione BETWEEN " + QByteArray::number(da) + " AND " + QByteArray::number(a) +
+                " ORDER BY posizione) TO STDOUT (FORMAT binary)");
+            m_letturaArchivio = archivio;
+            m_letturaProssima = da;
+            nuova = true;
+        }
+        bool riga = false;
+        try {
+            riga = m_c->letturaRiga(campi);
+        } catch (const IoError &) {
+            // A session lost between the blocks of a pass (a server
+            // restarted, an administrator) is taken up again, as any
+            // action after one would be; not inside a transaction, whose
+            // one snapshot a new session would not continue.
+            if (nuova || m_letturaInTransazione)
+                throw;
+            m_lettura = 0;
+            m_c->assicura();
+            continue;
+        }
+        if (!riga) {
+            m_lettura = 0;
+            // A read taken ahead sees the archive as it was then: records
+            // added since are asked for again.
+            if (nuova)
+                throw IoError(QStringLiteral("Scheda incompleta."));
+            m_c->assicura();
+            continue;
+        }
+        if (campi.size() != 2 || campi[0].second != 4 || campi[1].second != TScheda::kSize ||
+            qFromBigEndian<qint32>(campi[0].first) != da) {
+            m_lettura = 0;
+            m_c->letturaChiudi();
+            throw IoError(QStringLiteral("Scheda incompleta."));
+        }
+        std::memcpy(into.data() + qsizetype(letti) * TScheda::kSize, campi[1].first, size_t(TScheda::kSize));
+        ++m_letturaProssima;
+        ++letti;
+    }
+    m_letturaSeguente = qint64(posizione) + quante;
 }
 
 void ArchivioPostgres::riscriviScheda(int posizione, const TScheda &scheda, const TScheda *caricata)

@@ -61,4 +61,12 @@ private:
     std::shared_ptr<ConnessionePostgres> m_c;
     QString m_nome;
     qint64 m_id = 0;
+
+    // The read under way (see leggiBlocco): its number on the connection,
+    // its archive, the position its next row holds; and where the last
+    // read ended, to tell a pass going on; whether it began in a transaction.
+    static constexpr qint64 kAvanti = 16384;
+    quint64 m_lettura = 0;
+    bool m_letturaInTransazione = false;
+    qint64 m_letturaArchivio = 0, m_letturaProssima = 0, m_letturaSeguente = 0;
 };

@@ -3,6 +3,7 @@
 #include "archive/Scheda.h"
 
 #include <QtEndian>
+#include <cstring>
 #include <libpq-fe.h>
 #include <vector>
 
@@ -139,6 +140,7 @@ QByteArray ConnessionePostgres::senzaPassword(const QByteArray &connessione, QSt
 
 ConnessionePostgres::~ConnessionePostgres()
 {
+    PQfreemem(m_riga);
     if (m_conn)
         PQfinish(m_conn);
 }
@@ -202,6 +204,7 @@ ConnessionePostgres::Risultato ConnessionePostgres::esegui(const char *sql, cons
 {
     if (!m_conn)
         assicura();
+    letturaChiudi();
     std::vector<const char *> valori;
     std::vector<int> lunghezze, formati;
     for (const Parametro &p : parametri) {
@@ -219,6 +222,7 @@ ConnessionePostgres::Risultato ConnessionePostgres::esegui(const char *sql, cons
 
 void ConnessionePostgres::copiaInizia(const char *sql)
 {
+    letturaChiudi();
     PGresult *r = PQexec(m_conn, sql);
     if (PQresultStatus(r) != PGRES_COPY_IN)
         fallito(r);
@@ -254,8 +258,107 @@ void ConnessionePostgres::copiaInterrompi() noexcept
         PQclear(r);
 }
 
+quint64 ConnessionePostgres::letturaInizia(const QByteArray &sql)
+{
+    letturaChiudi();
+    if (!m_conn)
+        assicura();
+    PGresult *r = PQexec(m_conn, sql.constData());
+    if (PQresultStatus(r) != PGRES_COPY_OUT)
+        fallito(r);
+    PQclear(r);
+    m_intestazione = true;
+    m_lettura = ++m_letture;
+    return m_lettura;
+}
+
+bool ConnessionePostgres::letturaRiga(QList<QPair<const char *, int>> &campi)
+{
+    campi.clear();
+    if (!m_lettura)
+        return false;
+    PQfreemem(m_riga);
+    m_riga = nullptr;
+    const int n = PQgetCopyData(m_conn, &m_riga, 0);
+    if (n == -1) {
+        // The end: the command's own result says whether it all went.
+        m_lettura = 0;
+        PGresult *errore = nullptr;
+        while (PGresult *r = PQgetResult(m_conn)) {
+            if (PQresultStatus(r) != PGRES_COMMAND_OK && !errore)
+                errore = r;
+            else
+                PQclear(r);
+        }
+        if (errore)
+            fallito(errore);
+        return false;
+    }
+    if (n < 0) {
+        m_lettura = 0;
+        fallito(nullptr);
+    }
+    // A row: its field count, then each field's length and bytes (the
+    // stream's header comes before the first row, the end mark after the
+    // last, each in its own message or not).
+    const uchar *p = reinterpret_cast<const uchar *>(m_riga);
+    const uchar *fine = p + n;
+    const auto malformato = [this]() {
+        // What is left is read and dropped, unparsed.
+        m_lettura = 0;
+        char *resto = nullptr;
+        while (PQgetCopyData(m_conn, &resto, 0) >= 0) {
+            PQfreemem(resto);
+            resto = nullptr;
+        }
+        while (PGresult *r = PQgetResult(m_conn))
+            PQclear(r);
+        throw IoError(QStringLiteral("Il server degli archivi %1 ha mandato dati non leggibili.").arg(m_server));
+    };
+    if (m_intestazione) {
+        static const char firma[] = "PGCOPY\n\377\r\n";
+        if (fine - p < 19 || std::memcmp(p, firma, 11) != 0)
+            malformato();
+        const quint32 estensione = qFromBigEndian<quint32>(p + 15);
+        if (quint64(fine - p) < 19 + quint64(estensione))
+            malformato();
+        p += 19 + estensione;
+        m_intestazione = false;
+        if (p == fine)
+            return letturaRiga(campi);
+    }
+    if (fine - p < 2)
+        malformato();
+    const qint16 quanti = qFromBigEndian<qint16>(p);
+    p += 2;
+    if (quanti == -1)
+        return letturaRiga(campi);
+    for (int i = 0; i < quanti; ++i) {
+        if (fine - p < 4)
+            malformato();
+        const qint32 lunghezza = qFromBigEndian<qint32>(p);
+        p += 4;
+        if (lunghezza < -1 || fine - p < qMax(0, lunghezza))
+            malformato();
+        campi.append({reinterpret_cast<const char *>(p), lunghezza});
+        p += qMax(0, lunghezza);
+    }
+    return true;
+}
+
+void ConnessionePostgres::letturaChiudi()
+{
+    // Read to its end rather than cancelled: the reads are kept short
+    // enough that this costs less than a cancel's new connection.
+    QList<QPair<const char *, int>> campi;
+    while (m_lettura && m_conn)
+        letturaRiga(campi);
+    m_lettura = 0;
+}
+
 void ConnessionePostgres::fallito(PGresult *r)
 {
+    m_lettura = 0;
     const QByteArray stato = r ? QByteArray(PQresultErrorField(r, PG_DIAG_SQLSTATE)) : QByteArray();
     const QByteArray perche = r ? QByteArray(PQresultErrorMessage(r)) : QByteArray(PQerrorMessage(m_conn));
     if (r)

@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QPair>
 #include <QString>
 #include <memory>
 
@@ -75,6 +76,18 @@ public:
 
     bool inTransazione() const;
 
+    // COPY (SELECT ...) TO STDOUT (FORMAT binary): its rows taken as they
+    // arrive, so that a long read is neither held whole nor asked for a
+    // query at a time. letturaInizia starts one and returns its number;
+    // letturaRiga gives the next row's fields without a copy, valid until
+    // the next call, and false at the end. Any other command on the
+    // connection first reads what is left of it.
+    quint64 letturaInizia(const QByteArray &sql);
+    bool letturaRiga(QList<QPair<const char *, int>> &campi);
+    // The number of the read under way, 0 when there is none.
+    quint64 letturaInCorso() const { return m_lettura; }
+    void letturaChiudi();
+
 private:
     [[noreturn]] void fallito(pg_result *r);
     void creaTabelle();
@@ -82,6 +95,9 @@ private:
     QByteArray m_connessione;
     QString m_server;
     pg_conn *m_conn = nullptr;
+    quint64 m_lettura = 0, m_letture = 0;
+    bool m_intestazione = false;
+    char *m_riga = nullptr;
 };
 
 // A transaction that rolls back unless confermata.

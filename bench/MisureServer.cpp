@@ -137,6 +137,23 @@ const Misura *trovaMisuraServer(const QString &nome)
 QString preparaServer(const Contesto &c)
 {
     static std::unique_ptr<PrivatePostgresServer> server;
+    // VELMORA_BENCH_SERVER given: that server instead of a private one (to
+    // look at the server's side between runs, EXPLAIN ANALYZE and the like).
+    static const QByteArray externo = qgetenv("VELMORA_BENCH_SERVER");
+    if (!externo.isEmpty()) {
+        try {
+            DepositoArchiviPostgres d(externo);
+            if (d.esiste(c.nome))
+                d.elimina(c.nome);
+            d.trasferisciDaFile(c.archivio, c.nome);
+            ConnessionePostgres s(externo);
+            s.assicura();
+            s.esegui("VACUUM ANALYZE velmora_schede");
+        } catch (const std::exception &e) {
+            return QString::fromLocal8Bit(e.what());
+        }
+        return QString();
+    }
     if (!server) {
         server = std::make_unique<PrivatePostgresServer>();
         const QString perche = server->start();

@@ -293,6 +293,92 @@ private slots:
         QCOMPARE(tuttiIBytes(*a), SchedeProva::numerata(1).encode() + SchedeProva::numerata(2).encode());
     }
 
+    // A pass in blocks (what the lists, the export and the summaries do)
+    // with something else between its blocks: this workstation's own
+    // overwrite of a record ahead, another archive read on the same
+    // connection, another workstation's append past the end, the session
+    // ended by the server. Every block holds the archive's bytes as they
+    // are when it is read, and the pass goes on without a word.
+    void passInBlocksWithOtherActions_data()
+    {
+        QTest::addColumn<QString>("inMezzo");
+        // After the block at dopo (the blocks are read ahead from the second on).
+        QTest::addColumn<int>("dopo");
+        QTest::addColumn<int>("perBlocco");
+        QTest::newRow("own overwrite ahead") << QStringLiteral("riscrivi") << 201 << 100;
+        QTest::newRow("another archive read") << QStringLiteral("altro") << 201 << 100;
+        QTest::newRow("appended by another workstation") << QStringLiteral("accoda") << 5801 << 100;
+        QTest::newRow("session ended") << QStringLiteral("termina") << 201 << 100;
+        // The server ended while it still sends what was asked ahead.
+        QTest::newRow("session ended, reading ahead") << QStringLiteral("termina") << 2001 << 1000;
+    }
+    void passInBlocksWithOtherActions()
+    {
+        QFETCH(QString, inMezzo);
+        QFETCH(int, dopo);
+        QFETCH(int, perBlocco);
+        TempProgramFolder folder;
+        const quint32 seme = quint32(qEnvironmentVariableIntValue("VELMORA_SEED"));
+        const QString perSeme = QStringLiteral("VELMORA_SEED gives %1").arg(seme);
+        // Enough records that what the server sends ahead of a block does
+        // not fit in the socket's buffers.
+        const int quante = perBlocco == 100 ? 6000 : 20000;
+        QByteArray bytes = SchedeProva::casuali(quante * qint64(TScheda::kSize), seme);
+        QVERIFY(SchedeProva::scriviFile(folder.file(QStringLiteral("Mensa.eur")), bytes));
+        QVERIFY(SchedeProva::scriviFile(folder.file(QStringLiteral("Bar.eur")), bytes.left(300 * TScheda::kSize)));
+        const QByteArray connessione = nuovoDatabase();
+        DepositoArchiviPostgres d(connessione);
+        QCOMPARE(d.trasferisciDaFile(folder.file(QStringLiteral("Mensa.eur")), QStringLiteral("Mensa")), quante);
+        QCOMPARE(d.trasferisciDaFile(folder.file(QStringLiteral("Bar.eur")), QStringLiteral("Bar")), 300);
+        auto a = d.archivio(QStringLiteral("Mensa"));
+        AperturaArchivio aperto(*a);
+        QCOMPARE(a->numeroSchede(), quante);
+        QByteArray blocco, letti;
+        for (int primo = 1; primo <= quante + 1; primo += perBlocco) {
+            const int n = qMin(perBlocco, quante + (inMezzo == QLatin1String("accoda") ? 1 : 0) - primo + 1);
+            if (n <= 0)
+                break;
+            a->leggiBlocco(primo, n, blocco);
+            letti += blocco;
+            if (primo != dopo)
+                continue;
+            if (inMezzo == QLatin1String("riscrivi")) {
+                const TScheda nuova = SchedeProva::numerata(77);
+                a->riscriviScheda(primo + 3 * perBlocco, nuova, nullptr);
+                bytes.replace(qsizetype(primo + 3 * perBlocco - 1) * TScheda::kSize, TScheda::kSize, nuova.encode());
+            } else if (inMezzo == QLatin1String("altro")) {
+                auto b = d.archivio(QStringLiteral("Bar"));
+                QCOMPARE(tuttiIBytes(*b), bytes.left(300 * TScheda::kSize));
+                // And a pass of its own, left in its middle.
+                AperturaArchivio apertoB(*b);
+                b->leggiBlocco(1, 10, blocco);
+                b->leggiBlocco(11, 10, blocco);
+                QVERIFY(blocco == bytes.mid(10 * TScheda::kSize, 10 * TScheda::kSize));
+                apertoB.chiudi();
+            } else if (inMezzo == QLatin1String("accoda")) {
+                DepositoArchiviPostgres altra(connessione);
+                auto b = altra.archivio(QStringLiteral("Mensa"));
+                AperturaArchivio apertoB(*b);
+                QCOMPARE(b->accodaScheda(SchedeProva::numerata(6001)), quante + 1);
+                apertoB.chiudi();
+                bytes += SchedeProva::numerata(6001).encode();
+            } else {
+                QCOMPARE(sulServer(connessione, QStringLiteral("SELECT count(pg_terminate_backend(pid)) FROM pg_stat_activity "
+                                                               "WHERE datname = current_database() AND pid <> pg_backend_pid()")),
+                         QStringLiteral("1"));
+                QVERIFY(attendi([&] {
+                    return sulServer(connessione, QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE datname = "
+                                                                 "current_database() AND pid <> pg_backend_pid()")) == "0";
+                }));
+            }
+        }
+        aperto.chiudi();
+        QCOMPARE(letti.size(), bytes.size());
+        QVERIFY2(letti == bytes, qPrintable(perSeme));
+        // Afterwards the connection answers as before.
+        QCOMPARE(tuttiIBytes(*a), bytes);
+    }
+
     // The connection lost in the middle of a batch, from the server's side
     // (the session ended) or the server itself gone: an Italian message,
     // nothing of the batch on the server, and the next action reconnects.

@@ -39,6 +39,13 @@ public:
     QStringList lottiAnnullati() override { return {}; }
     bool caricaLogo(int posizione, QImage *out) override;
     bool salvaLogo(int posizione, const QImage &logo) override;
+    // Each cashing is one transaction: the record's row locked, the log
+    // looked at under that lock, the record written and its line inserted.
+    std::unique_ptr<IncassiArchivio> incassi() override;
+    QList<VoceIncasso> registroIncassi() override;
+    DatiBuono datiBuono() override;
+    void scriviDatiBuono(const DatiBuono &dati) override;
+    QString luogoDatiBuono() const override;
 
     // The start of moving archives between the program folder and the
     // server, each byte of every record kept. creaDaFile makes this archive
@@ -51,6 +58,13 @@ public:
     int scriviInFile(const QString &percorso);
 
 private:
+    friend class IncassiPostgres;
+    // The tables of the cashing log and the defaults, made by the first
+    // workstation that needs them.
+    void assicuraTabelle();
+    std::optional<VoceIncasso> pagato(int posizione, const QString &numero);
+    std::optional<VoceIncasso> incassa(int posizione, const TScheda &letta, const QDateTime &quando);
+
     qint64 id() const;
     // The archive's record count, its row locked for the transaction
     // (perAccodare: against every other writer; else against appends only).
@@ -61,4 +75,5 @@ private:
     std::shared_ptr<ConnessionePostgres> m_c;
     QString m_nome;
     qint64 m_id = 0;
+    bool m_tabelle = false;
 };

@@ -3,12 +3,46 @@
 #include "archive/TipiArchivio.h"
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QImage>
 #include <QList>
 #include <QSet>
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
+#include <optional>
+
+// Cashing vouchers of one open archive, one after the other, for as long
+// as the archive stays open (ArchivioSchede::incassi). While it lasts no
+// other workstation cashes on the archive in between (the file store holds
+// the log's lock; the server locks the record for each cashing).
+class IncassiArchivio
+{
+public:
+    virtual ~IncassiArchivio() = default;
+
+    // The log's line that shows the voucher at posizione with numero
+    // (compared trimmed, letters in either case) as paid, if any.
+    virtual std::optional<VoceIncasso> pagato(int posizione, const QString &numero) = 0;
+    // Cashes the voucher at posizione: the record, still letta (the record
+    // as loaded), gets Incassato "Sì" and the log its line, both or
+    // neither; never twice: when the log already shows it paid nothing is
+    // written and that line is returned. Throws SchedaModificata (the record
+    // changed since letta), ErroreRegistroIncassi (the log could not be
+    // written) or IoError; nothing is written then.
+    virtual std::optional<VoceIncasso> incassa(int posizione, const TScheda &letta, const QDateTime &quando) = 0;
+
+    // A cashing cut short (a workstation killed midway) that the start of
+    // this one settled: its position, 0 when none; and whether it went
+    // through (its line kept).
+    virtual int sospesa() const { return 0; }
+    virtual bool sospesaTenuta() const { return false; }
+
+    // The line of voci that shows the voucher at posizione with numero as
+    // paid, numbers compared as pagato() compares them.
+    static std::optional<VoceIncasso> pagatoIn(const QList<VoceIncasso> &voci, int posizione, const QString &numero);
+};
 
 // An archive of voucher records, whatever holds it (a file today). Records
 // are numbered from 1 in the order they were appended. Every user action
@@ -75,6 +109,22 @@ public:
     // result.
     virtual bool caricaLogo(int posizione, QImage *out) = 0;
     virtual bool salvaLogo(int posizione, const QImage &logo) = 0;
+
+    // Cashing on the open archive (see IncassiArchivio); a cashing cut
+    // short is settled first. Throws ErroreRegistroIncassi or IoError.
+    virtual std::unique_ptr<IncassiArchivio> incassi() = 0;
+    // Every line of the cashing log, oldest first; none when nothing was
+    // cashed. Needs no opening. Throws ErroreRegistroIncassi.
+    virtual QList<VoceIncasso> registroIncassi() = 0;
+
+    // The archive's defaults; empty fields when it has none. Needs no
+    // opening. Writing keeps each value trimmed, all five or none, and
+    // throws IoError.
+    virtual DatiBuono datiBuono() = 0;
+    virtual void scriviDatiBuono(const DatiBuono &dati) = 0;
+    // Where the defaults are kept, as the user is told when they cannot be
+    // written.
+    virtual QString luogoDatiBuono() const = 0;
 };
 
 // Opens an archive for one action and gives it up (abbandona) if an error

@@ -108,7 +108,7 @@ TfrmEmissioneMultipla::TfrmEmissioneMultipla(QWidget *owner, Postazione &postazi
     GuidaConF1(this, HelpTopic::EmissioneMultipla);
     setGradient(QColor(0x46, 0x82, 0xB4), Qt::white);
     creaControlli();
-    m_logo = EmissioneMultipla::logoPredefinito(m_postazione.nomeArchivio());
+    m_logo = EmissioneMultipla::logoPredefinito(m_postazione.archivio());
     imgLogo->setImage(m_logo.isNull() ? blankLogoImage() : m_logo);
     const DatiBuono dati = LeggiDatiBuono(FileDatiBuono(m_postazione.nomeArchivio()));
     txtInizio->setText(dati.inizio);
@@ -791,7 +791,7 @@ void TfrmEmissioneMultipla::btnEmettiClick()
                 accettati.insert(d.numero);
         }
         const bool fatto = conAvanzamento([&](const std::function<bool(int, int)> &avanzamento) {
-            esito = EmissioneMultipla::emetti(m_postazione.archivio(), m_postazione.nomeArchivio(), *m_piano,
+            esito = EmissioneMultipla::emetti(m_postazione.archivio(), *m_piano,
                                               m_logo, avanzamento, accettati);
             return esito.primaPosizione > 0;
         });

@@ -144,7 +144,7 @@ void TfrmRiepDaPagare::btnIncassaClick()
         return;
     BuoniScelti scelti;
     try {
-        scelti = LeggiBuoniScelti(fileArchivio(), posizioni);
+        scelti = LeggiBuoniScelti(postazione.archivio(), posizioni);
     } catch (const VelmoraError &e) {
         Ui::warning(this, e.message());
         return;
@@ -162,7 +162,7 @@ void TfrmRiepDaPagare::btnIncassaClick()
         if (!scaduti.isEmpty() && Ui::confirmIrreversible(this, scaduti) != Ui::Answer::Yes)
             scelti = SenzaScaduti(scelti);
     }
-    const EsitoIncasso esito = SegnaIncassati(fileArchivio(), scelti);
+    const EsitoIncasso esito = SegnaIncassati(postazione.archivio(), scelti);
     aggiornaPostazione(scelti, esito);
     FormShow();
     const QString messaggio = messaggioFinale(esito, scelti.giaPagati);

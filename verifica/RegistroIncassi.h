@@ -1,5 +1,6 @@
 #pragma once
 #include "archive/Scheda.h"
+#include "archive/TipiArchivio.h"
 #include "platform/Errors.h"
 
 #include <QDateTime>
@@ -37,13 +38,7 @@ QString riga(const QDateTime &quando, int posizione, const QString &numero, cons
 void registra(const QString &archivio, const QDateTime &quando, int posizione, const QString &numero,
               const QString &valore);
 
-struct Voce {
-    QDate data;
-    QTime ora;
-    int posizione = 0;
-    QString numero;
-    QString valore;
-};
+using Voce = VoceIncasso;
 
 // The cells of one line, quotes undone.
 QStringList campi(const QString &riga);
@@ -54,11 +49,7 @@ QList<Voce> leggi(const QString &archivio);
 std::optional<Voce> pagato(const QList<Voce> &voci, int posizione, const QString &numero);
 
 // The log could not be read or written: nothing was cashed.
-class ErroreRegistro : public IoError
-{
-public:
-    using IoError::IoError;
-};
+using ErroreRegistro = ErroreRegistroIncassi;
 
 // Cashing under the log's lock, so that workstations sharing the folder
 // cash one after the other. Each cashing is one step: the line is logged

@@ -348,6 +348,199 @@ private slots:
         QVERIFY(d->archivio(QStringLiteral("Mensa"))->caricaLogo(2, &letto));
     }
 
+    // A batch's logo goes to each of its records, all or none as they.
+    void batchLogos_data()
+    {
+        QTest::addColumn<int>("schedeAttese");
+        QTest::addColumn<int>("annullaDopo"); // cancels when so many are written; 0 never
+        QTest::addColumn<int>("prima");
+        QTest::addRow("written") << 2 << 0 << 3;
+        QTest::addRow("cancelled") << 2 << 1024 << 0;
+        QTest::addRow("archive changed") << 5 << 0 << 0;
+    }
+    void batchLogos()
+    {
+        QFETCH(int, schedeAttese);
+        QFETCH(int, annullaDopo);
+        QFETCH(int, prima);
+        TempProgramFolder folder;
+        auto d = deposito();
+        auto a = conSchede(*d, QStringLiteral("Mensa"), 2);
+        QImage logo(48, 24, QImage::Format_RGB32);
+        logo.fill(QColor(30, 160, 40));
+        const int quante = 1500;
+        LottoSchede lotto;
+        lotto.quante = quante;
+        lotto.schedeAttese = schedeAttese;
+        lotto.scheda = [](int i) { return SchedeProva::numerata(100 + i); };
+        lotto.logo = logo;
+        int salvati = 0;
+        lotto.avanzamentoLoghi = [&](int n) { salvati = n; };
+        if (annullaDopo)
+            lotto.avanzamento = [&](int scritte) { return scritte < annullaDopo; };
+        AperturaArchivio aperto(*a);
+        EsitoLottoSchede esito;
+        try {
+            esito = a->accodaLotto(lotto);
+        } catch (const ArchivioCambiato &) {
+        }
+        aperto.chiudi();
+        QCOMPARE(esito.primaPosizione, prima);
+        QCOMPARE(esito.loghiNonSalvati, 0);
+        QCOMPARE(salvati, prima ? quante : 0);
+        // Read back by another object of the archive; none before the batch.
+        auto ancora = d->archivio(QStringLiteral("Mensa"));
+        QImage letto;
+        QVERIFY(!ancora->caricaLogo(2, &letto));
+        for (int posizione : {3, 3 + quante / 2, 2 + quante}) {
+            QCOMPARE(ancora->caricaLogo(posizione, &letto), prima != 0);
+            if (prima) {
+                QCOMPARE(letto.size(), logo.size());
+                QVERIFY(qAbs(QColor(letto.pixel(24, 12)).green() - 160) < 16);
+            }
+        }
+        QVERIFY(!ancora->caricaLogo(3 + quante, &letto));
+    }
+
+    // Each archive keeps its own defaults, trimmed, all five at once.
+    void defaultsRoundTrip()
+    {
+        TempProgramFolder folder;
+        auto d = deposito();
+        auto mensa = conSchede(*d, QStringLiteral("Mensa"), 1);
+        auto bar = conSchede(*d, QStringLiteral("Bar"), 1);
+        QCOMPARE(mensa->datiBuono(), DatiBuono());
+        QVERIFY(!mensa->luogoDatiBuono().isEmpty());
+        const DatiBuono scritti{QStringLiteral(" 01/03/2026"), QStringLiteral("31/03/2026 "), QStringLiteral("7,50"),
+                                QStringLiteral("  Trattoria « Citt\u00E0 »"), QStringLiteral("Non cedibile; = 1")};
+        mensa->scriviDatiBuono(scritti);
+        const DatiBuono attesi{QStringLiteral("01/03/2026"), QStringLiteral("31/03/2026"), QStringLiteral("7,50"),
+                               QStringLiteral("Trattoria « Citt\u00E0 »"), QStringLiteral("Non cedibile; = 1")};
+        QCOMPARE(d->archivio(QStringLiteral("Mensa"))->datiBuono(), attesi);
+        QCOMPARE(bar->datiBuono(), DatiBuono());
+        DatiBuono altri = attesi;
+        altri.luogo.clear();
+        altri.valore = QStringLiteral("9,00");
+        mensa->scriviDatiBuono(altri);
+        QCOMPARE(mensa->datiBuono(), altri);
+    }
+
+    // Cashing a voucher writes its record and its log line, both or
+    // neither, and never twice: the log decides, whatever the record says.
+    void cashing_data()
+    {
+        QTest::addColumn<QString>("prima"); // what happens before the cashing asked
+        QTest::addColumn<int>("posizione");
+        QTest::addColumn<QString>("esito"); // "incassato", "pagato", or the error's message
+        QTest::addRow("once") << QString() << 2 << QStringLiteral("incassato");
+        QTest::addRow("last record") << QString() << 3 << QStringLiteral("incassato");
+        QTest::addRow("twice, the same cashing") << QStringLiteral("incassato stessa") << 2 << QStringLiteral("pagato");
+        QTest::addRow("twice, a later cashing") << QStringLiteral("incassato") << 2 << QStringLiteral("pagato");
+        QTest::addRow("twice, the record set back to not cashed")
+            << QStringLiteral("rimessa") << 2 << QStringLiteral("pagato");
+        QTest::addRow("record changed since read")
+            << QStringLiteral("cambiata") << 2 << QStringLiteral("La scheda \u00E8 stata modificata da un'altra postazione.");
+        QTest::addRow("past the end") << QString() << 4 << QStringLiteral("La scheda 4 non esiste in archivio.");
+    }
+    void cashing()
+    {
+        QFETCH(QString, prima);
+        QFETCH(int, posizione);
+        QFETCH(QString, esito);
+        TempProgramFolder folder;
+        auto d = deposito();
+        auto a = conSchede(*d, QStringLiteral("Mensa"), 3);
+        const TScheda letta = SchedeProva::numerata(posizione, {{TScheda::Valore, QStringLiteral(" 7,50 ")}});
+        if (posizione <= 3) {
+            AperturaArchivio aperto(*a);
+            a->riscriviScheda(posizione, letta, nullptr);
+            aperto.chiudi();
+        }
+        TScheda incassata = letta;
+        incassata[TScheda::Incassato] = incassatoSi();
+        const QDateTime quando(QDate(2026, 3, 14), QTime(9, 26, 53));
+        const VoceIncasso riga{quando.date(), quando.time(), posizione, QString::number(posizione), QStringLiteral("7,50")};
+        TScheda attesa = letta;
+        QList<VoceIncasso> righe;
+
+        AperturaArchivio aperto(*a);
+        auto incassi = a->incassi();
+        if (prima.startsWith(QLatin1String("incassato"))) {
+            QVERIFY(!incassi->incassa(posizione, letta, quando));
+            attesa = incassata;
+            righe = {riga};
+            if (!prima.endsWith(QLatin1String("stessa"))) {
+                incassi.reset();
+                aperto.chiudi();
+                a->apri();
+                incassi = a->incassi();
+            }
+        } else if (prima == QLatin1String("rimessa")) {
+            QVERIFY(!incassi->incassa(posizione, letta, quando));
+            a->riscriviScheda(posizione, letta, &incassata);
+            righe = {riga};
+        } else if (prima == QLatin1String("cambiata")) {
+            attesa[TScheda::Note] = QStringLiteral("altra postazione");
+            a->riscriviScheda(posizione, attesa, &letta);
+        }
+        QString messaggio;
+        try {
+            const std::optional<VoceIncasso> pagato = incassi->incassa(posizione, letta, quando.addSecs(60));
+            if (pagato)
+                QCOMPARE(*pagato, riga);
+            messaggio = pagato ? QStringLiteral("pagato") : QStringLiteral("incassato");
+        } catch (const SchedaModificata &e) {
+            messaggio = e.message();
+            QCOMPARE(e.suDisco(), attesa);
+        } catch (const IoError &e) {
+            messaggio = e.message();
+        }
+        if (messaggio == QLatin1String("incassato")) {
+            attesa = incassata;
+            righe = {VoceIncasso{riga.data, QTime(9, 27, 53), posizione, riga.numero, riga.valore}};
+        }
+        QCOMPARE(messaggio, esito);
+        QCOMPARE(incassi->pagato(posizione, QStringLiteral(" %1 ").arg(posizione)).has_value(), !righe.isEmpty());
+        incassi.reset();
+        aperto.chiudi();
+
+        // What another object of the archive reads back, the archive closed.
+        auto ancora = d->archivio(QStringLiteral("Mensa"));
+        QCOMPARE(ancora->registroIncassi(), righe);
+        QList<TScheda> schede = numerate(1, 3);
+        if (posizione <= 3)
+            schede[posizione - 1] = attesa;
+        QCOMPARE(tutte(*ancora), schede);
+        // Another archive's log is its own.
+        QCOMPARE(conSchede(*d, QStringLiteral("Bar"), 3)->registroIncassi(), QList<VoceIncasso>());
+    }
+
+    // The log gives back each cell as it was written, whatever its text.
+    void cashingLogTexts()
+    {
+        TempProgramFolder folder;
+        auto d = deposito();
+        auto a = conSchede(*d, QStringLiteral("Mensa"), 0);
+        const QStringList numeri{QStringLiteral("=1+2"), QStringLiteral("A;\"3\""), QStringLiteral("'quotato"),
+                                 QStringLiteral("N\u00B0 9 \u00E0")};
+        AperturaArchivio aperto(*a);
+        for (const QString &numero : numeri)
+            a->accodaScheda(SchedeProva::numerata(1, {{TScheda::Numero, numero}, {TScheda::Valore, QStringLiteral("-5")}}));
+        auto incassi = a->incassi();
+        const QDateTime quando(QDate(2026, 1, 2), QTime(23, 59, 59));
+        for (int p = 1; p <= numeri.size(); ++p)
+            QVERIFY(!incassi->incassa(p, a->leggiScheda(p), quando));
+        // Numbers compare trimmed, letters in either case.
+        QVERIFY(incassi->pagato(4, QStringLiteral("n\u00B0 9 \u00E0 ")).has_value());
+        QVERIFY(!incassi->pagato(3, QStringLiteral("=1+2")).has_value());
+        incassi.reset();
+        aperto.chiudi();
+        QList<VoceIncasso> attese;
+        for (int p = 1; p <= numeri.size(); ++p)
+            attese.append({quando.date(), quando.time(), p, numeri.at(p - 1), QStringLiteral("-5")});
+        QCOMPARE(a->registroIncassi(), attese);
+    }
+
     void storeListsCreatesAndDeletes()
     {
         TempProgramFolder folder;

@@ -20,6 +20,8 @@ public:
     {
         QList<QByteArray> schede; // each TScheda::kSize bytes, as encoded
         QHash<int, QImage> loghi;
+        QList<VoceIncasso> incassi;
+        DatiBuono predefiniti;
     };
     struct Magazzino
     {

@@ -1,13 +1,30 @@
 #include "archive/ArchivioFile.h"
 
 #include "archive/LogoStore.h"
+#include "platform/BlockCache.h"
 #include "platform/FileSystem.h"
 #include "verifica/RegistroIncassi.h"
 #include "workstation/DatiBuono.h"
 
+#include <QFile>
 #include <QFileInfo>
 
 namespace {
+
+// The file read through a small cache of blocks, plain reads: a file cut
+// short by another program gives short reads, not a fault.
+class LetturaFile : public LetturaArchivio
+{
+public:
+    explicit LetturaFile(const QString &path) { m_cache.open(path); }
+    bool leggi(int posizione, char *record) override
+    {
+        return posizione >= 1 && m_cache.read(qint64(posizione - 1) * TScheda::kSize, TScheda::kSize, record);
+    }
+
+private:
+    BlockCache m_cache;
+};
 
 // The cashing of the file store: RegistroIncassi::Sessione, under the log's
 // lock, the line logged before the record is written and a cashing cut
@@ -130,6 +147,16 @@ bool ArchivioFile::salvaLogo(int posizione, const QImage &logo)
 {
     return LogoStore::save(m_nome, QString::number(posizione), logo);
 }
+
+QByteArray ArchivioFile::datiLogo(int posizione)
+{
+    QFile file(LogoStore::fileFor(m_nome, QString::number(posizione)));
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArray();
+    return file.read(LogoStore::kMaxFileBytes + 1);
+}
+
+std::unique_ptr<LetturaArchivio> ArchivioFile::lettura() { return std::make_unique<LetturaFile>(m_path); }
 
 std::unique_ptr<IncassiArchivio> ArchivioFile::incassi()
 {

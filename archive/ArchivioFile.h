@@ -34,6 +34,8 @@ public:
     QStringList lottiAnnullati() override;
     bool caricaLogo(int posizione, QImage *out) override;
     bool salvaLogo(int posizione, const QImage &logo) override;
+    QByteArray datiLogo(int posizione) override;
+    std::unique_ptr<LetturaArchivio> lettura() override;
     // The cashing lasts while this opening does: apri() again ends it.
     std::unique_ptr<IncassiArchivio> incassi() override;
     QList<VoceIncasso> registroIncassi() override;

@@ -340,6 +340,18 @@ bool ArchivioPostgres::caricaLogo(int posizione, QImage *out)
     }
 }
 
+QByteArray ArchivioPostgres::datiLogo(int posizione)
+{
+    try {
+        m_c->assicura();
+        const C::Risultato r = m_c->esegui("SELECT jpeg FROM velmora_loghi WHERE archivio = $1 AND posizione = $2",
+                                           {C::testo(m_nome.trimmed()), C::intero(posizione)});
+        return r.righe() == 1 ? r.dati(0, 0) : QByteArray();
+    } catch (const IoError &) {
+        return QByteArray();
+    }
+}
+
 bool ArchivioPostgres::salvaLogo(int posizione, const QImage &logo)
 {
     const QByteArray jpeg = LogoStore::encoded(logo);
@@ -388,6 +400,56 @@ public:
 private:
     ArchivioPostgres &m_archivio;
 };
+
+namespace {
+class LetturaPostgres : public LetturaArchivio
+{
+public:
+    LetturaPostgres(std::shared_ptr<ConnessionePostgres> c, const QString &nome) : m_c(std::move(c)), m_nome(nome) {}
+
+    bool leggi(int posizione, char *record) override
+    {
+        if (posizione < 1)
+            return false;
+        const int primo = (posizione - 1) / kBlocco * kBlocco + 1;
+        if (primo != m_primo) {
+            m_primo = 0;
+            m_blocco.clear();
+            try {
+                m_c->assicura();
+                const C::Risultato r = m_c->esegui(
+                    "SELECT s.dati FROM velmora_schede s JOIN velmora_archivi a ON a.id = s.archivio "
+                    "WHERE a.nome = $1 AND s.posizione BETWEEN $2 AND $3 ORDER BY s.posizione",
+                    {C::testo(m_nome), C::intero(primo), C::intero(primo + kBlocco - 1)});
+                for (int i = 0; i < r.righe(); ++i) {
+                    int n = 0;
+                    const char *dati = r.valore(i, 0, &n);
+                    if (n != TScheda::kSize)
+                        break;
+                    m_blocco.append(dati, n);
+                }
+            } catch (const IoError &) {
+                return false;
+            }
+            m_primo = primo;
+        }
+        const qsizetype inizio = qsizetype(posizione - m_primo) * TScheda::kSize;
+        if (inizio + TScheda::kSize > m_blocco.size())
+            return false;
+        std::memcpy(record, m_blocco.constData() + inizio, TScheda::kSize);
+        return true;
+    }
+
+private:
+    static constexpr int kBlocco = 256;
+    std::shared_ptr<ConnessionePostgres> m_c;
+    QString m_nome;
+    int m_primo = 0;
+    QByteArray m_blocco;
+};
+}
+
+std::unique_ptr<LetturaArchivio> ArchivioPostgres::lettura() { return std::make_unique<LetturaPostgres>(m_c, m_nome); }
 
 void ArchivioPostgres::assicuraTabelle()
 {

@@ -39,6 +39,9 @@ public:
     QStringList lottiAnnullati() override { return {}; }
     bool caricaLogo(int posizione, QImage *out) override;
     bool salvaLogo(int posizione, const QImage &logo) override;
+    QByteArray datiLogo(int posizione) override;
+    // Blocks of records fetched as the list asks for them.
+    std::unique_ptr<LetturaArchivio> lettura() override;
     // Each cashing is one transaction: the record's row locked, the log
     // looked at under that lock, the record written and its line inserted.
     std::unique_ptr<IncassiArchivio> incassi() override;

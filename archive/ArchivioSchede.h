@@ -13,6 +13,20 @@
 #include <memory>
 #include <optional>
 
+// Records read one at a time while a list shows them, from an opening of
+// the archive that the reader keeps for itself (the archive object stays
+// free for the actions in between). Cheap per record: a list asks for the
+// few it shows, far apart.
+class LetturaArchivio
+{
+public:
+    virtual ~LetturaArchivio() = default;
+    // The record at posizione (from 1) as TScheda::kSize bytes into record;
+    // false when it cannot be read (past the end, the archive cut short or
+    // gone since).
+    virtual bool leggi(int posizione, char *record) = 0;
+};
+
 // Cashing vouchers of one open archive, one after the other, for as long
 // as the archive stays open (ArchivioSchede::incassi). While it lasts no
 // other workstation cashes on the archive in between (the file store holds
@@ -109,6 +123,13 @@ public:
     // result.
     virtual bool caricaLogo(int posizione, QImage *out) = 0;
     virtual bool salvaLogo(int posizione, const QImage &logo) = 0;
+    // The logo's stored bytes, to tell two logos the same without decoding
+    // them; empty when it has none, or the store does not keep bytes.
+    virtual QByteArray datiLogo(int /*posizione*/) { return QByteArray(); }
+
+    // A reader of the records for a list (see LetturaArchivio); needs no
+    // opening and outlives none.
+    virtual std::unique_ptr<LetturaArchivio> lettura() = 0;
 
     // Cashing on the open archive (see IncassiArchivio); a cashing cut
     // short is settled first. Throws ErroreRegistroIncassi or IoError.

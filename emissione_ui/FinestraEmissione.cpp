@@ -110,7 +110,7 @@ TfrmEmissioneMultipla::TfrmEmissioneMultipla(QWidget *owner, Postazione &postazi
     creaControlli();
     m_logo = EmissioneMultipla::logoPredefinito(m_postazione.archivio());
     imgLogo->setImage(m_logo.isNull() ? blankLogoImage() : m_logo);
-    const DatiBuono dati = LeggiDatiBuono(FileDatiBuono(m_postazione.nomeArchivio()));
+    const DatiBuono dati = m_postazione.archivio().datiBuono();
     txtInizio->setText(dati.inizio);
     txtFine->setText(dati.scadenza);
     txtValore->setText(dati.valore);
@@ -838,10 +838,7 @@ void TfrmEmissioneMultipla::btnStampaClick()
 void TfrmEmissioneMultipla::stampaEmessi()
 {
     StampaLotto::Lotto lotto;
-    // The batch's printing still reads the archive file, which the archive's
-    // identity names.
-    lotto.fileArchivio = m_postazione.archivio().identita();
-    lotto.nomeArchivio = m_postazione.nomeArchivio();
+    lotto.archivio = &m_postazione.archivio();
     lotto.primaPosizione = m_primaEmessa;
     lotto.quanti = m_quantiEmessi;
     lotto.logoVuoto = blankLogoImage();

@@ -1,6 +1,7 @@
 #include "search/RiepDaPagare.h"
 
 #include "app/Postazione.h"
+#include "archive/ArchivioSchede.h"
 #include "core/RegoleScheda.h"
 #include "platform/Errors.h"
 #include "platform/LocaleSettings.h"
@@ -90,7 +91,7 @@ void TfrmRiepDaPagare::FormShow()
     AvanzamentoLettura avanzamento(this, QStringLiteral("Lettura dei buoni pasto non incassati in corso..."));
     try {
         lstRecords->elenco()->clear();
-        LeggiVoci(fileArchivio(), nonIncassato, voci, campo(TScheda::Incassato), std::ref(avanzamento), &Totale);
+        LeggiVoci(postazione.archivio(), nonIncassato, voci, campo(TScheda::Incassato), std::ref(avanzamento), &Totale);
     } catch (...) {
         // The summary just ends: what was read so far stays listed, but
         // their sum is no total.
@@ -102,7 +103,7 @@ void TfrmRiepDaPagare::FormShow()
         QTimer::singleShot(0, this, &QDialog::reject);
         return;
     }
-    lstRecords->elenco()->setVoci(std::move(voci), std::make_shared<RigheArchivio>(fileArchivio()));
+    lstRecords->elenco()->setVoci(std::move(voci), std::make_shared<RigheArchivio>(postazione.archivio().lettura()));
     QStringList testo;
     if (!completo)
         testo += RegoleScheda::righeMessaggioAccesso();

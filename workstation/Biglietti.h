@@ -29,7 +29,8 @@ public:
     void MostraScheda(const TScheda &scheda, int posizione) override;
     // What the windows opened from here read (BigliettiPostazione.cpp).
     ArchivioSchede &archivio() const override;
-    QString fileArchivio() const override;
+    // The archive's file, which the workstation opens (not handed on).
+    QString fileArchivio() const;
     QString nomeArchivio() const override;
     DatiBiglietto bigliettoCorrente() const override;
     int posizioneScheda() const override;
@@ -154,4 +155,5 @@ private:
     ArchivioFile &archivioFile() const;
     mutable std::unique_ptr<ArchivioFile> m_archivio;
     mutable QString m_fileArchivio;
+    mutable QString m_nomeArchivio;
 };

@@ -348,6 +348,31 @@ private slots:
         QVERIFY(d->archivio(QStringLiteral("Mensa"))->caricaLogo(2, &letto));
     }
 
+    // A list's reader gives each record's bytes, wherever it is, while the
+    // archive object is opened and closed for other actions.
+    void readerForAList()
+    {
+        TempProgramFolder folder;
+        auto d = deposito();
+        auto a = conSchede(*d, QStringLiteral("Mensa"), 0);
+        const int quante = 1300;
+        a->apri();
+        a->accodaSchede(quante, [](int i) { return SchedeProva::completa(i + 1); });
+        a->chiudi();
+        auto lettura = a->lettura();
+        char record[TScheda::kSize];
+        for (int posizione : {1, 256, 257, 1300, 2, 1024, 1025, 700}) {
+            QVERIFY2(lettura->leggi(posizione, record), qPrintable(QString::number(posizione)));
+            QCOMPARE(QByteArray(record, TScheda::kSize), SchedeProva::completa(posizione).encode());
+            a->apri();
+            QCOMPARE(a->numeroSchede(), quante);
+            a->chiudi();
+        }
+        for (int fuori : {0, -1, quante + 1, quante + 300})
+            QVERIFY2(!lettura->leggi(fuori, record), qPrintable(QString::number(fuori)));
+        QVERIFY(!d->archivio(QStringLiteral("Bar"))->lettura()->leggi(1, record));
+    }
+
     // A batch's logo goes to each of its records, all or none as they.
     void batchLogos_data()
     {

@@ -3,6 +3,7 @@
 #include "platform/TextRules.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -210,6 +211,23 @@ public:
             return false;
         dati->loghi.insert(posizione, logo);
         return true;
+    }
+
+    std::unique_ptr<LetturaArchivio> lettura() override
+    {
+        struct Lettura : LetturaArchivio {
+            std::shared_ptr<ArchiviInMemoria::Dati> dati;
+            bool leggi(int posizione, char *record) override
+            {
+                if (!dati || posizione < 1 || posizione > dati->schede.size())
+                    return false;
+                std::memcpy(record, dati->schede.at(posizione - 1).constData(), TScheda::kSize);
+                return true;
+            }
+        };
+        auto l = std::make_unique<Lettura>();
+        l->dati = m_magazzino->archivi.value(m_nome);
+        return l;
     }
 
     std::unique_ptr<IncassiArchivio> incassi() override

@@ -7,6 +7,8 @@
 #include "platform/FileSystem.h"
 #include "platform/ProgramFolder.h"
 
+#include <QFileInfo>
+
 // The list takes files by their extension in any case ("MENSA.EUR"): a name
 // it gives leads back to that file.
 QString DepositoArchiviFile::percorso(const QString &nome)
@@ -30,6 +32,8 @@ QStringList DepositoArchiviFile::nomi(bool *ok)
         nomi << file.left(file.size() - estensione);
     return nomi;
 }
+
+QString DepositoArchiviFile::voceElenco(const QString &nome) { return QFileInfo(percorso(nome)).fileName(); }
 
 bool DepositoArchiviFile::esiste(const QString &nome) { return FileSystem::isFile(percorso(nome)); }
 

@@ -7,6 +7,8 @@ class DepositoArchiviFile : public DepositoArchivi
 {
 public:
     QStringList nomi(bool *ok = nullptr) override;
+    // The file's name, its extension as the folder has it ("Mensa.eur").
+    QString voceElenco(const QString &nome) override;
     bool esiste(const QString &nome) override;
     void crea(const QString &nome) override;
     void elimina(const QString &nome) override;

@@ -2,7 +2,6 @@
 
 #include "app/Guida.h"
 #include "app/PictureButton.h"
-#include "archive/Archivio.h"
 #include "archive/DepositoArchiviFile.h"
 #include "archives_ui/Aspetto.h"
 #include "backup/BackupAutomatico.h"
@@ -238,7 +237,7 @@ void TfrmBackup::riempiBackup()
 void TfrmBackup::cmdBackupClick()
 {
     const QString nome = archivio();
-    if (nome.isEmpty() || !FileSystem::isFile(TArchivio::pathFor(nome))) {
+    if (nome.isEmpty() || !DepositoArchiviFile().esiste(nome)) {
         Ui::warning(this, kNessunArchivio);
         return;
     }

@@ -22,9 +22,7 @@ FORBIDDEN = {
 
 # window file -> why it still includes one
 STILL = {
-    'archives_ui/ApriArchivio.cpp': 'lists and deletes archive files itself',
-    'archives_ui/BackupRipristino.cpp': 'reads the backup folder and the key file itself',
-    'archives_ui/CreaArchivio.cpp': 'creates the archive file itself',
+    'archives_ui/BackupRipristino.cpp': 'copies a backup into a folder the user picks, and reads the copy back',
     'workstation/Biglietti.cpp': 'the largest logo file a picked picture may be (LogoStore::kMaxFileBytes)',
     'workstation/LogoView.cpp': 'reads the picture file the user picks through LogoStore::readPicture',
     'workstation/LogoView.h': "LogoStore::Problem, why a picked picture cannot be used",

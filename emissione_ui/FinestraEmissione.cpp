@@ -3,6 +3,7 @@
 #include "app/Guida.h"
 #include "app/Postazione.h"
 #include "archive/ArchivioSchede.h"
+#include "archive/LogoScelto.h"
 #include "core/RegoleScheda.h"
 #include "emissione/ColonneFile.h"
 #include "emissione/DipendentiArchivio.h"
@@ -604,12 +605,12 @@ void TfrmEmissioneMultipla::btnLogoClick()
     if (file.isEmpty())
         return;
     bool noto = false;
-    LogoStore::Problem problema = LogoStore::Problem::None;
-    const QImage immagine = loadPickedPicture(file, &noto, &problema);
+    LogoScelto::Problema problema = LogoScelto::Problema::Nessuno;
+    const QImage immagine = LogoScelto::leggi(file, &noto, &problema);
     if (!noto)
         return;
     if (immagine.isNull()) {
-        Ui::warning(this, problema == LogoStore::Problem::TooLarge
+        Ui::warning(this, problema == LogoScelto::Problema::TroppoGrande
                               ? QStringLiteral("Attenzione: l'immagine selezionata non pu\u00F2 essere utilizzata "
                                                "come logo perch\u00E9 il file \u00E8 troppo grande.")
                               : QStringLiteral("Attenzione: l'immagine selezionata non pu\u00F2 essere utilizzata "

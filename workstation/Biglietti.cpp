@@ -16,7 +16,7 @@
 #include "app/Navigatore.h"
 #include "app/PictureButton.h"
 #include "archive/ArchivioFile.h"
-#include "archive/LogoStore.h"
+#include "archive/LogoScelto.h"
 #include "core/RegoleScheda.h"
 #include "platform/Errors.h"
 #include "platform/LocaleSettings.h"
@@ -96,7 +96,7 @@ QString TfrmBiglietti::messaggioImmagineInutilizzabile(bool troppoGrande)
     if (troppoGrande)
         return QStringLiteral("Attenzione: l'immagine selezionata non pu\u00F2 essere utilizzata come logo perch\u00E9 "
                               "il file \u00E8 troppo grande (oltre %1 MB).")
-            .arg(LogoStore::kMaxFileBytes / (1024 * 1024));
+            .arg(LogoScelto::massimoFile() / (1024 * 1024));
     return QStringLiteral("Attenzione: l'immagine selezionata non pu\u00F2 essere utilizzata come logo perch\u00E9 "
                           "il file non \u00E8 leggibile o non contiene un'immagine in formato Jpeg o Bitmap valida.");
 }
@@ -723,13 +723,13 @@ void TfrmBiglietti::imgFotoClick()
     if (file.isEmpty())
         return;
     bool known = false;
-    LogoStore::Problem problem = LogoStore::Problem::None;
-    const QImage picture = loadPickedPicture(file, &known, &problem);
+    LogoScelto::Problema problem = LogoScelto::Problema::Nessuno;
+    const QImage picture = LogoScelto::leggi(file, &known, &problem);
     if (!known)
         return;
     imgFoto->setImage(picture.isNull() ? imgBianco->image() : picture);
     if (picture.isNull())
-        Ui::warning(this, messaggioImmagineInutilizzabile(problem == LogoStore::Problem::TooLarge));
+        Ui::warning(this, messaggioImmagineInutilizzabile(problem == LogoScelto::Problema::TroppoGrande));
 }
 
 void TfrmBiglietti::btnWhatsAppClick()

@@ -1,9 +1,5 @@
 #include "workstation/LogoView.h"
 
-#include "archive/LogoStore.h"
-
-#include <QFileInfo>
-#include <QImageReader>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QSvgRenderer>
@@ -53,16 +49,4 @@ void LogoView::resizeEvent(QResizeEvent *event)
 {
     QLabel::resizeEvent(event);
     refresh();
-}
-
-QImage loadPickedPicture(const QString &path, bool *known, LogoStore::Problem *problem)
-{
-    const QByteArray suffix = QFileInfo(path).suffix().toLower().toLatin1();
-    *known = !suffix.isEmpty() && QImageReader::supportedImageFormats().contains(suffix);
-    if (!*known)
-        return QImage();
-    const QImage image = LogoStore::readPicture(path, suffix, problem);
-    if (image.isNull())
-        return QImage();
-    return LogoStore::flattenOnWhite(image);
 }

@@ -1,6 +1,4 @@
 #pragma once
-#include "archive/LogoStore.h"
-
 #include <QImage>
 #include <QLabel>
 
@@ -28,10 +26,3 @@ private:
 
 // The placeholder shown when a record has no logo: 244 x 244, transparent corners.
 QImage blankLogoImage();
-
-// A picture the user picked as a logo. The decoder follows the file's
-// extension; *known is false when no decoder exists for it. A file that
-// cannot be read or decoded gives a null image and says why in *problem.
-// A large picture comes scaled down to the logo's largest size; transparent
-// parts are laid on white, as the stored JPEG will have them.
-QImage loadPickedPicture(const QString &path, bool *known, LogoStore::Problem *problem = nullptr);

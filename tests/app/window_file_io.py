@@ -23,9 +23,6 @@ FORBIDDEN = {
 # window file -> why it still includes one
 STILL = {
     'archives_ui/BackupRipristino.cpp': 'copies a backup into a folder the user picks, and reads the copy back',
-    'workstation/Biglietti.cpp': 'the largest logo file a picked picture may be (LogoStore::kMaxFileBytes)',
-    'workstation/LogoView.cpp': 'reads the picture file the user picks through LogoStore::readPicture',
-    'workstation/LogoView.h': "LogoStore::Problem, why a picked picture cannot be used",
 }
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)

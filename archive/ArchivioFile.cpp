@@ -3,6 +3,7 @@
 #include "archive/LogoStore.h"
 #include "platform/BlockCache.h"
 #include "platform/FileSystem.h"
+#include "platform/IniProfile.h"
 #include "verifica/RegistroIncassi.h"
 #include "workstation/DatiBuono.h"
 
@@ -170,3 +171,13 @@ DatiBuono ArchivioFile::datiBuono() { return LeggiDatiBuono(FileDatiBuono(m_nome
 void ArchivioFile::scriviDatiBuono(const DatiBuono &dati) { ScriviDatiBuono(FileDatiBuono(m_nome), dati); }
 
 QString ArchivioFile::luogoDatiBuono() const { return FileDatiBuono(m_nome); }
+
+QString ArchivioFile::impostazione(const QString &sezione, const QString &chiave)
+{
+    return IniProfile::readString(FileDatiBuono(m_nome), sezione, chiave);
+}
+
+void ArchivioFile::scriviImpostazioni(const QString &sezione, const QList<QPair<QString, QString>> &valori)
+{
+    IniProfile::writeStrings(FileDatiBuono(m_nome), sezione, valori);
+}

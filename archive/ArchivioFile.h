@@ -42,6 +42,8 @@ public:
     DatiBuono datiBuono() override;
     void scriviDatiBuono(const DatiBuono &dati) override;
     QString luogoDatiBuono() const override;
+    QString impostazione(const QString &sezione, const QString &chiave) override;
+    void scriviImpostazioni(const QString &sezione, const QList<QPair<QString, QString>> &valori) override;
 
     // For the code that still takes the file itself; opened by apri().
     TArchivio &file() { return *m_file; }

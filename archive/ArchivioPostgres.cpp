@@ -456,7 +456,7 @@ void ArchivioPostgres::assicuraTabelle()
     m_c->assicura();
     if (m_tabelle)
         return;
-    const C::Risultato c = m_c->esegui("SELECT to_regclass('velmora_predefiniti') IS NOT NULL");
+    const C::Risultato c = m_c->esegui("SELECT to_regclass('velmora_impostazioni') IS NOT NULL");
     if (c.righe() != 1 || !c.intero(0, 0)) {
         TransazionePostgres t(*m_c);
         // Two workstations at once make them once.
@@ -469,6 +469,8 @@ void ArchivioPostgres::assicuraTabelle()
         m_c->esegui("CREATE TABLE IF NOT EXISTS velmora_predefiniti (archivio text PRIMARY KEY, "
                     "inizio text NOT NULL, scadenza text NOT NULL, valore text NOT NULL, luogo text NOT NULL, "
                     "condizioni text NOT NULL)");
+        m_c->esegui("CREATE TABLE IF NOT EXISTS velmora_impostazioni (archivio text NOT NULL, sezione text NOT NULL, "
+                    "chiave text NOT NULL, valore text NOT NULL, PRIMARY KEY (archivio, sezione, chiave))");
         t.conferma();
     }
     m_tabelle = true;
@@ -579,6 +581,26 @@ void ArchivioPostgres::scriviDatiBuono(const DatiBuono &dati)
 QString ArchivioPostgres::luogoDatiBuono() const
 {
     return QStringLiteral("%1 (%2)").arg(m_c->server(), m_nome.trimmed());
+}
+
+QString ArchivioPostgres::impostazione(const QString &sezione, const QString &chiave)
+{
+    assicuraTabelle();
+    const C::Risultato r = m_c->esegui(
+        "SELECT valore FROM velmora_impostazioni WHERE archivio = $1 AND sezione = $2 AND chiave = $3",
+        {C::testo(m_nome.trimmed()), C::testo(sezione), C::testo(chiave)});
+    return r.righe() == 1 ? r.testo(0, 0) : QString();
+}
+
+void ArchivioPostgres::scriviImpostazioni(const QString &sezione, const QList<QPair<QString, QString>> &valori)
+{
+    assicuraTabelle();
+    TransazionePostgres t(*m_c);
+    for (const auto &v : valori)
+        m_c->esegui("INSERT INTO velmora_impostazioni (archivio, sezione, chiave, valore) VALUES ($1, $2, $3, $4) "
+                    "ON CONFLICT (archivio, sezione, chiave) DO UPDATE SET valore = EXCLUDED.valore",
+                    {C::testo(m_nome.trimmed()), C::testo(sezione), C::testo(v.first), C::testo(v.second)});
+    t.conferma();
 }
 
 int ArchivioPostgres::creaDaFile(const QString &percorso)

@@ -49,6 +49,8 @@ public:
     DatiBuono datiBuono() override;
     void scriviDatiBuono(const DatiBuono &dati) override;
     QString luogoDatiBuono() const override;
+    QString impostazione(const QString &sezione, const QString &chiave) override;
+    void scriviImpostazioni(const QString &sezione, const QList<QPair<QString, QString>> &valori) override;
 
     // The start of moving archives between the program folder and the
     // server, each byte of every record kept. creaDaFile makes this archive

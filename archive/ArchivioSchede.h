@@ -146,6 +146,12 @@ public:
     // Where the defaults are kept, as the user is told when they cannot be
     // written.
     virtual QString luogoDatiBuono() const = 0;
+    // Other settings the archive remembers beside its defaults, by section
+    // and key (the file store: in its defaults file); empty when not set.
+    // Writing sets the keys given of one section at once, or none, and
+    // throws IoError.
+    virtual QString impostazione(const QString &sezione, const QString &chiave) = 0;
+    virtual void scriviImpostazioni(const QString &sezione, const QList<QPair<QString, QString>> &valori) = 0;
 };
 
 // Opens an archive for one action and gives it up (abbandona) if an error

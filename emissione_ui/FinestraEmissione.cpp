@@ -21,7 +21,6 @@
 #include "workstation/Calendario.h"
 #include "workstation/CampoData.h"
 #include "workstation/CampoRegolato.h"
-#include "workstation/DatiBuono.h"
 #include "workstation/LogoView.h"
 
 #include <QApplication>
@@ -473,8 +472,8 @@ bool TfrmEmissioneMultipla::usaColonne(const TabellaCsv &tabella, bool sempre)
 {
     // A file naming the fields as the program does is read as it is; any
     // other goes through the column step, which the archive remembers.
-    const QString fileIni = FileDatiBuono(m_postazione.nomeArchivio());
-    const ColonneFile::Proposta proposta = ColonneFile::proponi(tabella.intestazione, fileIni);
+    ArchivioSchede &archivio = m_postazione.archivio();
+    const ColonneFile::Proposta proposta = ColonneFile::proponi(tabella.intestazione, archivio);
     ColonneFile::Scelta scelta = proposta.scelta;
     if (proposta.daConfermare || sempre) {
         TfrmColonneFile colonne(this, tabella, proposta);
@@ -482,9 +481,9 @@ bool TfrmEmissioneMultipla::usaColonne(const TabellaCsv &tabella, bool sempre)
             return false;
         scelta = colonne.scelta();
         try {
-            ColonneFile::ricorda(fileIni, tabella.intestazione, scelta);
+            ColonneFile::ricorda(archivio, tabella.intestazione, scelta);
         } catch (const std::exception &) {
-            Ui::warning(this, ColonneFile::messaggioNonRicordata(fileIni));
+            Ui::warning(this, ColonneFile::messaggioNonRicordata(archivio.luogoDatiBuono()));
         }
     }
     const ColonneFile::Esito esito = ColonneFile::applica(tabella, scelta);

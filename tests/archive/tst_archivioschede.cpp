@@ -448,6 +448,18 @@ private slots:
         altri.valore = QStringLiteral("9,00");
         mensa->scriviDatiBuono(altri);
         QCOMPARE(mensa->datiBuono(), altri);
+
+        // Other settings sit beside the defaults and leave them alone.
+        QCOMPARE(mensa->impostazione(QStringLiteral("Colonne File"), QStringLiteral("Via")), QString());
+        mensa->scriviImpostazioni(QStringLiteral("Colonne File"), {{QStringLiteral("Via"), QStringLiteral("c:2")},
+                                                                   {QStringLiteral("Intestazione"), QStringLiteral("ab\u00E8")}});
+        mensa->scriviImpostazioni(QStringLiteral("Colonne File"), {{QStringLiteral("Via"), QStringLiteral("c:3")}});
+        auto ancora = d->archivio(QStringLiteral("Mensa"));
+        QCOMPARE(ancora->impostazione(QStringLiteral("Colonne File"), QStringLiteral("Via")), QStringLiteral("c:3"));
+        QCOMPARE(ancora->impostazione(QStringLiteral("Colonne File"), QStringLiteral("Intestazione")), QStringLiteral("ab\u00E8"));
+        QCOMPARE(ancora->impostazione(QStringLiteral("Altro"), QStringLiteral("Via")), QString());
+        QCOMPARE(bar->impostazione(QStringLiteral("Colonne File"), QStringLiteral("Via")), QString());
+        QCOMPARE(ancora->datiBuono(), altri);
     }
 
     // Cashing a voucher writes its record and its log line, both or

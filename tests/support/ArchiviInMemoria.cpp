@@ -254,6 +254,18 @@ public:
                                                            TextRules::trimmed(d.condizioni)};
     }
     QString luogoDatiBuono() const override { return QStringLiteral("memoria:") + m_nome; }
+    QString impostazione(const QString &sezione, const QString &chiave) override
+    {
+        const auto dati = m_magazzino->archivi.value(m_nome);
+        return dati ? dati->impostazioni.value(sezione + QLatin1Char('\n') + chiave) : QString();
+    }
+    void scriviImpostazioni(const QString &sezione, const QList<QPair<QString, QString>> &valori) override
+    {
+        if (!m_magazzino->archivi.contains(m_nome))
+            m_magazzino->archivi.insert(m_nome, std::make_shared<ArchiviInMemoria::Dati>());
+        for (const auto &v : valori)
+            m_magazzino->archivi.value(m_nome)->impostazioni.insert(sezione + QLatin1Char('\n') + v.first, v.second);
+    }
 
 private:
     ArchiviInMemoria::Dati &dati()

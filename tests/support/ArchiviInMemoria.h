@@ -22,6 +22,7 @@ public:
         QHash<int, QImage> loghi;
         QList<VoceIncasso> incassi;
         DatiBuono predefiniti;
+        QHash<QString, QString> impostazioni; // section + '\n' + key -> value
     };
     struct Magazzino
     {

@@ -12,8 +12,9 @@
 
 namespace {
 
-// The file read through a small cache of blocks, plain reads: a file cut
-// short by another program gives short reads, not a fault.
+// The file read through a megabyte of cached blocks, plain reads: a file
+// cut short by another program gives short reads, not a fault. Enough for
+// a screenful far apart, or the export's steady sweep.
 class LetturaFile : public LetturaArchivio
 {
 public:
@@ -24,7 +25,7 @@ public:
     }
 
 private:
-    BlockCache m_cache;
+    BlockCache m_cache{64 * 1024, 16};
 };
 
 // The cashing of the file store: RegistroIncassi::Sessione, under the log's

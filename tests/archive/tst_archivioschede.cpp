@@ -739,6 +739,8 @@ private slots:
         QTest::addColumn<QByteArray>("perdente");
         QTest::addRow("cashing the same voucher") << QStringLiteral("riscrivi") << QByteArray("vinta")
                                                   << QByteArray("modificata");
+        QTest::addRow("cashing the same voucher with its log line") << QStringLiteral("incassa") << QByteArray("vinta")
+                                                                    << QByteArray("pagata");
         QTest::addRow("appending the same number") << QStringLiteral("numero") << QByteArray("vinta 4")
                                                    << QByteArray("doppione 4");
     }
@@ -750,7 +752,8 @@ private slots:
         TempProgramFolder folder;
         auto d = deposito();
         auto a = conSchede(*d, QStringLiteral("Mensa"), 3);
-        const bool riscrivi = modo == QLatin1String("riscrivi");
+        const bool incassa = modo == QLatin1String("incassa");
+        const bool riscrivi = modo == QLatin1String("riscrivi") || incassa;
         const QStringList comuni{modo, QString::fromUtf8(g_connessione), QStringLiteral("Mensa"),
                                  riscrivi ? QStringLiteral("2") : QStringLiteral("77")};
         auto primaAltra = altra(comuni + QStringList{QStringLiteral("A")});
@@ -788,13 +791,17 @@ private slots:
         std::sort(attesi.begin(), attesi.end());
         QCOMPARE(esiti, attesi);
         QList<TScheda> schede = numerate(1, 3);
-        if (riscrivi) {
+        if (incassa) {
+            schede[1][TScheda::Incassato] = incassatoSi();
+        } else if (riscrivi) {
             schede[1][TScheda::Incassato] = incassatoSi();
             schede[1][TScheda::Note] = vincitore;
         } else {
             schede.append(SchedeProva::numerata(1, {{TScheda::Numero, QStringLiteral("77")}, {TScheda::Note, vincitore}}));
         }
         QCOMPARE(tutte(*a), schede);
+        // One line in the log: the winner's.
+        QCOMPARE(a->registroIncassi().size(), incassa ? 1 : 0);
     }
 
     // A workstation killed in the middle of a batch leaves none of it, and

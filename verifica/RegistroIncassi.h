@@ -14,7 +14,8 @@
 class ExclusiveFileLock;
 class TArchivio;
 
-// The cashing log of an archive, "<archive name>_Incassi.csv" in the program
+// The cashing log of an archive file (the file store's side of
+// ArchivioSchede::incassi), "<archive name>_Incassi.csv" in the program
 // folder: one line per cashed voucher (date, time, position, number, value),
 // so that the firm can show which vouchers it paid when. Lines are only ever
 // appended, each brought to the disk before the cashing is reported done.
@@ -26,8 +27,6 @@ QString percorso(const QString &archivio);
 // The file whose lock a cashing holds ("<archive>_Incassi.lck"); whoever
 // replaces the log or the archive's files (a restore) holds it too.
 QString percorsoBlocco(const QString &archivio);
-// The archive's name as the log and the codes know it, from its .eur path.
-QString archivioDi(const QString &archivePath);
 QString intestazione();
 // A cell starting with = + - @ (or ') is written quoted behind a ', so that
 // no spreadsheet takes it for a formula; leggi() gives it back as it was.

@@ -22,7 +22,6 @@ FORBIDDEN = {
 
 # window file -> why it still includes one
 STILL = {
-    'archives_ui/BackupRipristino.cpp': 'copies a backup into a folder the user picks, and reads the copy back',
 }
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)

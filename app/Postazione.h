@@ -17,9 +17,6 @@ public:
     // The open archive: records, name and logos. Each action opens and
     // closes it (AperturaArchivio).
     virtual ArchivioSchede &archivio() const = 0;
-    // Deprecated: the open archive's file, for the windows that have not
-    // yet moved to archivio().
-    virtual QString fileArchivio() const = 0;
     // The open archive's name, trimmed.
     virtual QString nomeArchivio() const = 0;
     // The card shown now, saved or not, with the logo it shows (the blank

@@ -34,6 +34,16 @@ public:
     QStringList lottiAnnullati() override;
     bool caricaLogo(int posizione, QImage *out) override;
     bool salvaLogo(int posizione, const QImage &logo) override;
+    QByteArray datiLogo(int posizione) override;
+    std::unique_ptr<LetturaArchivio> lettura() override;
+    // The cashing lasts while this opening does: apri() again ends it.
+    std::unique_ptr<IncassiArchivio> incassi() override;
+    QList<VoceIncasso> registroIncassi() override;
+    DatiBuono datiBuono() override;
+    void scriviDatiBuono(const DatiBuono &dati) override;
+    QString luogoDatiBuono() const override;
+    QString impostazione(const QString &sezione, const QString &chiave) override;
+    void scriviImpostazioni(const QString &sezione, const QList<QPair<QString, QString>> &valori) override;
 
     // For the code that still takes the file itself; opened by apri().
     TArchivio &file() { return *m_file; }

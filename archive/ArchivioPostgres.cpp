@@ -4,6 +4,7 @@
 #include "archive/ConnessionePostgres.h"
 #include "archive/LogoStore.h"
 #include "platform/FileSystem.h"
+#include "platform/TextRules.h"
 
 #include <QtEndian>
 #include <cstring>
@@ -343,8 +344,22 @@ EsitoLottoSchede ArchivioPostgres::accodaLotto(const LottoSchede &lotto)
         m_c->copiaFine();
         m_c->esegui("UPDATE velmora_archivi SET schede = $2 WHERE id = $1",
                     {C::intero(archivio), C::intero(qint64(prima) + quante)});
-        if (lotto.loghi)
+        if (!lotto.logo.isNull()) {
+            // In the batch's transaction: its logos go with its records or not at all.
+            const QByteArray jpeg = LogoStore::encoded(lotto.logo);
+            if (jpeg.isEmpty())
+                esito.loghiNonSalvati = quante;
+            else
+                m_c->esegui("INSERT INTO velmora_loghi (archivio, posizione, jpeg) "
+                            "SELECT $1, g, $4 FROM generate_series($2::integer, $3::integer) AS g "
+                            "ON CONFLICT (archivio, posizione) DO UPDATE SET jpeg = EXCLUDED.jpeg",
+                            {C::testo(m_nome.trimmed()), C::intero(prima + 1), C::intero(qint64(prima) + quante),
+                             C::dati(jpeg)});
+            if (lotto.avanzamentoLoghi)
+                lotto.avanzamentoLoghi(quante);
+        } else if (lotto.loghi) {
             esito.loghiNonSalvati = lotto.loghi(prima + 1);
+        }
     } catch (...) {
         if (inCopia)
             m_c->copiaInterrompi();
@@ -375,6 +390,18 @@ bool ArchivioPostgres::caricaLogo(int posizione, QImage *out)
     }
 }
 
+QByteArray ArchivioPostgres::datiLogo(int posizione)
+{
+    try {
+        m_c->assicura();
+        const C::Risultato r = m_c->esegui("SELECT jpeg FROM velmora_loghi WHERE archivio = $1 AND posizione = $2",
+                                           {C::testo(m_nome.trimmed()), C::intero(posizione)});
+        return r.righe() == 1 ? r.dati(0, 0) : QByteArray();
+    } catch (const IoError &) {
+        return QByteArray();
+    }
+}
+
 bool ArchivioPostgres::salvaLogo(int posizione, const QImage &logo)
 {
     const QByteArray jpeg = LogoStore::encoded(logo);
@@ -389,6 +416,241 @@ bool ArchivioPostgres::salvaLogo(int posizione, const QImage &logo)
     } catch (const IoError &) {
         return false;
     }
+}
+
+namespace {
+// As the file's log keeps a cell: trimmed, control characters as blanks.
+QString cella(const QString &testo) { return TextRules::blankControls(TextRules::trimmed(testo)); }
+
+VoceIncasso voceDi(const C::Risultato &r, int riga)
+{
+    VoceIncasso v;
+    v.data = QDate::fromString(r.testo(riga, 0), QStringLiteral("dd/MM/yyyy"));
+    v.ora = QTime::fromString(r.testo(riga, 1), QStringLiteral("HH:mm:ss"));
+    v.posizione = int(r.intero(riga, 2));
+    v.numero = r.testo(riga, 3);
+    v.valore = r.testo(riga, 4);
+    return v;
+}
+}
+
+class IncassiPostgres : public IncassiArchivio
+{
+public:
+    explicit IncassiPostgres(ArchivioPostgres &archivio) : m_archivio(archivio) {}
+    std::optional<VoceIncasso> pagato(int posizione, const QString &numero) override
+    {
+        return m_archivio.pagato(posizione, numero);
+    }
+    std::optional<VoceIncasso> incassa(int posizione, const TScheda &letta, const QDateTime &quando) override
+    {
+        return m_archivio.incassa(posizione, letta, quando);
+    }
+
+private:
+    ArchivioPostgres &m_archivio;
+};
+
+namespace {
+class LetturaPostgres : public LetturaArchivio
+{
+public:
+    LetturaPostgres(std::shared_ptr<ConnessionePostgres> c, const QString &nome) : m_c(std::move(c)), m_nome(nome) {}
+
+    bool leggi(int posizione, char *record) override
+    {
+        if (posizione < 1)
+            return false;
+        const int primo = (posizione - 1) / kBlocco * kBlocco + 1;
+        if (primo != m_primo) {
+            m_primo = 0;
+            m_blocco.clear();
+            try {
+                m_c->assicura();
+                const C::Risultato r = m_c->esegui(
+                    "SELECT s.dati FROM velmora_schede s JOIN velmora_archivi a ON a.id = s.archivio "
+                    "WHERE a.nome = $1 AND s.posizione BETWEEN $2 AND $3 ORDER BY s.posizione",
+                    {C::testo(m_nome), C::intero(primo), C::intero(primo + kBlocco - 1)});
+                for (int i = 0; i < r.righe(); ++i) {
+                    int n = 0;
+                    const char *dati = r.valore(i, 0, &n);
+                    if (n != TScheda::kSize)
+                        break;
+                    m_blocco.append(dati, n);
+                }
+            } catch (const IoError &) {
+                return false;
+            }
+            m_primo = primo;
+        }
+        const qsizetype inizio = qsizetype(posizione - m_primo) * TScheda::kSize;
+        if (inizio + TScheda::kSize > m_blocco.size())
+            return false;
+        std::memcpy(record, m_blocco.constData() + inizio, TScheda::kSize);
+        return true;
+    }
+
+private:
+    static constexpr int kBlocco = 256;
+    std::shared_ptr<ConnessionePostgres> m_c;
+    QString m_nome;
+    int m_primo = 0;
+    QByteArray m_blocco;
+};
+}
+
+std::unique_ptr<LetturaArchivio> ArchivioPostgres::lettura() { return std::make_unique<LetturaPostgres>(m_c, m_nome); }
+
+void ArchivioPostgres::assicuraTabelle()
+{
+    m_c->assicura();
+    if (m_tabelle)
+        return;
+    const C::Risultato c = m_c->esegui("SELECT to_regclass('velmora_impostazioni') IS NOT NULL");
+    if (c.righe() != 1 || !c.intero(0, 0)) {
+        TransazionePostgres t(*m_c);
+        // Two workstations at once make them once.
+        m_c->esegui("SELECT pg_advisory_xact_lock(7236002)");
+        m_c->esegui("CREATE TABLE IF NOT EXISTS velmora_incassi ("
+                    "riga bigint GENERATED ALWAYS AS IDENTITY PRIMARY KEY, archivio text NOT NULL, "
+                    "data text NOT NULL, ora text NOT NULL, posizione integer NOT NULL, "
+                    "numero text NOT NULL, valore text NOT NULL)");
+        m_c->esegui("CREATE INDEX IF NOT EXISTS velmora_incassi_posizione ON velmora_incassi (archivio, posizione)");
+        m_c->esegui("CREATE TABLE IF NOT EXISTS velmora_predefiniti (archivio text PRIMARY KEY, "
+                    "inizio text NOT NULL, scadenza text NOT NULL, valore text NOT NULL, luogo text NOT NULL, "
+                    "condizioni text NOT NULL)");
+        m_c->esegui("CREATE TABLE IF NOT EXISTS velmora_impostazioni (archivio text NOT NULL, sezione text NOT NULL, "
+                    "chiave text NOT NULL, valore text NOT NULL, PRIMARY KEY (archivio, sezione, chiave))");
+        t.conferma();
+    }
+    m_tabelle = true;
+}
+
+std::unique_ptr<IncassiArchivio> ArchivioPostgres::incassi()
+{
+    id();
+    assicuraTabelle();
+    return std::make_unique<IncassiPostgres>(*this);
+}
+
+std::optional<VoceIncasso> ArchivioPostgres::pagato(int posizione, const QString &numero)
+{
+    assicuraTabelle();
+    const C::Risultato r = m_c->esegui(
+        "SELECT data, ora, posizione, numero, valore FROM velmora_incassi WHERE archivio = $1 AND posizione = $2 "
+        "ORDER BY riga",
+        {C::testo(m_nome.trimmed()), C::intero(posizione)});
+    QList<VoceIncasso> voci;
+    for (int i = 0; i < r.righe(); ++i)
+        voci.append(voceDi(r, i));
+    return IncassiArchivio::pagatoIn(voci, posizione, numero);
+}
+
+std::optional<VoceIncasso> ArchivioPostgres::incassa(int posizione, const TScheda &letta, const QDateTime &quando)
+{
+    const qint64 archivio = id();
+    if (posizione < 1)
+        throw IoError(QStringLiteral("Posizione non valida."));
+    assicuraTabelle();
+    TransazionePostgres t(*m_c);
+    schedeBloccate(false);
+    // The record's row lock: a second workstation cashing it waits here,
+    // then finds the first one's line.
+    const C::Risultato r = m_c->esegui(
+        "SELECT dati FROM velmora_schede WHERE archivio = $1 AND posizione = $2 FOR UPDATE",
+        {C::intero(archivio), C::intero(posizione)});
+    if (r.righe() != 1)
+        throw IoError(QStringLiteral("La scheda %1 non esiste in archivio.").arg(posizione));
+    if (const auto voce = pagato(posizione, letta[TScheda::Numero]))
+        return voce;
+    const TScheda ora = TScheda::decode(r.dati(0, 0));
+    if (ora != letta)
+        throw SchedaModificata(ora);
+    TScheda scritta = letta;
+    scritta[TScheda::Incassato] = incassatoSi();
+    const QByteArray record = scritta.encode();
+    m_c->esegui("UPDATE velmora_schede SET dati = $3, numero = $4, versione = versione + 1 "
+                "WHERE archivio = $1 AND posizione = $2",
+                {C::intero(archivio), C::intero(posizione), C::dati(record), C::dati(numeroDi(record.constData()))});
+    m_c->esegui("INSERT INTO velmora_incassi (archivio, data, ora, posizione, numero, valore) "
+                "VALUES ($1, $2, $3, $4, $5, $6)",
+                {C::testo(m_nome.trimmed()), C::testo(quando.toString(QStringLiteral("dd/MM/yyyy"))),
+                 C::testo(quando.toString(QStringLiteral("HH:mm:ss"))), C::intero(posizione),
+                 C::testo(cella(scritta[TScheda::Numero])), C::testo(cella(scritta[TScheda::Valore]))});
+    t.conferma();
+    return std::nullopt;
+}
+
+QList<VoceIncasso> ArchivioPostgres::registroIncassi()
+{
+    QList<VoceIncasso> voci;
+    try {
+        assicuraTabelle();
+        const C::Risultato r = m_c->esegui(
+            "SELECT data, ora, posizione, numero, valore FROM velmora_incassi WHERE archivio = $1 ORDER BY riga",
+            {C::testo(m_nome.trimmed())});
+        for (int i = 0; i < r.righe(); ++i)
+            voci.append(voceDi(r, i));
+    } catch (const ErroreRegistroIncassi &) {
+        throw;
+    } catch (const IoError &e) {
+        throw ErroreRegistroIncassi(e.message());
+    }
+    return voci;
+}
+
+DatiBuono ArchivioPostgres::datiBuono()
+{
+    assicuraTabelle();
+    const C::Risultato r = m_c->esegui(
+        "SELECT inizio, scadenza, valore, luogo, condizioni FROM velmora_predefiniti WHERE archivio = $1",
+        {C::testo(m_nome.trimmed())});
+    DatiBuono d;
+    if (r.righe() == 1) {
+        d.inizio = r.testo(0, 0);
+        d.scadenza = r.testo(0, 1);
+        d.valore = r.testo(0, 2);
+        d.luogo = r.testo(0, 3);
+        d.condizioni = r.testo(0, 4);
+    }
+    return d;
+}
+
+void ArchivioPostgres::scriviDatiBuono(const DatiBuono &dati)
+{
+    assicuraTabelle();
+    m_c->esegui("INSERT INTO velmora_predefiniti (archivio, inizio, scadenza, valore, luogo, condizioni) "
+                "VALUES ($1, $2, $3, $4, $5, $6) ON CONFLICT (archivio) DO UPDATE SET inizio = EXCLUDED.inizio, "
+                "scadenza = EXCLUDED.scadenza, valore = EXCLUDED.valore, luogo = EXCLUDED.luogo, "
+                "condizioni = EXCLUDED.condizioni",
+                {C::testo(m_nome.trimmed()), C::testo(TextRules::trimmed(dati.inizio)),
+                 C::testo(TextRules::trimmed(dati.scadenza)), C::testo(TextRules::trimmed(dati.valore)),
+                 C::testo(TextRules::trimmed(dati.luogo)), C::testo(TextRules::trimmed(dati.condizioni))});
+}
+
+QString ArchivioPostgres::luogoDatiBuono() const
+{
+    return QStringLiteral("%1 (%2)").arg(m_c->server(), m_nome.trimmed());
+}
+
+QString ArchivioPostgres::impostazione(const QString &sezione, const QString &chiave)
+{
+    assicuraTabelle();
+    const C::Risultato r = m_c->esegui(
+        "SELECT valore FROM velmora_impostazioni WHERE archivio = $1 AND sezione = $2 AND chiave = $3",
+        {C::testo(m_nome.trimmed()), C::testo(sezione), C::testo(chiave)});
+    return r.righe() == 1 ? r.testo(0, 0) : QString();
+}
+
+void ArchivioPostgres::scriviImpostazioni(const QString &sezione, const QList<QPair<QString, QString>> &valori)
+{
+    assicuraTabelle();
+    TransazionePostgres t(*m_c);
+    for (const auto &v : valori)
+        m_c->esegui("INSERT INTO velmora_impostazioni (archivio, sezione, chiave, valore) VALUES ($1, $2, $3, $4) "
+                    "ON CONFLICT (archivio, sezione, chiave) DO UPDATE SET valore = EXCLUDED.valore",
+                    {C::testo(m_nome.trimmed()), C::testo(sezione), C::testo(v.first), C::testo(v.second)});
+    t.conferma();
 }
 
 int ArchivioPostgres::creaDaFile(const QString &percorso)

@@ -39,6 +39,18 @@ public:
     QStringList lottiAnnullati() override { return {}; }
     bool caricaLogo(int posizione, QImage *out) override;
     bool salvaLogo(int posizione, const QImage &logo) override;
+    QByteArray datiLogo(int posizione) override;
+    // Blocks of records fetched as the list asks for them.
+    std::unique_ptr<LetturaArchivio> lettura() override;
+    // Each cashing is one transaction: the record's row locked, the log
+    // looked at under that lock, the record written and its line inserted.
+    std::unique_ptr<IncassiArchivio> incassi() override;
+    QList<VoceIncasso> registroIncassi() override;
+    DatiBuono datiBuono() override;
+    void scriviDatiBuono(const DatiBuono &dati) override;
+    QString luogoDatiBuono() const override;
+    QString impostazione(const QString &sezione, const QString &chiave) override;
+    void scriviImpostazioni(const QString &sezione, const QList<QPair<QString, QString>> &valori) override;
 
     // The start of moving archives between the program folder and the
     // server, each byte of every record kept. creaDaFile makes this archive
@@ -51,6 +63,13 @@ public:
     int scriviInFile(const QString &percorso);
 
 private:
+    friend class IncassiPostgres;
+    // The tables of the cashing log and the defaults, made by the first
+    // workstation that needs them.
+    void assicuraTabelle();
+    std::optional<VoceIncasso> pagato(int posizione, const QString &numero);
+    std::optional<VoceIncasso> incassa(int posizione, const TScheda &letta, const QDateTime &quando);
+
     qint64 id() const;
     // The archive's record count, its row locked for the transaction
     // (perAccodare: against every other writer; else against appends only).
@@ -69,4 +88,5 @@ private:
     quint64 m_lettura = 0;
     bool m_letturaInTransazione = false;
     qint64 m_letturaArchivio = 0, m_letturaProssima = 0, m_letturaSeguente = 0;
+    bool m_tabelle = false;
 };

@@ -1,5 +1,7 @@
 #include "archive/ArchivioSchede.h"
 
+#include "platform/TextRules.h"
+
 QByteArray ArchivioSchede::leggiBlocco(int posizione, int quante)
 {
     QByteArray blocco;
@@ -24,4 +26,14 @@ AperturaArchivio::~AperturaArchivio()
 {
     if (m_archivio.aperto())
         m_archivio.abbandona();
+}
+
+std::optional<VoceIncasso> IncassiArchivio::pagatoIn(const QList<VoceIncasso> &voci, int posizione,
+                                                     const QString &numero)
+{
+    const QString n = TextRules::upperAscii(TextRules::trimmed(numero));
+    for (const VoceIncasso &v : voci)
+        if (v.posizione == posizione && TextRules::upperAscii(TextRules::trimmed(v.numero)) == n)
+            return v;
+    return std::nullopt;
 }

@@ -3,12 +3,60 @@
 #include "archive/TipiArchivio.h"
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QImage>
 #include <QList>
 #include <QSet>
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
+#include <optional>
+
+// Records read one at a time while a list shows them, from an opening of
+// the archive that the reader keeps for itself (the archive object stays
+// free for the actions in between). Cheap per record: a list asks for the
+// few it shows, far apart.
+class LetturaArchivio
+{
+public:
+    virtual ~LetturaArchivio() = default;
+    // The record at posizione (from 1) as TScheda::kSize bytes into record;
+    // false when it cannot be read (past the end, the archive cut short or
+    // gone since).
+    virtual bool leggi(int posizione, char *record) = 0;
+};
+
+// Cashing vouchers of one open archive, one after the other, for as long
+// as the archive stays open (ArchivioSchede::incassi). While it lasts no
+// other workstation cashes on the archive in between (the file store holds
+// the log's lock; the server locks the record for each cashing).
+class IncassiArchivio
+{
+public:
+    virtual ~IncassiArchivio() = default;
+
+    // The log's line that shows the voucher at posizione with numero
+    // (compared trimmed, letters in either case) as paid, if any.
+    virtual std::optional<VoceIncasso> pagato(int posizione, const QString &numero) = 0;
+    // Cashes the voucher at posizione: the record, still letta (the record
+    // as loaded), gets Incassato "Sì" and the log its line, both or
+    // neither; never twice: when the log already shows it paid nothing is
+    // written and that line is returned. Throws SchedaModificata (the record
+    // changed since letta), ErroreRegistroIncassi (the log could not be
+    // written) or IoError; nothing is written then.
+    virtual std::optional<VoceIncasso> incassa(int posizione, const TScheda &letta, const QDateTime &quando) = 0;
+
+    // A cashing cut short (a workstation killed midway) that the start of
+    // this one settled: its position, 0 when none; and whether it went
+    // through (its line kept).
+    virtual int sospesa() const { return 0; }
+    virtual bool sospesaTenuta() const { return false; }
+
+    // The line of voci that shows the voucher at posizione with numero as
+    // paid, numbers compared as pagato() compares them.
+    static std::optional<VoceIncasso> pagatoIn(const QList<VoceIncasso> &voci, int posizione, const QString &numero);
+};
 
 // An archive of voucher records, whatever holds it (a file today). Records
 // are numbered from 1 in the order they were appended. Every user action
@@ -75,6 +123,35 @@ public:
     // result.
     virtual bool caricaLogo(int posizione, QImage *out) = 0;
     virtual bool salvaLogo(int posizione, const QImage &logo) = 0;
+    // The logo's stored bytes, to tell two logos the same without decoding
+    // them; empty when it has none, or the store does not keep bytes.
+    virtual QByteArray datiLogo(int /*posizione*/) { return QByteArray(); }
+
+    // A reader of the records for a list (see LetturaArchivio); needs no
+    // opening and outlives none.
+    virtual std::unique_ptr<LetturaArchivio> lettura() = 0;
+
+    // Cashing on the open archive (see IncassiArchivio); a cashing cut
+    // short is settled first. Throws ErroreRegistroIncassi or IoError.
+    virtual std::unique_ptr<IncassiArchivio> incassi() = 0;
+    // Every line of the cashing log, oldest first; none when nothing was
+    // cashed. Needs no opening. Throws ErroreRegistroIncassi.
+    virtual QList<VoceIncasso> registroIncassi() = 0;
+
+    // The archive's defaults; empty fields when it has none. Needs no
+    // opening. Writing keeps each value trimmed, all five or none, and
+    // throws IoError.
+    virtual DatiBuono datiBuono() = 0;
+    virtual void scriviDatiBuono(const DatiBuono &dati) = 0;
+    // Where the defaults are kept, as the user is told when they cannot be
+    // written.
+    virtual QString luogoDatiBuono() const = 0;
+    // Other settings the archive remembers beside its defaults, by section
+    // and key (the file store: in its defaults file); empty when not set.
+    // Writing sets the keys given of one section at once, or none, and
+    // throws IoError.
+    virtual QString impostazione(const QString &sezione, const QString &chiave) = 0;
+    virtual void scriviImpostazioni(const QString &sezione, const QList<QPair<QString, QString>> &valori) = 0;
 };
 
 // Opens an archive for one action and gives it up (abbandona) if an error

@@ -22,6 +22,8 @@ public:
     // The archives' names, in the order the store lists them; *ok is false
     // when the list could not be read (what was read is returned).
     virtual QStringList nomi(bool *ok = nullptr) = 0;
+    // The archive nome as the list of archives shows it.
+    virtual QString voceElenco(const QString &nome) { return nome; }
     virtual bool esiste(const QString &nome) = 0;
     // A new, empty archive; nothing an earlier archive of the same name
     // left behind reaches it.

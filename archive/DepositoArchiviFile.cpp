@@ -2,10 +2,13 @@
 
 #include "archive/Archivio.h"
 #include "archive/ArchivioFile.h"
+#include "backup/LetturaBackup.h"
 #include "backup/Ripristino.h"
 #include "backup/ScritturaBackup.h"
 #include "platform/FileSystem.h"
 #include "platform/ProgramFolder.h"
+
+#include <QFileInfo>
 
 // The list takes files by their extension in any case ("MENSA.EUR"): a name
 // it gives leads back to that file.
@@ -30,6 +33,8 @@ QStringList DepositoArchiviFile::nomi(bool *ok)
         nomi << file.left(file.size() - estensione);
     return nomi;
 }
+
+QString DepositoArchiviFile::voceElenco(const QString &nome) { return QFileInfo(percorso(nome)).fileName(); }
 
 bool DepositoArchiviFile::esiste(const QString &nome) { return FileSystem::isFile(percorso(nome)); }
 
@@ -60,4 +65,28 @@ void DepositoArchiviFile::ripristinaBackup(const QString &backup, const QString 
     QString error;
     if (!Ripristino::ripristina(backup, nome, conservati, &error, scelte, resoconto))
         throw IoError(error);
+}
+
+QString DepositoArchiviFile::copiaBackupIn(const QString &backup, const QString &cartella)
+{
+    return cartella + QLatin1Char('/') + QFileInfo(backup).fileName();
+}
+
+bool DepositoArchiviFile::copiaBackupPresente(const QString &backup, const QString &cartella)
+{
+    return FileSystem::exists(copiaBackupIn(backup, cartella));
+}
+
+DepositoArchiviFile::CopiaBackup DepositoArchiviFile::copiaBackup(const QString &backup, const QString &cartella,
+                                                                  QString *errore)
+{
+    const QString destinazione = copiaBackupIn(backup, cartella);
+    if (!FileSystem::copyAtomically(backup, destinazione, errore))
+        return CopiaBackup::NonFatta;
+    ContenutoBackup contenuto;
+    if (!LetturaBackup::esamina(destinazione, &contenuto, errore)) {
+        FileSystem::removeFile(destinazione, nullptr);
+        return CopiaBackup::Illeggibile;
+    }
+    return CopiaBackup::Fatta;
 }

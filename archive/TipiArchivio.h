@@ -5,9 +5,12 @@
 #include "archive/Scheda.h"
 #include "platform/Errors.h"
 
+#include <QDate>
+#include <QImage>
 #include <QList>
 #include <QSet>
 #include <QString>
+#include <QTime>
 #include <functional>
 
 // The record on disk is no longer the one the card was loaded from: another
@@ -82,9 +85,15 @@ struct LottoSchede
     // unless it is among these (the user agreed).
     bool controllaNumeri = false;
     QSet<QString> numeriAccettati;
-    // The batch's logos, filed under nomeLoghi: loghi(prima) writes them
-    // to the disk for the positions from prima on and returns how many
-    // could not be saved.
+    // The logo every record of the batch gets, if not null: saved with the
+    // batch, all or none as its records; avanzamentoLoghi hears how many
+    // are saved now and then.
+    QImage logo;
+    std::function<void(int salvati)> avanzamentoLoghi;
+    // The file store's own form of the batch's logos, which it fills in
+    // from logo: filed under nomeLoghi, loghi(prima) writes them to the
+    // disk for the positions from prima on and returns how many could not
+    // be saved.
     QString nomeLoghi;
     std::function<int(int prima)> loghi;
 };
@@ -92,4 +101,42 @@ struct EsitoLottoSchede
 {
     int primaPosizione = 0; // 0: cancelled, nothing kept
     int loghiNonSalvati = 0;
+};
+
+// The five voucher fields an archive remembers from one use to the next
+// (its defaults).
+struct DatiBuono {
+    QString inizio;
+    QString scadenza;
+    QString valore;
+    QString luogo;
+    QString condizioni;
+
+    bool operator==(const DatiBuono &o) const
+    {
+        return inizio == o.inizio && scadenza == o.scadenza && valore == o.valore
+               && luogo == o.luogo && condizioni == o.condizioni;
+    }
+};
+
+// One line of an archive's cashing log: a voucher paid, and when.
+struct VoceIncasso {
+    QDate data;
+    QTime ora;
+    int posizione = 0;
+    QString numero;
+    QString valore;
+
+    bool operator==(const VoceIncasso &o) const
+    {
+        return data == o.data && ora == o.ora && posizione == o.posizione && numero == o.numero
+               && valore == o.valore;
+    }
+};
+
+// The cashing log could not be read or written: nothing was cashed.
+class ErroreRegistroIncassi : public IoError
+{
+public:
+    using IoError::IoError;
 };

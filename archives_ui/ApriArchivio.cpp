@@ -4,13 +4,11 @@
 #include "app/Guida.h"
 #include "app/Navigatore.h"
 #include "app/PictureButton.h"
-#include "archive/Archivio.h"
+#include "archive/DepositoArchiviFile.h"
 #include "archives_ui/Aspetto.h"
 #include "archives_ui/BackupRipristino.h"
 #include "platform/Errors.h"
-#include "platform/FileSystem.h"
 #include "platform/LocaleSettings.h"
-#include "platform/ProgramFolder.h"
 #include "platform/TextRules.h"
 #include "platform/Ui.h"
 
@@ -42,8 +40,9 @@ const QString kPassword = QStringLiteral("password");
 class VoceArchivio : public QListWidgetItem
 {
 public:
-    explicit VoceArchivio(const QString &text) : QListWidgetItem(text, nullptr, QListWidgetItem::UserType)
+    VoceArchivio(const QString &text, const QString &nome) : QListWidgetItem(text, nullptr, QListWidgetItem::UserType)
     {
+        setData(Qt::UserRole, nome);
         QFont font(QStringLiteral("Courier New"));
         font.setPointSize(14);
         setFont(font);
@@ -173,12 +172,13 @@ TfrmApriArchivio::TfrmApriArchivio()
     connect(btnBackup, &PictureButton::clicked, this, &TfrmApriArchivio::btnBackupClick);
 }
 
-QString TfrmApriArchivio::percorsoArchivio(const QString &voce)
+// The workstation still opens the archive by its file.
+QString TfrmApriArchivio::percorsoArchivio(const QListWidgetItem *voce)
 {
-    return ProgramFolder::path() + TextRules::trimmed(voce);
+    return DepositoArchiviFile::percorso(nomeArchivio(voce));
 }
 
-QString TfrmApriArchivio::nomeArchivio(const QString &voce) { return voce.left(voce.size() - 4); }
+QString TfrmApriArchivio::nomeArchivio(const QListWidgetItem *voce) { return voce->data(Qt::UserRole).toString(); }
 
 QListWidgetItem *TfrmApriArchivio::selezionato() const
 {
@@ -190,10 +190,9 @@ void TfrmApriArchivio::riempiElenco(bool reportFailure)
 {
     lstFiles->clear();
     bool ok = true;
-    const QStringList names =
-        FileSystem::filesWithSuffix(ProgramFolder::path(), QLatin1String(TArchivio::kExtension), &ok);
-    for (const QString &name : names)
-        lstFiles->addItem(new VoceArchivio(name));
+    DepositoArchiviFile deposito;
+    for (const QString &nome : deposito.nomi(&ok))
+        lstFiles->addItem(new VoceArchivio(deposito.voceElenco(nome), nome));
     lstFiles->clearSelection();
     lstFiles->setCurrentItem(nullptr);
     if (ok)
@@ -221,7 +220,7 @@ void TfrmApriArchivio::btnApriClick()
         Ui::warning(this, kSelezionaApri);
         return;
     }
-    lblFile->setText(percorsoArchivio(item->text()));
+    lblFile->setText(percorsoArchivio(item));
     lblMemory->setText(kPassword);
     close();
 }
@@ -239,9 +238,9 @@ void TfrmApriArchivio::btnEliminaClick()
     }
     if (Ui::confirmIrreversible(this, kConfermaElimina) != Ui::Answer::Yes)
         return;
-    lblFile->setText(percorsoArchivio(item->text()));
+    lblFile->setText(percorsoArchivio(item));
     try {
-        TArchivio::Elimina(lblFile->text());
+        DepositoArchiviFile().elimina(nomeArchivio(item));
         Ui::information(this, kEliminato);
     } catch (const IoError &e) {
         Ui::error(this, kNonEliminato + e.message());
@@ -256,7 +255,7 @@ void TfrmApriArchivio::btnAnnullaClick() { close(); }
 void TfrmApriArchivio::btnBackupClick()
 {
     QListWidgetItem *item = selezionato();
-    ApriBackup(this, item ? nomeArchivio(item->text()) : QString());
+    ApriBackup(this, item ? nomeArchivio(item) : QString());
     // A restore or an import may have brought an archive back.
     riempiElenco(false);
 }
@@ -278,9 +277,8 @@ bool TfrmApriArchivio::FormClose()
             navigatore().mostraAvvio();
             return true;
         }
-        const QString voce = item->text();
-        lblFile->setText(percorsoArchivio(voce));
-        navigatore().apriPostazione(lblFile->text(), nomeArchivio(voce));
+        lblFile->setText(percorsoArchivio(item));
+        navigatore().apriPostazione(lblFile->text(), nomeArchivio(item));
         return true;
     }
     return false;

@@ -44,6 +44,6 @@ private:
     // passing silently.
     void riempiElenco(bool reportFailure);
     QListWidgetItem *selezionato() const;
-    static QString percorsoArchivio(const QString &voce);
-    static QString nomeArchivio(const QString &voce);
+    static QString percorsoArchivio(const QListWidgetItem *voce);
+    static QString nomeArchivio(const QListWidgetItem *voce);
 };

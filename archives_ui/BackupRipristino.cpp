@@ -2,15 +2,13 @@
 
 #include "app/Guida.h"
 #include "app/PictureButton.h"
-#include "archive/Archivio.h"
 #include "app/DepositoScelto.h"
-#include "archive/DepositoArchivi.h"
+#include "archive/DepositoArchiviFile.h"
 #include "archives_ui/Aspetto.h"
 #include "backup/BackupAutomatico.h"
 #include "backup/Conservazione.h"
 #include "backup/LetturaBackup.h"
 #include "backup/Ripristino.h"
-#include "platform/FileSystem.h"
 #include "platform/TextRules.h"
 #include "platform/Ui.h"
 
@@ -286,24 +284,23 @@ void TfrmBackup::cmdCopiaClick()
     const QString cartella = Ui::existingFolder(this, QStringLiteral("Copia il backup nella cartella"));
     if (cartella.isEmpty())
         return;
-    const QString destinazione = cartella + QLatin1Char('/') + QFileInfo(zip).fileName();
-    if (FileSystem::exists(destinazione)
+    if (DepositoArchiviFile::copiaBackupPresente(zip, cartella)
         && Ui::confirm(this, QStringLiteral("Nella cartella scelta c'\u00E8 gi\u00E0 il file %1.\r\n\r\nSi conferma "
                                             "la sostituzione?")
                                  .arg(QFileInfo(zip).fileName()))
                == Ui::Answer::No)
         return;
     QString error;
-    if (!FileSystem::copyAtomically(zip, destinazione, &error)) {
+    // The copy is read back as a restore would read it.
+    switch (DepositoArchiviFile::copiaBackup(zip, cartella, &error)) {
+    case DepositoArchiviFile::CopiaBackup::NonFatta:
         Ui::error(this, QStringLiteral("Impossibile copiare il backup.\r\n\r\n") + error);
         return;
-    }
-    // The copy is read back as a restore would read it.
-    ContenutoBackup contenuto;
-    if (!LetturaBackup::esamina(destinazione, &contenuto, &error)) {
-        FileSystem::removeFile(destinazione, nullptr);
+    case DepositoArchiviFile::CopiaBackup::Illeggibile:
         Ui::error(this, QStringLiteral("La copia del backup non \u00E8 leggibile ed \u00E8 stata eliminata.\r\n\r\n") + error);
         return;
+    case DepositoArchiviFile::CopiaBackup::Fatta:
+        break;
     }
     Ui::information(this, QStringLiteral("Il backup \u00E8 stato copiato in %1.").arg(QDir::toNativeSeparators(cartella)));
 }

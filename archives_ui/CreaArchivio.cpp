@@ -3,12 +3,11 @@
 #include "app/Guida.h"
 #include "app/Navigatore.h"
 #include "app/PictureButton.h"
-#include "archive/Archivio.h"
+#include "archive/DepositoArchiviFile.h"
 #include "archives_ui/Aspetto.h"
 #include "archives_ui/NomeArchivio.h"
 #include "platform/ProgramFolder.h"
 #include "platform/Errors.h"
-#include "platform/FileSystem.h"
 #include "platform/LocaleSettings.h"
 #include "platform/TextRules.h"
 #include "platform/Ui.h"
@@ -205,14 +204,14 @@ void TfrmCreaArchivio::btnApplicaClick()
         txtFile->setFocus();
         return;
     }
-    const QString path = TArchivio::pathFor(nome);
-    lblFile->setText(path);
-    if (FileSystem::isFile(path)) {
+    DepositoArchiviFile deposito;
+    lblFile->setText(DepositoArchiviFile::percorso(nome));
+    if (deposito.esiste(nome)) {
         Ui::warning(this, kNomeUsato);
         return;
     }
     try {
-        TArchivio::Crea(nome);
+        deposito.crea(nome);
     } catch (const IoError &e) {
         // The name stays in the field so the user can correct it.
         Ui::error(this, kNonCreato + e.message());

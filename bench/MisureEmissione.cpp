@@ -68,7 +68,7 @@ Risultato emetti(int dipendenti, int quanti)
     timer.start();
     const PianoEmissione p = piano(dipendenti, quanti);
     ArchivioFile archivio(TArchivio::pathFor(nome));
-    const EmissioneMultipla::Esito esito = EmissioneMultipla::emetti(archivio, nome, p, immagine);
+    const EmissioneMultipla::Esito esito = EmissioneMultipla::emetti(archivio, p, immagine);
     Risultato r;
     r.ms = timer.nsecsElapsed() / 1e6;
     if (esito.primaPosizione != 1 || esito.logoNonSalvati != 0)

@@ -1,5 +1,6 @@
 #include "emissione/ColonneFile.h"
 
+#include "archive/ArchivioSchede.h"
 #include "platform/IniProfile.h"
 #include "platform/TextRules.h"
 
@@ -7,6 +8,7 @@
 #include <QHash>
 
 #include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -191,14 +193,14 @@ Proposta automatica(const QStringList &intestazione)
     return p;
 }
 
-Proposta proponi(const QStringList &intestazione, const QString &fileIni)
+namespace {
+Proposta proponi(const QStringList &intestazione, const std::function<QString(const QString &)> &ricordo)
 {
-    if (IniProfile::readString(fileIni, kSezione, QStringLiteral("Intestazione")) == firma(intestazione)) {
+    if (ricordo(QStringLiteral("Intestazione")) == firma(intestazione)) {
         Proposta p;
         bool valida = true;
         for (int campo = 0; campo < NumeroCampi && valida; ++campo)
-            valida = letta(IniProfile::readString(fileIni, kSezione, kChiaviCampi[campo]),
-                           int(intestazione.size()), &p.scelta[campo]);
+            valida = letta(ricordo(kChiaviCampi[campo]), int(intestazione.size()), &p.scelta[campo]);
         if (valida) {
             p.ricordata = p.riconosciuta = true;
             return p;
@@ -207,12 +209,33 @@ Proposta proponi(const QStringList &intestazione, const QString &fileIni)
     return automatica(intestazione);
 }
 
-void ricorda(const QString &fileIni, const QStringList &intestazione, const Scelta &scelta)
+QList<QPair<QString, QString>> chiaviDa(const QStringList &intestazione, const Scelta &scelta)
 {
     QList<QPair<QString, QString>> chiavi{qMakePair(QStringLiteral("Intestazione"), firma(intestazione))};
     for (int campo = 0; campo < NumeroCampi; ++campo)
         chiavi << qMakePair(kChiaviCampi[campo], scritta(scelta[campo]));
-    IniProfile::writeStrings(fileIni, kSezione, chiavi);
+    return chiavi;
+}
+}
+
+Proposta proponi(const QStringList &intestazione, const QString &fileIni)
+{
+    return proponi(intestazione, [&](const QString &chiave) { return IniProfile::readString(fileIni, kSezione, chiave); });
+}
+
+Proposta proponi(const QStringList &intestazione, ArchivioSchede &archivio)
+{
+    return proponi(intestazione, [&](const QString &chiave) { return archivio.impostazione(kSezione, chiave); });
+}
+
+void ricorda(const QString &fileIni, const QStringList &intestazione, const Scelta &scelta)
+{
+    IniProfile::writeStrings(fileIni, kSezione, chiaviDa(intestazione, scelta));
+}
+
+void ricorda(ArchivioSchede &archivio, const QStringList &intestazione, const Scelta &scelta)
+{
+    archivio.scriviImpostazioni(kSezione, chiaviDa(intestazione, scelta));
 }
 
 QString nomeColonna(const QStringList &intestazione, int colonna)

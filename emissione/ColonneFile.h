@@ -6,6 +6,8 @@
 #include <QStringList>
 #include <array>
 
+class ArchivioSchede;
+
 // Which column of a file fills each employee field of a batch: a column, two
 // columns joined with a blank (Cognome then Nome), or one text for every row
 // (the firm's name as Beneficiario). Found from the header's names, chosen
@@ -56,8 +58,11 @@ struct Proposta
 Proposta automatica(const QStringList &intestazione);
 // The remembered choice for these columns if the archive's settings file
 // holds one, the automatic one otherwise.
+Proposta proponi(const QStringList &intestazione, ArchivioSchede &archivio);
+// The same with the settings file fileIni.
 Proposta proponi(const QStringList &intestazione, const QString &fileIni);
 // Remembers scelta for files with these columns. Throws IoError.
+void ricorda(ArchivioSchede &archivio, const QStringList &intestazione, const Scelta &scelta);
 void ricorda(const QString &fileIni, const QStringList &intestazione, const Scelta &scelta);
 
 // A column's name as shown: its header, or "Colonna N" when blank.
@@ -79,6 +84,7 @@ struct Esito
 Esito applica(const TabellaCsv &tabella, const Scelta &scelta);
 // The employees named twice as told before issuing, the first 15 listed.
 QString messaggioRipetuti(const Esito &esito);
-// What the user reads when the choice cannot be written to fileIni.
+// What the user reads when the choice cannot be written to fileIni (where
+// the archive keeps its settings: ArchivioSchede::luogoDatiBuono).
 QString messaggioNonRicordata(const QString &fileIni);
 }

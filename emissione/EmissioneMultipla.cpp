@@ -1,17 +1,15 @@
 #include "emissione/EmissioneMultipla.h"
 
-#include "archive/LogoStore.h"
-
 namespace EmissioneMultipla {
 
-QImage logoPredefinito(const QString &nomeArchivio)
+QImage logoPredefinito(ArchivioSchede &archivio)
 {
     QImage image;
-    LogoStore::load(nomeArchivio, QStringLiteral("1"), &image);
+    archivio.caricaLogo(1, &image);
     return image;
 }
 
-Esito emetti(ArchivioSchede &archivio, const QString &nomeArchivio, const PianoEmissione &piano, const QImage &logo,
+Esito emetti(ArchivioSchede &archivio, const PianoEmissione &piano, const QImage &logo,
              const std::function<bool(int, int)> &avanzamento, const QSet<QString> &numeriAccettati)
 {
     Esito esito;
@@ -24,22 +22,12 @@ Esito emetti(ArchivioSchede &archivio, const QString &nomeArchivio, const PianoE
     lotto.avanzamento = [&](int scritte) { return !avanzamento || avanzamento(scritte, totale); };
     lotto.controllaNumeri = true;
     lotto.numeriAccettati = numeriAccettati;
-    // One encoding for the whole batch; each file is then the same bytes,
-    // and the disk is flushed once per block of them. The logos are written
-    // while the batch still holds the archive: until the last one is on the
-    // disk, the batch can be undone whole.
-    const QByteArray jpeg = logo.isNull() ? QByteArray() : LogoStore::encoded(logo);
-    if (!logo.isNull()) {
-        // What earlier writes cut off left in the logo folder goes first.
-        LogoStore::removeStaleTemporaries();
-        lotto.nomeLoghi = nomeArchivio;
-        lotto.loghi = [&](int prima) {
-            return LogoStore::saveEncodedRun(nomeArchivio, prima, n, jpeg, [&](int scritti) {
-                if (avanzamento && scritti % 256 == 0)
-                    avanzamento(n + scritti, totale);
-            });
-        };
-    }
+    // The logos are saved with the batch, all or none as its records.
+    lotto.logo = logo;
+    lotto.avanzamentoLoghi = [&](int salvati) {
+        if (avanzamento && salvati % 256 == 0)
+            avanzamento(n + salvati, totale);
+    };
     {
         AperturaArchivio aperto(archivio);
         const EsitoLottoSchede fatto = archivio.accodaLotto(lotto);

@@ -11,7 +11,7 @@
 // or none, then each voucher's logo, as a single card gets its own.
 namespace EmissioneMultipla {
 // The logo a voucher gets when none is picked: the archive's first.
-QImage logoPredefinito(const QString &nomeArchivio);
+QImage logoPredefinito(ArchivioSchede &archivio);
 
 struct Esito
 {
@@ -27,7 +27,7 @@ struct Esito
 // (records, then logos, out of twice the batch) and cancels by returning
 // false, which is heeded only until the records are written. Throws IoError
 // (ArchivioCambiato and NumeriGiaAssegnati included) when nothing was kept.
-Esito emetti(ArchivioSchede &archivio, const QString &nomeArchivio, const PianoEmissione &piano, const QImage &logo,
+Esito emetti(ArchivioSchede &archivio, const PianoEmissione &piano, const QImage &logo,
              const std::function<bool(int fatti, int totale)> &avanzamento = {},
              const QSet<QString> &numeriAccettati = {});
 

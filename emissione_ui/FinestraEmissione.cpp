@@ -3,6 +3,7 @@
 #include "app/Guida.h"
 #include "app/Postazione.h"
 #include "archive/ArchivioSchede.h"
+#include "archive/LogoScelto.h"
 #include "core/RegoleScheda.h"
 #include "emissione/ColonneFile.h"
 #include "emissione/DipendentiArchivio.h"
@@ -18,6 +19,8 @@
 #include "verifica/StampaVerifica.h"
 #include "workstation/AspettoBiglietti.h"
 #include "workstation/Calendario.h"
+#include "workstation/CampoData.h"
+#include "workstation/CampoRegolato.h"
 #include "workstation/DatiBuono.h"
 #include "workstation/LogoView.h"
 
@@ -106,9 +109,9 @@ TfrmEmissioneMultipla::TfrmEmissioneMultipla(QWidget *owner, Postazione &postazi
     GuidaConF1(this, HelpTopic::EmissioneMultipla);
     setGradient(QColor(0x46, 0x82, 0xB4), Qt::white);
     creaControlli();
-    m_logo = EmissioneMultipla::logoPredefinito(m_postazione.nomeArchivio());
+    m_logo = EmissioneMultipla::logoPredefinito(m_postazione.archivio());
     imgLogo->setImage(m_logo.isNull() ? blankLogoImage() : m_logo);
-    const DatiBuono dati = LeggiDatiBuono(FileDatiBuono(m_postazione.nomeArchivio()));
+    const DatiBuono dati = m_postazione.archivio().datiBuono();
     txtInizio->setText(dati.inizio);
     txtFine->setText(dati.scadenza);
     txtValore->setText(dati.valore);
@@ -469,8 +472,8 @@ bool TfrmEmissioneMultipla::usaColonne(const TabellaCsv &tabella, bool sempre)
 {
     // A file naming the fields as the program does is read as it is; any
     // other goes through the column step, which the archive remembers.
-    const QString fileIni = FileDatiBuono(m_postazione.nomeArchivio());
-    const ColonneFile::Proposta proposta = ColonneFile::proponi(tabella.intestazione, fileIni);
+    ArchivioSchede &archivio = m_postazione.archivio();
+    const ColonneFile::Proposta proposta = ColonneFile::proponi(tabella.intestazione, archivio);
     ColonneFile::Scelta scelta = proposta.scelta;
     if (proposta.daConfermare || sempre) {
         TfrmColonneFile colonne(this, tabella, proposta);
@@ -478,9 +481,9 @@ bool TfrmEmissioneMultipla::usaColonne(const TabellaCsv &tabella, bool sempre)
             return false;
         scelta = colonne.scelta();
         try {
-            ColonneFile::ricorda(fileIni, tabella.intestazione, scelta);
+            ColonneFile::ricorda(archivio, tabella.intestazione, scelta);
         } catch (const std::exception &) {
-            Ui::warning(this, ColonneFile::messaggioNonRicordata(fileIni));
+            Ui::warning(this, ColonneFile::messaggioNonRicordata(archivio.luogoDatiBuono()));
         }
     }
     const ColonneFile::Esito esito = ColonneFile::applica(tabella, scelta);
@@ -586,7 +589,7 @@ bool TfrmEmissioneMultipla::eventFilter(QObject *watched, QEvent *event)
 
 void TfrmEmissioneMultipla::btnLogoClick()
 {
-    const LogoScelto logo = scegliLogo(this);
+    const LogoPreso logo = scegliLogo(this);
     if (!logo.scelto)
         return;
     if (logo.immagine.isNull()) {
@@ -767,7 +770,7 @@ void TfrmEmissioneMultipla::btnEmettiClick()
                 accettati.insert(d.numero);
         }
         const bool fatto = conAvanzamento([&](const std::function<bool(int, int)> &avanzamento) {
-            esito = EmissioneMultipla::emetti(m_postazione.archivio(), m_postazione.nomeArchivio(), *m_piano,
+            esito = EmissioneMultipla::emetti(m_postazione.archivio(), *m_piano,
                                               m_logo, avanzamento, accettati);
             return esito.primaPosizione > 0;
         });
@@ -814,10 +817,7 @@ void TfrmEmissioneMultipla::btnStampaClick()
 void TfrmEmissioneMultipla::stampaEmessi()
 {
     StampaLotto::Lotto lotto;
-    // The batch's printing still reads the archive file, which the archive's
-    // identity names.
-    lotto.fileArchivio = m_postazione.archivio().identita();
-    lotto.nomeArchivio = m_postazione.nomeArchivio();
+    lotto.archivio = &m_postazione.archivio();
     lotto.primaPosizione = m_primaEmessa;
     lotto.quanti = m_quantiEmessi;
     lotto.logoVuoto = blankLogoImage();

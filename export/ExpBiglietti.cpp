@@ -254,7 +254,7 @@ void TfrmExpBiglietti::FormShow()
         const int count = archivio.numeroSchede();
         aperto.chiudi();
         if (count > 0)
-            records->showArchive(archivio.identita(), count);
+            records->showArchive(archivio.lettura(), count);
     } catch (const std::exception &) {
         // The grid stays empty.
     }

@@ -1,6 +1,8 @@
 #include "export/RecordsModel.h"
 
+#include "archive/ArchivioFile.h"
 #include "platform/Cp1252.h"
+#include "platform/FileSystem.h"
 
 namespace {
 
@@ -57,31 +59,37 @@ int RecordsModel::fieldOf(int column) { return validColumn(column) ? kColumns[co
 void RecordsModel::resetRows(int count)
 {
     beginResetModel();
-    m_archive.close();
+    m_lettura.reset();
     m_rows = count;
     m_lastRow = -1;
     m_edits.clear();
     endResetModel();
 }
 
-bool RecordsModel::showArchive(const QString &archivio, int count)
+RecordsModel::~RecordsModel() = default;
+
+void RecordsModel::showArchive(std::unique_ptr<LetturaArchivio> lettura, int count)
 {
     beginResetModel();
     m_rows = count;
     m_lastRow = -1;
     m_edits.clear();
-    // The one place the grid takes the archive's identity for its file.
-    const bool opened = m_archive.open(archivio);
+    m_lettura = std::move(lettura);
     endResetModel();
-    return opened;
+}
+
+bool RecordsModel::showArchive(const QString &path, int count)
+{
+    const bool there = FileSystem::isFile(path);
+    showArchive(there ? ArchivioFile(path).lettura() : nullptr, count);
+    return there;
 }
 
 const char *RecordsModel::record(int row) const
 {
     if (row != m_lastRow) {
         m_lastRow = row;
-        m_lastRead = m_archive.isOpen()
-                     && m_archive.read(qint64(row) * TScheda::kSize, TScheda::kSize, m_last);
+        m_lastRead = m_lettura && m_lettura->leggi(row + 1, m_last);
     }
     return m_lastRead ? m_last : nullptr;
 }

@@ -1,9 +1,12 @@
 #pragma once
 #include "archive/Scheda.h"
-#include "platform/BlockCache.h"
 
 #include <QAbstractTableModel>
 #include <QHash>
+
+#include <memory>
+
+class LetturaArchivio;
 
 // The export grid's rows: every record of the archive as trimmed text, one
 // row per record. Columns 6 to 13 can be edited; edits stay in the grid,
@@ -19,6 +22,7 @@ public:
     static constexpr int kEmptyRows = 10;
 
     explicit RecordsModel(QObject *parent = nullptr);
+    ~RecordsModel() override;
 
     static QString columnName(int column);
     static QString headerText(int column);
@@ -29,13 +33,14 @@ public:
 
     // count empty rows, none of them numbered yet, no archive behind them.
     void resetRows(int count);
-    // One row for each of the first count records of the archive whose
-    // identity is archivio (ArchivioSchede::identita: its file, which the
-    // grid reads a block at a time when a cell is wanted; a grid of a
-    // million rows holds no text); each row numbers itself with its
-    // Posizione. Edits are dropped. False when the file cannot be opened:
-    // the rows then stay empty.
-    bool showArchive(const QString &archivio, int count);
+    // One row for each of the first count records of the archive that
+    // lettura reads (ArchivioSchede::lettura), each read when a cell of it
+    // is wanted: a grid of a million rows holds no text; each row numbers
+    // itself with its Posizione. Edits are dropped.
+    void showArchive(std::unique_ptr<LetturaArchivio> lettura, int count);
+    // The same of the archive file at path; false when there is no such
+    // file: the rows then stay empty.
+    bool showArchive(const QString &path, int count);
 
     // The text of a cell as the grid holds it: the user's edit, else the
     // record's field trimmed; empty (and unnumbered) when the record cannot
@@ -61,10 +66,9 @@ private:
     const char *record(int row) const;
 
     int m_rows = 0;
-    // Reading is no change of the model's state: the cache and the last
-    // record read (a view asks for a row's cells one after the other). A
-    // megabyte of blocks: a screenful, or the export's steady sweep.
-    mutable BlockCache m_archive{64 * 1024, 16};
+    // Reading is no change of the model's state: the reader and the last
+    // record read (a view asks for a row's cells one after the other).
+    mutable std::unique_ptr<LetturaArchivio> m_lettura;
     mutable int m_lastRow = -1;
     mutable bool m_lastRead = false;
     mutable char m_last[TScheda::kSize];

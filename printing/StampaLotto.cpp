@@ -1,17 +1,16 @@
 #include "printing/StampaLotto.h"
 
 #include "archive/ArchivioFile.h"
-#include "archive/LogoStore.h"
 #include "platform/Errors.h"
 #include "platform/FileSystem.h"
 #include "platform/ReportRenderer.h"
 #include "platform/TextRules.h"
 #include "verifica/StampaVerifica.h"
 
-#include <QFile>
-#include <QFileInfo>
 #include <QPainter>
 #include <QPdfWriter>
+
+#include <memory>
 
 namespace StampaLotto {
 
@@ -21,11 +20,10 @@ namespace {
 // while sheets are painted, and memory stays that of one block.
 constexpr int kBlocco = 256;
 
-QList<TScheda> leggiBlocco(const QString &file, int da, int quanti)
+QList<TScheda> leggiBlocco(ArchivioSchede &archivio, int da, int quanti)
 {
     QList<TScheda> schede;
     schede.reserve(quanti);
-    ArchivioFile archivio(file);
     AperturaArchivio aperto(archivio);
     for (int i = 0; i < quanti; ++i)
         schede.append(archivio.leggiScheda(da + i));
@@ -33,31 +31,30 @@ QList<TScheda> leggiBlocco(const QString &file, int da, int quanti)
     return schede;
 }
 
-// A batch shares one logo file's bytes: decoded once for all the vouchers
-// that have the same.
+// A batch shares one logo's bytes: decoded once for all the vouchers that
+// have the same.
 class Loghi
 {
 public:
-    Loghi(const QString &nomeArchivio, const QImage &vuoto) : m_nome(nomeArchivio), m_vuoto(vuoto) {}
+    Loghi(ArchivioSchede &archivio, const QImage &vuoto) : m_archivio(archivio), m_vuoto(vuoto) {}
 
     QImage per(int posizione)
     {
-        QFile file(LogoStore::fileFor(m_nome, QString::number(posizione)));
-        QByteArray bytes;
-        if (file.open(QIODevice::ReadOnly))
-            bytes = file.read(LogoStore::kMaxFileBytes + 1);
-        if (bytes.isEmpty())
-            return m_vuoto;
-        if (bytes != m_bytes) {
+        const QByteArray bytes = m_archivio.datiLogo(posizione);
+        if (bytes.isEmpty() || bytes != m_bytes) {
             QImage image;
-            m_immagine = LogoStore::load(m_nome, QString::number(posizione), &image) ? image : m_vuoto;
+            const QImage logo = m_archivio.caricaLogo(posizione, &image) ? image : m_vuoto;
+            // A store that does not give the bytes decodes each.
+            if (bytes.isEmpty())
+                return logo;
+            m_immagine = logo;
             m_bytes = bytes;
         }
         return m_immagine;
     }
 
 private:
-    QString m_nome;
+    ArchivioSchede &m_archivio;
     QImage m_vuoto;
     QByteArray m_bytes;
     QImage m_immagine;
@@ -112,13 +109,13 @@ DatiBiglietto datiDaScheda(const TScheda &scheda, const QImage &logo)
     return dati;
 }
 
-Report::Prepared foglio(const TScheda &scheda, int posizione, const QString &fileArchivio, const QImage &logo)
+Report::Prepared foglio(const TScheda &scheda, int posizione, const QString &nomeArchivio, const QImage &logo)
 {
     Report::Template rep = CreaModelloBiglietto();
     rep.setOrientation(QPageLayout::Portrait);
     const DatiBiglietto dati = datiDaScheda(scheda, logo);
     RiempiBiglietto(rep, dati);
-    StampaVerifica::aggiungiSeRichiesto(rep, {QFileInfo(fileArchivio).completeBaseName(), posizione, dati.numero,
+    StampaVerifica::aggiungiSeRichiesto(rep, {nomeArchivio, posizione, dati.numero,
                                               dati.valore, dati.fineValidita});
     return Report::prepare(rep);
 }
@@ -128,14 +125,20 @@ bool dipingi(QPagedPaintDevice &device, const Lotto &lotto, const Avanzamento &a
     QPainter painter;
     if (!painter.begin(&device))
         throw VelmoraError(QStringLiteral("La stampante non \u00E8 pronta: impossibile avviare la stampa."));
-    Loghi loghi(lotto.nomeArchivio, lotto.logoVuoto);
+    std::unique_ptr<ArchivioSchede> file;
+    if (!lotto.archivio) {
+        // The file's name without its extension is the name the codes carry.
+        file = std::make_unique<ArchivioFile>(lotto.fileArchivio);
+    }
+    ArchivioSchede &archivio = lotto.archivio ? *lotto.archivio : *file;
+    Loghi loghi(archivio, lotto.logoVuoto);
     int fatti = 0;
     try {
         while (fatti < lotto.quanti) {
             const int da = lotto.primaPosizione + fatti;
-            const QList<TScheda> schede = leggiBlocco(lotto.fileArchivio, da, qMin(kBlocco, lotto.quanti - fatti));
+            const QList<TScheda> schede = leggiBlocco(archivio, da, qMin(kBlocco, lotto.quanti - fatti));
             for (int i = 0; i < schede.size(); ++i) {
-                const Report::Prepared pagine = foglio(schede.at(i), da + i, lotto.fileArchivio, loghi.per(da + i));
+                const Report::Prepared pagine = foglio(schede.at(i), da + i, archivio.nome(), loghi.per(da + i));
                 for (int p = 0; p < pagine.pages.size(); ++p) {
                     if ((fatti > 0 || p > 0) && !device.newPage())
                         throw VelmoraError(QStringLiteral("La stampante ha rifiutato una nuova pagina."));

@@ -6,6 +6,7 @@
 #include <QString>
 #include <functional>
 
+class ArchivioSchede;
 class QPagedPaintDevice;
 class TScheda;
 
@@ -17,21 +18,26 @@ namespace StampaLotto {
 
 struct Lotto
 {
+    // Without archivio, the archive file fileArchivio, its logos filed
+    // under nomeArchivio.
     QString fileArchivio;
     QString nomeArchivio;
     int primaPosizione = 1;
     int quanti = 0;
     // What a voucher without a logo of its own shows, as the card does.
     QImage logoVuoto;
+    // The archive: records, logos and the name its codes carry.
+    ArchivioSchede *archivio = nullptr;
 };
 
 // What the card shows for a stored record and the logo loaded for it.
 DatiBiglietto datiDaScheda(const TScheda &scheda, const QImage &logo);
 
 // The sheet of one voucher, as the print window makes it from the card
-// showing the record at posizione: the verification code included when the
-// settings ask for it (CodiceNonStampabile when it cannot be made).
-Report::Prepared foglio(const TScheda &scheda, int posizione, const QString &fileArchivio, const QImage &logo);
+// showing the record at posizione of the archive nomeArchivio: the
+// verification code included when the settings ask for it
+// (CodiceNonStampabile when it cannot be made).
+Report::Prepared foglio(const TScheda &scheda, int posizione, const QString &nomeArchivio, const QImage &logo);
 
 // Called after each sheet; false cancels.
 using Avanzamento = std::function<bool(int fatti, int totale)>;

@@ -1,6 +1,6 @@
 #include "search/ElencoSchede.h"
 
-#include "archive/Archivio.h"
+#include "archive/ArchivioFile.h"
 #include "core/TotaleValori.h"
 #include "platform/Cp1252.h"
 #include "platform/LargePages.h"
@@ -450,11 +450,18 @@ void LeggiVoci(const QString &path, const std::function<bool(const TScheda &)> &
                VociElenco &voci, unsigned campiTest, const std::function<bool(int, int)> &progress,
                TotaleValori *totale)
 {
+    ArchivioFile archivio(path);
+    LeggiVoci(archivio, accetta, voci, campiTest, progress, totale);
+}
+
+void LeggiVoci(ArchivioSchede &archivio, const std::function<bool(const TScheda &)> &accetta,
+               VociElenco &voci, unsigned campiTest, const std::function<bool(int, int)> &progress,
+               TotaleValori *totale)
+{
     // About a megabyte per read: few system calls, little memory.
     constexpr int kBlocco = 1000;
-    TArchivio archivio;
-    archivio.Apri(path);
-    const int total = archivio.NumeroSchede();
+    AperturaArchivio aperto(archivio);
+    const int total = archivio.numeroSchede();
     // Room for every record at once: growing by copies would double the peak.
     // Pages never filled are never touched.
     voci.riserva(voci.size() + total);
@@ -463,7 +470,7 @@ void LeggiVoci(const QString &path, const std::function<bool(const TScheda &)> &
     TScheda scheda;
     for (int first = 1; first <= total; first += kBlocco) {
         const int count = qMin(kBlocco, total - first + 1);
-        archivio.LeggiBlocco(first, count, block);
+        archivio.leggiBlocco(first, count, block);
         const char *record = block.constData();
         for (int i = 0; i < count; ++i, record += TScheda::kSize) {
             // The tested fields first; the key only for records kept.
@@ -480,5 +487,5 @@ void LeggiVoci(const QString &path, const std::function<bool(const TScheda &)> &
         if (progress && !progress(first - 1 + count, total))
             break;
     }
-    archivio.Chiudi();
+    aperto.chiudi();
 }

@@ -12,6 +12,7 @@
 #include <memory>
 #include <vector>
 
+class ArchivioSchede;
 class FonteRighe;
 class TotaleValori;
 
@@ -159,6 +160,10 @@ int TrovaRiga(const ElencoModel &model, int selected, const QString &typed, QStr
 // progress(done, total) is called between blocks; returning false stops the
 // pass early (what was collected stays).
 // With totale, the values of the records let through are added to it.
+void LeggiVoci(ArchivioSchede &archivio, const std::function<bool(const TScheda &)> &accetta,
+               VociElenco &voci, unsigned campiTest = ~0u,
+               const std::function<bool(int, int)> &progress = nullptr, TotaleValori *totale = nullptr);
+// The same of the archive file at path.
 void LeggiVoci(const QString &path, const std::function<bool(const TScheda &)> &accetta,
                VociElenco &voci, unsigned campiTest = ~0u,
                const std::function<bool(int, int)> &progress = nullptr, TotaleValori *totale = nullptr);

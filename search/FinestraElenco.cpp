@@ -34,8 +34,6 @@ TfrmElencoSchede::TfrmElencoSchede(QWidget *owner, Postazione &postazione_)
 {
 }
 
-QString TfrmElencoSchede::fileArchivio() const { return postazione.fileArchivio(); }
-
 QStringList TfrmElencoSchede::RigheElenco() const { return lstRecords->elenco()->righe(); }
 
 void TfrmElencoSchede::creaPannelloElenco(const QString &banner, const QString &hint, QWidget *centre)

@@ -48,9 +48,6 @@ protected:
     void creaPannelloElenco(const QString &banner, const QString &hint, QWidget *centre);
     // Whether a recall may write into the workstation.
     virtual bool puoRichiamare() const { return true; }
-    // Path of the workstation's archive.
-    QString fileArchivio() const;
-
     Postazione &postazione;
 
     void TrovaInElenco();

@@ -1,9 +1,8 @@
 #include "search/IncassoMultiplo.h"
 
-#include "archive/Archivio.h"
+#include "archive/ArchivioSchede.h"
 #include "platform/TextRules.h"
 #include "verifica/CassaBuoni.h"
-#include "verifica/RegistroIncassi.h"
 
 #include <QStringList>
 
@@ -21,18 +20,17 @@ QString elenco(const QVector<int> &posizioni)
 
 }
 
-BuoniScelti LeggiBuoniScelti(const QString &path, QVector<int> posizioni, const QDate &oggi)
+BuoniScelti LeggiBuoniScelti(ArchivioSchede &archivio, QVector<int> posizioni, const QDate &oggi)
 {
     std::sort(posizioni.begin(), posizioni.end());
-    const QList<RegistroIncassi::Voce> registro = RegistroIncassi::leggi(RegistroIncassi::archivioDi(path));
+    const QList<VoceIncasso> registro = archivio.registroIncassi();
     BuoniScelti out;
-    TArchivio archivio;
-    archivio.Apri(path);
+    AperturaArchivio aperto(archivio);
     for (int p : posizioni) {
-        const TScheda scheda = archivio.LeggiScheda(p);
+        const TScheda scheda = archivio.leggiScheda(p);
         if (TextRules::trimmed(scheda[TScheda::Incassato]) != incassatoNo())
             continue;
-        if (RegistroIncassi::pagato(registro, p, scheda[TScheda::Numero])) {
+        if (IncassiArchivio::pagatoIn(registro, p, scheda[TScheda::Numero])) {
             out.giaPagati.append(p);
             continue;
         }
@@ -43,7 +41,7 @@ BuoniScelti LeggiBuoniScelti(const QString &path, QVector<int> posizioni, const 
         if (!fine.isValid() || fine < oggi)
             out.scaduti.append(p);
     }
-    archivio.Chiudi();
+    aperto.chiudi();
     return out;
 }
 
@@ -61,38 +59,33 @@ BuoniScelti SenzaScaduti(const BuoniScelti &scelti)
     return out;
 }
 
-EsitoIncasso SegnaIncassati(const QString &path, const BuoniScelti &scelti, const QDateTime &quando)
+EsitoIncasso SegnaIncassati(ArchivioSchede &archivio, const BuoniScelti &scelti, const QDateTime &quando)
 {
     EsitoIncasso esito;
     try {
-        TArchivio archivio;
-        archivio.Apri(path);
+        AperturaArchivio aperto(archivio);
         {
-            RegistroIncassi::Sessione sessione(archivio, RegistroIncassi::archivioDi(path));
-            // A restore holds the log's lock for its whole swap: what was
-            // opened before the lock may be the file it has since moved aside.
-            archivio.Apri(path);
+            const auto sessione = archivio.incassi();
             for (int i = 0; i < scelti.posizioni.size(); ++i) {
                 const int p = scelti.posizioni.at(i);
                 const TScheda &letta = scelti.lette.at(i);
-                if (sessione.pagato(p, letta[TScheda::Numero])) {
-                    esito.giaPagati.append(p);
-                    continue;
-                }
-                TScheda scheda = letta;
-                scheda[TScheda::Incassato] = incassatoSi();
                 try {
-                    sessione.incassa(p, letta, scheda, quando);
+                    if (sessione->incassa(p, letta, quando)) {
+                        esito.giaPagati.append(p);
+                        continue;
+                    }
                 } catch (const SchedaModificata &) {
                     esito.saltati.append(p);
                     continue;
                 }
+                TScheda scheda = letta;
+                scheda[TScheda::Incassato] = incassatoSi();
                 esito.segnati.append(p);
                 esito.scritte.append(scheda);
                 esito.valore.aggiungi(scheda[TScheda::Valore]);
             }
         }
-        archivio.Chiudi();
+        aperto.chiudi();
     } catch (const VelmoraError &e) {
         esito.errore = e.message();
     }

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QVector>
 
+class ArchivioSchede;
+
 // Cashing many vouchers in one go: the records are read when the user is
 // asked, and each is written back only if nobody changed it in between. Each
 // cashing is logged in the archive's cashing log as the cashing window logs
@@ -24,7 +26,7 @@ struct BuoniScelti
 
 // Reads the records at posizioni (any order, each once); those that are no
 // longer uncashed, or that the log shows paid, are left out. Throws IoError.
-BuoniScelti LeggiBuoniScelti(const QString &path, QVector<int> posizioni, const QDate &oggi = QDate::currentDate());
+BuoniScelti LeggiBuoniScelti(ArchivioSchede &archivio, QVector<int> posizioni, const QDate &oggi = QDate::currentDate());
 // The same choice without its expired vouchers.
 BuoniScelti SenzaScaduti(const BuoniScelti &scelti);
 
@@ -40,9 +42,9 @@ struct EsitoIncasso
 
 // Sets Incassato to "Sì" in each record picked, through the archive's locked
 // overwrite that checks the record is still as read, and logs each cashing
-// (RegistroIncassi::Sessione); a record changed since is left alone and
+// (IncassiArchivio::incassa); a record changed since is left alone and
 // listed in saltati, one the log shows paid in giaPagati.
-EsitoIncasso SegnaIncassati(const QString &path, const BuoniScelti &scelti,
+EsitoIncasso SegnaIncassati(ArchivioSchede &archivio, const BuoniScelti &scelti,
                             const QDateTime &quando = QDateTime::currentDateTime());
 
 // "Segnare come incassati N buoni per un valore di € X?", with the values

@@ -1,6 +1,7 @@
 #include "search/RiepDaPagare.h"
 
 #include "app/Postazione.h"
+#include "archive/ArchivioSchede.h"
 #include "core/RegoleScheda.h"
 #include "platform/Errors.h"
 #include "platform/LocaleSettings.h"
@@ -90,7 +91,7 @@ void TfrmRiepDaPagare::FormShow()
     AvanzamentoLettura avanzamento(this, QStringLiteral("Lettura dei buoni pasto non incassati in corso..."));
     try {
         lstRecords->elenco()->clear();
-        LeggiVoci(fileArchivio(), nonIncassato, voci, campo(TScheda::Incassato), std::ref(avanzamento), &Totale);
+        LeggiVoci(postazione.archivio(), nonIncassato, voci, campo(TScheda::Incassato), std::ref(avanzamento), &Totale);
     } catch (...) {
         // The summary just ends: what was read so far stays listed, but
         // their sum is no total.
@@ -102,7 +103,7 @@ void TfrmRiepDaPagare::FormShow()
         QTimer::singleShot(0, this, &QDialog::reject);
         return;
     }
-    lstRecords->elenco()->setVoci(std::move(voci), std::make_shared<RigheArchivio>(fileArchivio()));
+    lstRecords->elenco()->setVoci(std::move(voci), std::make_shared<RigheArchivio>(postazione.archivio().lettura()));
     QStringList testo;
     if (!completo)
         testo += RegoleScheda::righeMessaggioAccesso();
@@ -144,7 +145,7 @@ void TfrmRiepDaPagare::btnIncassaClick()
         return;
     BuoniScelti scelti;
     try {
-        scelti = LeggiBuoniScelti(fileArchivio(), posizioni);
+        scelti = LeggiBuoniScelti(postazione.archivio(), posizioni);
     } catch (const VelmoraError &e) {
         Ui::warning(this, e.message());
         return;
@@ -162,7 +163,7 @@ void TfrmRiepDaPagare::btnIncassaClick()
         if (!scaduti.isEmpty() && Ui::confirmIrreversible(this, scaduti) != Ui::Answer::Yes)
             scelti = SenzaScaduti(scelti);
     }
-    const EsitoIncasso esito = SegnaIncassati(fileArchivio(), scelti);
+    const EsitoIncasso esito = SegnaIncassati(postazione.archivio(), scelti);
     aggiornaPostazione(scelti, esito);
     FormShow();
     const QString messaggio = messaggioFinale(esito, scelti.giaPagati);

@@ -1,15 +1,20 @@
 #include "search/RigheArchivio.h"
 
+#include "archive/ArchivioFile.h"
 #include "archive/Scheda.h"
 #include "search/RigaElenco.h"
 
-RigheArchivio::RigheArchivio(const QString &path) { m_cache.open(path); }
+RigheArchivio::RigheArchivio(std::unique_ptr<LetturaArchivio> lettura) : m_lettura(std::move(lettura)) {}
+
+RigheArchivio::RigheArchivio(const QString &path) : m_lettura(ArchivioFile(path).lettura()) {}
+
+RigheArchivio::~RigheArchivio() = default;
 
 QString RigheArchivio::riga(int posizione)
 {
-    // A file changed or cut short since the list was read gives a blank line.
+    // An archive changed or cut short since the list was read gives a blank line.
     char record[TScheda::kSize];
-    if (posizione < 1 || !m_cache.read(qint64(posizione - 1) * TScheda::kSize, TScheda::kSize, record))
+    if (!m_lettura || !m_lettura->leggi(posizione, record))
         return QString();
     return RigaElencoDaRecord(record);
 }

@@ -1,7 +1,9 @@
 #pragma once
-#include "platform/BlockCache.h"
-
 #include <QString>
+
+#include <memory>
+
+class LetturaArchivio;
 
 // Where the lines of a list window come from: each is built when it is
 // wanted, from the record at its position (from 1), so that a long list
@@ -14,13 +16,17 @@ public:
     virtual QString riga(int posizione) = 0;
 };
 
-// The lines of the records of an archive file, read through a small cache.
+// The lines of the records of an archive, through a reader the list keeps
+// (ArchivioSchede::lettura).
 class RigheArchivio : public FonteRighe
 {
 public:
+    explicit RigheArchivio(std::unique_ptr<LetturaArchivio> lettura);
+    // The archive file at path.
     explicit RigheArchivio(const QString &path);
+    ~RigheArchivio() override;
     QString riga(int posizione) override;
 
 private:
-    BlockCache m_cache;
+    std::unique_ptr<LetturaArchivio> m_lettura;
 };

@@ -12,6 +12,7 @@
 #include "search/RigheTotale.h"
 #include "search/StampaElenco.h"
 #include "app/Postazione.h"
+#include "archive/ArchivioSchede.h"
 
 #include <QFrame>
 #include <QGridLayout>
@@ -277,7 +278,7 @@ void TfrmTrovaBiglietti::btnCercaClick()
     AvanzamentoLettura avanzamento(this, QStringLiteral("Ricerca schede in corso..."));
     try {
         lstRecords->elenco()->clear();
-        LeggiVoci(fileArchivio(), [&filtri](const TScheda &s) { return filtri.corrisponde(s); }, voci,
+        LeggiVoci(postazione.archivio(), [&filtri](const TScheda &s) { return filtri.corrisponde(s); }, voci,
                   filtri.campi(), std::ref(avanzamento), &totale);
     } catch (...) {
         // Nothing is running any more: the wait label goes before the box.
@@ -293,7 +294,7 @@ void TfrmTrovaBiglietti::btnCercaClick()
         lblAttendere->hide();
         return;
     }
-    lstRecords->elenco()->setVoci(std::move(voci), std::make_shared<RigheArchivio>(fileArchivio()));
+    lstRecords->elenco()->setVoci(std::move(voci), std::make_shared<RigheArchivio>(postazione.archivio().lettura()));
     lblTrovate->setText(QStringLiteral("Il presente elenco contiene %1 schede.")
                             .arg(lstRecords->elenco()->count()));
     Totale = totale;

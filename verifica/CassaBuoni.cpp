@@ -1,10 +1,9 @@
 #include "verifica/CassaBuoni.h"
 
-#include "archive/Archivio.h"
+#include "archive/ArchivioFile.h"
 #include "platform/TextRules.h"
 #include "verifica/ChiaveVerifica.h"
 #include "verifica/CodiceVerifica.h"
-#include "verifica/RegistroIncassi.h"
 #include "verifica/ValoreBuono.h"
 
 namespace {
@@ -17,29 +16,35 @@ bool stessoNumero(const TScheda &scheda, const QString &numero)
            == TextRules::upperAscii(TextRules::trimmed(numero));
 }
 
-// Closes the archive whatever happens in between.
+// Closes the archive whatever happens in between; a reading closes
+// without a word.
 struct Aperto {
-    TArchivio archivio;
-    explicit Aperto(const QString &path) { archivio.Apri(path); }
+    ArchivioSchede &archivio;
+    explicit Aperto(ArchivioSchede &a) : archivio(a) { archivio.apri(); }
     ~Aperto()
     {
         try {
-            archivio.Chiudi();
+            archivio.chiudi();
         } catch (...) {
+            archivio.abbandona();
         }
     }
 };
 
 }
 
+CassaBuoni::CassaBuoni(ArchivioSchede &archivio) : m_schede(archivio), m_archivio(archivio.nome()) {}
+
 CassaBuoni::CassaBuoni(const QString &archivePath, const QString &archivio)
-    : m_path(archivePath), m_archivio(archivio)
+    : m_proprio(std::make_unique<ArchivioFile>(archivePath, archivio)), m_schede(*m_proprio), m_archivio(archivio)
 {
 }
 
+CassaBuoni::~CassaBuoni() = default;
+
 bool CassaBuoni::preparaIndice(const IndiceNumeri::Avanzamento &avanzamento)
 {
-    Aperto a(m_path);
+    Aperto a(m_schede);
     m_indicePronto = m_indice.costruisci(a.archivio, avanzamento);
     return m_indicePronto;
 }
@@ -85,7 +90,7 @@ CassaBuoni::Riscontro CassaBuoni::controllaRegistro(Riscontro r) const
 {
     if (r.esito != Esito::Valido && r.esito != Esito::Scaduto)
         return r;
-    const auto voce = RegistroIncassi::pagato(RegistroIncassi::leggi(m_archivio), r.posizione,
+    const auto voce = IncassiArchivio::pagatoIn(m_schede.registroIncassi(), r.posizione,
                                               campo(r.scheda, TScheda::Numero));
     if (voce) {
         r.esito = Esito::GiaIncassato;
@@ -143,14 +148,14 @@ CassaBuoni::Riscontro CassaBuoni::verifica(const QString &testo, const QDate &og
     // A QR text of the short form names the record by its position only.
     sconosciuta[TScheda::Numero] = l.numero.isEmpty() ? QStringLiteral("(scheda %1)").arg(l.posizione) : l.numero;
     try {
-        Aperto a(m_path);
+        Aperto a(m_schede);
         if (l.tipo == LetturaScansione::Tipo::Qr) {
-            if (l.posizione > a.archivio.NumeroSchede()) {
+            if (l.posizione > a.archivio.numeroSchede()) {
                 r.esito = Esito::Sconosciuto;
                 r.messaggio = messaggio(r.esito, sconosciuta);
                 return r;
             }
-            const TScheda scheda = a.archivio.LeggiScheda(l.posizione);
+            const TScheda scheda = a.archivio.leggiScheda(l.posizione);
             // A QR code whose number is not the record's was altered or made elsewhere.
             if (!l.numero.isEmpty() && !stessoNumero(scheda, l.numero)) {
                 r.esito = Esito::CodiceErrato;
@@ -167,7 +172,7 @@ CassaBuoni::Riscontro CassaBuoni::verifica(const QString &testo, const QDate &og
             m_indice.aggiorna(a.archivio);
         Riscontro primo;
         for (int p : m_indice.posizioni(l.numero)) {
-            const TScheda scheda = a.archivio.LeggiScheda(p);
+            const TScheda scheda = a.archivio.leggiScheda(p);
             if (!stessoNumero(scheda, l.numero))
                 continue;
             // Numbers can repeat in an archive; the code tells which record it is.
@@ -182,7 +187,7 @@ CassaBuoni::Riscontro CassaBuoni::verifica(const QString &testo, const QDate &og
         r.esito = Esito::Sconosciuto;
         r.messaggio = messaggio(r.esito, sconosciuta);
         return r;
-    } catch (const RegistroIncassi::ErroreRegistro &e) {
+    } catch (const ErroreRegistroIncassi &e) {
         r.esito = Esito::ErroreRegistro;
         r.messaggio = messaggio(r.esito, sconosciuta, e.message());
         return r;
@@ -201,24 +206,19 @@ CassaBuoni::Riscontro CassaBuoni::incassa(const Riscontro &trovato, const QDateT
     TScheda nuova = trovato.scheda;
     nuova[TScheda::Incassato] = incassatoSi();
     try {
-        Aperto a(m_path);
-        RegistroIncassi::Sessione sessione(a.archivio, m_archivio);
-        // A restore holds the log's lock for its whole swap: what was opened
-        // before the lock may be the file it has since moved aside.
-        a.archivio.Apri(m_path);
+        Aperto a(m_schede);
         // Another workstation may have cashed it since it was read.
-        if (const auto voce = sessione.pagato(trovato.posizione, campo(trovato.scheda, TScheda::Numero))) {
+        if (const auto voce = m_schede.incassi()->incassa(trovato.posizione, trovato.scheda, quando)) {
             r.esito = Esito::GiaIncassato;
             r.messaggio = messaggioPagato(trovato.scheda, *voce);
             return r;
         }
-        sessione.incassa(trovato.posizione, trovato.scheda, nuova, quando);
     } catch (const SchedaModificata &e) {
         r.esito = Esito::Modificata;
         r.scheda = e.suDisco();
         r.messaggio = messaggio(r.esito, trovato.scheda, QString::number(trovato.posizione));
         return r;
-    } catch (const RegistroIncassi::ErroreRegistro &e) {
+    } catch (const ErroreRegistroIncassi &e) {
         r.esito = Esito::ErroreRegistro;
         r.messaggio = messaggio(r.esito, trovato.scheda, e.message());
         return r;
@@ -233,7 +233,7 @@ CassaBuoni::Riscontro CassaBuoni::incassa(const Riscontro &trovato, const QDateT
     return r;
 }
 
-QString CassaBuoni::messaggioPagato(const TScheda &scheda, const RegistroIncassi::Voce &voce)
+QString CassaBuoni::messaggioPagato(const TScheda &scheda, const VoceIncasso &voce)
 {
     return QStringLiteral("Attenzione: il buono pasto n. %1 risulta gi\u00E0 incassato il %2 alle %3 secondo il "
                           "registro degli incassi.")
@@ -243,9 +243,9 @@ QString CassaBuoni::messaggioPagato(const TScheda &scheda, const RegistroIncassi
 
 int CassaBuoni::concludiIncassoInterrotto()
 {
-    Aperto a(m_path);
-    RegistroIncassi::Sessione sessione(a.archivio, m_archivio);
-    return sessione.sospesaTenuta() ? sessione.sospesa() : 0;
+    Aperto a(m_schede);
+    const auto sessione = m_schede.incassi();
+    return sessione->sospesaTenuta() ? sessione->sospesa() : 0;
 }
 
 QString CassaBuoni::messaggio(Esito esito, const TScheda &scheda, const QString &dettaglio)

@@ -1,13 +1,15 @@
 #pragma once
+#include "archive/ArchivioSchede.h"
 #include "archive/Scheda.h"
 #include "verifica/IndiceNumeri.h"
 #include "verifica/LetturaScansione.h"
-#include "verifica/RegistroIncassi.h"
 
 #include <QByteArray>
 #include <QDate>
 #include <QDateTime>
 #include <QString>
+
+#include <memory>
 
 // The cashing of returned vouchers on one archive, without windows: a
 // scanned or typed text is found in the archive and checked against its
@@ -40,10 +42,12 @@ public:
         QString messaggio;   // what the window shows
     };
 
-    // archivePath: the archive's identity (ArchivioSchede::identita), its
-    // .eur file, which the cashing and its log still take as a file;
-    // archivio: its name, as the codes carry it.
+    // The archive, its log and its name (as the codes carry it) are
+    // archivio's, which must outlive this.
+    explicit CassaBuoni(ArchivioSchede &archivio);
+    // The archive file at archivePath, named archivio.
     CassaBuoni(const QString &archivePath, const QString &archivio);
+    ~CassaBuoni();
 
     // Builds the number index; false when stopped by avanzamento. Throws IoError.
     bool preparaIndice(const IndiceNumeri::Avanzamento &avanzamento = {});
@@ -51,13 +55,12 @@ public:
 
     // Finds and checks; writes nothing.
     Riscontro verifica(const QString &testo, const QDate &oggi);
-    // Logs a Valido or Scaduto voucher and marks it cashed, as one step under
-    // the log's lock (RegistroIncassi::Sessione); refused when the log
-    // already shows it paid.
+    // Logs a Valido or Scaduto voucher and marks it cashed, as one step
+    // (IncassiArchivio::incassa); refused when the log already shows it paid.
     Riscontro incassa(const Riscontro &trovato, const QDateTime &quando);
 
-    // Settles a cashing cut short on this archive (see RegistroIncassi::
-    // Sessione); the position whose cashing was kept, else 0. Throws IoError.
+    // Settles a cashing cut short on this archive (see IncassiArchivio); the
+    // position whose cashing was kept, else 0. Throws IoError.
     int concludiIncassoInterrotto();
 
     // Day of expiry of a record; invalid when its text is no date.
@@ -66,14 +69,15 @@ public:
     // Texts the window shows.
     static QString messaggio(Esito esito, const TScheda &scheda = TScheda(), const QString &dettaglio = QString());
 
-    static QString messaggioPagato(const TScheda &scheda, const RegistroIncassi::Voce &voce);
+    static QString messaggioPagato(const TScheda &scheda, const VoceIncasso &voce);
 
 private:
     Riscontro controllaRegistro(Riscontro r) const;
     Riscontro esamina(int posizione, const TScheda &scheda, const QString &codice, const QDate &oggi) const;
     bool codiceGiusto(int posizione, const TScheda &scheda, const QString &codice) const;
 
-    QString m_path;
+    std::unique_ptr<ArchivioSchede> m_proprio;
+    ArchivioSchede &m_schede;
     QString m_archivio;
     QByteArray m_chiave;
     IndiceNumeri m_indice;

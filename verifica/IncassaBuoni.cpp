@@ -183,9 +183,9 @@ TfrmIncassaBuoni::TfrmIncassaBuoni(QWidget *owner, Postazione &postazione)
             &TfrmIncassaBuoni::btnNonIncassareClick);
 
     // No archive open, nothing to cash against.
-    const ArchivioSchede &archivio = postazione.archivio();
+    ArchivioSchede &archivio = postazione.archivio();
     if (!archivio.identita().isEmpty())
-        m_cassa = std::make_unique<CassaBuoni>(archivio.identita(), archivio.nome());
+        m_cassa = std::make_unique<CassaBuoni>(archivio);
 }
 
 TfrmIncassaBuoni::~TfrmIncassaBuoni() = default;
@@ -212,7 +212,7 @@ void TfrmIncassaBuoni::FormShow()
             mostraEsito(QStringLiteral("Un incasso interrotto in precedenza \u00E8 stato completato: scheda n. %1.")
                             .arg(completato),
                         true);
-    } catch (const RegistroIncassi::ErroreRegistro &e) {
+    } catch (const ErroreRegistroIncassi &e) {
         mostraEsito(e.message(), false);
     } catch (const std::exception &) {
         mostraEsito(CassaBuoni::messaggio(CassaBuoni::Esito::ErroreArchivio), false);

@@ -1,6 +1,6 @@
 #include "verifica/IndiceNumeri.h"
 
-#include "archive/Archivio.h"
+#include "archive/ArchivioSchede.h"
 #include "archive/Scheda.h"
 #include "platform/Cp1252.h"
 
@@ -40,11 +40,11 @@ void IndiceNumeri::aggiungi(const QByteArray &blocco, int primaPosizione)
     }
 }
 
-bool IndiceNumeri::costruisci(TArchivio &archivio, const Avanzamento &avanzamento)
+bool IndiceNumeri::costruisci(ArchivioSchede &archivio, const Avanzamento &avanzamento)
 {
     m_voci.clear();
     m_schede = 0;
-    const int totale = archivio.NumeroSchede();
+    const int totale = archivio.numeroSchede();
     m_voci.reserve(size_t(totale));
     for (int prima = 1; prima <= totale; prima += kBlocco) {
         if (avanzamento && !avanzamento(prima - 1, totale)) {
@@ -52,21 +52,21 @@ bool IndiceNumeri::costruisci(TArchivio &archivio, const Avanzamento &avanzament
             m_voci.shrink_to_fit();
             return false;
         }
-        aggiungi(archivio.LeggiBlocco(prima, std::min(kBlocco, totale - prima + 1)), prima);
+        aggiungi(archivio.leggiBlocco(prima, std::min(kBlocco, totale - prima + 1)), prima);
     }
     std::sort(m_voci.begin(), m_voci.end());
     m_schede = totale;
     return true;
 }
 
-void IndiceNumeri::aggiorna(TArchivio &archivio)
+void IndiceNumeri::aggiorna(ArchivioSchede &archivio)
 {
-    const int totale = archivio.NumeroSchede();
+    const int totale = archivio.numeroSchede();
     if (totale <= m_schede)
         return;
     const size_t prima = m_voci.size();
     for (int p = m_schede + 1; p <= totale; p += kBlocco)
-        aggiungi(archivio.LeggiBlocco(p, std::min(kBlocco, totale - p + 1)), p);
+        aggiungi(archivio.leggiBlocco(p, std::min(kBlocco, totale - p + 1)), p);
     std::sort(m_voci.begin() + qsizetype(prima), m_voci.end());
     std::inplace_merge(m_voci.begin(), m_voci.begin() + qsizetype(prima), m_voci.end());
     m_schede = totale;

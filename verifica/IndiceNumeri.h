@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-class TArchivio;
+class ArchivioSchede;
 
 // Finds the positions of the records holding a voucher number without
 // reading the archive: one pass over the archive keeps a sorted table of
@@ -20,9 +20,9 @@ public:
     using Avanzamento = std::function<bool(int, int)>;
 
     // Reads every record of the open archive. Returns false when stopped.
-    bool costruisci(TArchivio &archivio, const Avanzamento &avanzamento = {});
+    bool costruisci(ArchivioSchede &archivio, const Avanzamento &avanzamento = {});
     // Adds the records appended since the index was built.
-    void aggiorna(TArchivio &archivio);
+    void aggiorna(ArchivioSchede &archivio);
     // Positions whose number may be numero (trimmed, a-z folded), ascending.
     QVector<int> posizioni(const QString &numero) const;
     int schede() const { return m_schede; }

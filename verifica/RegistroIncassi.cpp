@@ -9,7 +9,6 @@
 #include "platform/TextRules.h"
 
 #include <QDir>
-#include <QFileInfo>
 
 namespace RegistroIncassi {
 
@@ -66,8 +65,6 @@ QString percorsoBlocco(const QString &archivio)
 {
     return ProgramFolder::path() + archivio + QStringLiteral("_Incassi.lck");
 }
-
-QString archivioDi(const QString &archivePath) { return QFileInfo(archivePath).completeBaseName(); }
 
 QString intestazione() { return QStringLiteral("Data;Ora;Posizione;Numero;Valore\r\n"); }
 

@@ -1,5 +1,6 @@
 #pragma once
 #include "archive/Scheda.h"
+#include "archive/TipiArchivio.h"
 #include "platform/Errors.h"
 
 #include <QDateTime>
@@ -13,7 +14,8 @@
 class ExclusiveFileLock;
 class TArchivio;
 
-// The cashing log of an archive, "<archive name>_Incassi.csv" in the program
+// The cashing log of an archive file (the file store's side of
+// ArchivioSchede::incassi), "<archive name>_Incassi.csv" in the program
 // folder: one line per cashed voucher (date, time, position, number, value),
 // so that the firm can show which vouchers it paid when. Lines are only ever
 // appended, each brought to the disk before the cashing is reported done.
@@ -25,8 +27,6 @@ QString percorso(const QString &archivio);
 // The file whose lock a cashing holds ("<archive>_Incassi.lck"); whoever
 // replaces the log or the archive's files (a restore) holds it too.
 QString percorsoBlocco(const QString &archivio);
-// The archive's name as the log and the codes know it, from its .eur path.
-QString archivioDi(const QString &archivePath);
 QString intestazione();
 // A cell starting with = + - @ (or ') is written quoted behind a ', so that
 // no spreadsheet takes it for a formula; leggi() gives it back as it was.
@@ -37,13 +37,7 @@ QString riga(const QDateTime &quando, int posizione, const QString &numero, cons
 void registra(const QString &archivio, const QDateTime &quando, int posizione, const QString &numero,
               const QString &valore);
 
-struct Voce {
-    QDate data;
-    QTime ora;
-    int posizione = 0;
-    QString numero;
-    QString valore;
-};
+using Voce = VoceIncasso;
 
 // The cells of one line, quotes undone.
 QStringList campi(const QString &riga);
@@ -54,11 +48,7 @@ QList<Voce> leggi(const QString &archivio);
 std::optional<Voce> pagato(const QList<Voce> &voci, int posizione, const QString &numero);
 
 // The log could not be read or written: nothing was cashed.
-class ErroreRegistro : public IoError
-{
-public:
-    using IoError::IoError;
-};
+using ErroreRegistro = ErroreRegistroIncassi;
 
 // The log's lock (percorsoBlocco) held for the object's lifetime, by whoever
 // must see the log and the archive with no cashing in flight: a backup, a

@@ -16,7 +16,7 @@
 #include "app/Navigatore.h"
 #include "app/PictureButton.h"
 #include "archive/ArchivioFile.h"
-#include "archive/LogoStore.h"
+#include "archive/LogoScelto.h"
 #include "core/RegoleScheda.h"
 #include "platform/Errors.h"
 #include "platform/LocaleSettings.h"
@@ -327,7 +327,7 @@ void TfrmBiglietti::mostraRecord(ArchivioSchede &archivio, int n)
 void TfrmBiglietti::CaricaLogo()
 {
     QImage image;
-    if (LogoStore::load(lblNome->text(), lblPosizione->text(), &image))
+    if (archivio().caricaLogo(posizioneScheda(), &image))
         imgFoto->setImage(image);
     else
         imgFoto->setImage(imgBianco->image());
@@ -336,7 +336,7 @@ void TfrmBiglietti::CaricaLogo()
 void TfrmBiglietti::CaricaPrimoLogo()
 {
     QImage image;
-    if (LogoStore::load(lblNome->text(), QStringLiteral("1"), &image))
+    if (archivio().caricaLogo(1, &image))
         imgFoto->setImage(image);
     else
         imgFoto->setImage(imgBianco->image());
@@ -344,7 +344,7 @@ void TfrmBiglietti::CaricaPrimoLogo()
 
 void TfrmBiglietti::SalvaLogo()
 {
-    if (!LogoStore::save(lblNome->text(), lblPosizione->text(), imgFoto->image()))
+    if (!archivio().salvaLogo(posizioneScheda(), imgFoto->image()))
         imgFoto->setImage(imgBianco->image());
 }
 
@@ -359,8 +359,8 @@ void TfrmBiglietti::FormShow()
         lblPosizione->clear();
         txtAcquirente->setFocus();
         CaricaPrimoLogo();
-        lblFileIni->setText(FileDatiBuono(lblNome->text()));
-        const DatiBuono dati = LeggiDatiBuono(lblFileIni->text());
+        lblFileIni->setText(archivio().luogoDatiBuono());
+        const DatiBuono dati = archivio().datiBuono();
         mostraTesto(txtPrezzo, dati.inizio);
         mostraTesto(txtSpettatore, dati.scadenza);
         mostraTesto(txtEvento, dati.valore);
@@ -392,7 +392,7 @@ void TfrmBiglietti::FormShow()
 
 bool TfrmBiglietti::FormClose()
 {
-    lblFileIni->setText(FileDatiBuono(lblNome->text()));
+    lblFileIni->setText(archivio().luogoDatiBuono());
     DatiBuono dati;
     dati.inizio = txtPrezzo->text();
     dati.scadenza = txtSpettatore->text();
@@ -400,7 +400,7 @@ bool TfrmBiglietti::FormClose()
     dati.luogo = txtLuogo->text();
     dati.condizioni = txtScritta->text();
     try {
-        ScriviDatiBuono(lblFileIni->text(), dati);
+        archivio().scriviDatiBuono(dati);
     } catch (const VelmoraError &e) {
         // The user is told, and still gets out: staying open would only
         // fail again at every attempt to close.
@@ -685,7 +685,7 @@ bool TfrmBiglietti::eventFilter(QObject *watched, QEvent *event)
 
 void TfrmBiglietti::imgFotoClick()
 {
-    const LogoScelto logo = scegliLogo(this);
+    const LogoPreso logo = scegliLogo(this);
     if (!logo.scelto)
         return;
     imgFoto->setImage(logo.immagine.isNull() ? imgBianco->image() : logo.immagine);

@@ -30,7 +30,8 @@ public:
     void MostraScheda(const TScheda &scheda, int posizione) override;
     // What the windows opened from here read (BigliettiPostazione.cpp).
     ArchivioSchede &archivio() const override;
-    QString fileArchivio() const override;
+    // The archive's file, which the workstation opens (not handed on).
+    QString fileArchivio() const;
     QString nomeArchivio() const override;
     DatiBiglietto bigliettoCorrente() const override;
     int posizioneScheda() const override;
@@ -147,4 +148,5 @@ private:
     // The archive lblFile names (archivio()), made again when it names another.
     mutable std::unique_ptr<ArchivioFile> m_archivio;
     mutable QString m_fileArchivio;
+    mutable QString m_nomeArchivio;
 };

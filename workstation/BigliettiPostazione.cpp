@@ -19,10 +19,13 @@ TfrmCalendario::TfrmCalendario(TfrmBiglietti *owner)
 
 ArchivioSchede &TfrmBiglietti::archivio() const
 {
+    // Its logos, defaults and cashing log go by the name the workstation shows.
     const QString file = fileArchivio();
-    if (!m_archivio || m_fileArchivio != file) {
-        m_archivio = std::make_unique<ArchivioFile>(file);
+    const QString nome = nomeArchivio();
+    if (!m_archivio || m_fileArchivio != file || m_nomeArchivio != nome) {
+        m_archivio = std::make_unique<ArchivioFile>(file, nome);
         m_fileArchivio = file;
+        m_nomeArchivio = nome;
     }
     return *m_archivio;
 }

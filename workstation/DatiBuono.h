@@ -1,21 +1,10 @@
 #pragma once
+#include "archive/TipiArchivio.h"
+
 #include <QString>
 
-// The five voucher fields an archive remembers from one use to the next, in
-// the file <program folder><archive name>.ini, section "Dati Buono".
-struct DatiBuono {
-    QString inizio;
-    QString scadenza;
-    QString valore;
-    QString luogo;
-    QString condizioni;
-
-    bool operator==(const DatiBuono &o) const
-    {
-        return inizio == o.inizio && scadenza == o.scadenza && valore == o.valore
-               && luogo == o.luogo && condizioni == o.condizioni;
-    }
-};
+// The file store's defaults of an archive (DatiBuono): the file
+// <program folder><archive name>.ini, section "Dati Buono".
 
 // Path of the defaults file of the archive named nomeArchivio (trimmed).
 QString FileDatiBuono(const QString &nomeArchivio);

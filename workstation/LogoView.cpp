@@ -1,10 +1,8 @@
 #include "workstation/LogoView.h"
 
-#include "archive/LogoStore.h"
+#include "archive/LogoScelto.h"
 #include "platform/Ui.h"
 
-#include <QFileInfo>
-#include <QImageReader>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QSvgRenderer>
@@ -56,36 +54,24 @@ void LogoView::resizeEvent(QResizeEvent *event)
     refresh();
 }
 
-QImage loadPickedPicture(const QString &path, bool *known, LogoStore::Problem *problem)
+QString messaggioLogoInutilizzabile(LogoScelto::Problema problema)
 {
-    const QByteArray suffix = QFileInfo(path).suffix().toLower().toLatin1();
-    *known = !suffix.isEmpty() && QImageReader::supportedImageFormats().contains(suffix);
-    if (!*known)
-        return QImage();
-    const QImage image = LogoStore::readPicture(path, suffix, problem);
-    if (image.isNull())
-        return QImage();
-    return LogoStore::flattenOnWhite(image);
-}
-
-QString messaggioLogoInutilizzabile(LogoStore::Problem problem)
-{
-    if (problem == LogoStore::Problem::TooLarge)
+    if (problema == LogoScelto::Problema::TroppoGrande)
         return QStringLiteral("Attenzione: l'immagine selezionata non pu\u00F2 essere utilizzata come logo perch\u00E9 "
                               "il file \u00E8 troppo grande (oltre %1 MB).")
-            .arg(LogoStore::kMaxFileBytes / (1024 * 1024));
+            .arg(LogoScelto::massimoFile() / (1024 * 1024));
     return QStringLiteral("Attenzione: l'immagine selezionata non pu\u00F2 essere utilizzata come logo perch\u00E9 "
                           "il file non \u00E8 leggibile o non contiene un'immagine in formato Jpeg o Bitmap valida.");
 }
 
-LogoScelto scegliLogo(QWidget *owner)
+LogoPreso scegliLogo(QWidget *owner)
 {
-    LogoScelto logo;
+    LogoPreso logo;
     const QString file = Ui::openFileName(
         owner, QStringLiteral("Selezionare un file di immagine in formato Jpeg o Bitmap."),
         QStringLiteral("Immagine JPEG (*.jpg *.jpeg);;Immagine Bitmap (*.bmp)"));
     if (file.isEmpty())
         return logo;
-    logo.immagine = loadPickedPicture(file, &logo.scelto, &logo.problema);
+    logo.immagine = LogoScelto::leggi(file, &logo.scelto, &logo.problema);
     return logo;
 }

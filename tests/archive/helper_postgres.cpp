@@ -4,6 +4,9 @@
 //   riscrivi <connection> <archive> <position> <tag>: loads the record
 //     ("caricata"), then cashes it against the record as loaded: "vinta"
 //     or "modificata".
+//   incassa <connection> <archive> <position> <tag>: loads the record
+//     ("caricata"), then cashes the voucher with its log line: "vinta", or
+//     "pagata" when the log shows it paid already.
 //   numero <connection> <archive> <number> <tag>: "pronta", then appends a
 //     record of that number unless one holds it: "vinta <position>" or
 //     "doppione <position>".
@@ -20,6 +23,7 @@
 #include "support/SchedeProva.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QRandomGenerator>
 #include <cstdio>
@@ -46,7 +50,7 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() < 6) {
-        std::fputs("usage: helper_postgres riscrivi|numero|lotto <connection> <archive> <n> <tag|blocks>\n", stderr);
+        std::fputs("usage: helper_postgres riscrivi|incassa|numero|lotto <connection> <archive> <n> <tag|blocks>\n", stderr);
         return 2;
     }
     const QString modo = args.at(1);
@@ -68,6 +72,13 @@ int main(int argc, char **argv)
             } catch (const SchedaModificata &) {
                 dice("modificata");
             }
+        } else if (modo == QLatin1String("incassa")) {
+            const int posizione = args.at(4).toInt();
+            const TScheda caricata = archivio->leggiScheda(posizione);
+            const auto incassi = archivio->incassi();
+            dice("caricata");
+            aspetta();
+            dice(incassi->incassa(posizione, caricata, QDateTime::currentDateTime()) ? "pagata" : "vinta");
         } else if (modo == QLatin1String("numero")) {
             dice("pronta");
             aspetta();

@@ -348,6 +348,236 @@ private slots:
         QVERIFY(d->archivio(QStringLiteral("Mensa"))->caricaLogo(2, &letto));
     }
 
+    // A list's reader gives each record's bytes, wherever it is, while the
+    // archive object is opened and closed for other actions.
+    void readerForAList()
+    {
+        TempProgramFolder folder;
+        auto d = deposito();
+        auto a = conSchede(*d, QStringLiteral("Mensa"), 0);
+        const int quante = 1300;
+        a->apri();
+        a->accodaSchede(quante, [](int i) { return SchedeProva::completa(i + 1); });
+        a->chiudi();
+        auto lettura = a->lettura();
+        char record[TScheda::kSize];
+        for (int posizione : {1, 256, 257, 1300, 2, 1024, 1025, 700}) {
+            QVERIFY2(lettura->leggi(posizione, record), qPrintable(QString::number(posizione)));
+            QCOMPARE(QByteArray(record, TScheda::kSize), SchedeProva::completa(posizione).encode());
+            a->apri();
+            QCOMPARE(a->numeroSchede(), quante);
+            a->chiudi();
+        }
+        for (int fuori : {0, -1, quante + 1, quante + 300})
+            QVERIFY2(!lettura->leggi(fuori, record), qPrintable(QString::number(fuori)));
+        QVERIFY(!d->archivio(QStringLiteral("Bar"))->lettura()->leggi(1, record));
+    }
+
+    // A batch's logo goes to each of its records, all or none as they.
+    void batchLogos_data()
+    {
+        QTest::addColumn<int>("schedeAttese");
+        QTest::addColumn<int>("annullaDopo"); // cancels when so many are written; 0 never
+        QTest::addColumn<int>("prima");
+        QTest::addRow("written") << 2 << 0 << 3;
+        QTest::addRow("cancelled") << 2 << 1024 << 0;
+        QTest::addRow("archive changed") << 5 << 0 << 0;
+    }
+    void batchLogos()
+    {
+        QFETCH(int, schedeAttese);
+        QFETCH(int, annullaDopo);
+        QFETCH(int, prima);
+        TempProgramFolder folder;
+        auto d = deposito();
+        auto a = conSchede(*d, QStringLiteral("Mensa"), 2);
+        QImage logo(48, 24, QImage::Format_RGB32);
+        logo.fill(QColor(30, 160, 40));
+        const int quante = 1500;
+        LottoSchede lotto;
+        lotto.quante = quante;
+        lotto.schedeAttese = schedeAttese;
+        lotto.scheda = [](int i) { return SchedeProva::numerata(100 + i); };
+        lotto.logo = logo;
+        int salvati = 0;
+        lotto.avanzamentoLoghi = [&](int n) { salvati = n; };
+        if (annullaDopo)
+            lotto.avanzamento = [&](int scritte) { return scritte < annullaDopo; };
+        AperturaArchivio aperto(*a);
+        EsitoLottoSchede esito;
+        try {
+            esito = a->accodaLotto(lotto);
+        } catch (const ArchivioCambiato &) {
+        }
+        aperto.chiudi();
+        QCOMPARE(esito.primaPosizione, prima);
+        QCOMPARE(esito.loghiNonSalvati, 0);
+        QCOMPARE(salvati, prima ? quante : 0);
+        // Read back by another object of the archive; none before the batch.
+        auto ancora = d->archivio(QStringLiteral("Mensa"));
+        QImage letto;
+        QVERIFY(!ancora->caricaLogo(2, &letto));
+        for (int posizione : {3, 3 + quante / 2, 2 + quante}) {
+            QCOMPARE(ancora->caricaLogo(posizione, &letto), prima != 0);
+            if (prima) {
+                QCOMPARE(letto.size(), logo.size());
+                QVERIFY(qAbs(QColor(letto.pixel(24, 12)).green() - 160) < 16);
+            }
+        }
+        QVERIFY(!ancora->caricaLogo(3 + quante, &letto));
+    }
+
+    // Each archive keeps its own defaults, trimmed, all five at once.
+    void defaultsRoundTrip()
+    {
+        TempProgramFolder folder;
+        auto d = deposito();
+        auto mensa = conSchede(*d, QStringLiteral("Mensa"), 1);
+        auto bar = conSchede(*d, QStringLiteral("Bar"), 1);
+        QCOMPARE(mensa->datiBuono(), DatiBuono());
+        QVERIFY(!mensa->luogoDatiBuono().isEmpty());
+        const DatiBuono scritti{QStringLiteral(" 01/03/2026"), QStringLiteral("31/03/2026 "), QStringLiteral("7,50"),
+                                QStringLiteral("  Trattoria « Citt\u00E0 »"), QStringLiteral("Non cedibile; = 1")};
+        mensa->scriviDatiBuono(scritti);
+        const DatiBuono attesi{QStringLiteral("01/03/2026"), QStringLiteral("31/03/2026"), QStringLiteral("7,50"),
+                               QStringLiteral("Trattoria « Citt\u00E0 »"), QStringLiteral("Non cedibile; = 1")};
+        QCOMPARE(d->archivio(QStringLiteral("Mensa"))->datiBuono(), attesi);
+        QCOMPARE(bar->datiBuono(), DatiBuono());
+        DatiBuono altri = attesi;
+        altri.luogo.clear();
+        altri.valore = QStringLiteral("9,00");
+        mensa->scriviDatiBuono(altri);
+        QCOMPARE(mensa->datiBuono(), altri);
+
+        // Other settings sit beside the defaults and leave them alone.
+        QCOMPARE(mensa->impostazione(QStringLiteral("Colonne File"), QStringLiteral("Via")), QString());
+        mensa->scriviImpostazioni(QStringLiteral("Colonne File"), {{QStringLiteral("Via"), QStringLiteral("c:2")},
+                                                                   {QStringLiteral("Intestazione"), QStringLiteral("ab\u00E8")}});
+        mensa->scriviImpostazioni(QStringLiteral("Colonne File"), {{QStringLiteral("Via"), QStringLiteral("c:3")}});
+        auto ancora = d->archivio(QStringLiteral("Mensa"));
+        QCOMPARE(ancora->impostazione(QStringLiteral("Colonne File"), QStringLiteral("Via")), QStringLiteral("c:3"));
+        QCOMPARE(ancora->impostazione(QStringLiteral("Colonne File"), QStringLiteral("Intestazione")), QStringLiteral("ab\u00E8"));
+        QCOMPARE(ancora->impostazione(QStringLiteral("Altro"), QStringLiteral("Via")), QString());
+        QCOMPARE(bar->impostazione(QStringLiteral("Colonne File"), QStringLiteral("Via")), QString());
+        QCOMPARE(ancora->datiBuono(), altri);
+    }
+
+    // Cashing a voucher writes its record and its log line, both or
+    // neither, and never twice: the log decides, whatever the record says.
+    void cashing_data()
+    {
+        QTest::addColumn<QString>("prima"); // what happens before the cashing asked
+        QTest::addColumn<int>("posizione");
+        QTest::addColumn<QString>("esito"); // "incassato", "pagato", or the error's message
+        QTest::addRow("once") << QString() << 2 << QStringLiteral("incassato");
+        QTest::addRow("last record") << QString() << 3 << QStringLiteral("incassato");
+        QTest::addRow("twice, the same cashing") << QStringLiteral("incassato stessa") << 2 << QStringLiteral("pagato");
+        QTest::addRow("twice, a later cashing") << QStringLiteral("incassato") << 2 << QStringLiteral("pagato");
+        QTest::addRow("twice, the record set back to not cashed")
+            << QStringLiteral("rimessa") << 2 << QStringLiteral("pagato");
+        QTest::addRow("record changed since read")
+            << QStringLiteral("cambiata") << 2 << QStringLiteral("La scheda \u00E8 stata modificata da un'altra postazione.");
+        QTest::addRow("past the end") << QString() << 4 << QStringLiteral("La scheda 4 non esiste in archivio.");
+    }
+    void cashing()
+    {
+        QFETCH(QString, prima);
+        QFETCH(int, posizione);
+        QFETCH(QString, esito);
+        TempProgramFolder folder;
+        auto d = deposito();
+        auto a = conSchede(*d, QStringLiteral("Mensa"), 3);
+        const TScheda letta = SchedeProva::numerata(posizione, {{TScheda::Valore, QStringLiteral(" 7,50 ")}});
+        if (posizione <= 3) {
+            AperturaArchivio aperto(*a);
+            a->riscriviScheda(posizione, letta, nullptr);
+            aperto.chiudi();
+        }
+        TScheda incassata = letta;
+        incassata[TScheda::Incassato] = incassatoSi();
+        const QDateTime quando(QDate(2026, 3, 14), QTime(9, 26, 53));
+        const VoceIncasso riga{quando.date(), quando.time(), posizione, QString::number(posizione), QStringLiteral("7,50")};
+        TScheda attesa = letta;
+        QList<VoceIncasso> righe;
+
+        AperturaArchivio aperto(*a);
+        auto incassi = a->incassi();
+        if (prima.startsWith(QLatin1String("incassato"))) {
+            QVERIFY(!incassi->incassa(posizione, letta, quando));
+            attesa = incassata;
+            righe = {riga};
+            if (!prima.endsWith(QLatin1String("stessa"))) {
+                incassi.reset();
+                aperto.chiudi();
+                a->apri();
+                incassi = a->incassi();
+            }
+        } else if (prima == QLatin1String("rimessa")) {
+            QVERIFY(!incassi->incassa(posizione, letta, quando));
+            a->riscriviScheda(posizione, letta, &incassata);
+            righe = {riga};
+        } else if (prima == QLatin1String("cambiata")) {
+            attesa[TScheda::Note] = QStringLiteral("altra postazione");
+            a->riscriviScheda(posizione, attesa, &letta);
+        }
+        QString messaggio;
+        try {
+            const std::optional<VoceIncasso> pagato = incassi->incassa(posizione, letta, quando.addSecs(60));
+            if (pagato)
+                QCOMPARE(*pagato, riga);
+            messaggio = pagato ? QStringLiteral("pagato") : QStringLiteral("incassato");
+        } catch (const SchedaModificata &e) {
+            messaggio = e.message();
+            QCOMPARE(e.suDisco(), attesa);
+        } catch (const IoError &e) {
+            messaggio = e.message();
+        }
+        if (messaggio == QLatin1String("incassato")) {
+            attesa = incassata;
+            righe = {VoceIncasso{riga.data, QTime(9, 27, 53), posizione, riga.numero, riga.valore}};
+        }
+        QCOMPARE(messaggio, esito);
+        QCOMPARE(incassi->pagato(posizione, QStringLiteral(" %1 ").arg(posizione)).has_value(), !righe.isEmpty());
+        incassi.reset();
+        aperto.chiudi();
+
+        // What another object of the archive reads back, the archive closed.
+        auto ancora = d->archivio(QStringLiteral("Mensa"));
+        QCOMPARE(ancora->registroIncassi(), righe);
+        QList<TScheda> schede = numerate(1, 3);
+        if (posizione <= 3)
+            schede[posizione - 1] = attesa;
+        QCOMPARE(tutte(*ancora), schede);
+        // Another archive's log is its own.
+        QCOMPARE(conSchede(*d, QStringLiteral("Bar"), 3)->registroIncassi(), QList<VoceIncasso>());
+    }
+
+    // The log gives back each cell as it was written, whatever its text.
+    void cashingLogTexts()
+    {
+        TempProgramFolder folder;
+        auto d = deposito();
+        auto a = conSchede(*d, QStringLiteral("Mensa"), 0);
+        const QStringList numeri{QStringLiteral("=1+2"), QStringLiteral("A;\"3\""), QStringLiteral("'quotato"),
+                                 QStringLiteral("N\u00B0 9 \u00E0")};
+        AperturaArchivio aperto(*a);
+        for (const QString &numero : numeri)
+            a->accodaScheda(SchedeProva::numerata(1, {{TScheda::Numero, numero}, {TScheda::Valore, QStringLiteral("-5")}}));
+        auto incassi = a->incassi();
+        const QDateTime quando(QDate(2026, 1, 2), QTime(23, 59, 59));
+        for (int p = 1; p <= numeri.size(); ++p)
+            QVERIFY(!incassi->incassa(p, a->leggiScheda(p), quando));
+        // Numbers compare trimmed, letters in either case.
+        QVERIFY(incassi->pagato(4, QStringLiteral("n\u00B0 9 \u00E0 ")).has_value());
+        QVERIFY(!incassi->pagato(3, QStringLiteral("=1+2")).has_value());
+        incassi.reset();
+        aperto.chiudi();
+        QList<VoceIncasso> attese;
+        for (int p = 1; p <= numeri.size(); ++p)
+            attese.append({quando.date(), quando.time(), p, numeri.at(p - 1), QStringLiteral("-5")});
+        QCOMPARE(a->registroIncassi(), attese);
+    }
+
     void storeListsCreatesAndDeletes()
     {
         TempProgramFolder folder;
@@ -509,6 +739,8 @@ private slots:
         QTest::addColumn<QByteArray>("perdente");
         QTest::addRow("cashing the same voucher") << QStringLiteral("riscrivi") << QByteArray("vinta")
                                                   << QByteArray("modificata");
+        QTest::addRow("cashing the same voucher with its log line") << QStringLiteral("incassa") << QByteArray("vinta")
+                                                                    << QByteArray("pagata");
         QTest::addRow("appending the same number") << QStringLiteral("numero") << QByteArray("vinta 4")
                                                    << QByteArray("doppione 4");
     }
@@ -520,7 +752,8 @@ private slots:
         TempProgramFolder folder;
         auto d = deposito();
         auto a = conSchede(*d, QStringLiteral("Mensa"), 3);
-        const bool riscrivi = modo == QLatin1String("riscrivi");
+        const bool incassa = modo == QLatin1String("incassa");
+        const bool riscrivi = modo == QLatin1String("riscrivi") || incassa;
         const QStringList comuni{modo, QString::fromUtf8(g_connessione), QStringLiteral("Mensa"),
                                  riscrivi ? QStringLiteral("2") : QStringLiteral("77")};
         auto primaAltra = altra(comuni + QStringList{QStringLiteral("A")});
@@ -558,13 +791,17 @@ private slots:
         std::sort(attesi.begin(), attesi.end());
         QCOMPARE(esiti, attesi);
         QList<TScheda> schede = numerate(1, 3);
-        if (riscrivi) {
+        if (incassa) {
+            schede[1][TScheda::Incassato] = incassatoSi();
+        } else if (riscrivi) {
             schede[1][TScheda::Incassato] = incassatoSi();
             schede[1][TScheda::Note] = vincitore;
         } else {
             schede.append(SchedeProva::numerata(1, {{TScheda::Numero, QStringLiteral("77")}, {TScheda::Note, vincitore}}));
         }
         QCOMPARE(tutte(*a), schede);
+        // One line in the log: the winner's.
+        QCOMPARE(a->registroIncassi().size(), incassa ? 1 : 0);
     }
 
     // A workstation killed in the middle of a batch leaves none of it, and

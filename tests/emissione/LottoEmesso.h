@@ -36,7 +36,7 @@ inline int emetti(const QString &nome, int presenti, int dipendenti, int quanti,
     }
     const PianoEmissione piano(voci, SchedeProva::campiComuni(), presenti);
     ArchivioFile archivio(path);
-    return EmissioneMultipla::emetti(archivio, nome, piano, logo).primaPosizione;
+    return EmissioneMultipla::emetti(archivio, piano, logo).primaPosizione;
 }
 
 }

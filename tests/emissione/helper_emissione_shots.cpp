@@ -102,7 +102,7 @@ int main(int argc, char **argv)
                                     QStringLiteral("Trattoria Centrale"), QStringLiteral("Non cedibile."), QString()},
                                    41);
         const EmissioneMultipla::Esito esito =
-            EmissioneMultipla::emetti(postazione.archivio(), nome, piano, EmissioneMultipla::logoPredefinito(nome));
+            EmissioneMultipla::emetti(postazione.archivio(), piano, EmissioneMultipla::logoPredefinito(postazione.archivio()));
         StampaLotto::Lotto lotto{postazione.file, nome, esito.primaPosizione, 3, blankLogoImage()};
         StampaLotto::scriviPdf(out + QStringLiteral("/lotto.pdf"), lotto);
     }

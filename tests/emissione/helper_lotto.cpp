@@ -56,7 +56,7 @@ int main(int argc, char **argv)
         qint64 primoBlocco = -1;
         qint64 schedeScritte = -1;
         ArchivioFile archivio(path);
-        EmissioneMultipla::emetti(archivio, nome, piano, logo, [&](int fatti, int) {
+        EmissioneMultipla::emetti(archivio, piano, logo, [&](int fatti, int) {
             if (primoBlocco < 0)
                 primoBlocco = tempo.elapsed();
             // Past the records, the progress counts the logos.

@@ -205,7 +205,7 @@ void TestAccodaSchede::numeriGiaAssegnati()
                                          "dell'archivio")));
 
     try {
-        EmissioneMultipla::emetti(archivio, nome, p, QImage());
+        EmissioneMultipla::emetti(archivio, p, QImage());
         QFAIL("a batch with a number already given out was issued without asking");
     } catch (const NumeriGiaAssegnati &e) {
         QCOMPARE(e.doppioni().size(), 1);
@@ -213,7 +213,7 @@ void TestAccodaSchede::numeriGiaAssegnati()
     }
     QCOMPARE(SchedeProva::contenuto(path, "<non leggibile>"), prima);
 
-    QCOMPARE(EmissioneMultipla::emetti(archivio, nome, p, QImage(), {}, {QStringLiteral("5")}).primaPosizione, 4);
+    QCOMPARE(EmissioneMultipla::emetti(archivio, p, QImage(), {}, {QStringLiteral("5")}).primaPosizione, 4);
     QCOMPARE(SchedeProva::numeroSchede(path), 7);
 }
 
@@ -228,14 +228,14 @@ void TestAccodaSchede::logoPerOgniBuono()
     QImage logo(40, 20, QImage::Format_RGB32);
     logo.fill(Qt::red);
     QVERIFY(LogoStore::save(nome, QStringLiteral("1"), logo));
-    const QImage predefinito = EmissioneMultipla::logoPredefinito(nome);
+    ArchivioFile archivio(path);
+    const QImage predefinito = EmissioneMultipla::logoPredefinito(archivio);
     QVERIFY(!predefinito.isNull());
 
     const PianoEmissione p = piano(3, 2, 2);
     QList<int> fatti;
-    ArchivioFile archivio(path);
     const EmissioneMultipla::Esito esito =
-        EmissioneMultipla::emetti(archivio, nome, p, predefinito, [&](int f, int totale) {
+        EmissioneMultipla::emetti(archivio, p, predefinito, [&](int f, int totale) {
             fatti << f;
             return totale == 12;
         });
@@ -261,7 +261,7 @@ void TestAccodaSchede::logoPerOgniBuono()
     // Cancelled before the append: no record, no logo.
     const PianoEmissione altro = piano(1, 1, 8);
     const QByteArray prima = SchedeProva::contenuto(path, "<non leggibile>");
-    QCOMPARE(EmissioneMultipla::emetti(archivio, nome, altro, predefinito, [](int, int) { return false; })
+    QCOMPARE(EmissioneMultipla::emetti(archivio, altro, predefinito, [](int, int) { return false; })
                  .primaPosizione,
              0);
     QCOMPARE(SchedeProva::contenuto(path, "<non leggibile>"), prima);

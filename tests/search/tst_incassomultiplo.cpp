@@ -1,4 +1,5 @@
 #include "archive/Archivio.h"
+#include "archive/ArchivioFile.h"
 #include "search/ElencoSchede.h"
 #include "search/IncassoMultiplo.h"
 #include "search/ListaSchede.h"
@@ -351,14 +352,14 @@ void TestIncassoMultiplo::valoriMemorizzati()
         records.append(SearchFixture::scheda(v));
     }
     SearchFixture::writeArchive(QStringLiteral("Mensa"), records);
-    const QString path = TArchivio::pathFor(QStringLiteral("Mensa"));
-    const BuoniScelti scelti = LeggiBuoniScelti(path, {1, 2}, QDate(2026, 6, 1));
+    ArchivioFile archivio(TArchivio::pathFor(QStringLiteral("Mensa")));
+    const BuoniScelti scelti = LeggiBuoniScelti(archivio, {1, 2}, QDate(2026, 6, 1));
     QCOMPARE(scelti.posizioni.size(), 2);
     const Importo atteso = Importo::daCentesimi(100 + qMax<qint64>(centesimi, 0));
     const QString domanda = domandaIncasso(scelti);
     QVERIFY2(domanda.contains(QStringLiteral("2 buoni per un valore di ") + atteso.testoEuro()), qPrintable(domanda));
     QCOMPARE(domanda.contains(QStringLiteral("non leggibile")), centesimi < 0);
-    const EsitoIncasso esito = SegnaIncassati(path, scelti);
+    const EsitoIncasso esito = SegnaIncassati(archivio, scelti);
     QVERIFY2(esito.errore.isEmpty(), qPrintable(esito.errore));
     QCOMPARE(esito.segnati.size(), 2);
     QCOMPARE(esito.valore.totale(), atteso);

@@ -1,8 +1,53 @@
 #include "support/ArchiviInMemoria.h"
 
+#include "platform/TextRules.h"
+
 #include <algorithm>
+#include <cstring>
 
 namespace {
+
+QString cella(const QString &testo) { return TextRules::blankControls(TextRules::trimmed(testo)); }
+
+// Nothing runs in between here: each cashing is one step by itself.
+class IncassiInMemoria : public IncassiArchivio
+{
+public:
+    IncassiInMemoria(std::shared_ptr<ArchiviInMemoria::Dati> dati) : m_dati(std::move(dati)) {}
+
+    std::optional<VoceIncasso> pagato(int posizione, const QString &numero) override
+    {
+        return pagatoIn(m_dati->incassi, posizione, numero);
+    }
+
+    std::optional<VoceIncasso> incassa(int posizione, const TScheda &letta, const QDateTime &quando) override
+    {
+        if (const auto voce = pagato(posizione, letta[TScheda::Numero]))
+            return voce;
+        auto &schede = m_dati->schede;
+        if (posizione < 1)
+            throw IoError(QStringLiteral("Posizione non valida."));
+        if (posizione > schede.size())
+            throw IoError(QStringLiteral("La scheda %1 non esiste in archivio.").arg(posizione));
+        const TScheda ora = TScheda::decode(schede.at(posizione - 1));
+        if (ora != letta)
+            throw SchedaModificata(ora);
+        TScheda scritta = letta;
+        scritta[TScheda::Incassato] = incassatoSi();
+        schede[posizione - 1] = scritta.encode();
+        VoceIncasso v;
+        v.data = quando.date();
+        v.ora = QTime::fromString(quando.toString(QStringLiteral("HH:mm:ss")), QStringLiteral("HH:mm:ss"));
+        v.posizione = posizione;
+        v.numero = cella(scritta[TScheda::Numero]);
+        v.valore = cella(scritta[TScheda::Valore]);
+        m_dati->incassi.append(v);
+        return std::nullopt;
+    }
+
+private:
+    std::shared_ptr<ArchiviInMemoria::Dati> m_dati;
+};
 
 QByteArray numeroDi(const QByteArray &record)
 {
@@ -115,8 +160,14 @@ public:
                     return esito;
                 }
             }
-            if (lotto.loghi)
+            if (!lotto.logo.isNull()) {
+                for (int i = 0; i < lotto.quante; ++i)
+                    dati().loghi.insert(prima + 1 + i, lotto.logo);
+                if (lotto.avanzamentoLoghi)
+                    lotto.avanzamentoLoghi(lotto.quante);
+            } else if (lotto.loghi) {
                 esito.loghiNonSalvati = lotto.loghi(prima + 1);
+            }
         } catch (...) {
             annulla();
             throw;
@@ -160,6 +211,60 @@ public:
             return false;
         dati->loghi.insert(posizione, logo);
         return true;
+    }
+
+    std::unique_ptr<LetturaArchivio> lettura() override
+    {
+        struct Lettura : LetturaArchivio {
+            std::shared_ptr<ArchiviInMemoria::Dati> dati;
+            bool leggi(int posizione, char *record) override
+            {
+                if (!dati || posizione < 1 || posizione > dati->schede.size())
+                    return false;
+                std::memcpy(record, dati->schede.at(posizione - 1).constData(), TScheda::kSize);
+                return true;
+            }
+        };
+        auto l = std::make_unique<Lettura>();
+        l->dati = m_magazzino->archivi.value(m_nome);
+        return l;
+    }
+
+    std::unique_ptr<IncassiArchivio> incassi() override
+    {
+        dati();
+        return std::make_unique<IncassiInMemoria>(m_dati);
+    }
+    QList<VoceIncasso> registroIncassi() override
+    {
+        const auto dati = m_magazzino->archivi.value(m_nome);
+        return dati ? dati->incassi : QList<VoceIncasso>();
+    }
+    DatiBuono datiBuono() override
+    {
+        const auto dati = m_magazzino->archivi.value(m_nome);
+        return dati ? dati->predefiniti : DatiBuono();
+    }
+    void scriviDatiBuono(const DatiBuono &d) override
+    {
+        if (!m_magazzino->archivi.contains(m_nome))
+            m_magazzino->archivi.insert(m_nome, std::make_shared<ArchiviInMemoria::Dati>());
+        m_magazzino->archivi.value(m_nome)->predefiniti = {TextRules::trimmed(d.inizio), TextRules::trimmed(d.scadenza),
+                                                           TextRules::trimmed(d.valore), TextRules::trimmed(d.luogo),
+                                                           TextRules::trimmed(d.condizioni)};
+    }
+    QString luogoDatiBuono() const override { return QStringLiteral("memoria:") + m_nome; }
+    QString impostazione(const QString &sezione, const QString &chiave) override
+    {
+        const auto dati = m_magazzino->archivi.value(m_nome);
+        return dati ? dati->impostazioni.value(sezione + QLatin1Char('\n') + chiave) : QString();
+    }
+    void scriviImpostazioni(const QString &sezione, const QList<QPair<QString, QString>> &valori) override
+    {
+        if (!m_magazzino->archivi.contains(m_nome))
+            m_magazzino->archivi.insert(m_nome, std::make_shared<ArchiviInMemoria::Dati>());
+        for (const auto &v : valori)
+            m_magazzino->archivi.value(m_nome)->impostazioni.insert(sezione + QLatin1Char('\n') + v.first, v.second);
     }
 
 private:

@@ -20,6 +20,9 @@ public:
     {
         QList<QByteArray> schede; // each TScheda::kSize bytes, as encoded
         QHash<int, QImage> loghi;
+        QList<VoceIncasso> incassi;
+        DatiBuono predefiniti;
+        QHash<QString, QString> impostazioni; // section + '\n' + key -> value
     };
     struct Magazzino
     {

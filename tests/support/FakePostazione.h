@@ -28,8 +28,8 @@ public:
         }
         return *m_archivio;
     }
-    // Counts the askings: a window that moved to archivio() asks none.
-    QString fileArchivio() const override
+    // Counts the askings: no window asks (Postazione hands no path).
+    QString fileArchivio() const
     {
         ++fileChiesti;
         return file;

@@ -1,6 +1,7 @@
 // The verification code, the installation's key, the scanned text, the
 // number index and the cashing log, without windows.
 #include "archive/Archivio.h"
+#include "archive/ArchivioFile.h"
 #include "verifica/CassaBuoni.h"
 #include "platform/FileSystem.h"
 #include "support/FileSizeLimit.h"
@@ -612,17 +613,17 @@ void TestCodice::indexFindsNumbers()
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("A.eur"));
-    TArchivio a;
-    a.Apri(path);
+    ArchivioFile a(path);
+    a.apri();
     const QStringList numeri = {"101", " 102 ", "abc-7", "101", "", "ABC-7", "N\u00B0 9"};
     for (const QString &n : numeri) {
         TScheda s;
         s[TScheda::Numero] = n;
-        a.AccodaScheda(s);
+        a.accodaScheda(s);
     }
     IndiceNumeri indice;
     QVERIFY(indice.costruisci(a));
-    a.Chiudi();
+    a.chiudi();
     QCOMPARE(indice.schede(), numeri.size());
     QCOMPARE(indice.posizioni(QStringLiteral("101")), QVector<int>({1, 4}));
     QCOMPARE(indice.posizioni(QStringLiteral("102")), QVector<int>({2}));
@@ -636,12 +637,12 @@ void TestCodice::indexSeesAppendedRecords()
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("A.eur"));
-    TArchivio a;
-    a.Apri(path);
+    ArchivioFile a(path);
+    a.apri();
     TScheda s;
     for (int i = 1; i <= 5000; ++i) {
         s[TScheda::Numero] = QString::number(i);
-        a.AccodaScheda(s);
+        a.accodaScheda(s);
     }
     IndiceNumeri indice;
     bool fermato = false;
@@ -650,12 +651,12 @@ void TestCodice::indexSeesAppendedRecords()
     QVERIFY(indice.posizioni(QStringLiteral("1")).isEmpty());
     QVERIFY(indice.costruisci(a));
     s[TScheda::Numero] = QStringLiteral("3");
-    a.AccodaScheda(s);
+    a.accodaScheda(s);
     s[TScheda::Numero] = QStringLiteral("nuovo");
-    a.AccodaScheda(s);
+    a.accodaScheda(s);
     QCOMPARE(indice.posizioni(QStringLiteral("3")), QVector<int>({3}));
     indice.aggiorna(a);
-    a.Chiudi();
+    a.chiudi();
     QCOMPARE(indice.posizioni(QStringLiteral("3")), QVector<int>({3, 5001}));
     QCOMPARE(indice.posizioni(QStringLiteral("nuovo")), QVector<int>({5002}));
     QCOMPARE(indice.posizioni(QStringLiteral("4999")), QVector<int>({4999}));

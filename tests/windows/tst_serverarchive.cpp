@@ -86,7 +86,7 @@ private slots:
         QCOMPARE(a->accodaScheda(SchedeProva::completa(2)), 2);
         // A Numero the archive holds is not appended again.
         int doppione = -1;
-        QCOMPARE(a->accodaSchedaNumeroNuovo(SchedeProva::numerata(3, {{TScheda::Numero, QStringLiteral(" 2")}}),
+        QCOMPARE(a->accodaSchedaNumeroNuovo(SchedeProva::numerata(3, {{TScheda::Numero, QStringLiteral(" 102")}}),
                                             &doppione),
                  0);
         QCOMPARE(doppione, 2);

@@ -312,14 +312,16 @@ dll_dirs() {
   echo "/usr/$triple/lib"
 }
 needed_dlls() {
-  local seen=" " queue=("$@") file dll dir
+  local seen=" " queue=("$@") file dll dir found
   while [ ${#queue[@]} -gt 0 ]; do
     file=${queue[0]}; queue=("${queue[@]:1}")
     for dll in $("$triple-objdump" -p "$file" | sed -n 's/^\s*DLL Name: //p'); do
       case "$seen" in *" ${dll,,} "*) continue ;; esac
       seen+="${dll,,} "
+      # Windows names DLLs in any case (velmora.exe asks for LIBPQ.dll).
       while read -r dir; do
-        if [ -f "$dir/$dll" ]; then echo "$dir/$dll"; queue+=("$dir/$dll"); break; fi
+        found=$(find "$dir" -maxdepth 1 -iname "$dll" -print -quit 2>/dev/null)
+        if [ -n "$found" ]; then echo "$found"; queue+=("$found"); break; fi
       done < <(dll_dirs)
     done
   done
@@ -384,6 +386,15 @@ stage_dist() {
   for p in fonts-liberation fonts-dejavu-core; do
     cp "/usr/share/doc/$p/copyright" "$out/fonts/LICENSE-$p.txt"
   done
+  # The bundled libraries' licence notices, as licenze/ of the Linux folder:
+  # libpq's from the PostgreSQL source the toolchain built it from.
+  mkdir -p "$out/licenze"
+  setup_cache; local pg_src="$work/src/postgresql-15"
+  if [ -f "$pg_src/COPYRIGHT" ]; then cp "$pg_src/COPYRIGHT" "$out/licenze/libpq.txt"
+  else tar -xOf "$(ls "$cache/sources/postgresql-15_"*.orig.tar.* | head -1)" --wildcards '*/COPYRIGHT' \
+         > "$out/licenze/libpq.txt" || die "libpq's licence notice (COPYRIGHT of postgresql-15) is missing"
+  fi
+  [ -f "$out/libpq.dll" ] || die "libpq.dll is missing from $out"
   cp "$host_build/unins000.dll" "$host_build/Guida.pdf" "$out/"
   # Text through FreeType, as on Linux, from the fonts above: with GDI's
   # metrics Qt writes into a PDF other ascents and font boxes than Linux's,

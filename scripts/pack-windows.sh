@@ -39,8 +39,10 @@ qtbase_options=(-DFEATURE_sql=OFF -DFEATURE_dbus=OFF -DFEATURE_network=OFF -DFEA
                 -DFEATURE_concurrent=OFF -DFEATURE_tabletevent=OFF -DFEATURE_direct2d=OFF
                 -DFEATURE_directwrite=OFF -DFEATURE_system_zlib=OFF -DFEATURE_zstd=OFF)
 components=(qtbase qttranslations zlib libzip libxlsxwriter qrencode qtsvg qtcharts libpq)
+# postgresql: the private server tests/windows/run_wine.sh starts for the
+# Windows build's server store (its psql checks that server).
 packages=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w64-x86-64-dev ninja-build
-          nsis xvfb qt6-l10n-tools dpkg-dev pkg-config zip)
+          nsis xvfb qt6-l10n-tools dpkg-dev pkg-config zip postgresql)
 # Installed without their recommends: the host Qt whose tools (moc, rcc, uic,
 # and Qt6HostInfo for CMake) the cross build of Qt and of the program runs,
 # and what tests/windows/run_wine.sh drives the program's windows with; Wine's

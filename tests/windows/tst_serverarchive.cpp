@@ -1,13 +1,17 @@
 // The archive store on a PostgreSQL server as the Windows build uses it:
 // libpq.dll over Winsock to a real server (run_wine.sh starts one on the
-// host and names it in VELMORA_WINE_POSTGRES). Each case works in a schema
-// of its own on it, as in a fresh database.
+// host and names it in VELMORA_WINE_POSTGRES). Built on Linux too, where the
+// test starts a private server of its own. Each case works in a schema of
+// its own on it, as in a fresh database.
 #include "archive/ArchivioSchede.h"
 #include "archive/ConnessionePostgres.h"
 #include "archive/DepositoArchiviPostgres.h"
 #include "platform/Errors.h"
 #include "support/SchedeProva.h"
 #include "support/TempProgramFolder.h"
+#ifndef Q_OS_WIN
+#include "support/PrivatePostgresServer.h"
+#endif
 
 #include <QTest>
 
@@ -16,6 +20,9 @@
 
 namespace {
 QByteArray g_server;
+#ifndef Q_OS_WIN
+std::unique_ptr<PrivatePostgresServer> g_private;
+#endif
 
 // A connection string to a new, empty schema of the server.
 QByteArray nuovoSchema()
@@ -60,6 +67,15 @@ private slots:
     void initTestCase()
     {
         g_server = qgetenv("VELMORA_WINE_POSTGRES");
+#ifndef Q_OS_WIN
+        if (g_server.isEmpty()) {
+            g_private = std::make_unique<PrivatePostgresServer>();
+            const QString perche = g_private->start();
+            if (!perche.isEmpty())
+                QFAIL(qPrintable(QStringLiteral("the private PostgreSQL server did not start: ") + perche));
+            g_server = g_private->connectionString();
+        }
+#endif
         if (g_server.isEmpty())
             QFAIL("VELMORA_WINE_POSTGRES names no PostgreSQL server (tests/windows/run_wine.sh starts one)");
         try {
@@ -69,6 +85,13 @@ private slots:
             QFAIL(qPrintable(QStringLiteral("the server %1 cannot be used: %2")
                                  .arg(QString::fromUtf8(g_server), e.message())));
         }
+    }
+
+    void cleanupTestCase()
+    {
+#ifndef Q_OS_WIN
+        g_private.reset();
+#endif
     }
 
     // Created, listed, appended to and read back byte for byte, by this

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The Windows build under Wine: cross-builds the program and the core tests
 # with the toolchain in the cache (scripts/pack-windows.sh), runs the tests in
-# a private Wine prefix, checks the installer, then drives velmora.exe by the
+# a private Wine prefix (the server store's against a private PostgreSQL
+# server on 127.0.0.1), checks the installer, then drives velmora.exe by the
 # keyboard on a virtual X display.
 #
 #   tests/windows/run_wine.sh [--if-cached]

@@ -53,7 +53,7 @@ target_include_directories(velmora_core PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}
 target_include_directories(velmora_core BEFORE PRIVATE ${windowless_headers})
 target_link_libraries(velmora_core PUBLIC velmora_platform Qt6::Core Qt6::Gui PkgConfig::XLSXWRITER)
 
-if(NOT WIN32 AND postgres_sources)
+if(postgres_sources)
   add_library(velmora_postgres STATIC ${postgres_sources})
   target_include_directories(velmora_postgres BEFORE PRIVATE ${windowless_headers})
   target_link_libraries(velmora_postgres PUBLIC velmora_core PkgConfig::LIBPQ)
@@ -63,8 +63,7 @@ endif()
 
 add_library(velmora_windows STATIC ${window_sources})
 target_link_libraries(velmora_windows PUBLIC velmora_core Qt6::Widgets Qt6::PrintSupport Qt6::Svg)
-# The program keeps its archives on a server when Velmora.cfg says so; the
-# Windows build has no libpq yet and keeps them in files only.
+# The program keeps its archives on a server when Velmora.cfg says so.
 if(TARGET velmora_postgres)
   target_link_libraries(velmora_windows PUBLIC velmora_postgres)
 endif()

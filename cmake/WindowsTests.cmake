@@ -1,6 +1,7 @@
 # The tests a Windows build runs under Wine (tests/windows/run_wine.sh): the
 # core's records, archive file, journal, locks, atomic writes, INI files,
-# Windows-1252, money, list lines and export writers. Tests that need Linux
+# Windows-1252, money, list lines and export writers, and the archive store
+# on a PostgreSQL server (libpq.dll) against a server run_wine.sh starts. Tests that need Linux
 # itself (small tmpfs disks, file-size limits, signals, a private CUPS) stay
 # Linux-only. Included from tests/CMakeLists.txt, whose folder is the root.
 set(velmora_wine_core_tests
@@ -12,7 +13,7 @@ set(velmora_wine_core_tests
   platform/tst_badini platform/tst_cp1252 platform/tst_iniprofile platform/tst_textrules
   platform/tst_zipverifier
   search/tst_rigaelenco
-  windows/tst_errortexts windows/tst_openreads windows/tst_sharedarchive
+  windows/tst_errortexts windows/tst_openreads windows/tst_serverarchive windows/tst_sharedarchive
   workstation/tst_datibuono)
 set(velmora_wine_window_tests export/tst_SpreadsheetWriter export/tst_WorkbookWriter)
 set(velmora_wine_helpers archive/helper_appender verifica/helper_riscrivi workstation/helper_datibuono)
@@ -22,6 +23,8 @@ target_include_directories(velmora_testsupport_core PUBLIC ${CMAKE_CURRENT_SOURC
 target_include_directories(velmora_testsupport_core BEFORE PRIVATE ${windowless_headers})
 target_link_libraries(velmora_testsupport_core PUBLIC velmora_core Qt6::Test)
 target_compile_options(velmora_testsupport_core PUBLIC -Wno-missing-field-initializers)
+# The server store, for the test that meets a PostgreSQL server.
+target_link_libraries(velmora_testsupport_core PUBLIC velmora_postgres)
 
 set(velmora_wine_targets)
 foreach(stem ${velmora_wine_core_tests} ${velmora_wine_window_tests} ${velmora_wine_helpers})

@@ -39,8 +39,10 @@ qtbase_options=(-DFEATURE_sql=OFF -DFEATURE_dbus=OFF -DFEATURE_network=OFF -DFEA
                 -DFEATURE_concurrent=OFF -DFEATURE_tabletevent=OFF -DFEATURE_direct2d=OFF
                 -DFEATURE_directwrite=OFF -DFEATURE_system_zlib=OFF -DFEATURE_zstd=OFF)
 components=(qtbase qttranslations zlib libzip libxlsxwriter qrencode qtsvg qtcharts libpq)
+# postgresql: the private server tests/windows/run_wine.sh starts for the
+# Windows build's server store (its psql checks that server).
 packages=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w64-x86-64-dev ninja-build
-          nsis xvfb qt6-l10n-tools dpkg-dev pkg-config zip)
+          nsis xvfb qt6-l10n-tools dpkg-dev pkg-config zip postgresql)
 # Installed without their recommends: the host Qt whose tools (moc, rcc, uic,
 # and Qt6HostInfo for CMake) the cross build of Qt and of the program runs,
 # and what tests/windows/run_wine.sh drives the program's windows with; Wine's
@@ -312,14 +314,16 @@ dll_dirs() {
   echo "/usr/$triple/lib"
 }
 needed_dlls() {
-  local seen=" " queue=("$@") file dll dir
+  local seen=" " queue=("$@") file dll dir found
   while [ ${#queue[@]} -gt 0 ]; do
     file=${queue[0]}; queue=("${queue[@]:1}")
     for dll in $("$triple-objdump" -p "$file" | sed -n 's/^\s*DLL Name: //p'); do
       case "$seen" in *" ${dll,,} "*) continue ;; esac
       seen+="${dll,,} "
+      # Windows names DLLs in any case (velmora.exe asks for LIBPQ.dll).
       while read -r dir; do
-        if [ -f "$dir/$dll" ]; then echo "$dir/$dll"; queue+=("$dir/$dll"); break; fi
+        found=$(find "$dir" -maxdepth 1 -iname "$dll" -print -quit 2>/dev/null)
+        if [ -n "$found" ]; then echo "$found"; queue+=("$found"); break; fi
       done < <(dll_dirs)
     done
   done
@@ -384,6 +388,15 @@ stage_dist() {
   for p in fonts-liberation fonts-dejavu-core; do
     cp "/usr/share/doc/$p/copyright" "$out/fonts/LICENSE-$p.txt"
   done
+  # The bundled libraries' licence notices, as licenze/ of the Linux folder:
+  # libpq's from the PostgreSQL source the toolchain built it from.
+  mkdir -p "$out/licenze"
+  setup_cache; local pg_src="$work/src/postgresql-15"
+  if [ -f "$pg_src/COPYRIGHT" ]; then cp "$pg_src/COPYRIGHT" "$out/licenze/libpq.txt"
+  else tar -xOf "$(ls "$cache/sources/postgresql-15_"*.orig.tar.* | head -1)" --wildcards '*/COPYRIGHT' \
+         > "$out/licenze/libpq.txt" || die "libpq's licence notice (COPYRIGHT of postgresql-15) is missing"
+  fi
+  [ -f "$out/libpq.dll" ] || die "libpq.dll is missing from $out"
   cp "$host_build/unins000.dll" "$host_build/Guida.pdf" "$out/"
   # Text through FreeType, as on Linux, from the fonts above: with GDI's
   # metrics Qt writes into a PDF other ascents and font boxes than Linux's,

@@ -7,13 +7,18 @@ setup=$(ls "$root"/dist/Velmora-*-setup.exe | head -1)
 target_win='C:\Ufficio\Velmora'
 target="$WINEPREFIX/drive_c/Ufficio/Velmora"
 wine "$setup" /S "/D=$target_win" >/dev/null 2>&1 || fail "the installer failed"
-for f in velmora.exe unins000.dll Guida.pdf platforms/qwindows.dll translations/qtbase_it.qm Disinstalla.exe; do
+for f in velmora.exe unins000.dll Guida.pdf platforms/qwindows.dll translations/qtbase_it.qm libpq.dll licenze/libpq.txt \
+         Disinstalla.exe; do
   [ -f "$target/$f" ] || fail "the installer did not install $f"
 done
 links() { ls "$WINEPREFIX"/drive_c/users/*/Desktop/Velmora.lnk \
   "$WINEPREFIX"/drive_c/users/*/AppData/Roaming/Microsoft/Windows/Start\ Menu/Programs/Velmora.lnk 2>/dev/null | wc -l; }
 [ "$(links)" = 2 ] || fail "the installer did not make the Start-menu and desktop links"
-cmp -s "$target/velmora.exe" "$root/dist/Velmora-windows/velmora.exe" || fail "the installed velmora.exe differs"
+# Every file of the folder, the DLLs the folder stage found among them
+# (libpq.dll) and the licence notices, as it is there.
+while read -r f; do
+  cmp -s "$target/$f" "$root/dist/Velmora-windows/$f" || fail "the installed $f differs from the folder's or is missing"
+done < <(cd "$root/dist/Velmora-windows" && find . -type f | sed 's|^\./||')
 
 # What a user makes beside the program, then the same version installed over it.
 printf 'changed password' > "$target/unins000.dll"

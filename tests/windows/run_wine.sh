@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The Windows build under Wine: cross-builds the program and the core tests
 # with the toolchain in the cache (scripts/pack-windows.sh), runs the tests in
-# a private Wine prefix, checks the installer, then drives velmora.exe by the
+# a private Wine prefix (the server store's against a private PostgreSQL
+# server on 127.0.0.1), checks the installer, then drives velmora.exe by the
 # keyboard on a virtual X display.
 #
 #   tests/windows/run_wine.sh [--if-cached]
@@ -27,7 +28,9 @@ if ! prefix=$(bash "$pack" prefix 2>/dev/null); then
   echo "wine FAILED: no Windows toolchain in the cache; run bash scripts/pack-windows.sh first" >&2
   exit 1
 fi
-for tool in wine wineboot winepath Xvfb xdotool xclip unzip pdftotext pdffonts ssconvert; do
+pg_bin=/usr/lib/postgresql/15/bin
+for tool in wine wineboot winepath Xvfb xdotool xclip unzip pdftotext pdffonts ssconvert psql \
+            "$pg_bin/initdb" "$pg_bin/pg_ctl"; do
   command -v "$tool" >/dev/null || { echo "wine FAILED: $tool is missing (bash scripts/pack-windows.sh packages)" >&2; exit 1; }
 done
 
@@ -51,10 +54,13 @@ export HOME="$work/home"
 export WINEPREFIX="$work/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 xvfb_pid=""
 app_pid=""
+pg_dir=""
 cleanup() {
   local status=$?
   trap - EXIT INT TERM
   [ -z "$app_pid" ] || kill "$app_pid" 2>/dev/null || true
+  [ -z "$pg_dir" ] || { as_pg_owner "$pg_bin/pg_ctl" -D "$pg_dir/data" -m fast -w stop >/dev/null 2>&1 || true
+                        rm -rf "$pg_dir"; }
   [ -z "${readonly_marked:-}" ] || chattr -i "$readonly_marked" 2>/dev/null || true
   wineserver -k 2>/dev/null || true
   [ -z "$xvfb_pid" ] || kill "$xvfb_pid" 2>/dev/null || true
@@ -93,6 +99,45 @@ export WINEPATH
 # without a console writes its lines to the debugger, not to its output.
 wine reg add 'HKCU\Environment' /v QT_FORCE_STDERR_LOGGING /d 1 /f >/dev/null 2>&1 \
   || fail "cannot set the tests' environment in the Wine prefix"
+
+# ---- A PostgreSQL server for the archive store on a server ------------------
+# Debian's server of the host, private to this run: initialised into a
+# temporary folder, run as the unprivileged user postgres (it refuses root),
+# on a free port of 127.0.0.1, which Wine's programs reach as the Windows
+# build's libpq.dll would a firm's server; stopped at the end.
+as_pg_owner() {
+  if [ "$(id -u)" = 0 ]; then
+    local cmd; printf -v cmd '%q ' "$@"
+    su postgres -s /bin/sh -c "$cmd"
+  else
+    "$@"
+  fi
+}
+start_postgres() {
+  pg_dir=$(mktemp -d /tmp/velmora-wine-pg.XXXXXX)
+  [ "$(id -u)" != 0 ] || chown postgres: "$pg_dir"
+  as_pg_owner "$pg_bin/initdb" -D "$pg_dir/data" -U velmora --auth=trust -E UTF8 --locale=C.UTF-8 \
+    >"$pg_dir/initdb.log" 2>&1 || { cat "$pg_dir/initdb.log" >&2; return 1; }
+  local attempt port
+  for attempt in 1 2 3 4 5 6 7 8; do
+    # A free port now; another test may take it before the server binds, so
+    # the server that answers there must be this one (its data folder).
+    port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+    if as_pg_owner "$pg_bin/pg_ctl" -D "$pg_dir/data" -l "$pg_dir/log" -w -t 120 \
+         -o "-p $port -k $pg_dir -c listen_addresses=127.0.0.1" start >/dev/null 2>&1; then
+      postgres_connection="host=127.0.0.1 port=$port dbname=postgres user=velmora"
+      [ "$(psql -XAtq "$postgres_connection" -c 'SHOW data_directory' 2>/dev/null)" = "$pg_dir/data" ] && return 0
+      as_pg_owner "$pg_bin/pg_ctl" -D "$pg_dir/data" -m fast -w stop >/dev/null 2>&1 || true
+    fi
+  done
+  tail -20 "$pg_dir/log" >&2 2>/dev/null || true
+  return 1
+}
+started=$SECONDS
+start_postgres || fail "the private PostgreSQL server for the server store's test did not start"
+log "PostgreSQL server of the run at $postgres_connection, started in $((SECONDS - started)) s"
+# Wine hands the host's environment to the Windows tests.
+export VELMORA_WINE_POSTGRES="$postgres_connection"
 
 # ---- The core tests --------------------------------------------------------
 failed=()

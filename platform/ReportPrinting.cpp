@@ -1,7 +1,7 @@
 #include "platform/ReportPrinting.h"
 
 #include "platform/Errors.h"
-#include "platform/FileSystem.h"
+#include "platform/DocumentoControllato.h"
 #include "platform/PrintQueue.h"
 #include "platform/ReportRenderer.h"
 #include "platform/Ui.h"
@@ -107,38 +107,6 @@ bool submitToQueue(QWidget *parent, QPrinter &chosen, const Prepared &report,
     return true;
 }
 
-// The file a PDF is written to. The PDF writer checks none of its writes,
-// and closing a file forgets a write that failed before the last flush: a
-// full disk would leave a cut PDF that looks written. Every write is checked
-// here, and the first that fails fails the rest.
-class CheckedFile : public QIODevice
-{
-public:
-    explicit CheckedFile(QFile &file) : m_file(file) { open(QIODevice::WriteOnly); }
-
-    bool failed() const { return m_failed; }
-    QString reason() const { return m_reason; }
-
-protected:
-    qint64 readData(char *, qint64) override { return -1; }
-    qint64 writeData(const char *data, qint64 len) override
-    {
-        if (m_failed)
-            return -1;
-        if (m_file.write(data, len) != len) {
-            m_failed = true;
-            m_reason = SystemErrors::lastText();
-            return -1;
-        }
-        return len;
-    }
-
-private:
-    QFile &m_file;
-    bool m_failed = false;
-    QString m_reason;
-};
-
 QColor inGrey(const QColor &colour)
 {
     const int grey = qGray(colour.rgb());
@@ -175,44 +143,23 @@ Prepared inGrey(Prepared report)
 void writePdfFile(const QPrinter &chosen, const Prepared &report)
 {
     const QString path = chosen.outputFileName();
-    QString error = QStringLiteral("Scrittura non riuscita.");
-    const bool written = FileSystem::writeAtomicallyWith(
+    QString error;
+    const auto esito = DocumentoControllato::scrivi(
         path,
-        [&](const QString &temporary, QString *err) {
-            QFile file(temporary);
-            if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-                *err = SystemErrors::lastText();
-                return false;
-            }
-            CheckedFile checked(file);
-            {
-                QPdfWriter writer(&checked);
-                writer.setTitle(chosen.docName());
-                writer.setCreator(chosen.creator());
-                writer.setPdfVersion(chosen.pdfVersion());
-                writer.setResolution(chosen.resolution());
-                layOut(writer, report);
-                if (!hasLayout(static_cast<const QPagedPaintDevice &>(writer), report))
-                    throw VelmoraError(QStringLiteral("La stampante non accetta il formato A4 del documento."));
-                paintPages(writer, chosen.colorMode() == QPrinter::GrayScale ? inGrey(report) : report);
-            }
-            if (checked.failed()) {
-                *err = checked.reason();
-                return false;
-            }
-            if (!file.flush()) {
-                *err = SystemErrors::lastText();
-                return false;
-            }
-            file.close();
-            if (file.error() != QFileDevice::NoError) {
-                *err = QStringLiteral("Chiusura del file non riuscita.");
-                return false;
-            }
+        [&](QIODevice &device) {
+            QPdfWriter writer(&device);
+            writer.setTitle(chosen.docName());
+            writer.setCreator(chosen.creator());
+            writer.setPdfVersion(chosen.pdfVersion());
+            writer.setResolution(chosen.resolution());
+            layOut(writer, report);
+            if (!hasLayout(static_cast<const QPagedPaintDevice &>(writer), report))
+                throw VelmoraError(QStringLiteral("La stampante non accetta il formato A4 del documento."));
+            paintPages(writer, chosen.colorMode() == QPrinter::GrayScale ? inGrey(report) : report);
             return true;
         },
         &error);
-    if (!written)
+    if (esito == DocumentoControllato::Esito::Fallito)
         throw IoError(QStringLiteral("Impossibile scrivere il file PDF %1: %2").arg(QDir::toNativeSeparators(path), error));
 }
 

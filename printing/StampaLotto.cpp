@@ -2,7 +2,7 @@
 
 #include "archive/ArchivioFile.h"
 #include "platform/Errors.h"
-#include "platform/FileSystem.h"
+#include "platform/DocumentoControllato.h"
 #include "platform/ReportRenderer.h"
 #include "platform/TextRules.h"
 #include "verifica/StampaVerifica.h"
@@ -58,38 +58,6 @@ private:
     QImage m_vuoto;
     QByteArray m_bytes;
     QImage m_immagine;
-};
-
-// The file a batch's PDF goes to. QPdfWriter checks none of its writes, and
-// closing a file forgets a write that failed before the last flush: a full
-// disk would leave a cut PDF that looks written. Every write is checked
-// here, and the first that fails fails the rest.
-class FileControllato : public QIODevice
-{
-public:
-    explicit FileControllato(QFile &file) : m_file(file) { open(QIODevice::WriteOnly); }
-
-    bool fallito() const { return m_fallito; }
-    QString errore() const { return m_errore; }
-
-protected:
-    qint64 readData(char *, qint64) override { return -1; }
-    qint64 writeData(const char *data, qint64 len) override
-    {
-        if (m_fallito)
-            return -1;
-        if (m_file.write(data, len) != len) {
-            m_fallito = true;
-            m_errore = m_file.errorString();
-            return -1;
-        }
-        return len;
-    }
-
-private:
-    QFile &m_file;
-    bool m_fallito = false;
-    QString m_errore;
 };
 
 }
@@ -162,52 +130,25 @@ bool dipingi(QPagedPaintDevice &device, const Lotto &lotto, const Avanzamento &a
 
 bool scriviPdf(const QString &path, const Lotto &lotto, const Avanzamento &avanzamento)
 {
-    bool annullato = false;
-    QString errore = QStringLiteral("Scrittura non riuscita.");
-    const bool scritto = FileSystem::writeAtomicallyWith(
+    QString errore;
+    const auto esito = DocumentoControllato::scrivi(
         path,
-        [&](const QString &temporaneo, QString *err) {
-            QFile file(temporaneo);
-            if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-                *err = file.errorString();
-                return false;
-            }
-            FileControllato controllato(file);
-            {
-                QPdfWriter writer(&controllato);
-                writer.setTitle(CreaModelloBiglietto().title());
-                writer.setResolution(1200);
-                // The sheet of the first voucher gives paper and orientation,
-                // as every sheet of the batch has the same.
-                Report::Prepared forma;
-                forma.paper = CreaModelloBiglietto().paper();
-                forma.orientation = QPageLayout::Portrait;
-                Report::layOut(writer, forma);
-                annullato = !dipingi(writer, lotto, avanzamento);
-            }
-            if (annullato)
-                return false;
-            if (controllato.fallito()) {
-                *err = controllato.errore();
-                return false;
-            }
-            if (!file.flush()) {
-                *err = file.errorString();
-                return false;
-            }
-            file.close();
-            if (file.error() != QFileDevice::NoError) {
-                *err = file.errorString();
-                return false;
-            }
-            return true;
+        [&](QIODevice &device) {
+            QPdfWriter writer(&device);
+            writer.setTitle(CreaModelloBiglietto().title());
+            writer.setResolution(1200);
+            // The sheet of the first voucher gives paper and orientation,
+            // as every sheet of the batch has the same.
+            Report::Prepared forma;
+            forma.paper = CreaModelloBiglietto().paper();
+            forma.orientation = QPageLayout::Portrait;
+            Report::layOut(writer, forma);
+            return dipingi(writer, lotto, avanzamento);
         },
         &errore);
-    if (annullato)
-        return false;
-    if (!scritto)
+    if (esito == DocumentoControllato::Esito::Fallito)
         throw IoError(errore);
-    return true;
+    return esito == DocumentoControllato::Esito::Scritto;
 }
 
 }

@@ -12,9 +12,9 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${VELMORA_ASAN_BUILD_DIR:-$root/build-asan}"
 
 # -O1 -g1 instead of RelWithDebInfo's -O2 -g: far less to compile and link,
-# and the reports still name the function, file and line of every frame. Only the test programs and their
-# helpers are built: the program itself, the tools and the guide are not run
-# by the tests.
+# and the reports still name the function, file and line of every frame.
+# Only the test programs and their helpers are built: the tests run neither
+# the program itself nor the tools nor the guide.
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMORA_SANITIZE=ON \
   -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" >/dev/null
 cmake --build "$build" -j"$(nproc)" --target velmora_test_programs

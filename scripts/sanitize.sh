@@ -11,8 +11,13 @@ set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${VELMORA_ASAN_BUILD_DIR:-$root/build-asan}"
 
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMORA_SANITIZE=ON >/dev/null
-cmake --build "$build" -j"$(nproc)"
+# -O1 -g1 instead of RelWithDebInfo's -O2 -g: far less to compile and link,
+# and the reports still name the function, file and line of every frame.
+# Only the test programs and their helpers are built: the tests run neither
+# the program itself nor the tools nor the guide.
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMORA_SANITIZE=ON \
+  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" >/dev/null
+cmake --build "$build" -j"$(nproc)" --target velmora_test_programs
 
 export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS="detect_leaks=0"

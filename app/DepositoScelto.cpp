@@ -1,6 +1,7 @@
 #include "app/DepositoScelto.h"
 
 #include "app/ProgramSettings.h"
+#include "archive/ArchivioFile.h"
 #include "archive/DepositoArchiviFile.h"
 #include "platform/IniProfile.h"
 #include "platform/TextRules.h"
@@ -58,6 +59,13 @@ void dimentica()
 {
     g_deposito.reset();
     g_indicazione.clear();
+}
+
+QString luogo(const ArchivioSchede &archivio)
+{
+    if (const auto *file = dynamic_cast<const ArchivioFile *>(&archivio))
+        return file->percorso();
+    return archivio.nome();
 }
 
 QString indicazione()

@@ -15,8 +15,9 @@ public:
     virtual void mostraApriArchivio() = 0;
     virtual void mostraCreaArchivio() = 0;
     virtual void mostraCambiaPassword() = 0;
-    // The workstation on the archive the list picked.
-    virtual void apriPostazione(const QString &file, const QString &nome) = 0;
+    // The workstation on the archive nome of the store in use, as the list
+    // picked it.
+    virtual void apriPostazione(const QString &nome) = 0;
     // Ends the event loop; the program exits.
     virtual void terminaProgramma() = 0;
     virtual bool programmaTerminato() const = 0;

@@ -3,6 +3,8 @@
 #include "access/CambiaPassword.h"
 #include "access/Password.h"
 #include "app/Avvio.h"
+#include "app/DepositoScelto.h"
+#include "archive/DepositoArchivi.h"
 #include "archives_ui/ApriArchivio.h"
 #include "archives_ui/CreaArchivio.h"
 #include "workstation/Biglietti.h"
@@ -74,9 +76,8 @@ void PageWindows::mostraCreaArchivio() { frmCreaArchivio->showPage(); }
 
 void PageWindows::mostraCambiaPassword() { frmCambiaPassword->showPage(); }
 
-void PageWindows::apriPostazione(const QString &file, const QString &nome)
+void PageWindows::apriPostazione(const QString &nome)
 {
-    frmBiglietti->lblFile->setText(TextRules::trimmed(file));
-    frmBiglietti->lblNome->setText(nome);
+    frmBiglietti->affidaArchivio(DepositoScelto::deposito().archivio(nome));
     frmBiglietti->showPage();
 }

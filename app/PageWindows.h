@@ -28,7 +28,7 @@ public:
     void mostraApriArchivio() override;
     void mostraCreaArchivio() override;
     void mostraCambiaPassword() override;
-    void apriPostazione(const QString &file, const QString &nome) override;
+    void apriPostazione(const QString &nome) override;
     void terminaProgramma() override { endProgram(); }
     bool programmaTerminato() const override { return m_ended; }
 

@@ -4,7 +4,7 @@
 #include "app/Guida.h"
 #include "app/Navigatore.h"
 #include "app/PictureButton.h"
-#include "archive/DepositoArchiviFile.h"
+#include "archive/DepositoArchivi.h"
 #include "archives_ui/Aspetto.h"
 #include "archives_ui/BackupRipristino.h"
 #include "platform/Errors.h"
@@ -172,10 +172,9 @@ TfrmApriArchivio::TfrmApriArchivio()
     connect(btnBackup, &PictureButton::clicked, this, &TfrmApriArchivio::btnBackupClick);
 }
 
-// The workstation still opens the archive by its file.
-QString TfrmApriArchivio::percorsoArchivio(const QListWidgetItem *voce)
+QString TfrmApriArchivio::luogoArchivio(const QListWidgetItem *voce)
 {
-    return DepositoArchiviFile::percorso(nomeArchivio(voce));
+    return DepositoScelto::luogo(*DepositoScelto::deposito().archivio(nomeArchivio(voce)));
 }
 
 QString TfrmApriArchivio::nomeArchivio(const QListWidgetItem *voce) { return voce->data(Qt::UserRole).toString(); }
@@ -190,7 +189,7 @@ void TfrmApriArchivio::riempiElenco(bool reportFailure)
 {
     lstFiles->clear();
     bool ok = true;
-    DepositoArchiviFile deposito;
+    DepositoArchivi &deposito = DepositoScelto::deposito();
     for (const QString &nome : deposito.nomi(&ok))
         lstFiles->addItem(new VoceArchivio(deposito.voceElenco(nome), nome));
     lstFiles->clearSelection();
@@ -220,7 +219,7 @@ void TfrmApriArchivio::btnApriClick()
         Ui::warning(this, kSelezionaApri);
         return;
     }
-    lblFile->setText(percorsoArchivio(item));
+    lblFile->setText(luogoArchivio(item));
     lblMemory->setText(kPassword);
     close();
 }
@@ -238,9 +237,9 @@ void TfrmApriArchivio::btnEliminaClick()
     }
     if (Ui::confirmIrreversible(this, kConfermaElimina) != Ui::Answer::Yes)
         return;
-    lblFile->setText(percorsoArchivio(item));
+    lblFile->setText(luogoArchivio(item));
     try {
-        DepositoArchiviFile().elimina(nomeArchivio(item));
+        DepositoScelto::deposito().elimina(nomeArchivio(item));
         Ui::information(this, kEliminato);
     } catch (const IoError &e) {
         Ui::error(this, kNonEliminato + e.message());
@@ -277,8 +276,8 @@ bool TfrmApriArchivio::FormClose()
             navigatore().mostraAvvio();
             return true;
         }
-        lblFile->setText(percorsoArchivio(item));
-        navigatore().apriPostazione(lblFile->text(), nomeArchivio(item));
+        lblFile->setText(luogoArchivio(item));
+        navigatore().apriPostazione(nomeArchivio(item));
         return true;
     }
     return false;

@@ -7,7 +7,8 @@ class QListWidget;
 class QListWidgetItem;
 
 // Archive list window: the way into the workstation. Lists the archives of
-// the program folder, opens one in the workstation or deletes one.
+// the store in use (the program folder or a server), opens one in the
+// workstation or deletes one.
 class TfrmApriArchivio : public PageWindow
 {
     Q_OBJECT
@@ -17,7 +18,8 @@ public:
     QListWidget *lstFiles = nullptr;
     QLabel *lblCreati = nullptr;
     QLabel *lblDeposito = nullptr;
-    // Path of the selected archive while opening or deleting.
+    // Where the selected archive is (its file's path, or its name on a
+    // server) while opening or deleting.
     QLabel *lblFile = nullptr;
     // Why the window closes: "avvio" back to the start window, "password" on
     // to the workstation.
@@ -44,6 +46,6 @@ private:
     // passing silently.
     void riempiElenco(bool reportFailure);
     QListWidgetItem *selezionato() const;
-    static QString percorsoArchivio(const QListWidgetItem *voce);
+    static QString luogoArchivio(const QListWidgetItem *voce);
     static QString nomeArchivio(const QListWidgetItem *voce);
 };

@@ -1,9 +1,10 @@
 #include "archives_ui/CreaArchivio.h"
 
+#include "app/DepositoScelto.h"
 #include "app/Guida.h"
 #include "app/Navigatore.h"
 #include "app/PictureButton.h"
-#include "archive/DepositoArchiviFile.h"
+#include "archive/DepositoArchivi.h"
 #include "archives_ui/Aspetto.h"
 #include "archives_ui/NomeArchivio.h"
 #include "platform/ProgramFolder.h"
@@ -204,13 +205,13 @@ void TfrmCreaArchivio::btnApplicaClick()
         txtFile->setFocus();
         return;
     }
-    DepositoArchiviFile deposito;
-    lblFile->setText(DepositoArchiviFile::percorso(nome));
-    if (deposito.esiste(nome)) {
-        Ui::warning(this, kNomeUsato);
-        return;
-    }
+    DepositoArchivi &deposito = DepositoScelto::deposito();
     try {
+        lblFile->setText(DepositoScelto::luogo(*deposito.archivio(nome)));
+        if (deposito.esiste(nome)) {
+            Ui::warning(this, kNomeUsato);
+            return;
+        }
         deposito.crea(nome);
     } catch (const IoError &e) {
         // The name stays in the field so the user can correct it.

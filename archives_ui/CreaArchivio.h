@@ -7,7 +7,8 @@ class QLabel;
 class QLineEdit;
 
 // Create-archive window: the user names a new archive and the empty archive
-// file is created in the program folder.
+// is created in the store in use (a file in the program folder, or on a
+// server).
 class TfrmCreaArchivio : public PageWindow
 {
     Q_OBJECT
@@ -15,7 +16,8 @@ public:
     TfrmCreaArchivio();
 
     QLineEdit *txtFile = nullptr;
-    // Full path of the archive file being created.
+    // Where the archive being created is (its file's full path, or its name
+    // on a server).
     QLabel *lblFile = nullptr;
     PictureButton *imgGuida = nullptr;
     PictureButton *btnAnnulla = nullptr;

@@ -19,6 +19,7 @@ export QT_QPA_PLATFORM=offscreen
 ctest --test-dir "$build" --output-on-failure -j"$(nproc)"
 # The installed program on a real (virtual) display, driven by the keyboard.
 bash "$root/tests/e2e/run_e2e.sh" "$build"
+E2E_STORE=server bash "$root/tests/e2e/run_e2e.sh" "$build"
 # The installed program folder with the host's Qt, translations and fonts hidden.
 bash "$root/tests/bundle/run_bundle.sh" "$build"
 # The Windows build under Wine, where this machine has its toolchain cached.

@@ -385,7 +385,7 @@ void TfrmBiglietti::FormShow()
         Ui::warning(this, avviso);
     // The state this session starts from is backed up before its first change.
     QString erroreBackup;
-    if (!BackupAutomatico::apertura(TextRules::trimmed(lblFile->text()), &erroreBackup))
+    if (dynamic_cast<ArchivioFile *>(&archivio()) && !BackupAutomatico::apertura(fileArchivio(), &erroreBackup))
         Ui::error(this, erroreBackup);
     AvvisaScadenze(*this, panInfo);
 }
@@ -408,7 +408,7 @@ bool TfrmBiglietti::FormClose()
     }
     // The archive, its defaults just written and its logos, when this opening changed it.
     QString erroreBackup;
-    if (!BackupAutomatico::chiusura(TextRules::trimmed(lblFile->text()), &erroreBackup))
+    if (dynamic_cast<ArchivioFile *>(&archivio()) && !BackupAutomatico::chiusura(fileArchivio(), &erroreBackup))
         Ui::error(this, erroreBackup);
     navigatore().mostraAvvio();
     return true;

@@ -7,7 +7,6 @@
 
 #include <memory>
 
-class ArchivioFile;
 class LogoView;
 class PictureButton;
 class QCheckBox;
@@ -30,7 +29,10 @@ public:
     void MostraScheda(const TScheda &scheda, int posizione) override;
     // What the windows opened from here read (BigliettiPostazione.cpp).
     ArchivioSchede &archivio() const override;
-    // The archive's file, which the workstation opens (not handed on).
+    // The archive of the store the workstation opens next: lblFile shows
+    // where it is (DepositoScelto::luogo), lblNome its name.
+    void affidaArchivio(std::unique_ptr<ArchivioSchede> archivio);
+    // What lblFile shows: the archive's file on files (not handed on).
     QString fileArchivio() const;
     QString nomeArchivio() const override;
     DatiBiglietto bigliettoCorrente() const override;
@@ -145,8 +147,9 @@ private:
     // that Save can tell whether another workstation changed it since.
     TScheda m_schedaCaricata;
     int m_posizioneCaricata = 0;
-    // The archive lblFile names (archivio()), made again when it names another.
-    mutable std::unique_ptr<ArchivioFile> m_archivio;
+    // The archive handed by affidaArchivio; when lblFile or lblNome are set
+    // to another, the archive file lblFile names (archivio()).
+    mutable std::unique_ptr<ArchivioSchede> m_archivio;
     mutable QString m_fileArchivio;
     mutable QString m_nomeArchivio;
 };

@@ -2,6 +2,7 @@
 // its controls hold now.
 #include "workstation/Biglietti.h"
 
+#include "app/DepositoScelto.h"
 #include "archive/ArchivioFile.h"
 #include "platform/TextRules.h"
 #include "workstation/Calendario.h"
@@ -15,6 +16,15 @@ TfrmBiglietti::~TfrmBiglietti() = default;
 TfrmCalendario::TfrmCalendario(TfrmBiglietti *owner)
     : TfrmCalendario(owner, owner->txtPrezzo, owner->txtSpettatore)
 {
+}
+
+void TfrmBiglietti::affidaArchivio(std::unique_ptr<ArchivioSchede> archivio)
+{
+    m_fileArchivio = TextRules::trimmed(DepositoScelto::luogo(*archivio));
+    m_nomeArchivio = TextRules::trimmed(archivio->nome());
+    m_archivio = std::move(archivio);
+    lblFile->setText(m_fileArchivio);
+    lblNome->setText(m_nomeArchivio);
 }
 
 ArchivioSchede &TfrmBiglietti::archivio() const

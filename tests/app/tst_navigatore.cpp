@@ -29,10 +29,7 @@ public:
     void mostraApriArchivio() override { passi << QStringLiteral("apriArchivio"); }
     void mostraCreaArchivio() override { passi << QStringLiteral("creaArchivio"); }
     void mostraCambiaPassword() override { passi << QStringLiteral("cambiaPassword"); }
-    void apriPostazione(const QString &file, const QString &nome) override
-    {
-        passi << QStringLiteral("postazione ") + file + QLatin1Char(' ') + nome;
-    }
+    void apriPostazione(const QString &nome) override { passi << QStringLiteral("postazione ") + nome; }
     void terminaProgramma() override
     {
         passi << QStringLiteral("termina");

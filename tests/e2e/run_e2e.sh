@@ -6,6 +6,9 @@
 #
 #   tests/e2e/run_e2e.sh [BUILD_DIR]        (default: build/ or $VELMORA_BUILD_DIR)
 #
+# E2E_STORE=server keeps the archives on a PostgreSQL server the script
+# starts privately (Velmora.cfg [Archivio] Connessione) and checks the
+# server's rows instead of the archive file, and that no archive file appears.
 # E2E_SHOTS=folder keeps a screenshot of every step there.
 # E2E_KEEP=1 keeps the temporary program folder for a look afterwards.
 set -euo pipefail
@@ -15,6 +18,8 @@ root="$(cd "$here/../.." && pwd)"
 build="${1:-${VELMORA_BUILD_DIR:-$root/build}}"
 build="$(cd "$build" && pwd)"
 step_timeout=15
+store="${E2E_STORE:-files}"
+case "$store" in files|server) ;; *) echo "e2e FAILED: E2E_STORE is files or server, not $store" >&2; exit 1 ;; esac
 
 log() { echo "e2e: $*"; }
 
@@ -46,6 +51,7 @@ install -m 755 "$build/velmora" "$program/velmora"
 cp "$build/unins000.dll" "$program/unins000.dll"
 archive="$program/Mensa Nord.eur"
 export_file="$program/Buoni_Pasto.xls"
+pgdata=""
 
 xvfb_pid=""
 app_pid=""
@@ -59,6 +65,9 @@ cleanup() {
     kill -9 "$app_pid" 2>/dev/null || true
   fi
   [ -n "$app_pid" ] && wait "$app_pid" 2>/dev/null || true
+  if [ -n "$pgdata" ]; then
+    as_postgres "$pgbin/pg_ctl" -D "$pgdata" -m immediate -w stop >/dev/null 2>&1 || true
+  fi
   if [ -n "$xvfb_pid" ]; then
     kill "$xvfb_pid" 2>/dev/null || true
     wait "$xvfb_pid" 2>/dev/null || true
@@ -88,14 +97,61 @@ fail() {
 . "$root/tests/support/xdriver.sh"
 
 bytes_at() { od -An -tx1 -j "$2" -N "$3" "$1" | tr -d ' \n'; }
+
+# ---- The server store ---------------------------------------------------------
+# The database server refuses to run as root: as root, it runs as postgres.
+as_postgres() {
+  if [ "$(id -u)" -eq 0 ]; then runuser -u postgres -- "$@"; else "$@"; fi
+}
+sql() { psql -X -q -h 127.0.0.1 -p "$pgport" -U velmora -d ditta -tA -v ON_ERROR_STOP=1 -c "$1"; }
+start_postgres() {
+  pgbin=$(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V | tail -1)
+  [ -n "$pgbin" ] && [ -x "$pgbin/initdb" ] && [ -x "$pgbin/pg_ctl" ] \
+    || fail "PostgreSQL's server is not installed (Debian package postgresql)"
+  command -v psql >/dev/null || fail "psql is not installed (Debian package postgresql-client)"
+  chmod 711 "$work"
+  mkdir -p "$work/pg"
+  [ "$(id -u)" -ne 0 ] || chown postgres: "$work/pg"
+  as_postgres "$pgbin/initdb" -D "$work/pg/data" -U velmora --auth=trust -E UTF8 --no-sync >"$work/initdb.log" 2>&1 \
+    || { cat "$work/initdb.log" >&2; fail "initdb failed"; }
+  pgdata="$work/pg/data"
+  pgport=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+  as_postgres "$pgbin/pg_ctl" -D "$pgdata" -l "$work/pg/server.log" -w -t 120 \
+    -o "-p $pgport -k $work/pg -c listen_addresses=127.0.0.1 -c fsync=off" start >/dev/null \
+    || { cat "$work/pg/server.log" >&2; fail "the database server did not start"; }
+  psql -X -q -h 127.0.0.1 -p "$pgport" -U velmora -d postgres -c "CREATE DATABASE ditta" || fail "CREATE DATABASE failed"
+  printf '[Archivio]\r\nConnessione=host=127.0.0.1 port=%s dbname=ditta user=velmora\r\n' "$pgport" >"$program/Velmora.cfg"
+  log "archives on the server 127.0.0.1:$pgport/ditta"
+}
+# On the server the records of "Mensa Nord" are read back into a file laid
+# out as the archive file is, so that every check below reads the same bytes.
+refresh_archive() {
+  [ "$store" = server ] || return 0
+  sql "SELECT encode(s.dati, 'hex') FROM velmora_schede s JOIN velmora_archivi a ON a.id = s.archivio
+       WHERE a.nome = 'Mensa Nord' ORDER BY s.posizione" \
+    | python3 -c 'import sys, binascii; sys.stdout.buffer.write(b"".join(binascii.unhexlify(l.strip()) for l in sys.stdin if l.strip()))' \
+    >"$archive" || fail "the server's records could not be read"
+}
+archive_size_is() { refresh_archive; size_is "$archive" "$1"; }
+no_archive_file() {
+  local found
+  found=$(find "$program" -maxdepth 1 -iname '*.eur' -printf '%f ')
+  [ -z "$found" ] || fail "an archive file appeared in the program folder with the archives on the server: $found"
+}
+
 expect_bytes() {
   local got
+  [ "$1" != "$archive" ] || refresh_archive
   got=$(bytes_at "$1" "$2" "$3")
   [ "$got" = "$4" ] || fail "$5: bytes at $2 are $got, expected $4"
 }
 
 # ---- Start ------------------------------------------------------------------
 log "program folder $program"
+if [ "$store" = server ]; then
+  archive="$work/server.eur"
+  start_postgres
+fi
 start_xvfb 90 140 "$work/Xauthority" "$work/xvfb.log"
 display=$DISPLAY
 log "Xvfb on $display, 1366x768"
@@ -136,8 +192,16 @@ shot create-archive
 keys space
 answer_box Informazione Return
 wait_window '^ Velmora$'
-poll 5 "the new archive file" size_is "$archive" 0
-log "archive created: 0 bytes"
+if [ "$store" = server ]; then
+  [ "$(sql "SELECT string_agg(nome, ',') FROM velmora_archivi")" = "Mensa Nord" ] \
+    || fail "the server does not hold the new archive alone"
+  no_archive_file
+  archive_size_is 0 || fail "the new archive on the server is not empty"
+  log "archive created on the server: no records"
+else
+  poll 5 "the new archive file" archive_size_is 0
+  log "archive created: 0 bytes"
+fi
 
 # ---- Open it from the list ------------------------------------------------------
 focus "$start"
@@ -171,7 +235,7 @@ type_text "Primo buono"
 shot voucher-1
 keys ctrl+s
 answer_box Informazione Return
-poll 5 "the first record" size_is "$archive" 1055
+poll 5 "the first record" archive_size_is 1055
 expect_bytes "$archive" 0 12 "0b4d6172696f20526f737369" "record 1 employee"
 expect_bytes "$archive" 1052 3 "024e6f" "record 1 not cashed"
 log "voucher 1 saved"
@@ -193,7 +257,7 @@ keys Tab space                               # tick "Incassato"
 shot voucher-2
 keys ctrl+s
 answer_box Informazione Return
-poll 5 "the second record" size_is "$archive" 2110
+poll 5 "the second record" archive_size_is 2110
 expect_bytes "$archive" 1055 15 "0e4769756c6961204269616e636869" "record 2 employee"
 expect_bytes "$archive" $((1055 + 1052)) 3 "0253ec" "record 2 cashed"
 log "voucher 2 saved"
@@ -206,7 +270,7 @@ keys space                                   # the focus is still on "Incassato"
 keys ctrl+s
 answer_box Informazione Return
 expect_bytes "$archive" 1052 3 "0253ec" "record 1 cashed after browsing back to it"
-size_is "$archive" 2110 || fail "saving a browsed record changed the archive size"
+archive_size_is 2110 || fail "saving a browsed record changed the archive size"
 log "browsed back to voucher 1 and saved it"
 
 # ---- Search: find the second voucher, recall it, clear its tick -------------------
@@ -249,6 +313,10 @@ shot after-export
 log "exported"
 
 # ---- Files, from outside the program ------------------------------------------------
+refresh_archive
+if [ "$store" = server ]; then
+  no_archive_file
+fi
 python3 "$here/check_files.py" archive "$archive" \
   "Mario Rossi|Via Roma 1|Milano|3331234567|1|TODAY|TODAY|Mario Rossi|7,50|Ristorante Da Gino|Non cumulabile|Primo buono|Sì" \
   "Giulia Bianchi|Corso Italia 22|Forlì|3479876543|2|TODAY|TODAY|Giulia Bianchi|10,00|Bar Centrale|Valido fino alla scadenza|Secondo buono|No" \
@@ -257,4 +325,4 @@ python3 "$here/check_files.py" export "$export_file" \
   "Mario Rossi" "Giulia Bianchi" "Forlì" "Città" "Sì" "7,50" "10,00" \
   || fail "the exported file is not as expected"
 kill -0 "$app_pid" 2>/dev/null || fail "the program is no longer running at the end"
-log "PASSED in ${SECONDS}s"
+log "PASSED ($store) in ${SECONDS}s"

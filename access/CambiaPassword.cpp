@@ -1,10 +1,10 @@
 #include "access/CambiaPassword.h"
 
 #include "access/AccessWidgets.h"
-#include "access/PasswordStore.h"
+#include "password/PasswordStore.h"
 #include "app/Navigatore.h"
-#include "platform/TextRules.h"
-#include "platform/Ui.h"
+#include "text/TextRules.h"
+#include "platform_ui/Ui.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>

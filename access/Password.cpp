@@ -1,12 +1,12 @@
 #include "access/Password.h"
 
 #include "access/AccessWidgets.h"
-#include "access/PasswordStore.h"
-#include "app/BuildSettings.h"
+#include "password/PasswordStore.h"
+#include "program/BuildSettings.h"
 #include "app/Navigatore.h"
 #include "platform/Errors.h"
-#include "platform/TextRules.h"
-#include "platform/Ui.h"
+#include "text/TextRules.h"
+#include "platform_ui/Ui.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>

@@ -1,15 +1,15 @@
 #include "app/Application.h"
 
-#include "access/PasswordStore.h"
+#include "password/PasswordStore.h"
 #include "app/PageWindows.h"
 #include "app/DepositoScelto.h"
-#include "app/PrimoAvvio.h"
+#include "program/PrimoAvvio.h"
 #include "backup/Ripristino.h"
 #include "platform/Errors.h"
-#include "platform/LocaleSettings.h"
+#include "text/LocaleSettings.h"
 #include "platform/ProgramFolder.h"
 #include "platform/ProgramFonts.h"
-#include "platform/Ui.h"
+#include "platform_ui/Ui.h"
 
 #include <QDir>
 #include <QLibraryInfo>

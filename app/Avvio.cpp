@@ -1,6 +1,6 @@
 #include "app/Avvio.h"
 
-#include "app/ProgramSettings.h"
+#include "program/ProgramSettings.h"
 #include "app/DepositoScelto.h"
 #include "app/Guida.h"
 #include "app/Info.h"
@@ -9,8 +9,8 @@
 #include "app/PictureButton.h"
 #include "app/Splash.h"
 #include "archives_ui/BackupRipristino.h"
-#include "platform/LocaleSettings.h"
-#include "platform/Ui.h"
+#include "text/LocaleSettings.h"
+#include "platform_ui/Ui.h"
 
 #include <QFrame>
 #include <QGridLayout>

@@ -1,14 +1,14 @@
 #include "app/DepositoScelto.h"
 
-#include "app/ProgramSettings.h"
+#include "program/ProgramSettings.h"
 #include "archive/ArchivioFile.h"
 #include "archive/DepositoArchiviFile.h"
-#include "platform/IniProfile.h"
-#include "platform/TextRules.h"
+#include "text/IniProfile.h"
+#include "text/TextRules.h"
 
 #ifdef VELMORA_POSTGRES
-#include "archive/ConnessionePostgres.h"
-#include "archive/DepositoArchiviPostgres.h"
+#include "postgres/ConnessionePostgres.h"
+#include "postgres/DepositoArchiviPostgres.h"
 #endif
 
 #include <memory>

@@ -2,7 +2,7 @@
 #include <QColor>
 #include <QDialog>
 
-#include "platform/Ui.h"
+#include "platform_ui/Ui.h"
 
 // A window made for one opening, shown modally through Ui::exec and
 // destroyed by its opener. Fixed size, no title-bar buttons.

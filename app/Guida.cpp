@@ -2,7 +2,7 @@
 
 #include "app/OpenURL.h"
 #include "app/PictureButton.h"
-#include "platform/Ui.h"
+#include "platform_ui/Ui.h"
 
 #include <QFrame>
 #include <QHBoxLayout>

@@ -1,6 +1,6 @@
 #pragma once
 #include "app/DialogWindow.h"
-#include "app/HelpTopics.h"
+#include "program/HelpTopics.h"
 
 #include <functional>
 

@@ -1,6 +1,6 @@
 #include "app/OpenURL.h"
 
-#include "platform/Ui.h"
+#include "platform_ui/Ui.h"
 
 QUrl TMisc::target(const QString &sCommand)
 {

@@ -9,7 +9,7 @@
 #include "archives_ui/CreaArchivio.h"
 #include "workstation/Biglietti.h"
 
-#include "platform/TextRules.h"
+#include "text/TextRules.h"
 
 #include <QCoreApplication>
 #include <QLabel>

@@ -1,6 +1,6 @@
 #include "app/Splash.h"
 
-#include "app/ProgramSettings.h"
+#include "program/ProgramSettings.h"
 #include "app/Guida.h"
 #include "app/PictureButton.h"
 

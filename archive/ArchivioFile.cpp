@@ -3,9 +3,9 @@
 #include "archive/LogoStore.h"
 #include "platform/BlockCache.h"
 #include "platform/FileSystem.h"
-#include "platform/IniProfile.h"
+#include "text/IniProfile.h"
 #include "verifica/RegistroIncassi.h"
-#include "workstation/DatiBuono.h"
+#include "core/DatiBuono.h"
 
 #include <QFile>
 #include <QFileInfo>

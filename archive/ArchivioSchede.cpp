@@ -1,6 +1,6 @@
 #include "archive/ArchivioSchede.h"
 
-#include "platform/TextRules.h"
+#include "text/TextRules.h"
 
 QByteArray ArchivioSchede::leggiBlocco(int posizione, int quante)
 {

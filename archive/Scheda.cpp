@@ -1,7 +1,7 @@
 #include "archive/Scheda.h"
 
-#include "platform/Cp1252.h"
-#include "platform/TextRules.h"
+#include "text/Cp1252.h"
+#include "text/TextRules.h"
 
 #include <cstring>
 

@@ -8,9 +8,9 @@
 #include "archives_ui/Aspetto.h"
 #include "archives_ui/BackupRipristino.h"
 #include "platform/Errors.h"
-#include "platform/LocaleSettings.h"
-#include "platform/TextRules.h"
-#include "platform/Ui.h"
+#include "text/LocaleSettings.h"
+#include "text/TextRules.h"
+#include "platform_ui/Ui.h"
 
 #include <QBoxLayout>
 #include <QFrame>

@@ -9,8 +9,8 @@
 #include "backup/Conservazione.h"
 #include "backup/LetturaBackup.h"
 #include "backup/Ripristino.h"
-#include "platform/TextRules.h"
-#include "platform/Ui.h"
+#include "text/TextRules.h"
+#include "platform_ui/Ui.h"
 
 #include <QBoxLayout>
 #include <QComboBox>

@@ -6,12 +6,12 @@
 #include "app/PictureButton.h"
 #include "archive/DepositoArchivi.h"
 #include "archives_ui/Aspetto.h"
-#include "archives_ui/NomeArchivio.h"
+#include "archive/NomeArchivio.h"
 #include "platform/ProgramFolder.h"
 #include "platform/Errors.h"
-#include "platform/LocaleSettings.h"
-#include "platform/TextRules.h"
-#include "platform/Ui.h"
+#include "text/LocaleSettings.h"
+#include "text/TextRules.h"
+#include "platform_ui/Ui.h"
 
 #include <QBoxLayout>
 #include <QFrame>

@@ -1,6 +1,6 @@
 #include "backup/BackupAutomatico.h"
 
-#include "app/ProgramSettings.h"
+#include "program/ProgramSettings.h"
 #include "archive/Archivio.h"
 #include "archive/ContaScritture.h"
 #include "archive/LogoStore.h"

@@ -2,7 +2,7 @@
 
 #include "platform/FileSystem.h"
 #include "platform/ProgramFolder.h"
-#include "platform/TextRules.h"
+#include "text/TextRules.h"
 
 #include <QRegularExpression>
 

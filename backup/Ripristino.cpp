@@ -11,7 +11,7 @@
 #include "platform/FileLock.h"
 #include "platform/FileSystem.h"
 #include "platform/ProgramFolder.h"
-#include "platform/TextRules.h"
+#include "text/TextRules.h"
 #include "verifica/ChiaveVerifica.h"
 #include "verifica/RegistroIncassi.h"
 

@@ -1,9 +1,9 @@
 #include "bench/MisureServer.h"
 
 #include "archive/ArchivioFile.h"
-#include "archive/ArchivioPostgres.h"
-#include "archive/ConnessionePostgres.h"
-#include "archive/DepositoArchiviPostgres.h"
+#include "postgres/ArchivioPostgres.h"
+#include "postgres/ConnessionePostgres.h"
+#include "postgres/DepositoArchiviPostgres.h"
 #include "bench/Generatore.h"
 #include "riepilogo/RiepilogoValori.h"
 #include "support/PrivatePostgresServer.h"

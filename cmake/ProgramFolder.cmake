@@ -42,7 +42,7 @@ install(SCRIPT cmake/InstallRuntime.cmake)
 # The guide is the program's own and always replaced. The initial password
 # goes under another name: a folder unpacked over an installed one must keep
 # the user's password file, which the program makes from this one at its
-# first start (app/PrimoAvvio).
+# first start (program/PrimoAvvio).
 if(TARGET velmora_guide)
   install(FILES ${CMAKE_CURRENT_BINARY_DIR}/Guida.pdf DESTINATION .)
 endif()

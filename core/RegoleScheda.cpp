@@ -3,7 +3,7 @@
 #include "archive/Archivio.h"
 #include "archive/ArchivioSchede.h"
 #include "core/Valore.h"
-#include "platform/TextRules.h"
+#include "text/TextRules.h"
 
 TScheda RegoleScheda::schedaDaTesti(const QStringList &testi, bool pagato)
 {

@@ -1,6 +1,6 @@
 #include "core/TotaleValori.h"
 
-#include "platform/Cp1252.h"
+#include "text/Cp1252.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "core/Valore.h"
 
 #include "core/Importo.h"
-#include "platform/TextRules.h"
+#include "text/TextRules.h"
 
 #include <QLocale>
 #include <cmath>

@@ -1,8 +1,8 @@
 #include "emissione/ColonneFile.h"
 
 #include "archive/ArchivioSchede.h"
-#include "platform/IniProfile.h"
-#include "platform/TextRules.h"
+#include "text/IniProfile.h"
+#include "text/TextRules.h"
 
 #include <QCryptographicHash>
 #include <QHash>

@@ -2,7 +2,7 @@
 
 #include "archive/ArchivioSchede.h"
 #include "core/RegoleScheda.h"
-#include "platform/TextRules.h"
+#include "text/TextRules.h"
 
 #include <QHash>
 #include <algorithm>

@@ -1,9 +1,9 @@
 #include "emissione/LetturaCsv.h"
 
 #include "emissione/ColonneFile.h"
-#include "platform/Cp1252.h"
+#include "text/Cp1252.h"
 #include "platform/RegularFile.h"
-#include "platform/TextRules.h"
+#include "text/TextRules.h"
 
 #include <QFile>
 #include <QStringDecoder>

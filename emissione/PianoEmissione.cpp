@@ -2,10 +2,10 @@
 
 #include "archive/Archivio.h"
 #include "core/RegoleScheda.h"
-#include "platform/Cp1252.h"
-#include "platform/TextRules.h"
-#include "workstation/CaratteriSostituiti.h"
-#include "workstation/RegoleCampo.h"
+#include "text/Cp1252.h"
+#include "text/TextRules.h"
+#include "core/CaratteriSostituiti.h"
+#include "core/RegoleCampo.h"
 
 #include <algorithm>
 

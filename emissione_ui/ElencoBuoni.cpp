@@ -1,6 +1,6 @@
 #include "emissione_ui/ElencoBuoni.h"
 
-#include "platform/TextRules.h"
+#include "text/TextRules.h"
 
 void ElencoBuoni::mostra(const PianoEmissione *piano)
 {

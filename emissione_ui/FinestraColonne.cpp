@@ -1,6 +1,6 @@
 #include "emissione_ui/FinestraColonne.h"
 
-#include "platform/Ui.h"
+#include "platform_ui/Ui.h"
 
 #include <QComboBox>
 #include <QGridLayout>

@@ -1,7 +1,7 @@
 #include "export/RecordsModel.h"
 
 #include "archive/ArchivioFile.h"
-#include "platform/Cp1252.h"
+#include "text/Cp1252.h"
 #include "platform/FileSystem.h"
 
 namespace {

@@ -1,12 +1,12 @@
 #include "export/SpreadsheetWriter.h"
 
-#include "platform/Cp1252.h"
+#include "text/Cp1252.h"
 #include "platform/Errors.h"
 #include "platform/FaultInjection.h"
 #include "platform/FileSystem.h"
 #include "platform/HeldFile.h"
 #include "platform/ProgramFolder.h"
-#include "platform/TextRules.h"
+#include "text/TextRules.h"
 
 #include <QFile>
 

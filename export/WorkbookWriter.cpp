@@ -2,12 +2,12 @@
 
 #include "export/RecordsModel.h"
 #include "export/ValoriCella.h"
-#include "platform/Cp1252.h"
+#include "text/Cp1252.h"
 #include "platform/Errors.h"
 #include "platform/FileSystem.h"
 #include "platform/HeldFile.h"
 #include "platform/ProgramFolder.h"
-#include "platform/TextRules.h"
+#include "text/TextRules.h"
 #include "platform/ZipDeflateLevel.h"
 #include "platform/ZipVerifier.h"
 

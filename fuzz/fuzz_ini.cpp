@@ -1,7 +1,7 @@
 // The settings-file reader on any bytes, read as the program reads them
 // (Windows-1252). A key written into the text must then read back.
-#include "platform/Cp1252.h"
-#include "platform/IniProfile.h"
+#include "text/Cp1252.h"
+#include "text/IniProfile.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -1,8 +1,8 @@
 // The password unscrambler on any stored value: it either refuses the value
 // or gives text that scrambles back to the same digits.
-#include "access/Crypt.h"
-#include "platform/Cp1252.h"
-#include "platform/TextRules.h"
+#include "password/Crypt.h"
+#include "text/Cp1252.h"
+#include "text/TextRules.h"
 
 #include <cstdint>
 #include <cstdlib>

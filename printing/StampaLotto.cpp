@@ -3,8 +3,8 @@
 #include "archive/ArchivioFile.h"
 #include "platform/Errors.h"
 #include "platform/DocumentoControllato.h"
-#include "platform/ReportRenderer.h"
-#include "platform/TextRules.h"
+#include "report/ReportRenderer.h"
+#include "text/TextRules.h"
 #include "verifica/StampaVerifica.h"
 
 #include <QPainter>

@@ -1,5 +1,5 @@
 #pragma once
-#include "platform/ReportTemplate.h"
+#include "report/ReportTemplate.h"
 #include "printing/ModelloBiglietto.h"
 
 #include <QImage>

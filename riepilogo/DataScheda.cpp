@@ -1,6 +1,6 @@
 #include "riepilogo/DataScheda.h"
 
-#include "platform/Cp1252.h"
+#include "text/Cp1252.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "riepilogo/RiepilogoValori.h"
 
 #include "archive/ArchivioFile.h"
-#include "platform/Cp1252.h"
+#include "text/Cp1252.h"
 #include "riepilogo/DataScheda.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "riepilogo/StampaRiepilogoValori.h"
 
-#include "platform/LocaleSettings.h"
+#include "text/LocaleSettings.h"
 
 using namespace Report;
 

@@ -2,18 +2,18 @@
 
 #include "app/Guida.h"
 #include "app/Postazione.h"
-#include "app/ProgramSettings.h"
+#include "program/ProgramSettings.h"
 #include "archive/ArchivioSchede.h"
 #include "platform/Errors.h"
-#include "platform/LocaleSettings.h"
+#include "text/LocaleSettings.h"
 #include "platform/ProgramFolder.h"
-#include "platform/ReportPrinting.h"
-#include "platform/Ui.h"
+#include "platform_ui/ReportPrinting.h"
+#include "platform_ui/Ui.h"
 #include "riepilogo/EsportaRiepilogo.h"
 #include "riepilogo/StampaRiepilogoValori.h"
 #include "riepilogo/TabellaRiepilogo.h"
-#include "search/AvanzamentoLettura.h"
-#include "search/FinestraElenco.h"
+#include "search_ui/AvanzamentoLettura.h"
+#include "search_ui/FinestraElenco.h"
 
 #include <QBarCategoryAxis>
 #include <QBarSeries>

@@ -2,9 +2,9 @@
 
 #include "archive/ArchivioFile.h"
 #include "core/TotaleValori.h"
-#include "platform/Cp1252.h"
+#include "text/Cp1252.h"
 #include "platform/LargePages.h"
-#include "platform/TextRules.h"
+#include "text/TextRules.h"
 #include "search/RigaElenco.h"
 #include "search/RigheArchivio.h"
 

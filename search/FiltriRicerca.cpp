@@ -1,6 +1,6 @@
 #include "search/FiltriRicerca.h"
 
-#include "platform/TextRules.h"
+#include "text/TextRules.h"
 
 void FiltriRicerca::aggiungi(int field, const QString &typed)
 {

@@ -1,7 +1,7 @@
 #include "search/IncassoMultiplo.h"
 
 #include "archive/ArchivioSchede.h"
-#include "platform/TextRules.h"
+#include "text/TextRules.h"
 #include "verifica/CassaBuoni.h"
 
 #include <QStringList>

@@ -1,8 +1,8 @@
 #include "search/RigaElenco.h"
 
 #include "core/Importo.h"
-#include "platform/Cp1252.h"
-#include "platform/TextRules.h"
+#include "text/Cp1252.h"
+#include "text/TextRules.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,6 +1,6 @@
 // Writes the help document "Guida.pdf" from the help window's own texts:
 //   make_guide <path of the PDF to write>
-#include "app/HelpTopics.h"
+#include "program/HelpTopics.h"
 
 #include <QGuiApplication>
 #include <QPageLayout>

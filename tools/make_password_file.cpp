@@ -2,8 +2,8 @@
 // password in the form the program keeps it, scrambled with the program's
 // own keys.  Usage: make_password_file <output file> [password]
 // (another password than the initial one: tests of an installed folder).
-#include "access/PasswordStore.h"
-#include "app/BuildSettings.h"
+#include "password/PasswordStore.h"
+#include "program/BuildSettings.h"
 #include "platform/Errors.h"
 #include "platform/FileSystem.h"
 

@@ -1,7 +1,7 @@
 #include "verifica/CassaBuoni.h"
 
 #include "archive/ArchivioFile.h"
-#include "platform/TextRules.h"
+#include "text/TextRules.h"
 #include "verifica/ChiaveVerifica.h"
 #include "verifica/CodiceVerifica.h"
 #include "verifica/ValoreBuono.h"

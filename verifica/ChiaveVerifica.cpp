@@ -2,9 +2,9 @@
 
 #include "platform/FileLock.h"
 #include "platform/FileSystem.h"
-#include "platform/IniProfile.h"
+#include "text/IniProfile.h"
 #include "platform/ProgramFolder.h"
-#include "platform/TextRules.h"
+#include "text/TextRules.h"
 #include "verifica/CodiceVerifica.h"
 
 #include <QCryptographicHash>

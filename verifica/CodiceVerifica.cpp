@@ -1,6 +1,6 @@
 #include "verifica/CodiceVerifica.h"
 
-#include "platform/TextRules.h"
+#include "text/TextRules.h"
 #include "verifica/ValoreBuono.h"
 
 #include <QCryptographicHash>

@@ -2,7 +2,7 @@
 
 #include "archive/ArchivioSchede.h"
 #include "archive/Scheda.h"
-#include "platform/Cp1252.h"
+#include "text/Cp1252.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #include "verifica/LetturaScansione.h"
 
-#include "platform/TextRules.h"
+#include "text/TextRules.h"
 #include "verifica/CodiceVerifica.h"
 
 #include <QStringList>

@@ -6,7 +6,7 @@
 #include "platform/FileLock.h"
 #include "platform/FileSystem.h"
 #include "platform/ProgramFolder.h"
-#include "platform/TextRules.h"
+#include "text/TextRules.h"
 
 #include <QDir>
 

@@ -1,6 +1,6 @@
 #include "verifica/StampaVerifica.h"
 
-#include "app/ProgramSettings.h"
+#include "program/ProgramSettings.h"
 #include "archive/Archivio.h"
 #include "archive/Scheda.h"
 #include "verifica/ChiaveVerifica.h"

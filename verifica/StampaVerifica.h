@@ -1,6 +1,6 @@
 #pragma once
 #include "platform/Errors.h"
-#include "platform/ReportTemplate.h"
+#include "report/ReportTemplate.h"
 
 #include <QImage>
 #include <QString>

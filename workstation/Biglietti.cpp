@@ -1,15 +1,15 @@
 #include "workstation/Biglietti.h"
-#include "verifica/IncassaBuoni.h"
+#include "verifica_ui/IncassaBuoni.h"
 #include "emissione_ui/FinestraEmissione.h"
 
 #include "backup/BackupAutomatico.h"
 #include "app/DialogWindow.h"
 #include "app/Guida.h"
-#include "export/ExpBiglietti.h"
-#include "printing/AnteprimaBiglietto.h"
-#include "printing/StampaBiglietto.h"
-#include "search/RiepDaPagare.h"
-#include "search/TrovaBiglietti.h"
+#include "export_ui/ExpBiglietti.h"
+#include "printing_ui/AnteprimaBiglietto.h"
+#include "printing_ui/StampaBiglietto.h"
+#include "search_ui/RiepDaPagare.h"
+#include "search_ui/TrovaBiglietti.h"
 #include "workstation/PulsanteRiepilogoValori.h"
 
 #include "app/OpenURL.h"
@@ -19,16 +19,16 @@
 #include "archive/LogoScelto.h"
 #include "core/RegoleScheda.h"
 #include "platform/Errors.h"
-#include "platform/LocaleSettings.h"
-#include "platform/TextRules.h"
-#include "platform/Ui.h"
+#include "text/LocaleSettings.h"
+#include "text/TextRules.h"
+#include "platform_ui/Ui.h"
 #include "workstation/AspettoBiglietti.h"
 #include "workstation/Calendario.h"
-#include "workstation/CaratteriSostituiti.h"
-#include "workstation/DatiBuono.h"
+#include "core/CaratteriSostituiti.h"
+#include "core/DatiBuono.h"
 #include "workstation/LogoView.h"
 #include "core/Valore.h"
-#include "workstation/WhatsApp.h"
+#include "core/WhatsApp.h"
 
 #include <QCheckBox>
 #include <QFrame>
@@ -127,7 +127,7 @@ void TfrmBiglietti::creaControlli()
     addGroup(QStringLiteral("shpNavigazione"), {cmdPrimo, cmdIndietro, lblPosizione, cmdAvanti, cmdUltimo});
     addGroup(QStringLiteral("shpExcel"), {cmdExcel});
     addGroup(QStringLiteral("shpNonPagati"), {cmdNonPagati});
-    cmdIncassa = new PictureButton(QStringLiteral(":/verifica/images/incassa.svg"), icon);
+    cmdIncassa = new PictureButton(QStringLiteral(":/verifica_ui/images/incassa.svg"), icon);
     cmdIncassa->setObjectName(QStringLiteral("cmdIncassa"));
     cmdEmissione = new PictureButton(QStringLiteral(":/emissione_ui/images/emissione.svg"), icon);
     cmdEmissione->setObjectName(QStringLiteral("cmdEmissione"));

@@ -4,7 +4,7 @@
 
 #include "app/DepositoScelto.h"
 #include "archive/ArchivioFile.h"
-#include "platform/TextRules.h"
+#include "text/TextRules.h"
 #include "workstation/Calendario.h"
 #include "workstation/LogoView.h"
 

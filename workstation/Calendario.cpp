@@ -1,6 +1,6 @@
 #include "workstation/Calendario.h"
 
-#include "platform/LocaleSettings.h"
+#include "text/LocaleSettings.h"
 
 #include <QCalendarWidget>
 #include <QDate>

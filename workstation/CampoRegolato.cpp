@@ -1,7 +1,7 @@
 #include "workstation/CampoRegolato.h"
 
 #include "core/Valore.h"
-#include "platform/TextRules.h"
+#include "text/TextRules.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>

@@ -1,5 +1,5 @@
 #pragma once
-#include "workstation/RegoleCampo.h"
+#include "core/RegoleCampo.h"
 
 #include <QValidator>
 

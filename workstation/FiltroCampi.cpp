@@ -3,7 +3,7 @@
 #include "archive/Scheda.h"
 #include "workstation/CampoData.h"
 #include "workstation/CampoRegolato.h"
-#include "workstation/RegoleCampo.h"
+#include "core/RegoleCampo.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>

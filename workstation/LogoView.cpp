@@ -1,7 +1,7 @@
 #include "workstation/LogoView.h"
 
 #include "archive/LogoScelto.h"
-#include "platform/Ui.h"
+#include "platform_ui/Ui.h"
 
 #include <QMouseEvent>
 #include <QPainter>

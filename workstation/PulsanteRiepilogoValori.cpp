@@ -3,7 +3,7 @@
 #include "app/DialogWindow.h"
 #include "app/PictureButton.h"
 #include "app/Postazione.h"
-#include "app/ProgramSettings.h"
+#include "program/ProgramSettings.h"
 #include "archive/ArchivioSchede.h"
 #include "riepilogo/RiepilogoValori.h"
 #include "riepilogo/TabellaRiepilogo.h"

@@ -3,7 +3,7 @@
 #include "access/CambiaPassword.h"
 #include "access/Password.h"
 #include "app/PageWindows.h"
-#include "platform/LocaleSettings.h"
+#include "text/LocaleSettings.h"
 
 #include <QApplication>
 #include <QLineEdit>

@@ -1,6 +1,6 @@
 // The login window in front of a password file that is damaged or was edited
 // by hand: junk bytes, NUL bytes, a huge value, the key given twice.
-#include "access/Crypt.h"
+#include "password/Crypt.h"
 #include "access/Password.h"
 #include "app/Avvio.h"
 #include "support/PageWindowsFixture.h"

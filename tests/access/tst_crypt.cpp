@@ -1,4 +1,4 @@
-#include "access/Crypt.h"
+#include "password/Crypt.h"
 
 #include <QSet>
 #include <QTest>

@@ -1,7 +1,7 @@
 #include "app/Avvio.h"
-#include "app/BuildSettings.h"
+#include "program/BuildSettings.h"
 #include "app/Guida.h"
-#include "app/HelpTopics.h"
+#include "program/HelpTopics.h"
 #include "app/OpenURL.h"
 #include "app/PictureButton.h"
 #include "archives_ui/BackupRipristino.h"
@@ -11,7 +11,7 @@
 #include "support/PageWindowsFixture.h"
 #include "support/ScriptedUi.h"
 #include "support/TempProgramFolder.h"
-#include "verifica/IncassaBuoni.h"
+#include "verifica_ui/IncassaBuoni.h"
 
 #include <QApplication>
 #include <QDir>

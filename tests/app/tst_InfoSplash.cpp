@@ -1,5 +1,5 @@
 #include "app/Avvio.h"
-#include "app/BuildSettings.h"
+#include "program/BuildSettings.h"
 #include "app/Info.h"
 #include "app/OpenURL.h"
 #include "app/PictureButton.h"

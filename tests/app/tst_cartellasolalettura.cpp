@@ -1,6 +1,6 @@
-#include "access/PasswordStore.h"
+#include "password/PasswordStore.h"
 #include "app/Application.h"
-#include "app/PrimoAvvio.h"
+#include "program/PrimoAvvio.h"
 #include "platform/FileSystem.h"
 #include "platform/ProgramFolder.h"
 #include "support/ScriptedUi.h"

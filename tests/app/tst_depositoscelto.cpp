@@ -2,11 +2,11 @@
 // Connessione, against a database server of the test's own.
 #include "app/Avvio.h"
 #include "app/DepositoScelto.h"
-#include "app/ProgramSettings.h"
+#include "program/ProgramSettings.h"
 #include "archive/DepositoArchiviFile.h"
-#include "archive/DepositoArchiviPostgres.h"
+#include "postgres/DepositoArchiviPostgres.h"
 #include "archives_ui/ApriArchivio.h"
-#include "platform/IniProfile.h"
+#include "text/IniProfile.h"
 #include "support/PrivatePostgresServer.h"
 #include "support/TempProgramFolder.h"
 

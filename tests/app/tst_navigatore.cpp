@@ -5,7 +5,7 @@
 #include "app/Avvio.h"
 #include "app/Navigatore.h"
 #include "archives_ui/CreaArchivio.h"
-#include "platform/LocaleSettings.h"
+#include "text/LocaleSettings.h"
 
 #include "support/ScriptedUi.h"
 #include "support/TempProgramFolder.h"

@@ -1,5 +1,5 @@
-#include "access/PasswordStore.h"
-#include "app/PrimoAvvio.h"
+#include "password/PasswordStore.h"
+#include "program/PrimoAvvio.h"
 #include "platform/FileSystem.h"
 #include "platform/ProgramFolder.h"
 #include "support/SchedeProva.h"

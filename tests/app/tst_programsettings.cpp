@@ -1,10 +1,10 @@
-#include "app/BuildSettings.h"
+#include "program/BuildSettings.h"
 #include "app/Info.h"
-#include "app/ProgramSettings.h"
+#include "program/ProgramSettings.h"
 #include "app/Splash.h"
-#include "platform/IniProfile.h"
+#include "text/IniProfile.h"
 #include "support/TempProgramFolder.h"
-#include "workstation/WhatsApp.h"
+#include "core/WhatsApp.h"
 
 #include <QFile>
 #include <QTest>

@@ -7,7 +7,7 @@
 #include "archive/Archivio.h"
 #include "archives_ui/ApriArchivio.h"
 #include "archives_ui/CreaArchivio.h"
-#include "export/ExpBiglietti.h"
+#include "export_ui/ExpBiglietti.h"
 #include "workstation/Biglietti.h"
 
 #include "support/PageWindowsFixture.h"

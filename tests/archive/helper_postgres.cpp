@@ -19,7 +19,7 @@
 //     VELMORA_SEED + tag. Says "emessa <position> <number>" for each
 //     voucher issued and "salvata <position> <note before> <note after>"
 //     for each overwrite that went in, then "finito".
-#include "archive/DepositoArchiviPostgres.h"
+#include "postgres/DepositoArchiviPostgres.h"
 #include "support/SchedeProva.h"
 
 #include <QCoreApplication>

@@ -6,8 +6,8 @@
 // the server, have.
 #include "archive/ArchivioSchede.h"
 #include "archive/DepositoArchiviFile.h"
-#include "archive/ConnessionePostgres.h"
-#include "archive/DepositoArchiviPostgres.h"
+#include "postgres/ConnessionePostgres.h"
+#include "postgres/DepositoArchiviPostgres.h"
 #include "backup/Ripristino.h"
 #include "platform/Errors.h"
 #include "support/ArchiviInMemoria.h"

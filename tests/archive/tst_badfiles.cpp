@@ -3,7 +3,7 @@
 #include "archive/Archivio.h"
 #include "archive/LogoStore.h"
 #include "archive/OverwriteJournal.h"
-#include "platform/Cp1252.h"
+#include "text/Cp1252.h"
 #include "platform/Errors.h"
 #include "support/TempProgramFolder.h"
 #include "support/SchedeProva.h"

@@ -2,7 +2,7 @@
 #include "archive/LogoStore.h"
 #include "platform/Errors.h"
 #include "platform/FaultInjection.h"
-#include "platform/IniProfile.h"
+#include "text/IniProfile.h"
 #include "support/TempProgramFolder.h"
 #include "support/SchedeProva.h"
 

@@ -3,9 +3,9 @@
 // the server's failures at any point of a write, and ten workstations at
 // once.
 #include "archive/ArchivioFile.h"
-#include "archive/ConnessionePostgres.h"
+#include "postgres/ConnessionePostgres.h"
 #include "archive/DepositoArchiviFile.h"
-#include "archive/DepositoArchiviPostgres.h"
+#include "postgres/DepositoArchiviPostgres.h"
 #include "archive/LogoStore.h"
 #include "backup/ContenutoBackup.h"
 #include "backup/LetturaBackup.h"

@@ -7,7 +7,7 @@
 #include "archives_ui/ApriArchivio.h"
 #include "archives_ui/BackupRipristino.h"
 #include "backup/ScritturaBackup.h"
-#include "platform/LocaleSettings.h"
+#include "text/LocaleSettings.h"
 #include "platform/ProgramFolder.h"
 #include "support/TempProgramFolder.h"
 

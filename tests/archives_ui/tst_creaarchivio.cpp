@@ -4,13 +4,13 @@
 #include "archive/Archivio.h"
 #include "archive/LogoStore.h"
 #include "platform/FileSystem.h"
-#include "workstation/DatiBuono.h"
+#include "core/DatiBuono.h"
 #include "archives_ui/ApriArchivio.h"
 #include "archives_ui/CreaArchivio.h"
 #include "support/PageWindowsFixture.h"
 #include "support/ScriptedUi.h"
 #include "support/TempProgramFolder.h"
-#include "platform/TextRules.h"
+#include "text/TextRules.h"
 #include "support/SchedeProva.h"
 
 #include <QApplication>

@@ -2,13 +2,13 @@
 // up: the two rules on archive names are one.
 #include "BackupFixture.h"
 
-#include "archives_ui/NomeArchivio.h"
+#include "archive/NomeArchivio.h"
 #include "backup/Conservazione.h"
 #include "backup/ContenutoBackup.h"
 #include "backup/LetturaBackup.h"
 #include "backup/ScritturaBackup.h"
 #include "platform/FileSystem.h"
-#include "platform/TextRules.h"
+#include "text/TextRules.h"
 
 #include <QDateTime>
 #include <QTest>

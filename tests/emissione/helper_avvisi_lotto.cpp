@@ -4,8 +4,8 @@
 #include "archive/GiornaleLotto.h"
 #include "archive/Scheda.h"
 #include "emissione/PianoEmissione.h"
-#include "platform/LocaleSettings.h"
-#include "platform/Ui.h"
+#include "text/LocaleSettings.h"
+#include "platform_ui/Ui.h"
 
 #include <QApplication>
 #include <QDateTime>

@@ -8,11 +8,11 @@
 #include "emissione/LetturaCsv.h"
 #include "emissione_ui/FinestraColonne.h"
 #include "emissione_ui/FinestraEmissione.h"
-#include "platform/LocaleSettings.h"
+#include "text/LocaleSettings.h"
 #include "support/FakePostazione.h"
 #include "support/SchedeProva.h"
 #include "support/TempProgramFolder.h"
-#include "workstation/DatiBuono.h"
+#include "core/DatiBuono.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -7,7 +7,7 @@
 #include "support/FakePostazione.h"
 #include "support/ScriptedUi.h"
 #include "support/TempProgramFolder.h"
-#include "workstation/DatiBuono.h"
+#include "core/DatiBuono.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -4,14 +4,14 @@
 #include "archive/LogoStore.h"
 #include "core/RegoleScheda.h"
 #include "emissione_ui/FinestraEmissione.h"
-#include "platform/ReportPrinting.h"
+#include "platform_ui/ReportPrinting.h"
 #include "support/FakePostazione.h"
 #include "support/SchedeProva.h"
 #include "support/ScriptedUi.h"
 #include "support/TempProgramFolder.h"
 #include "tests/printing/PageProbe.h"
 #include "workstation/Calendario.h"
-#include "workstation/DatiBuono.h"
+#include "core/DatiBuono.h"
 
 #include <QApplication>
 #include <QCalendarWidget>

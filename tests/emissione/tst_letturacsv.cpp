@@ -1,6 +1,6 @@
 #include "emissione/ColonneFile.h"
 #include "emissione/LetturaCsv.h"
-#include "platform/IniProfile.h"
+#include "text/IniProfile.h"
 
 #include <QTemporaryDir>
 #include <QtTest>

@@ -1,7 +1,7 @@
 #include "app/Guida.h"
 #include "app/OpenURL.h"
 #include "app/PictureButton.h"
-#include "export/ExpBiglietti.h"
+#include "export_ui/ExpBiglietti.h"
 #include "export/ExportFixture.h"
 #include "export/RecordsModel.h"
 #include "support/FakePostazione.h"

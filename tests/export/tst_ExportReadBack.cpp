@@ -1,5 +1,5 @@
 #include "app/PictureButton.h"
-#include "export/ExpBiglietti.h"
+#include "export_ui/ExpBiglietti.h"
 #include "export/ExportFixture.h"
 #include "export/RecordsModel.h"
 #include "export/ValoriCella.h"

@@ -1,6 +1,6 @@
 #include "export/ExportFixture.h"
 #include "export/SpreadsheetWriter.h"
-#include "platform/Cp1252.h"
+#include "text/Cp1252.h"
 #include "platform/Errors.h"
 #include "platform/HeldFile.h"
 #ifndef Q_OS_WIN

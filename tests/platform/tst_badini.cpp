@@ -1,7 +1,7 @@
 // Settings files edited by hand or damaged: binary junk, NUL bytes, no final
 // line break, values of megabytes, keys given twice.
-#include "platform/Cp1252.h"
-#include "platform/IniProfile.h"
+#include "text/Cp1252.h"
+#include "text/IniProfile.h"
 #include "support/TempProgramFolder.h"
 #include "support/SchedeProva.h"
 

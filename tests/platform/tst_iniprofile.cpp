@@ -1,6 +1,6 @@
-#include "platform/Cp1252.h"
+#include "text/Cp1252.h"
 #include "platform/Errors.h"
-#include "platform/IniProfile.h"
+#include "text/IniProfile.h"
 #include "support/SchedeProva.h"
 
 #include <QDir>

@@ -1,9 +1,9 @@
-#include "access/PasswordStore.h"
+#include "password/PasswordStore.h"
 #include "archive/Archivio.h"
 #include "archive/LogoStore.h"
 #include "export/SpreadsheetWriter.h"
 #include "platform/Errors.h"
-#include "workstation/DatiBuono.h"
+#include "core/DatiBuono.h"
 
 #include "support/FileSizeLimit.h"
 #include "support/NoisePicture.h"

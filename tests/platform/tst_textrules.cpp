@@ -1,4 +1,4 @@
-#include "platform/TextRules.h"
+#include "text/TextRules.h"
 
 #include <QStringList>
 #include <QTest>

@@ -1,4 +1,4 @@
-#include "platform/Ui.h"
+#include "platform_ui/Ui.h"
 #include "support/ScriptedUi.h"
 
 #include <QAction>

@@ -1,5 +1,5 @@
 #pragma once
-#include "platform/ReportRenderer.h"
+#include "report/ReportRenderer.h"
 
 #include <QColor>
 #include <QImage>

@@ -1,6 +1,6 @@
 #pragma once
 #include "PageProbe.h"
-#include "platform/ReportTemplate.h"
+#include "report/ReportTemplate.h"
 
 #include <QRegularExpression>
 #include <QStringList>

@@ -1,7 +1,7 @@
 #include "PageProbe.h"
 #include "platform/Errors.h"
-#include "platform/ReportPrinting.h"
-#include "platform/ReportRenderer.h"
+#include "platform_ui/ReportPrinting.h"
+#include "report/ReportRenderer.h"
 #include "printing/ModelloBiglietto.h"
 #include "workstation/LogoView.h"
 

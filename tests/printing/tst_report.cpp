@@ -1,7 +1,7 @@
 #include "PageProbe.h"
 #include "platform/Errors.h"
-#include "platform/ReportRenderer.h"
-#include "platform/ReportTemplate.h"
+#include "report/ReportRenderer.h"
+#include "report/ReportTemplate.h"
 
 #include <QtTest>
 

@@ -1,6 +1,6 @@
 #include "PageProbe.h"
-#include "platform/ReportPrinting.h"
-#include "search/StampaElenco.h"
+#include "platform_ui/ReportPrinting.h"
+#include "search_ui/StampaElenco.h"
 #include "platform/Errors.h"
 #include "support/ScriptedUi.h"
 #include "support/SmallDisk.h"

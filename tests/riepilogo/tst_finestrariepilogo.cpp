@@ -3,7 +3,7 @@
 #include "platform/FaultInjection.h"
 #include "app/PictureButton.h"
 #include "platform/ProgramFolder.h"
-#include "platform/ReportPrinting.h"
+#include "platform_ui/ReportPrinting.h"
 #include "platform/ZipVerifier.h"
 #include "riepilogo/EsportaRiepilogo.h"
 #include "riepilogo_ui/FinestraRiepilogoValori.h"

@@ -1,4 +1,4 @@
-#include "app/ProgramSettings.h"
+#include "program/ProgramSettings.h"
 #include "archive/Archivio.h"
 #include "platform/FileSystem.h"
 #include "riepilogo/DataScheda.h"

@@ -1,11 +1,11 @@
 // Saves pictures of the search and summary windows, for looking at them:
 // helper_elenco_immagini <folder>  (run with QT_QPA_PLATFORM=offscreen).
 #include "archive/Archivio.h"
-#include "platform/LocaleSettings.h"
+#include "text/LocaleSettings.h"
 #include "platform/ProgramFolder.h"
-#include "search/ListaSchede.h"
-#include "search/RiepDaPagare.h"
-#include "search/TrovaBiglietti.h"
+#include "search_ui/ListaSchede.h"
+#include "search_ui/RiepDaPagare.h"
+#include "search_ui/TrovaBiglietti.h"
 #include "support/FakePostazione.h"
 #include "support/SchedeProva.h"
 #include "support/TempProgramFolder.h"

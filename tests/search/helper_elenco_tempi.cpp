@@ -2,12 +2,12 @@
 // Run with QT_QPA_PLATFORM=offscreen; prints the figures.
 #include "archive/Archivio.h"
 #include "platform/FileSystem.h"
-#include "platform/LocaleSettings.h"
+#include "text/LocaleSettings.h"
 #include "platform/ProgramFolder.h"
 #include "search/ElencoSchede.h"
 #include "search/RigheArchivio.h"
-#include "search/RiepDaPagare.h"
-#include "search/TrovaBiglietti.h"
+#include "search_ui/RiepDaPagare.h"
+#include "search_ui/TrovaBiglietti.h"
 #include "support/FakePostazione.h"
 
 #include <QApplication>

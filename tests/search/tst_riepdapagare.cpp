@@ -1,6 +1,6 @@
 #include "search/ElencoSchede.h"
-#include "search/ListaSchede.h"
-#include "search/RiepDaPagare.h"
+#include "search_ui/ListaSchede.h"
+#include "search_ui/RiepDaPagare.h"
 #include "support/FakePostazione.h"
 #include "support/ScriptedUi.h"
 #include "support/TempProgramFolder.h"

@@ -1,6 +1,6 @@
-#include "platform/Cp1252.h"
+#include "text/Cp1252.h"
 #include "platform/Errors.h"
-#include "platform/TextRules.h"
+#include "text/TextRules.h"
 #include "search/ElencoSchede.h"
 #include "search/FiltriRicerca.h"
 #include "search/RigaElenco.h"

@@ -1,6 +1,6 @@
 #include "support/ArchiviInMemoria.h"
 
-#include "platform/TextRules.h"
+#include "text/TextRules.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,6 +1,6 @@
 #pragma once
 #include "app/PageWindows.h"
-#include "platform/LocaleSettings.h"
+#include "text/LocaleSettings.h"
 
 // Creates the six page windows as the program does, and destroys them.
 class PageWindowsFixture

@@ -1,5 +1,5 @@
 #pragma once
-#include "platform/Ui.h"
+#include "platform_ui/Ui.h"
 
 #include <QImage>
 #include <QList>

@@ -8,7 +8,7 @@
 #include "support/TempProgramFolder.h"
 #include "verifica/ChiaveVerifica.h"
 #include "verifica/CodiceVerifica.h"
-#include "verifica/IncassaBuoni.h"
+#include "verifica_ui/IncassaBuoni.h"
 #include "verifica/LetturaScansione.h"
 
 #include <QApplication>

@@ -2,14 +2,14 @@
 // scan, and the voucher sheet printed to PDF with the code off and on.
 //   helper_verifica_shots <folder>   (run under xvfb-run, or offscreen)
 #include "archive/Archivio.h"
-#include "platform/ReportPrinting.h"
-#include "printing/StampaBiglietto.h"
+#include "platform_ui/ReportPrinting.h"
+#include "printing_ui/StampaBiglietto.h"
 #include "support/FakePostazione.h"
 #include "support/ScriptedUi.h"
 #include "support/TempProgramFolder.h"
 #include "verifica/ChiaveVerifica.h"
 #include "verifica/CodiceVerifica.h"
-#include "verifica/IncassaBuoni.h"
+#include "verifica_ui/IncassaBuoni.h"
 #include "verifica/LetturaScansione.h"
 #include "workstation/LogoView.h"
 #include "support/SchedeProva.h"

@@ -7,7 +7,7 @@
 #include "support/TempProgramFolder.h"
 #include "verifica/ChiaveVerifica.h"
 #include "verifica/CodiceVerifica.h"
-#include "verifica/IncassaBuoni.h"
+#include "verifica_ui/IncassaBuoni.h"
 #include "verifica/LetturaScansione.h"
 #include "verifica/RegistroIncassi.h"
 #include "support/SchedeProva.h"

@@ -3,10 +3,10 @@
 // that are cut out; the sheet without the setting exactly as before, and
 // with it only the logo and three texts of the stub made room.
 #include "archive/Archivio.h"
-#include "platform/ReportPrinting.h"
-#include "printing/AnteprimaBiglietto.h"
+#include "platform_ui/ReportPrinting.h"
+#include "printing_ui/AnteprimaBiglietto.h"
 #include "printing/ModelloBiglietto.h"
-#include "printing/StampaBiglietto.h"
+#include "printing_ui/StampaBiglietto.h"
 #include "support/FakePostazione.h"
 #include "support/PageWindowsFixture.h"
 #include "support/ScriptedUi.h"

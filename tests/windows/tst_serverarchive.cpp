@@ -4,8 +4,8 @@
 // test starts a private server of its own. Each case works in a schema of
 // its own on it, as in a fresh database.
 #include "archive/ArchivioSchede.h"
-#include "archive/ConnessionePostgres.h"
-#include "archive/DepositoArchiviPostgres.h"
+#include "postgres/ConnessionePostgres.h"
+#include "postgres/DepositoArchiviPostgres.h"
 #include "platform/Errors.h"
 #include "support/SchedeProva.h"
 #include "support/TempProgramFolder.h"

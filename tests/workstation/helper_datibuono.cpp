@@ -9,7 +9,7 @@
 #include "platform/Errors.h"
 #include "platform/FileSystem.h"
 #include "platform/ProgramFolder.h"
-#include "workstation/DatiBuono.h"
+#include "core/DatiBuono.h"
 
 #include <QCoreApplication>
 #include <cstdio>

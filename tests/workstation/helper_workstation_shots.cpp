@@ -2,7 +2,7 @@
 // helper_workstation_shots <output folder>
 #include "app/PageWindows.h"
 #include "archive/Archivio.h"
-#include "platform/LocaleSettings.h"
+#include "text/LocaleSettings.h"
 #include "platform/ProgramFolder.h"
 #include "workstation/Biglietti.h"
 #include "workstation/Calendario.h"

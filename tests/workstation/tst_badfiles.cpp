@@ -3,9 +3,9 @@
 #include "WorkstationTest.h"
 
 #include "archive/LogoStore.h"
-#include "platform/Cp1252.h"
-#include "platform/IniProfile.h"
-#include "platform/TextRules.h"
+#include "text/Cp1252.h"
+#include "text/IniProfile.h"
+#include "text/TextRules.h"
 #include "support/SchedeProva.h"
 
 #include <QBuffer>

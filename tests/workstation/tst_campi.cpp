@@ -1,7 +1,7 @@
 #include "WorkstationTest.h"
 
 #include "archive/LogoStore.h"
-#include "platform/LocaleSettings.h"
+#include "text/LocaleSettings.h"
 #include "workstation/Calendario.h"
 
 #include <QAbstractItemView>

@@ -1,10 +1,10 @@
 #include "support/TempProgramFolder.h"
 
-#include "platform/Cp1252.h"
+#include "text/Cp1252.h"
 #include "platform/Errors.h"
 #include "platform/FileSystem.h"
 #include "verifica/ChiaveVerifica.h"
-#include "workstation/DatiBuono.h"
+#include "core/DatiBuono.h"
 #include "support/SchedeProva.h"
 
 #include <QDir>

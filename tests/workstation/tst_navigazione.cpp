@@ -2,7 +2,7 @@
 
 #include "app/Avvio.h"
 #include "archive/LogoStore.h"
-#include "workstation/DatiBuono.h"
+#include "core/DatiBuono.h"
 #include "support/SchedeProva.h"
 
 #include <QDir>

@@ -3,8 +3,8 @@
 // archive's code page cannot hold.
 #include "WorkstationTest.h"
 
-#include "platform/Cp1252.h"
-#include "workstation/DatiBuono.h"
+#include "text/Cp1252.h"
+#include "core/DatiBuono.h"
 #include "support/SchedeProva.h"
 
 #include <QClipboard>

@@ -1,8 +1,8 @@
 #include "WorkstationTest.h"
 
-#include "app/BuildSettings.h"
+#include "program/BuildSettings.h"
 #include "app/OpenURL.h"
-#include "workstation/WhatsApp.h"
+#include "core/WhatsApp.h"
 
 #include <QTest>
 

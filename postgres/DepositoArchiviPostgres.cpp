@@ -1,0 +1,250 @@
+#include "postgres/DepositoArchiviPostgres.h"
+
+#include "postgres/ArchivioPostgres.h"
+#include "archive/Archivio.h"
+#include "postgres/ConnessionePostgres.h"
+#include "archive/LogoStore.h"
+#include "archive/Scheda.h"
+#include "backup/ContenutoBackup.h"
+#include "backup/LetturaBackup.h"
+#include "backup/NomiBackup.h"
+#include "backup/ScritturaBackup.h"
+#include "platform/FileSystem.h"
+#include "platform/ProgramFolder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtEndian>
+
+using C = ConnessionePostgres;
+
+namespace {
+
+template <typename T> void aggiungi(QByteArray &pezzo, T n)
+{
+    char b[sizeof(T)];
+    qToBigEndian(n, b);
+    pezzo.append(b, int(sizeof(T)));
+}
+
+// A restore's records go in by COPY's binary form, as a batch's do.
+const char kCopia[] = "COPY velmora_schede (archivio, posizione, dati, numero, versione) FROM STDIN (FORMAT binary)";
+
+void aggiungiRiga(QByteArray &pezzo, qint64 archivio, int posizione, const char *record)
+{
+    const QByteArray numero = TScheda::campo(record, TScheda::Numero).senzaSpazi().bytes();
+    aggiungi<qint16>(pezzo, 5);
+    aggiungi<qint32>(pezzo, 8);
+    aggiungi<qint64>(pezzo, archivio);
+    aggiungi<qint32>(pezzo, 4);
+    aggiungi<qint32>(pezzo, posizione);
+    aggiungi<qint32>(pezzo, TScheda::kSize);
+    pezzo.append(record, TScheda::kSize);
+    aggiungi<qint32>(pezzo, qint32(numero.size()));
+    pezzo.append(numero);
+    aggiungi<qint32>(pezzo, 4);
+    aggiungi<qint32>(pezzo, 1);
+}
+
+QTemporaryDir cartellaDiLavoro()
+{
+    return QTemporaryDir(QDir::tempPath() + QStringLiteral("/velmora-server-XXXXXX"));
+}
+
+}
+
+DepositoArchiviPostgres::DepositoArchiviPostgres(const QByteArray &connessione)
+    : m_c(std::make_shared<ConnessionePostgres>(connessione))
+{
+}
+
+DepositoArchiviPostgres::~DepositoArchiviPostgres() = default;
+
+QString DepositoArchiviPostgres::server() const { return m_c->server(); }
+
+QString DepositoArchiviPostgres::hostDatabase() const { return m_c->hostDatabase(); }
+
+QStringList DepositoArchiviPostgres::nomi(bool *ok)
+{
+    QStringList nomi;
+    try {
+        m_c->assicura();
+        const C::Risultato r = m_c->esegui("SELECT nome FROM velmora_archivi ORDER BY nome");
+        for (int i = 0; i < r.righe(); ++i)
+            nomi << r.testo(i, 0);
+    } catch (const IoError &) {
+        if (ok)
+            *ok = false;
+        return nomi;
+    }
+    if (ok)
+        *ok = true;
+    return nomi;
+}
+
+bool DepositoArchiviPostgres::esiste(const QString &nome)
+{
+    m_c->assicura();
+    return m_c->esegui("SELECT 1 FROM velmora_archivi WHERE nome = $1", {C::testo(nome)}).righe() == 1;
+}
+
+void DepositoArchiviPostgres::crea(const QString &nome)
+{
+    m_c->assicura();
+    const C::Risultato r = m_c->esegui(
+        "INSERT INTO velmora_archivi (nome) VALUES ($1) ON CONFLICT (nome) DO NOTHING RETURNING id", {C::testo(nome)});
+    if (r.righe() != 1)
+        throw IoError(QStringLiteral("Sul server %1 esiste gi\u00E0 un archivio %2.").arg(m_c->server(), nome));
+}
+
+// Its records go with it (ON DELETE CASCADE); its logos stay, filed by name.
+void DepositoArchiviPostgres::elimina(const QString &nome)
+{
+    m_c->assicura();
+    const C::Risultato r = m_c->esegui("DELETE FROM velmora_archivi WHERE nome = $1 RETURNING id", {C::testo(nome)});
+    if (r.righe() != 1)
+        throw IoError(QStringLiteral("Sul server %1 non c'\u00E8 l'archivio %2.").arg(m_c->server(), nome));
+}
+
+std::unique_ptr<ArchivioSchede> DepositoArchiviPostgres::archivio(const QString &nome)
+{
+    return std::make_unique<ArchivioPostgres>(m_c, nome);
+}
+
+QString DepositoArchiviPostgres::salvaBackup(const QString &nome, int conservati)
+{
+    return backup(nome, conservati, QString());
+}
+
+// The records as one snapshot written as the archive file would be, the
+// logos of those records as files, then the same zip the file store writes.
+QString DepositoArchiviPostgres::backup(const QString &nome, int conservati, const QString &protetto)
+{
+    if (!esiste(nome))
+        throw IoError(QStringLiteral("Sul server %1 non c'\u00E8 l'archivio %2.").arg(m_c->server(), nome));
+    QTemporaryDir dir = cartellaDiLavoro();
+    if (!dir.isValid())
+        throw IoError(QStringLiteral("Impossibile creare una cartella temporanea per il backup: %1").arg(dir.errorString()));
+    ScritturaBackup::Sorgente sorgente;
+    sorgente.archivio = dir.filePath(NomiBackup::voceArchivio(nome));
+    const int schede = ArchivioPostgres(m_c, nome).scriviInFile(sorgente.archivio);
+    const C::Risultato loghi = m_c->esegui(
+        "SELECT posizione, jpeg FROM velmora_loghi WHERE archivio = $1 AND posizione BETWEEN 1 AND $2 ORDER BY posizione",
+        {C::testo(nome.trimmed()), C::intero(schede)});
+    for (int i = 0; i < loghi.righe(); ++i) {
+        const QString posizione = QString::number(loghi.intero(i, 0));
+        const QString file = dir.filePath(QStringLiteral("logo_") + posizione + QStringLiteral(".jpg"));
+        QString errore;
+        if (!FileSystem::writeAtomically(file, loghi.dati(i, 1), &errore))
+            throw IoError(errore);
+        sorgente.loghi.append({posizione, file});
+    }
+    QString errore;
+    const QString zip = ScritturaBackup::eseguiDa(nome, sorgente, conservati, &errore, protetto);
+    if (zip.isEmpty())
+        throw IoError(errore);
+    return zip;
+}
+
+// The backup is read and checked whole and extracted beside, then the
+// server's archive is replaced in one transaction: its rows and its logos
+// are the backup's, or, cut off anywhere, what they were. The defaults file
+// goes into the program folder afterwards, as the file store keeps it; the
+// cashing log is never rolled back: the one in place stays, and the
+// backup's is put in place only where there is none.
+void DepositoArchiviPostgres::ripristinaBackup(const QString &zip, const QString &nome, int conservati,
+                                               const Ripristino::Scelte &, Ripristino::Resoconto *)
+{
+    QString errore;
+    ContenutoBackup contenuto;
+    if (!LetturaBackup::esamina(zip, &contenuto, &errore))
+        throw IoError(errore);
+    QTemporaryDir dir = cartellaDiLavoro();
+    if (!dir.isValid())
+        throw IoError(QStringLiteral("Impossibile creare una cartella temporanea per il ripristino: %1").arg(dir.errorString()));
+    if (!LetturaBackup::estrai(zip, contenuto, dir.path(), nome, &errore))
+        throw IoError(errore);
+    const QString archivio = dir.filePath(NomiBackup::voceArchivio(nome));
+    if (!FileSystem::isFile(archivio))
+        throw IoError(QStringLiteral("Il backup %1 non contiene l'archivio.").arg(zip));
+    const qint64 dimensione = FileSystem::size(archivio);
+    if (dimensione % TScheda::kSize != 0 || dimensione / TScheda::kSize > TArchivio::kMassimoSchede)
+        throw IoError(QStringLiteral("L'archivio nel backup %1 termina con una scheda incompleta.").arg(zip));
+    const int quante = int(dimensione / TScheda::kSize);
+    // The state now is kept first, as the file store keeps it.
+    if (esiste(nome))
+        backup(nome, conservati, zip);
+
+    QFile file(archivio);
+    if (!file.open(QIODevice::ReadOnly))
+        throw IoError(file.errorString());
+    m_c->assicura();
+    TransazionePostgres t(*m_c);
+    m_c->esegui("INSERT INTO velmora_archivi (nome) VALUES ($1) ON CONFLICT (nome) DO NOTHING", {C::testo(nome)});
+    // Every other writer of this archive waits for the end.
+    const C::Risultato r = m_c->esegui("SELECT id FROM velmora_archivi WHERE nome = $1 FOR UPDATE", {C::testo(nome)});
+    const qint64 id = r.intero(0, 0);
+    m_c->esegui("DELETE FROM velmora_schede WHERE archivio = $1", {C::intero(id)});
+    m_c->copiaInizia(kCopia);
+    try {
+        QByteArray pezzo("PGCOPY\n\377\r\n\0", 11);
+        aggiungi<qint32>(pezzo, 0);
+        aggiungi<qint32>(pezzo, 0);
+        const int perBlocco = 1024;
+        for (int primo = 1; primo <= quante; primo += perBlocco) {
+            const int n = qMin(perBlocco, quante - primo + 1);
+            const QByteArray blocco = file.read(qint64(n) * TScheda::kSize);
+            if (blocco.size() != qint64(n) * TScheda::kSize)
+                throw IoError(QStringLiteral("Lettura dell'archivio estratto dal backup non riuscita: %1").arg(file.errorString()));
+            for (int i = 0; i < n; ++i)
+                aggiungiRiga(pezzo, id, primo + i, blocco.constData() + qsizetype(i) * TScheda::kSize);
+            m_c->copiaDati(pezzo);
+            pezzo.clear();
+        }
+        aggiungi<qint16>(pezzo, -1);
+        m_c->copiaDati(pezzo);
+    } catch (...) {
+        m_c->copiaInterrompi();
+        throw;
+    }
+    m_c->copiaFine();
+    m_c->esegui("UPDATE velmora_archivi SET schede = $2 WHERE id = $1", {C::intero(id), C::intero(quante)});
+    m_c->esegui("DELETE FROM velmora_loghi WHERE archivio = $1", {C::testo(nome.trimmed())});
+    const QString loghi = dir.filePath(QStringLiteral("Logo_Ditta"));
+    for (const QString &logo : FileSystem::filesWithSuffix(loghi, QStringLiteral(".jpg"))) {
+        const QString posizione = NomiBackup::posizioneLogo(nome, logo);
+        QByteArray jpeg;
+        if (posizione.isEmpty())
+            continue;
+        if (!FileSystem::readAll(loghi + QLatin1Char('/') + logo, &jpeg))
+            throw IoError(QStringLiteral("Lettura del logo estratto dal backup non riuscita."));
+        m_c->esegui("INSERT INTO velmora_loghi (archivio, posizione, jpeg) VALUES ($1, $2, $3)",
+                    {C::testo(nome.trimmed()), C::intero(posizione.toLongLong()), C::dati(jpeg)});
+    }
+    t.conferma();
+
+    const QString defaults = dir.filePath(NomiBackup::voceDefaults(nome));
+    if (FileSystem::isFile(defaults)
+        && !FileSystem::copyAtomically(defaults, ProgramFolder::path() + NomiBackup::voceDefaults(nome), &errore))
+        throw IoError(QStringLiteral("L'archivio \u00E8 stato ripristinato sul server, ma non i suoi valori predefiniti: %1")
+                          .arg(errore));
+    const QString incassi = dir.filePath(LetturaBackup::voceIncassi(nome));
+    const QString incassiQui = ProgramFolder::path() + LetturaBackup::voceIncassi(nome);
+    if (FileSystem::isFile(incassi) && !FileSystem::exists(incassiQui)
+        && !FileSystem::copyAtomically(incassi, incassiQui, &errore))
+        throw IoError(QStringLiteral("L'archivio \u00E8 stato ripristinato sul server, ma non il suo registro degli incassi: %1")
+                          .arg(errore));
+}
+
+int DepositoArchiviPostgres::trasferisciDaFile(const QString &percorso, const QString &nome)
+{
+    return ArchivioPostgres(m_c, nome).creaDaFile(percorso);
+}
+
+int DepositoArchiviPostgres::trasferisciInFile(const QString &nome, const QString &percorso)
+{
+    if (!esiste(nome))
+        throw IoError(QStringLiteral("Sul server %1 non c'\u00E8 l'archivio %2.").arg(m_c->server(), nome));
+    return ArchivioPostgres(m_c, nome).scriviInFile(percorso);
+}

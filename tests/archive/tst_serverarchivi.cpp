@@ -566,7 +566,7 @@ private slots:
         DepositoArchiviPostgres d(connessione);
         d.crea(QStringLiteral("Mensa"));
         auto a = d.archivio(QStringLiteral("Mensa"));
-        const int quante = 600;
+        const int quante = 1200;
         {
             AperturaArchivio aperto(*a);
             QCOMPARE(a->accodaSchede(quante, [](int i) { return SchedeProva::numerata(1 + i); }), 1);

@@ -14,18 +14,26 @@
 //     that says "scritte <n>" after each block and, after so many blocks,
 //     waits for ever (to be killed) without a word to the server.
 //   carico <connection> <archive> <seconds> <tag>: a workstation's day
-//     squeezed into so many seconds: issues vouchers under the next number
-//     and overwrites records others issued, with the seed
-//     VELMORA_SEED + tag. Says "emessa <position> <number>" for each
-//     voucher issued and "salvata <position> <note before> <note after>"
-//     for each overwrite that went in, then "finito".
-#include "postgres/DepositoArchiviPostgres.h"
+//     squeezed into so many seconds: issues vouchers under the next number,
+//     overwrites records others issued and cashes vouchers (the newest,
+//     which the others try at the same moment, or any, maybe paid already),
+//     with the seed VELMORA_SEED + tag. Says "emessa <position> <number>"
+//     for each voucher issued, "salvata <position> <note before> <note
+//     after>" for each overwrite that went in, "incassata <position>
+//     <number>" for each cashing it was told went in and "pagata
+//     <position>" for each the log showed paid already, then "finito".
+//   incassi <connection> <archive> <count> <tag>: cashes the vouchers at
+//     positions 1 to count, each again after a failure (the next try
+//     connects again) until it goes in or shows paid: "incassata <p>",
+//     "pagata <p>" or "errore <p> <message>" for each try, then "finito".
+#include "archive/DepositoArchiviPostgres.h"
 #include "support/SchedeProva.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QRandomGenerator>
+#include <QThread>
 #include <cstdio>
 #include <iostream>
 #include <string>
@@ -103,6 +111,7 @@ int main(int argc, char **argv)
             dice("finito");
         } else if (modo == QLatin1String("carico")) {
             const QString tag = args.at(5);
+            const auto incassi = archivio->incassi();
             QRandomGenerator caso(quint32(qEnvironmentVariableIntValue("VELMORA_SEED")) + qHash(tag));
             QElapsedTimer tempo;
             tempo.start();
@@ -110,7 +119,20 @@ int main(int argc, char **argv)
             while (tempo.elapsed() < args.at(4).toLongLong() * 1000) {
                 const int n = archivio->numeroSchede();
                 const QString nota = tag + QLatin1Char('-') + QString::number(++k);
-                if (n == 0 || caso.bounded(2) == 0) {
+                const int scelta = n == 0 ? 0 : int(caso.bounded(3));
+                if (scelta == 2) {
+                    const int posizione = caso.bounded(2) == 0 ? n - int(caso.bounded(quint32(qMin(n, 10))))
+                                                               : 1 + int(caso.bounded(quint32(n)));
+                    const TScheda caricata = archivio->leggiScheda(posizione);
+                    try {
+                        if (incassi->incassa(posizione, caricata, QDateTime::currentDateTime()))
+                            dice("pagata " + QByteArray::number(posizione));
+                        else
+                            dice("incassata " + QByteArray::number(posizione) + ' '
+                                 + caricata[TScheda::Numero].trimmed().toUtf8());
+                    } catch (const SchedaModificata &) {
+                    }
+                } else if (scelta == 0) {
                     // The number after the last, as a workstation offers it;
                     // another may take it first: then the next try.
                     const QString numero = QString::number(n + 1);
@@ -129,6 +151,25 @@ int main(int argc, char **argv)
                         dice("salvata " + QByteArray::number(posizione) + ' ' + caricata[TScheda::Note].trimmed().toUtf8()
                              + ' ' + nota.toUtf8());
                     } catch (const SchedaModificata &) {
+                    }
+                }
+            }
+            dice("finito");
+        } else if (modo == QLatin1String("incassi")) {
+            const int quante = args.at(4).toInt();
+            for (int posizione = 1; posizione <= quante; ++posizione) {
+                for (int tentativo = 0;; ++tentativo) {
+                    try {
+                        const TScheda caricata = archivio->leggiScheda(posizione);
+                        const auto incassi = archivio->incassi();
+                        dice((incassi->incassa(posizione, caricata, QDateTime::currentDateTime()) ? "pagata " : "incassata ")
+                             + QByteArray::number(posizione));
+                        break;
+                    } catch (const IoError &e) {
+                        dice("errore " + QByteArray::number(posizione) + ' ' + e.message().toUtf8());
+                        if (tentativo == 600)
+                            return 1;
+                        QThread::msleep(100);
                     }
                 }
             }

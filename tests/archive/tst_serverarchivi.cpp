@@ -481,10 +481,168 @@ private slots:
         a->chiudi();
     }
 
+    // The connection lost while a cashing is in flight: waiting for the
+    // record another workstation holds, or with the record written and its
+    // log line waiting. An Italian message, not a success; the voucher
+    // neither cashed nor in the log; the next cashing connects again and
+    // goes in with its one line.
+    void droppedInTheMiddleOfACashing_data()
+    {
+        QTest::addColumn<bool>("riavvio");
+        QTest::addColumn<bool>("scritta");
+        QTest::addRow("session ended, waiting for the record") << false << false;
+        QTest::addRow("server restarted, waiting for the record") << true << false;
+        QTest::addRow("session ended, record written") << false << true;
+        QTest::addRow("server restarted, record written") << true << true;
+    }
+    void droppedInTheMiddleOfACashing()
+    {
+        QFETCH(bool, riavvio);
+        QFETCH(bool, scritta);
+        TempProgramFolder folder;
+        const QByteArray connessione = nuovoDatabase();
+        DepositoArchiviPostgres d(connessione);
+        d.crea(QStringLiteral("Mensa"));
+        auto a = d.archivio(QStringLiteral("Mensa"));
+        a->apri();
+        a->accodaScheda(SchedeProva::numerata(1));
+        a->accodaScheda(SchedeProva::numerata(2));
+        const QDateTime quando(QDate(2026, 3, 2), QTime(12, 30, 5));
+        auto incassi = a->incassi();
+        QVERIFY(!incassi->incassa(1, a->leggiScheda(1), quando));
+        const TScheda caricata = a->leggiScheda(2);
+        QString detto = QStringLiteral("cashed without a word");
+        {
+            // Another workstation holds the record, or the log (the cashing
+            // then waits at its log line, the record already written).
+            ConnessionePostgres blocco(connessione);
+            blocco.assicura();
+            TransazionePostgres t(blocco);
+            blocco.esegui(scritta ? "LOCK TABLE velmora_incassi IN SHARE MODE"
+                                  : "SELECT 1 FROM velmora_schede WHERE posizione = 2 FOR UPDATE");
+            std::thread incassa([&] {
+                try {
+                    incassi->incassa(2, caricata, quando);
+                } catch (const IoError &e) {
+                    detto = e.message();
+                }
+            });
+            const QString inAttesa = QStringLiteral("FROM pg_stat_activity WHERE datname = current_database() AND "
+                                                    "wait_event_type = 'Lock' AND query LIKE '%1%'")
+                                         .arg(scritta ? QStringLiteral("INSERT INTO velmora_incassi") : QStringLiteral("SELECT dati"));
+            const bool attesa = attendi([&] { return sulServer(connessione, QStringLiteral("SELECT count(*) ") + inAttesa) == "1"; });
+            QString riavviato;
+            if (attesa && riavvio)
+                riavviato = g_server->restart();
+            else if (attesa)
+                sulServer(connessione, QStringLiteral("SELECT pg_terminate_backend(pid) ") + inAttesa);
+            else
+                blocco.esegui("ROLLBACK");
+            incassa.join();
+            QVERIFY2(attesa, "the cashing never waited where it should");
+            QCOMPARE(riavviato, QString());
+        }
+        QCOMPARE(detto, kInterrotto.arg(g_server->port()).arg(database(connessione)));
+        QCOMPARE(sulServer(connessione, QStringLiteral("SELECT string_agg(posizione::text, ',' ORDER BY riga) FROM velmora_incassi")),
+                 QStringLiteral("1"));
+        QVERIFY(a->leggiScheda(2) == caricata);
+        QVERIFY(!incassi->pagato(2, QStringLiteral("2")));
+        QVERIFY(!incassi->incassa(2, caricata, quando));
+        QCOMPARE(a->leggiScheda(2)[TScheda::Incassato], incassatoSi());
+        QCOMPARE(sulServer(connessione, QStringLiteral("SELECT string_agg(posizione::text, ',' ORDER BY riga) FROM velmora_incassi")),
+                 QStringLiteral("1,2"));
+        a->chiudi();
+    }
+
+    // A workstation, its own process, cashes voucher after voucher while
+    // the server is restarted under it (and once its session ended): each
+    // try says a clear Italian message or what went in, none is a success
+    // the log lacks, a voucher is found paid only after a try whose answer
+    // was lost, and at the end every voucher is cashed with its one line.
+    void cashingWhileTheServerRestarts()
+    {
+        TempProgramFolder folder;
+        const QByteArray connessione = nuovoDatabase();
+        DepositoArchiviPostgres d(connessione);
+        d.crea(QStringLiteral("Mensa"));
+        auto a = d.archivio(QStringLiteral("Mensa"));
+        const int quante = 1200;
+        {
+            AperturaArchivio aperto(*a);
+            QCOMPARE(a->accodaSchede(quante, [](int i) { return SchedeProva::numerata(1 + i); }), 1);
+            aperto.chiudi();
+        }
+        QProcess p;
+        p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        p.start(QCoreApplication::applicationDirPath() + QStringLiteral("/helper_postgres"),
+                {QStringLiteral("incassi"), QString::fromUtf8(connessione), QStringLiteral("Mensa"), QString::number(quante),
+                 QStringLiteral("A")});
+        QVERIFY2(p.waitForStarted(60000), qPrintable(p.errorString()));
+        QByteArray detto;
+        const auto fatte = [&] {
+            detto += p.readAllStandardOutput();
+            return int(detto.count("\nincassata ") + detto.count("\npagata ") + (detto.startsWith("incassata ") ? 1 : 0));
+        };
+        for (int volta = 1; volta <= 4; ++volta) {
+            QVERIFY(attendi([&] { p.waitForReadyRead(50); return fatte() >= volta * quante / 6 || p.state() != QProcess::Running; }));
+            QVERIFY2(p.state() == QProcess::Running, "the workstation ended before the server went");
+            // The workstation's session and this test's own, if it still has one.
+            if (volta == 3)
+                QVERIFY(sulServer(connessione, QStringLiteral("SELECT count(pg_terminate_backend(pid)) FROM pg_stat_activity "
+                                                              "WHERE datname = current_database() AND pid <> pg_backend_pid()"))
+                            .toInt() >= 1);
+            else
+                QCOMPARE(g_server->restart(), QString());
+        }
+        QVERIFY2(p.waitForFinished(300000), "the workstation did not finish in time");
+        QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(p.exitCode(), 0);
+        detto += p.readAllStandardOutput();
+
+        const QString interrotto = kInterrotto.arg(g_server->port()).arg(database(connessione));
+        const QString nonRisponde = QStringLiteral("Il server degli archivi 127.0.0.1:%1/%2 non risponde")
+                                        .arg(g_server->port()).arg(database(connessione));
+        QHash<int, QByteArray> esito; // position: "incassata" or "pagata"
+        QSet<int> fallite;
+        int errori = 0, pagate = 0;
+        bool finito = false;
+        for (const QByteArray &riga : detto.split('\n')) {
+            const QList<QByteArray> parti = riga.split(' ');
+            if (parti.at(0) == "errore") {
+                const QString messaggio = QString::fromUtf8(riga.mid(riga.indexOf(' ', 7) + 1));
+                QVERIFY2(messaggio == interrotto || messaggio.startsWith(nonRisponde), riga.constData());
+                fallite.insert(parti.at(1).toInt());
+                ++errori;
+            } else if (parti.at(0) == "incassata" || parti.at(0) == "pagata") {
+                const int posizione = parti.at(1).toInt();
+                QVERIFY2(!esito.contains(posizione), riga.constData());
+                // Paid already only when the try before went in unanswered.
+                QVERIFY2(parti.at(0) == "incassata" || fallite.contains(posizione), riga.constData());
+                pagate += parti.at(0) == "pagata";
+                esito.insert(posizione, parti.at(0));
+            } else if (parti.at(0) == "finito") {
+                finito = true;
+            }
+        }
+        qInfo("%d failed tries, %d of them gone in unanswered, over 3 restarts and a session ended", errori, pagate);
+        QVERIFY(finito);
+        QCOMPARE(esito.size(), quante);
+        QCOMPARE(sulServer(connessione, QStringLiteral("SELECT count(*) || ' ' || count(DISTINCT posizione) || ' ' || min(posizione) "
+                                                       "|| ' ' || max(posizione) FROM velmora_incassi")),
+                 QStringLiteral("%1 %1 1 %1").arg(quante));
+        AperturaArchivio aperto(*a);
+        for (int posizione = 1; posizione <= quante; ++posizione)
+            QVERIFY2(a->leggiScheda(posizione)[TScheda::Incassato] == incassatoSi(), qPrintable(QString::number(posizione)));
+        aperto.chiudi();
+    }
+
     // Ten workstations, each its own process and connection, issue vouchers
-    // under the next number and overwrite each other's records as loaded,
-    // for a bounded time: no number twice, no issue or save lost, positions
-    // 1 to n without a gap, every record the last save that went in.
+    // under the next number, overwrite each other's records as loaded and
+    // cash vouchers others cash at the same moment, for a bounded time: no
+    // number twice, no issue or save lost, positions 1 to n without a gap,
+    // every record the last save that went in; every cashed voucher has
+    // its one line in the log, no voucher two, and the log holds exactly
+    // the cashings the workstations were told went in.
     void tenWorkstationsAtOnce()
     {
         TempProgramFolder folder;
@@ -493,9 +651,18 @@ private slots:
         d.crea(QStringLiteral("Mensa"));
         const int secondi = qEnvironmentVariableIsSet("VELMORA_CARICO_SECONDI")
                                 ? qEnvironmentVariableIntValue("VELMORA_CARICO_SECONDI") : 20;
+        // A new seed each run unless one is given, to repeat a failure.
+        const quint32 seme = qEnvironmentVariableIsSet("VELMORA_SEED")
+                                 ? quint32(qEnvironmentVariableIntValue("VELMORA_SEED"))
+                                 : QRandomGenerator::global()->generate() >> 1;
+        const QByteArray perSeme = "VELMORA_SEED=" + QByteArray::number(seme) + " repeats this run";
+        qInfo("%s", perSeme.constData());
+        QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
+        ambiente.insert(QStringLiteral("VELMORA_SEED"), QString::number(seme));
         std::vector<std::unique_ptr<QProcess>> postazioni;
         for (int i = 0; i < 10; ++i) {
             auto p = std::make_unique<QProcess>();
+            p->setProcessEnvironment(ambiente);
             p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
             p->start(QCoreApplication::applicationDirPath() + QStringLiteral("/helper_postgres"),
                      {QStringLiteral("carico"), QString::fromUtf8(connessione), QStringLiteral("Mensa"),
@@ -520,6 +687,8 @@ private slots:
 
         QSet<int> emesse;
         QHash<int, QList<QPair<QByteArray, QByteArray>>> salvate; // position: (before, after)
+        QHash<int, QByteArray> incassate; // position: number, as the workstations were told
+        int pagate = 0;
         int finite = 0;
         for (const QByteArray &riga : detto.split('\n')) {
             const QList<QByteArray> parti = riga.split(' ');
@@ -527,6 +696,12 @@ private slots:
                 QVERIFY2(!emesse.contains(parti.at(1).toInt()), riga.constData());
                 QCOMPARE(parti.at(2), parti.at(1));
                 emesse.insert(parti.at(1).toInt());
+            } else if (parti.at(0) == "incassata") {
+                QVERIFY2(!incassate.contains(parti.at(1).toInt()),
+                         (riga + ": told cashed twice; " + perSeme).constData());
+                incassate.insert(parti.at(1).toInt(), parti.at(2));
+            } else if (parti.at(0) == "pagata") {
+                ++pagate;
             } else if (parti.at(0) == "salvata") {
                 salvate[parti.at(1).toInt()].append({parti.at(2), parti.at(3)});
             } else if (parti.at(0) == "finito") {
@@ -535,21 +710,41 @@ private slots:
         }
         QCOMPARE(finite, 10);
         const int n = int(emesse.size());
-        qInfo("%d vouchers issued and %lld overwrites in %d s by 10 workstations", n,
+        qInfo("%d vouchers issued, %lld overwrites, %d cashed and %d found paid already in %d s by 10 workstations", n,
               qlonglong(std::accumulate(salvate.cbegin(), salvate.cend(), 0,
                                         [](int t, const auto &l) { return t + int(l.size()); })),
-              secondi);
+              int(incassate.size()), pagate, secondi);
         QVERIFY2(n >= 20, "too few vouchers to tell anything");
+        QVERIFY2(!incassate.isEmpty(), "no cashing went in");
+        // Straight from the server's log: no voucher with two lines.
+        QCOMPARE(sulServer(connessione, QStringLiteral("SELECT count(*) || ' ' || count(DISTINCT posizione) FROM velmora_incassi")),
+                 QStringLiteral("%1 %1").arg(incassate.size()));
         QCOMPARE(sulServer(connessione, QStringLiteral("SELECT count(*) || ' ' || count(DISTINCT numero) || ' ' || "
                                                        "min(posizione) || ' ' || max(posizione) FROM velmora_schede")),
                  QStringLiteral("%1 %1 1 %1").arg(n));
         QCOMPARE(sulServer(connessione, QStringLiteral("SELECT schede FROM velmora_archivi")), QString::number(n));
         auto a = d.archivio(QStringLiteral("Mensa"));
+        QHash<int, VoceIncasso> registro;
+        for (const VoceIncasso &v : a->registroIncassi()) {
+            QVERIFY2(!registro.contains(v.posizione),
+                     qPrintable(QStringLiteral("voucher %1 cashed twice; ").arg(v.posizione) + QString::fromLatin1(perSeme)));
+            QVERIFY2(incassate.value(v.posizione) == v.numero.toUtf8(),
+                     qPrintable(QStringLiteral("the log has voucher %1 (%2), no workstation was told so; ")
+                                    .arg(v.posizione).arg(v.numero) + QString::fromLatin1(perSeme)));
+            registro.insert(v.posizione, v);
+        }
+        QCOMPARE(registro.size(), incassate.size());
         AperturaArchivio aperto(*a);
         int conSalvataggi = 0;
         for (int posizione = 1; posizione <= n; ++posizione) {
             const TScheda ora = a->leggiScheda(posizione);
             QCOMPARE(ora[TScheda::Numero].trimmed(), QString::number(posizione));
+            // Cashed on the record exactly when the log says so.
+            QVERIFY2((ora[TScheda::Incassato] == incassatoSi()) == registro.contains(posizione),
+                     qPrintable(QStringLiteral("record %1 says \"%2\", the log %3; ")
+                                    .arg(posizione).arg(ora[TScheda::Incassato])
+                                    .arg(registro.contains(posizione) ? QStringLiteral("paid") : QStringLiteral("nothing"))
+                                + QString::fromLatin1(perSeme)));
             // The saves of one record follow each other, each made on the one
             // before: one chain from the note it was issued with to its note now.
             QList<QPair<QByteArray, QByteArray>> catena = salvate.value(posizione);
@@ -567,11 +762,12 @@ private slots:
                 prime.insert(s.first);
             for (const auto &s : catena)
                 prime.remove(s.second);
-            QCOMPARE(prime.size(), 1);
+            QVERIFY2(prime.size() == 1, perSeme.constData());
             QByteArray nota = *prime.cbegin();
             for (qsizetype k = 0; k < catena.size(); ++k)
                 nota = dopo.value(nota);
-            QCOMPARE(ora[TScheda::Note].trimmed().toUtf8(), nota);
+            QVERIFY2(ora[TScheda::Note].trimmed().toUtf8() == nota,
+                     qPrintable(QStringLiteral("record %1 lost a save; ").arg(posizione) + QString::fromLatin1(perSeme)));
         }
         QVERIFY2(conSalvataggi > 0, "no overwrite went in");
         aperto.chiudi();

@@ -26,7 +26,7 @@
 //     positions 1 to count, each again after a failure (the next try
 //     connects again) until it goes in or shows paid: "incassata <p>",
 //     "pagata <p>" or "errore <p> <message>" for each try, then "finito".
-#include "archive/DepositoArchiviPostgres.h"
+#include "postgres/DepositoArchiviPostgres.h"
 #include "support/SchedeProva.h"
 
 #include <QCoreApplication>

@@ -672,29 +672,35 @@ int ArchivioPostgres::creaDaFile(const QString &percorso)
         throw IoError(QStringLiteral("Sul server %1 esiste gi\u00E0 un archivio %2: non viene trasferito di nuovo.")
                           .arg(m_c->server(), m_nome));
     const qint64 archivio = r.intero(0, 0);
-    m_c->copiaInizia(kCopia);
+    copiaSchede(*m_c, archivio, quante, [&file](int primo, int n, QByteArray &blocco) { file.LeggiBlocco(primo, n, blocco); });
+    t.conferma();
+    file.Chiudi();
+    return quante;
+}
+
+void ArchivioPostgres::copiaSchede(ConnessionePostgres &c, qint64 archivio, int quante,
+                                   const std::function<void(int primo, int n, QByteArray &blocco)> &leggi)
+{
+    c.copiaInizia(kCopia);
     try {
         QByteArray pezzo = inizioCopia();
         QByteArray blocco;
         const int perBlocco = 1024;
         for (int primo = 1; primo <= quante; primo += perBlocco) {
             const int n = qMin(perBlocco, quante - primo + 1);
-            file.LeggiBlocco(primo, n, blocco);
+            leggi(primo, n, blocco);
             for (int i = 0; i < n; ++i)
                 aggiungiRiga(pezzo, archivio, primo + i, blocco.constData() + qsizetype(i) * TScheda::kSize);
-            m_c->copiaDati(pezzo);
+            c.copiaDati(pezzo);
             pezzo.clear();
         }
         aggiungi<qint16>(pezzo, -1);
-        m_c->copiaDati(pezzo);
+        c.copiaDati(pezzo);
     } catch (...) {
-        m_c->copiaInterrompi();
+        c.copiaInterrompi();
         throw;
     }
-    m_c->copiaFine();
-    t.conferma();
-    file.Chiudi();
-    return quante;
+    c.copiaFine();
 }
 
 int ArchivioPostgres::scriviInFile(const QString &percorso)

@@ -1,6 +1,7 @@
 #pragma once
 #include "archive/ArchivioSchede.h"
 
+#include <functional>
 #include <memory>
 
 class ConnessionePostgres;
@@ -60,6 +61,11 @@ public:
     // new archive file at percorso, as one snapshot. Both return how many
     // records went.
     int creaDaFile(const QString &percorso);
+    // Puts quante records into the archive with id archivio at positions 1 to
+    // quante by COPY's binary form, inside the transaction c has open; leggi
+    // fills blocco with records primo to primo + n - 1.
+    static void copiaSchede(ConnessionePostgres &c, qint64 archivio, int quante,
+                            const std::function<void(int primo, int n, QByteArray &blocco)> &leggi);
     int scriviInFile(const QString &percorso);
 
 private:

@@ -15,37 +15,10 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-#include <QtEndian>
 
 using C = ConnessionePostgres;
 
 namespace {
-
-template <typename T> void aggiungi(QByteArray &pezzo, T n)
-{
-    char b[sizeof(T)];
-    qToBigEndian(n, b);
-    pezzo.append(b, int(sizeof(T)));
-}
-
-// A restore's records go in by COPY's binary form, as a batch's do.
-const char kCopia[] = "COPY velmora_schede (archivio, posizione, dati, numero, versione) FROM STDIN (FORMAT binary)";
-
-void aggiungiRiga(QByteArray &pezzo, qint64 archivio, int posizione, const char *record)
-{
-    const QByteArray numero = TScheda::campo(record, TScheda::Numero).senzaSpazi().bytes();
-    aggiungi<qint16>(pezzo, 5);
-    aggiungi<qint32>(pezzo, 8);
-    aggiungi<qint64>(pezzo, archivio);
-    aggiungi<qint32>(pezzo, 4);
-    aggiungi<qint32>(pezzo, posizione);
-    aggiungi<qint32>(pezzo, TScheda::kSize);
-    pezzo.append(record, TScheda::kSize);
-    aggiungi<qint32>(pezzo, qint32(numero.size()));
-    pezzo.append(numero);
-    aggiungi<qint32>(pezzo, 4);
-    aggiungi<qint32>(pezzo, 1);
-}
 
 QTemporaryDir cartellaDiLavoro()
 {
@@ -186,29 +159,11 @@ void DepositoArchiviPostgres::ripristinaBackup(const QString &zip, const QString
     const C::Risultato r = m_c->esegui("SELECT id FROM velmora_archivi WHERE nome = $1 FOR UPDATE", {C::testo(nome)});
     const qint64 id = r.intero(0, 0);
     m_c->esegui("DELETE FROM velmora_schede WHERE archivio = $1", {C::intero(id)});
-    m_c->copiaInizia(kCopia);
-    try {
-        QByteArray pezzo("PGCOPY\n\377\r\n\0", 11);
-        aggiungi<qint32>(pezzo, 0);
-        aggiungi<qint32>(pezzo, 0);
-        const int perBlocco = 1024;
-        for (int primo = 1; primo <= quante; primo += perBlocco) {
-            const int n = qMin(perBlocco, quante - primo + 1);
-            const QByteArray blocco = file.read(qint64(n) * TScheda::kSize);
-            if (blocco.size() != qint64(n) * TScheda::kSize)
-                throw IoError(QStringLiteral("Lettura dell'archivio estratto dal backup non riuscita: %1").arg(file.errorString()));
-            for (int i = 0; i < n; ++i)
-                aggiungiRiga(pezzo, id, primo + i, blocco.constData() + qsizetype(i) * TScheda::kSize);
-            m_c->copiaDati(pezzo);
-            pezzo.clear();
-        }
-        aggiungi<qint16>(pezzo, -1);
-        m_c->copiaDati(pezzo);
-    } catch (...) {
-        m_c->copiaInterrompi();
-        throw;
-    }
-    m_c->copiaFine();
+    ArchivioPostgres::copiaSchede(*m_c, id, quante, [&file](int, int n, QByteArray &blocco) {
+        blocco = file.read(qint64(n) * TScheda::kSize);
+        if (blocco.size() != qint64(n) * TScheda::kSize)
+            throw IoError(QStringLiteral("Lettura dell'archivio estratto dal backup non riuscita: %1").arg(file.errorString()));
+    });
     m_c->esegui("UPDATE velmora_archivi SET schede = $2 WHERE id = $1", {C::intero(id), C::intero(quante)});
     m_c->esegui("DELETE FROM velmora_loghi WHERE archivio = $1", {C::testo(nome.trimmed())});
     const QString loghi = dir.filePath(QStringLiteral("Logo_Ditta"));

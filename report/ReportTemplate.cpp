@@ -248,23 +248,15 @@ Prepared prepare(const Template &report)
                 break;
             }
             const bool atTop = y <= top + kEpsilon;
-            if (!band.canSplit) {
-                if (!atTop) {
-                    newPage();
-                    continue;
-                }
-                // Taller than a whole sheet: print what fits, lose the rest.
-                place(out.pages.last(), band.objects, margin, y);
-                y = bottom;
-                break;
-            }
-            Cut cut = cutBand(band, room, atTop);
+            const Cut cut = band.canSplit ? cutBand(band, room, atTop) : Cut();
             if (cut.at <= kEpsilon) {
                 if (!atTop) {
                     newPage();
                     continue;
                 }
-                // Nothing can be cut off: print what fits rather than loop.
+                // Taller than a whole sheet and not to be cut, or nothing
+                // can be cut off: print what fits, lose the rest, rather
+                // than loop.
                 place(out.pages.last(), band.objects, margin, y);
                 y = bottom;
                 break;

@@ -1,19 +1,10 @@
 #include "core/Importo.h"
 
+#include "text/TextRules.h"
+
 namespace {
 
 bool cifra(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }
-
-// Cuts every character with code U+0020 or lower from both ends, as the card's
-// fields are read.
-QStringView senzaSpazi(QStringView t)
-{
-    while (!t.isEmpty() && t.front().unicode() <= 0x20)
-        t = t.mid(1);
-    while (!t.isEmpty() && t.back().unicode() <= 0x20)
-        t.chop(1);
-    return t;
-}
 
 // Full stops only between groups of three digits: "1.234.567".
 bool gruppiMigliaia(QStringView intero)
@@ -60,7 +51,7 @@ QString centesimiInTesto(qint64 c, bool migliaia)
 
 std::optional<Importo::Parti> Importo::scomponi(QStringView text)
 {
-    QStringView t = senzaSpazi(text);
+    QStringView t = TextRules::trimmed(text);
     Parti parti;
     if (!t.isEmpty() && (t.front() == QLatin1Char('-') || t.front() == QLatin1Char('+'))) {
         parti.negativo = t.front() == QLatin1Char('-');
@@ -153,7 +144,7 @@ int cifreSignificative(qint64 centesimi)
 std::optional<Importo> Importo::delValore(const QString &text)
 {
     // Only what the field takes may begin the value: a sign may not.
-    const QStringView t = senzaSpazi(text);
+    const QStringView t = TextRules::trimmed(QStringView(text));
     if (t.isEmpty() || !(cifra(t.front()) || t.front() == QLatin1Char(',') || t.front() == QLatin1Char('.')))
         return std::nullopt;
     const std::optional<Parti> parti = scomponi(t);

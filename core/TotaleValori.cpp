@@ -1,6 +1,7 @@
 #include "core/TotaleValori.h"
 
 #include "text/Cp1252.h"
+#include "text/TextRules.h"
 
 namespace {
 
@@ -64,14 +65,11 @@ void TotaleValori::aggiungi(const QString &valore)
 void TotaleValori::aggiungi(const char *testo, int length)
 {
     // Blanks and control characters at the ends are no part of the value.
-    const char *begin = testo;
-    const char *end = testo + length;
-    while (begin < end && static_cast<unsigned char>(*begin) <= 0x20)
-        ++begin;
-    while (end > begin && static_cast<unsigned char>(end[-1]) <= 0x20)
-        --end;
+    int begin = 0;
+    int end = length;
+    TextRules::trimBounds(testo, &begin, &end);
     qint64 centesimi = 0;
-    if (leggiSemplice(begin, end, &centesimi))
+    if (leggiSemplice(testo + begin, testo + end, &centesimi))
         somma(Importo::daCentesimi(centesimi));
     else
         aggiungi(Cp1252::decode(testo, length));

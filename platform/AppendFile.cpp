@@ -1,28 +1,11 @@
 #include "platform/AppendFile.h"
 
 #include "platform/Errors.h"
+#include "platform/FileSystem.h"
 
 #include <QFile>
 
-#ifdef Q_OS_WIN
-#include <io.h>
-#include <windows.h>
-#else
-#include <unistd.h>
-#endif
-
 namespace AppendFile {
-
-namespace {
-bool syncToDisk(QFile &file)
-{
-#ifdef Q_OS_WIN
-    return FlushFileBuffers(reinterpret_cast<HANDLE>(_get_osfhandle(file.handle())));
-#else
-    return ::fsync(file.handle()) == 0;
-#endif
-}
-}
 
 bool appendDurably(const QString &path, const QByteArray &bytes, QString *error)
 {
@@ -39,7 +22,7 @@ bool appendDurably(const QString &path, const QByteArray &bytes, QString *error)
             break;
         done += n;
     }
-    if (done != bytes.size() || !syncToDisk(file)) {
+    if (done != bytes.size() || !FileSystem::syncFile(file)) {
         *error = SystemErrors::lastText();
         file.resize(before);
         file.close();

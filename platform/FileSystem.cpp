@@ -264,14 +264,18 @@ bool openTemporary(QFile &temporary, const QString &folder, QString *error)
     }
 }
 
-// Opens the temporary file that will replace target, with target's permissions.
-bool openReplacement(QFile &temporary, const QFileInfo &target, QString *error)
+// Gives a fresh temporary file target's permissions, as far as it may.
+bool targetPermissions(QFile &temporary, const QFileInfo &target, QString *)
 {
-    if (!openTemporary(temporary, target.absolutePath(), error))
-        return false;
     if (target.exists())
         temporary.setPermissions(QFile::permissions(target.filePath()));
     return true;
+}
+
+// Opens the temporary file that will replace target, with target's permissions.
+bool openReplacement(QFile &temporary, const QFileInfo &target, QString *error)
+{
+    return openTemporary(temporary, target.absolutePath(), error) && targetPermissions(temporary, target, error);
 }
 
 // A write may be cut short (a full disk, a size limit): carries on until
@@ -307,15 +311,51 @@ bool publish(const QString &temporary, const QString &path, QString *error)
     syncFolderNow(QFileInfo(path).absolutePath());
     return true;
 }
+
+// What writePrivately gives a file in folder: 0600, or 0640 and the
+// folder's group when the folder's group may write in it.
+bool permessiPrivati(int fd, const QString &folder, QString *error)
+{
+#ifdef Q_OS_WIN
+    Q_UNUSED(fd);
+    Q_UNUSED(folder);
+    Q_UNUSED(error);
+    return true;
+#else
+    struct stat st;
+    if (::stat(QFile::encodeName(folder).constData(), &st) != 0)
+        return fail(error, SystemErrors::lastText());
+    if (st.st_mode & S_IWGRP) {
+        // The group first, then the read bit: never readable by a wrong group.
+        if (::fchmod(fd, S_IRUSR | S_IWUSR) != 0 || ::fchown(fd, uid_t(-1), st.st_gid) != 0
+            || ::fchmod(fd, S_IRUSR | S_IWUSR | S_IRGRP) != 0)
+            return fail(error, SystemErrors::lastText());
+        return true;
+    }
+    if (::fchmod(fd, S_IRUSR | S_IWUSR) != 0)
+        return fail(error, SystemErrors::lastText());
+    return true;
+#endif
 }
 
-bool writeAtomically(const QString &path, const QByteArray &content, QString *error)
+bool privatePermissions(QFile &temporary, const QFileInfo &target, QString *error)
+{
+    return permessiPrivati(temporary.handle(), target.absolutePath(), error);
+}
+
+// The one path of writeAtomically and writePrivately: permissions gives the
+// fresh temporary file those the result is to have, before any byte of
+// content is in it; a failure there abandons the write.
+using PermissionStep = bool (*)(QFile &temporary, const QFileInfo &target, QString *error);
+
+bool writeThroughTemporary(const QString &path, const QByteArray &content, PermissionStep permissions,
+                           QString *error)
 {
     const QFileInfo target(path);
     if (refusesReplacement(target, error))
         return false;
     QFile temporary;
-    if (!openReplacement(temporary, target, error))
+    if (!openTemporary(temporary, target.absolutePath(), error))
         return false;
     const auto abandon = [&](const QString &why) {
         temporary.close();
@@ -323,6 +363,8 @@ bool writeAtomically(const QString &path, const QByteArray &content, QString *er
         return fail(error, why);
     };
     QString why;
+    if (!permissions(temporary, target, &why))
+        return abandon(why);
     if (!writeWhole(temporary, content, &why))
         return abandon(why);
     if (!temporary.flush() || !syncToDisk(temporary))
@@ -333,6 +375,12 @@ bool writeAtomically(const QString &path, const QByteArray &content, QString *er
         return fail(error, QStringLiteral("Chiusura del file non riuscita."));
     }
     return publish(temporary.fileName(), path, error);
+}
+}
+
+bool writeAtomically(const QString &path, const QByteArray &content, QString *error)
+{
+    return writeThroughTemporary(path, content, targetPermissions, error);
 }
 
 int writeManyAtomically(const QStringList &paths, const QByteArray &content,
@@ -557,60 +605,9 @@ bool copyAtomically(const QString &from, const QString &to, QString *error)
         error);
 }
 
-namespace {
-// What writePrivately gives a file in folder: 0600, or 0640 and the
-// folder's group when the folder's group may write in it.
-bool permessiPrivati(int fd, const QString &folder, QString *error)
-{
-#ifdef Q_OS_WIN
-    Q_UNUSED(fd);
-    Q_UNUSED(folder);
-    Q_UNUSED(error);
-    return true;
-#else
-    struct stat st;
-    if (::stat(QFile::encodeName(folder).constData(), &st) != 0)
-        return fail(error, SystemErrors::lastText());
-    if (st.st_mode & S_IWGRP) {
-        // The group first, then the read bit: never readable by a wrong group.
-        if (::fchmod(fd, S_IRUSR | S_IWUSR) != 0 || ::fchown(fd, uid_t(-1), st.st_gid) != 0
-            || ::fchmod(fd, S_IRUSR | S_IWUSR | S_IRGRP) != 0)
-            return fail(error, SystemErrors::lastText());
-        return true;
-    }
-    if (::fchmod(fd, S_IRUSR | S_IWUSR) != 0)
-        return fail(error, SystemErrors::lastText());
-    return true;
-#endif
-}
-}
-
 bool writePrivately(const QString &path, const QByteArray &content, QString *error)
 {
-    const QFileInfo target(path);
-    if (refusesReplacement(target, error))
-        return false;
-    QFile temporary;
-    if (!openTemporary(temporary, target.absolutePath(), error))
-        return false;
-    const auto abandon = [&](const QString &why) {
-        temporary.close();
-        temporary.remove();
-        return fail(error, why);
-    };
-    QString why;
-    if (!permessiPrivati(temporary.handle(), target.absolutePath(), &why))
-        return abandon(why);
-    if (!writeWhole(temporary, content, &why))
-        return abandon(why);
-    if (!temporary.flush() || !syncToDisk(temporary))
-        return abandon(SystemErrors::lastText());
-    temporary.close();
-    if (temporary.error() != QFileDevice::NoError) {
-        temporary.remove();
-        return fail(error, QStringLiteral("Chiusura del file non riuscita."));
-    }
-    return publish(temporary.fileName(), path, error);
+    return writeThroughTemporary(path, content, privatePermissions, error);
 }
 
 bool makePrivate(const QString &path, QString *error)

@@ -53,6 +53,16 @@ Archive openChecked(const QString &path, QString *error)
     return archive;
 }
 
+// The name and size of entry i.
+bool statEntry(const Archive &archive, zip_int64_t i, zip_stat_t *stat, QString *error)
+{
+    zip_stat_init(stat);
+    if (zip_stat_index(archive.get(), zip_uint64_t(i), 0, stat) != 0 || !(stat->valid & ZIP_STAT_SIZE)
+        || !(stat->valid & ZIP_STAT_NAME))
+        return fail(error, zipText(zip_get_error(archive.get())));
+    return true;
+}
+
 }
 
 bool ZipVerifier::verifyDirectory(const QString &path, const QList<Entry> &entries, QString *error)
@@ -65,10 +75,8 @@ bool ZipVerifier::verifyDirectory(const QString &path, const QList<Entry> &entri
         return fail(error, QStringLiteral("%1 parti invece di %2").arg(count).arg(entries.size()));
     for (zip_int64_t i = 0; i < count; ++i) {
         zip_stat_t stat;
-        zip_stat_init(&stat);
-        if (zip_stat_index(archive.get(), zip_uint64_t(i), 0, &stat) != 0 || !(stat.valid & ZIP_STAT_SIZE)
-            || !(stat.valid & ZIP_STAT_NAME))
-            return fail(error, zipText(zip_get_error(archive.get())));
+        if (!statEntry(archive, i, &stat, error))
+            return false;
         const Entry &expected = entries.at(qsizetype(i));
         const QString name = QString::fromUtf8(stat.name);
         if (name != expected.name)
@@ -91,10 +99,8 @@ bool ZipVerifier::verify(const QString &path, QString *error) const
     QByteArray buffer(64 * 1024, Qt::Uninitialized);
     for (zip_int64_t i = 0; i < count; ++i) {
         zip_stat_t stat;
-        zip_stat_init(&stat);
-        if (zip_stat_index(archive.get(), zip_uint64_t(i), 0, &stat) != 0 || !(stat.valid & ZIP_STAT_SIZE)
-            || !(stat.valid & ZIP_STAT_NAME))
-            return fail(error, zipText(zip_get_error(archive.get())));
+        if (!statEntry(archive, i, &stat, error))
+            return false;
         const QString name = QString::fromUtf8(stat.name);
         std::unique_ptr<zip_file_t, EntryCloser> entry(zip_fopen_index(archive.get(), zip_uint64_t(i), 0));
         if (!entry)

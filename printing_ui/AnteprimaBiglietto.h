@@ -6,11 +6,8 @@ class TfrmAnteprimaBiglietto : public FinestraBiglietto
 {
     Q_OBJECT
 public:
-    TfrmAnteprimaBiglietto(QWidget *owner, Postazione &postazione);
-
-    QWidget *imgStampante = nullptr;
-
-protected:
-    void Esegui(const Report::Prepared &pagina) override;
-    QString MessaggioFallimento() const override;
+    TfrmAnteprimaBiglietto(QWidget *owner, Postazione &postazione_)
+        : FinestraBiglietto(owner, postazione_, Scopo::Anteprima)
+    {
+    }
 };

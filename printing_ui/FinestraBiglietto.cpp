@@ -5,6 +5,7 @@
 #include "platform/Errors.h"
 #include "text/LocaleSettings.h"
 #include "platform/PrintQueue.h"
+#include "platform_ui/ReportPrinting.h"
 #include "platform_ui/Ui.h"
 #include "printing/ModelloBiglietto.h"
 #include "app/Postazione.h"
@@ -25,6 +26,41 @@ QFont verdana(double points, bool bold = false, bool italic = false)
     return font;
 }
 
+// What the print and the preview window each say, picture and do.
+struct Testi {
+    QString caption;
+    QString titolo;
+    QString descrizione;
+    QString picture;
+    QString azione;
+    // The object name of the illustration on the white panel.
+    QString illustrazione;
+    // The warning when the page is neither printed nor shown.
+    QString fallimento;
+    void (*esegui)(QWidget *parent, const Report::Prepared &pagina);
+};
+
+const Testi &testiDi(FinestraBiglietto::Scopo scopo)
+{
+    static const Testi stampa{
+        QStringLiteral(" Stampa buono pasto"), QStringLiteral("Stampa documento"),
+        QStringLiteral("Questa operazione stampa su carta il documento con i dati inseriti nei campi di "
+                       "testo.\n\nPremere Stampa per avviare la stampa oppure Annulla per rinunciare."),
+        QStringLiteral(":/printing_ui/images/stampa.svg"), QStringLiteral("Stampa"), QStringLiteral("imgLogo01"),
+        QStringLiteral("Attenzione: la stampa non \u00E8 andata a buon fine."),
+        // Cancelling the dialog is no failure: the window just closes.
+        [](QWidget *parent, const Report::Prepared &pagina) { Report::printWithDialog(parent, pagina); }};
+    static const Testi anteprima{
+        QStringLiteral(" Anteprima di stampa"), QStringLiteral("Anteprima di stampa"),
+        QStringLiteral("Questa operazione mostra in anteprima i dati cos\u00EC come verranno stampati.\n\nFare "
+                       "clic su Mostra anteprima per vedere il documento a video prima di stamparlo su carta."),
+        QStringLiteral(":/printing_ui/images/anteprima.svg"), QStringLiteral("Mostra anteprima"),
+        QStringLiteral("imgStampante"),
+        QStringLiteral("Attenzione: la visualizzazione dell'anteprima di stampa non \u00E8 andata a buon fine."),
+        Report::preview};
+    return scopo == FinestraBiglietto::Scopo::Stampa ? stampa : anteprima;
+}
+
 QPushButton *button(const QString &text, const QRect &geometry, QWidget *parent)
 {
     auto *b = new QPushButton(text, parent);
@@ -37,9 +73,10 @@ QPushButton *button(const QString &text, const QRect &geometry, QWidget *parent)
 
 }
 
-FinestraBiglietto::FinestraBiglietto(QWidget *owner, Postazione &postazione_, const Testi &testi)
-    : DialogWindow(owner), repBiglietto(CreaModelloBiglietto()), postazione(postazione_)
+FinestraBiglietto::FinestraBiglietto(QWidget *owner, Postazione &postazione_, Scopo scopo)
+    : DialogWindow(owner), repBiglietto(CreaModelloBiglietto()), postazione(postazione_), m_scopo(scopo)
 {
+    const Testi &testi = testiDi(scopo);
     // Closes through its two buttons only.
     setEscapeCloses(false);
     FormCreate();
@@ -54,7 +91,8 @@ FinestraBiglietto::FinestraBiglietto(QWidget *owner, Postazione &postazione_, co
     white.setColor(QPalette::Window, Qt::white);
     shpSfondo->setPalette(white);
 
-    illustrazione = new QWidget(shpSfondo);
+    auto *illustrazione = new QWidget(shpSfondo);
+    illustrazione->setObjectName(testi.illustrazione);
     illustrazione->setGeometry(0, 0, 326, 214);
     auto *titolo = new QLabel(testi.titolo, illustrazione);
     titolo->setFont(verdana(13, true));
@@ -99,6 +137,11 @@ void FinestraBiglietto::btnStampaMouseDown()
 
 void FinestraBiglietto::btnStampaClick()
 {
+    const Testi &testi = testiDi(m_scopo);
+    const auto avvisa = [this](const QString &testo) {
+        lblAttendere->hide();
+        Ui::warning(this, testo);
+    };
     try {
         lblAttendere->show();
         lblAttendere->repaint();
@@ -111,21 +154,17 @@ void FinestraBiglietto::btnStampaClick()
                            dati.numero, dati.valore, dati.fineValidita});
         const Report::Prepared pagina = Report::prepare(repBiglietto);
         lblAttendere->hide();
-        Esegui(pagina);
+        testi.esegui(this, pagina);
     } catch (const CodiceNonStampabile &e) {
-        lblAttendere->hide();
-        Ui::warning(this, e.message());
+        avvisa(e.message());
     } catch (const IoError &e) {
         // The PDF file could not be written: the user reads why.
-        lblAttendere->hide();
-        Ui::warning(this, MessaggioFallimento() + QLatin1Char('\n') + e.message());
+        avvisa(testi.fallimento + QLatin1Char('\n') + e.message());
     } catch (const PrintJobFailed &e) {
         // The service took the job and then failed it: the user reads why.
-        lblAttendere->hide();
-        Ui::warning(this, MessaggioFallimento() + QLatin1Char('\n') + e.message());
+        avvisa(testi.fallimento + QLatin1Char('\n') + e.message());
     } catch (const std::exception &) {
-        lblAttendere->hide();
-        Ui::warning(this, MessaggioFallimento());
+        avvisa(testi.fallimento);
     }
     accept();
 }

@@ -7,12 +7,15 @@ class QPushButton;
 class QWidget;
 class Postazione;
 
-// What the print and the preview window share: layout, template, filling
-// and the wait notice. They differ only in texts, picture and final step.
+// The print and the preview window of a voucher: one layout, template,
+// filling and wait notice. What each says, pictures and does at the end
+// comes from its Scopo.
 class FinestraBiglietto : public DialogWindow
 {
     Q_OBJECT
 public:
+    enum class Scopo { Stampa, Anteprima };
+
     QWidget *shpSfondo = nullptr;
     QLabel *lblAttendere = nullptr;
     QPushButton *btnAnnulla = nullptr;
@@ -24,23 +27,13 @@ public:
     Postazione &postazione;
 
 protected:
-    struct Testi {
-        QString caption;
-        QString titolo;
-        QString descrizione;
-        QString picture;
-        QString azione;
-    };
-    FinestraBiglietto(QWidget *owner, Postazione &postazione, const Testi &testi);
-
-    // The illustration on the white panel, named by the subclass.
-    QWidget *illustrazione = nullptr;
-
-    virtual void Esegui(const Report::Prepared &pagina) = 0;
-    virtual QString MessaggioFallimento() const = 0;
+    FinestraBiglietto(QWidget *owner, Postazione &postazione, Scopo scopo);
 
     void btnStampaMouseDown();
     void btnStampaClick();
     void btnAnnullaClick();
     void FormCreate();
+
+private:
+    Scopo m_scopo;
 };

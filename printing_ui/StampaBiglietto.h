@@ -6,11 +6,7 @@ class TfrmStampaBiglietto : public FinestraBiglietto
 {
     Q_OBJECT
 public:
-    TfrmStampaBiglietto(QWidget *owner, Postazione &postazione);
-
-    QWidget *imgLogo01 = nullptr;
-
-protected:
-    void Esegui(const Report::Prepared &pagina) override;
-    QString MessaggioFallimento() const override;
+    TfrmStampaBiglietto(QWidget *owner, Postazione &postazione_) : FinestraBiglietto(owner, postazione_, Scopo::Stampa)
+    {
+    }
 };

@@ -12,6 +12,16 @@ namespace {
 // from pushing a band that fits exactly onto the next sheet.
 constexpr double kEpsilon = 1e-6;
 
+// An object of a kind at mm, the rest as an Object starts.
+Object placed(const QString &name, Kind kind, const QRectF &mm)
+{
+    Object o;
+    o.name = name;
+    o.kind = kind;
+    o.geometry = mm;
+    return o;
+}
+
 QStringList memoLines(const Object &memo)
 {
     if (memo.text.isEmpty())
@@ -175,10 +185,7 @@ void Template::setHeightMm(const QString &name, double heightMm)
 
 Object rectangle(const QString &name, const QRectF &mm, const QColor &fill, const QColor &outline)
 {
-    Object o;
-    o.name = name;
-    o.kind = Kind::Rectangle;
-    o.geometry = mm;
+    Object o = placed(name, Kind::Rectangle, mm);
     o.fill = fill;
     o.outline = outline;
     return o;
@@ -196,10 +203,7 @@ FontSpec font(const QString &family, double points, bool bold)
 Object textBox(const QString &name, const QRectF &mm, const FontSpec &font, const QColor &colour,
                HAlign h, VAlign v, const QString &text)
 {
-    Object o;
-    o.name = name;
-    o.kind = Kind::Text;
-    o.geometry = mm;
+    Object o = placed(name, Kind::Text, mm);
     o.font = font;
     o.textColour = colour;
     o.hAlign = h;
@@ -210,11 +214,7 @@ Object textBox(const QString &name, const QRectF &mm, const FontSpec &font, cons
 
 Object pictureBox(const QString &name, const QRectF &mm)
 {
-    Object o;
-    o.name = name;
-    o.kind = Kind::Picture;
-    o.geometry = mm;
-    return o;
+    return placed(name, Kind::Picture, mm);
 }
 
 Prepared prepare(const Template &report)
@@ -248,23 +248,15 @@ Prepared prepare(const Template &report)
                 break;
             }
             const bool atTop = y <= top + kEpsilon;
-            if (!band.canSplit) {
-                if (!atTop) {
-                    newPage();
-                    continue;
-                }
-                // Taller than a whole sheet: print what fits, lose the rest.
-                place(out.pages.last(), band.objects, margin, y);
-                y = bottom;
-                break;
-            }
-            Cut cut = cutBand(band, room, atTop);
+            const Cut cut = band.canSplit ? cutBand(band, room, atTop) : Cut();
             if (cut.at <= kEpsilon) {
                 if (!atTop) {
                     newPage();
                     continue;
                 }
-                // Nothing can be cut off: print what fits rather than loop.
+                // Taller than a whole sheet and not to be cut, or nothing
+                // can be cut off: print what fits, lose the rest, rather
+                // than loop.
                 place(out.pages.last(), band.objects, margin, y);
                 y = bottom;
                 break;

@@ -1,6 +1,7 @@
 #include "riepilogo/DataScheda.h"
 
 #include "text/Cp1252.h"
+#include "text/TextRules.h"
 
 namespace {
 
@@ -19,13 +20,11 @@ int cifre(const char *p, int n)
 
 QDate leggiDataScheda(const char *testo, int length)
 {
-    const char *begin = testo;
-    const char *end = testo + length;
-    while (begin < end && static_cast<unsigned char>(*begin) <= 0x20)
-        ++begin;
-    while (end > begin && static_cast<unsigned char>(end[-1]) <= 0x20)
-        --end;
-    if (end - begin != 10 || begin[2] != '/' || begin[5] != '/')
+    int from = 0;
+    int to = length;
+    TextRules::trimBounds(testo, &from, &to);
+    const char *begin = testo + from;
+    if (to - from != 10 || begin[2] != '/' || begin[5] != '/')
         return QDate();
     const int d = cifre(begin, 2);
     const int m = cifre(begin + 3, 2);

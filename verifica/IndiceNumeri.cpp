@@ -3,6 +3,7 @@
 #include "archive/ArchivioSchede.h"
 #include "archive/Scheda.h"
 #include "text/Cp1252.h"
+#include "text/TextRules.h"
 
 #include <algorithm>
 
@@ -14,10 +15,7 @@ quint64 IndiceNumeri::chiave(const QByteArray &numero)
 {
     int inizio = 0;
     int fine = int(numero.size());
-    while (inizio < fine && quint8(numero[inizio]) <= 0x20)
-        ++inizio;
-    while (fine > inizio && quint8(numero[fine - 1]) <= 0x20)
-        --fine;
+    TextRules::trimBounds(numero.constData(), &inizio, &fine);
     // FNV-1a, 64 bits.
     quint64 h = 14695981039346656037ull;
     for (int i = inizio; i < fine; ++i) {

@@ -3,6 +3,7 @@
 #include "archive/LogoStore.h"
 #include "export/SpreadsheetWriter.h"
 #include "platform/Errors.h"
+#include "platform/FileSystem.h"
 #include "core/DatiBuono.h"
 
 #include "support/FileSizeLimit.h"
@@ -92,6 +93,12 @@ Writer writer(const QString &name, const TempProgramFolder &folder)
                     return true;
                 },
                 24};
+    if (name == QLatin1String("private file")) {
+        // The verification key's way: written for its owner alone.
+        const QString secret = folder.file(QStringLiteral("Segreto.dat"));
+        return {secret, [=] { QVERIFY(FileSystem::writePrivately(secret, QByteArray(100, 'v'), nullptr)); },
+                [=] { return FileSystem::writePrivately(secret, QByteArray(5000, 'n'), nullptr); }, 1000};
+    }
     const QString xls = SpreadsheetWriter::filePath();
     return {xls, [=] { SpreadsheetWriter::save(xls, 1, [](int, int) { return QStringLiteral("vecchio"); }); },
             [=] {
@@ -113,7 +120,7 @@ private slots:
     void cutWriteLeavesOldFile_data()
     {
         QTest::addColumn<QString>("name");
-        for (const char *name : {"record append", "record overwrite", "logo", "defaults", "password", "export"})
+        for (const char *name : {"record append", "record overwrite", "logo", "defaults", "password", "private file", "export"})
             QTest::newRow(name) << QString::fromLatin1(name);
     }
     void cutWriteLeavesOldFile()

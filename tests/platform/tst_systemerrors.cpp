@@ -112,6 +112,12 @@ private slots:
         QTest::newRow("disk full") << "full" << QStringLiteral("Spazio insufficiente sul disco.");
         QTest::newRow("read-only disk") << "readonly" << QStringLiteral("Il disco \u00E8 protetto da scrittura.");
         QTest::newRow("file size limit") << "limit" << QStringLiteral("Il file supera la dimensione massima consentita.");
+        // A private file is written the same way, with the same texts.
+        QTest::newRow("a folder of that name, private file")
+            << "folder private" << QStringLiteral("Il nome indica una cartella, non un file.");
+        QTest::newRow("disk full, private file") << "full private" << QStringLiteral("Spazio insufficiente sul disco.");
+        QTest::newRow("file size limit, private file")
+            << "limit private" << QStringLiteral("Il file supera la dimensione massima consentita.");
     }
     void italianTexts()
     {
@@ -122,6 +128,13 @@ private slots:
         QVERIFY2(disk.isMounted(), qPrintable(disk.errorString()));
         QString error;
         bool ok = true;
+        const bool privately = situation.endsWith(QLatin1String(" private"));
+        if (privately)
+            situation.chop(8);
+        const auto write = [privately](const QString &path, const QByteArray &content, QString *why) {
+            return privately ? FileSystem::writePrivately(path, content, why)
+                             : FileSystem::writeAtomically(path, content, why);
+        };
         if (situation == QLatin1String("exists")) {
             QVERIFY(FileSystem::createEmpty(dir.filePath(QStringLiteral("a.eur")), nullptr));
             ok = FileSystem::createEmpty(dir.filePath(QStringLiteral("a.eur")), &error);
@@ -131,17 +144,17 @@ private slots:
             ok = FileSystem::createEmpty(dir.filePath(QStringLiteral("manca/a.eur")), &error);
         } else if (situation == QLatin1String("folder")) {
             QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("Mensa.ini")));
-            ok = FileSystem::writeAtomically(dir.filePath(QStringLiteral("Mensa.ini")), "x", &error);
+            ok = write(dir.filePath(QStringLiteral("Mensa.ini")), "x", &error);
         } else if (situation == QLatin1String("full")) {
             QVERIFY(disk.fillLeaving(0));
-            ok = FileSystem::writeAtomically(disk.path() + QStringLiteral("/Mensa.ini"), QByteArray(10000, 'x'), &error);
+            ok = write(disk.path() + QStringLiteral("/Mensa.ini"), QByteArray(10000, 'x'), &error);
         } else if (situation == QLatin1String("readonly")) {
             QVERIFY(::mount("tmpfs", QFile::encodeName(disk.path()).constData(), "tmpfs",
                             MS_REMOUNT | MS_RDONLY, nullptr) == 0);
             ok = FileSystem::createEmpty(disk.path() + QStringLiteral("/a.eur"), &error);
         } else {
             FileSizeLimit limit(100);
-            ok = FileSystem::writeAtomically(dir.filePath(QStringLiteral("Mensa.ini")), QByteArray(1000, 'x'), &error);
+            ok = write(dir.filePath(QStringLiteral("Mensa.ini")), QByteArray(1000, 'x'), &error);
         }
         QVERIFY(!ok);
         QCOMPARE(error, text);

@@ -53,9 +53,8 @@ private slots:
     void colonne();
     void ordine_data();
     void ordine();
+    void ordineListaLunga_data();
     void ordineListaLunga();
-    void ordineOltreInizio_data();
-    void ordineOltreInizio();
     void chiaveComeRiga();
     void chiaveDaRecord_data();
     void chiaveDaRecord();
@@ -244,70 +243,72 @@ void TestRigaElenco::ordine()
     QCOMPARE(positions, expectedPositions);
 }
 
-// A long list is sorted in groups by its characters before the groups are
-// sorted outright: the order must still be the lines' own, file order
-// among equal lines. Lines from a small alphabet, so that groups are large
-// and long runs of characters are shared; some alike past 48 characters.
-void TestRigaElenco::ordineListaLunga()
+namespace {
+
+// The same numbers below n every run, from seed.
+class Caso
 {
-    const QString alfabeto = QStringLiteral("aAbB \u00E0\u00C0\u20AC\u0081\u2013zZ9_");
-    const QString quasi = QStringLiteral("Rossi Mario                 Cel. 3331234567     ");
-    QStringList lines;
-    quint32 seme = 12345;
-    const auto caso = [&seme](int n) {
-        seme = seme * 1664525u + 1013904223u;
-        return int((seme >> 8) % quint32(n));
-    };
-    for (int i = 0; i < 20000; ++i) {
-        QString line = caso(4) == 0 ? quasi : QString();
-        const int length = caso(12);
-        for (int c = 0; c < length; ++c)
-            line += alfabeto.at(caso(caso(3) == 0 ? int(alfabeto.size()) : 4));
-        lines << line;
+public:
+    explicit Caso(quint32 seme) : m_seme(seme) {}
+    int operator()(int n)
+    {
+        m_seme = m_seme * 1664525u + 1013904223u;
+        return int((m_seme >> 8) % quint32(n));
     }
-    ElencoModel model;
-    mostra(model, lines);
-    QList<int> attese(lines.size());
-    std::iota(attese.begin(), attese.end(), 1);
-    std::stable_sort(attese.begin(), attese.end(), [&lines](int a, int b) {
-        return TextRules::lessSorted(lines.at(a - 1), lines.at(b - 1));
-    });
-    QList<int> positions;
-    for (int row = 0; row < model.count(); ++row)
-        positions.append(model.posizione(row));
-    QCOMPARE(positions, attese);
+
+private:
+    quint32 m_seme;
+};
+
 }
 
-// A line is sorted by the start it shares with other lines (its first 32
-// characters, held once), the next 8 characters held with it, and past
-// those by its whole line. Lines alike up to around each of those edges,
-// then told apart by a small alphabet (cases, a character outside the code
-// page, blanks, a line ending there): file order among equal lines.
-void TestRigaElenco::ordineOltreInizio_data()
+// Long lists, sorted as the lines themselves sort: file order among equal
+// lines.
+void TestRigaElenco::ordineListaLunga_data()
 {
-    QTest::addColumn<int>("comuni");
-    for (int comuni : {0, 1, 31, 32, 33, 39, 40, 41, 47, 48, 60})
-        QTest::newRow(qPrintable(QStringLiteral("alike in %1 characters").arg(comuni))) << comuni;
-}
-
-void TestRigaElenco::ordineOltreInizio()
-{
-    QFETCH(int, comuni);
+    QTest::addColumn<QStringList>("lines");
+    // A long list is sorted in groups by its characters before the groups
+    // are sorted outright. Lines from a small alphabet, so that groups are
+    // large and long runs of characters are shared; some alike past 48
+    // characters.
+    {
+        const QString alfabeto = QStringLiteral("aAbB \u00E0\u00C0\u20AC\u0081\u2013zZ9_");
+        const QString quasi = QStringLiteral("Rossi Mario                 Cel. 3331234567     ");
+        QStringList lines;
+        Caso caso(12345);
+        for (int i = 0; i < 20000; ++i) {
+            QString line = caso(4) == 0 ? quasi : QString();
+            const int length = caso(12);
+            for (int c = 0; c < length; ++c)
+                line += alfabeto.at(caso(caso(3) == 0 ? int(alfabeto.size()) : 4));
+            lines << line;
+        }
+        QTest::newRow("sorted in groups") << lines;
+    }
+    // A line is sorted by the start it shares with other lines (its first 32
+    // characters, held once), the next 8 characters held with it, and past
+    // those by its whole line. Lines alike up to around each of those edges,
+    // then told apart by a small alphabet (cases, a character outside the code
+    // page, blanks, a line ending there).
     const QString alfabeto = QStringLiteral("aAbB \u00E0\u00C0\u2013\u0100");
     const QString base = QStringLiteral("Rossi Mario                 Cel. 3331234567     Buono n. 1");
-    QStringList lines;
-    quint32 seme = 777u + quint32(comuni);
-    const auto caso = [&seme](int n) {
-        seme = seme * 1664525u + 1013904223u;
-        return int((seme >> 8) % quint32(n));
-    };
-    for (int i = 0; i < 3000; ++i) {
-        QString line = base.left(comuni);
-        const int length = caso(10);
-        for (int c = 0; c < length; ++c)
-            line += alfabeto.at(caso(int(alfabeto.size())));
-        lines << line;
+    for (int comuni : {0, 1, 31, 32, 33, 39, 40, 41, 47, 48, 60}) {
+        QStringList lines;
+        Caso caso(777u + quint32(comuni));
+        for (int i = 0; i < 3000; ++i) {
+            QString line = base.left(comuni);
+            const int length = caso(10);
+            for (int c = 0; c < length; ++c)
+                line += alfabeto.at(caso(int(alfabeto.size())));
+            lines << line;
+        }
+        QTest::newRow(qPrintable(QStringLiteral("alike in %1 characters").arg(comuni))) << lines;
     }
+}
+
+void TestRigaElenco::ordineListaLunga()
+{
+    QFETCH(QStringList, lines);
     ElencoModel model;
     mostra(model, lines);
     QList<int> attese(lines.size());

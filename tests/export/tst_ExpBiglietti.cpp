@@ -10,6 +10,7 @@
 #include "support/ScriptedUi.h"
 #include "support/TempProgramFolder.h"
 #include "workstation/Biglietti.h"
+#include "archive/ArchivioFile.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -547,7 +548,7 @@ void TestExpBiglietti::exportFromTheWorkstation()
     const QString path = makeArchive(QStringLiteral("Mensa"), threeRecords());
     PageWindowsFixture pages;
     TfrmBiglietti *ws = pages.windows().frmBiglietti;
-    ws->lblFile->setText(QStringLiteral("  ") + path + QStringLiteral(" "));
+    ws->affidaArchivio(std::make_unique<ArchivioFile>(path));
     withExportWindow(*m_ui, *ws, clickExport);
     QCOMPARE(SchedeProva::contenuto(m_folder->file(kFile)), head() + headerRow() + threeRows() + tail());
 }

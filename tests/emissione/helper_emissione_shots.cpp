@@ -105,7 +105,7 @@ int main(int argc, char **argv)
                                    41);
         const EmissioneMultipla::Esito esito =
             EmissioneMultipla::emetti(postazione.archivio(), piano, EmissioneMultipla::logoPredefinito(postazione.archivio()));
-        StampaLotto::Lotto lotto{postazione.file, nome, esito.primaPosizione, 3, blankLogoImage()};
+        StampaLotto::Lotto lotto{esito.primaPosizione, 3, blankLogoImage(), &postazione.archivio()};
         StampaLotto::scriviPdf(out + QStringLiteral("/lotto.pdf"), lotto);
     }
 

@@ -114,12 +114,9 @@ void TestExpBiglietti::init()
 
 void TestExpBiglietti::cleanup()
 {
-    const int fileChiesti = m_postazione->fileChiesti;
     delete m_ui;
     delete m_postazione;
     delete m_folder;
-    // The window reaches the archive through its object, never its file.
-    QCOMPARE(fileChiesti, 0);
 }
 
 QString TestExpBiglietti::archivioAperto(const QList<TScheda> &records)

@@ -1,62 +1,43 @@
 #include "archive/GiornaleLotto.h"
 
 #include "archive/Scheda.h"
-
-#include <QCryptographicHash>
-#include <QList>
+#include "archive/SignedJournal.h"
 
 namespace {
 const QByteArray kMagic = QByteArrayLiteral("VELMORA-LOTTO 1");
-const int kHashSize = 32;
-const int kHeaderLines = 9;
+const int kHeaderLines = 8;
+const int kMaxLine = 4096;
 
-QByteArray riga(const QString &text) { return text.toUtf8().toPercentEncoding() + '\n'; }
+QByteArray riga(const QString &text) { return text.toUtf8().toPercentEncoding(); }
 QString testo(const QByteArray &line) { return QString::fromUtf8(QByteArray::fromPercentEncoding(line)); }
 }
 
 QByteArray GiornaleLotto::encode() const
 {
-    QByteArray bytes = kMagic + '\n';
-    bytes += riga(archiveFileName);
-    bytes += QByteArray::number(sizeBefore) + '\n';
-    bytes += QByteArray::number(quante) + '\n';
-    bytes += QByteArray::number(primaPosizione) + '\n';
-    bytes += riga(primoNumero);
-    bytes += riga(ultimoNumero);
-    bytes += riga(nomeLoghi);
-    bytes += inizio.toString(Qt::ISODate).toLatin1() + '\n';
-    bytes += primaScheda;
-    bytes += QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
-    return bytes;
+    return SignedJournal::encode(kMagic,
+                                 {riga(archiveFileName), QByteArray::number(sizeBefore), QByteArray::number(quante),
+                                  QByteArray::number(primaPosizione), riga(primoNumero), riga(ultimoNumero),
+                                  riga(nomeLoghi), inizio.toString(Qt::ISODate).toLatin1()},
+                                 primaScheda);
 }
 
 bool GiornaleLotto::decode(const QByteArray &bytes, GiornaleLotto *out)
 {
-    qsizetype at = 0;
     QList<QByteArray> lines;
-    for (int i = 0; i < kHeaderLines; ++i) {
-        const qsizetype newline = bytes.indexOf('\n', at);
-        if (newline < 0 || newline - at > 4096)
-            return false;
-        lines.append(bytes.mid(at, newline - at));
-        at = newline + 1;
-    }
-    if (lines.at(0) != kMagic || bytes.size() != at + TScheda::kSize + kHashSize)
-        return false;
-    if (QCryptographicHash::hash(bytes.left(bytes.size() - kHashSize), QCryptographicHash::Sha256)
-        != bytes.right(kHashSize))
+    QByteArray record;
+    if (!SignedJournal::decode(bytes, kMagic, kHeaderLines, kMaxLine, TScheda::kSize, &lines, &record))
         return false;
     bool ok[3] = {};
     GiornaleLotto g;
-    g.archiveFileName = testo(lines.at(1));
-    g.sizeBefore = lines.at(2).toLongLong(&ok[0]);
-    g.quante = lines.at(3).toInt(&ok[1]);
-    g.primaPosizione = lines.at(4).toInt(&ok[2]);
-    g.primoNumero = testo(lines.at(5));
-    g.ultimoNumero = testo(lines.at(6));
-    g.nomeLoghi = testo(lines.at(7));
-    g.inizio = QDateTime::fromString(QString::fromLatin1(lines.at(8)), Qt::ISODate);
-    g.primaScheda = bytes.mid(at, TScheda::kSize);
+    g.archiveFileName = testo(lines.at(0));
+    g.sizeBefore = lines.at(1).toLongLong(&ok[0]);
+    g.quante = lines.at(2).toInt(&ok[1]);
+    g.primaPosizione = lines.at(3).toInt(&ok[2]);
+    g.primoNumero = testo(lines.at(4));
+    g.ultimoNumero = testo(lines.at(5));
+    g.nomeLoghi = testo(lines.at(6));
+    g.inizio = QDateTime::fromString(QString::fromLatin1(lines.at(7)), Qt::ISODate);
+    g.primaScheda = record;
     if (!ok[0] || !ok[1] || !ok[2] || g.sizeBefore < 0 || g.sizeBefore % TScheda::kSize != 0 || g.quante < 1
         || g.primaPosizione != g.sizeBefore / TScheda::kSize + 1)
         return false;

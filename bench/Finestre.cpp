@@ -1,6 +1,7 @@
 #include "bench/Finestre.h"
 
 #include "app/PictureButton.h"
+#include "archive/ArchivioFile.h"
 #include "export_ui/ExpBiglietti.h"
 #include "export/RecordsModel.h"
 #include "export/SpreadsheetWriter.h"
@@ -78,7 +79,7 @@ void prepara(const Contesto &c)
 {
     g_ambiente = std::make_unique<Ambiente>();
     qApp->installEventFilter(&g_ambiente->pittura);
-    postazione()->lblFile->setText(c.archivio);
+    postazione()->affidaArchivio(std::make_unique<ArchivioFile>(c.archivio, c.nome));
 }
 
 Risultato riepilogo(const Contesto &)

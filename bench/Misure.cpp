@@ -1,6 +1,7 @@
 #include "bench/Misure.h"
 
 #include "archive/Archivio.h"
+#include "archive/ArchivioFile.h"
 #include "archive/LogoStore.h"
 #include "bench/Finestre.h"
 #include "bench/Generatore.h"
@@ -32,24 +33,37 @@ namespace {
 
 // ---- Velmora: the program's own code, without the widgets -----------------
 
+// The archive of the context, as the windows are handed it.
+ArchivioFile archivioDi(const Contesto &c) { return ArchivioFile(c.archivio, c.nome); }
+
+// The cashing window's cashier, with the archive it was handed beside it.
+struct Cassa
+{
+    explicit Cassa(const Contesto &c) : archivio(archivioDi(c)), cassa(archivio) {}
+    ArchivioFile archivio;
+    CassaBuoni cassa;
+};
+
 // What the unpaid summary does when it opens.
 Risultato riepilogo(const Contesto &c)
 {
+    ArchivioFile archivio = archivioDi(c);
     VociElenco voci;
-    LeggiVoci(c.archivio, nonIncassato, voci, campo(TScheda::Incassato));
+    LeggiVoci(archivio, nonIncassato, voci, campo(TScheda::Incassato));
     auto model = std::make_shared<ElencoModel>();
-    model->setVoci(std::move(voci), std::make_shared<RigheArchivio>(c.archivio));
+    model->setVoci(std::move(voci), std::make_shared<RigheArchivio>(archivio.lettura()));
     return {model->count(), model};
 }
 
 // The unpaid summary as it opens now: the same pass also adds up the values.
 Risultato riepilogoTotale(const Contesto &c)
 {
+    ArchivioFile archivio = archivioDi(c);
     VociElenco voci;
     auto totale = std::make_shared<TotaleValori>();
-    LeggiVoci(c.archivio, nonIncassato, voci, campo(TScheda::Incassato), nullptr, totale.get());
+    LeggiVoci(archivio, nonIncassato, voci, campo(TScheda::Incassato), nullptr, totale.get());
     auto model = std::make_shared<ElencoModel>();
-    model->setVoci(std::move(voci), std::make_shared<RigheArchivio>(c.archivio));
+    model->setVoci(std::move(voci), std::make_shared<RigheArchivio>(archivio.lettura()));
     return {model->count(), model};
 }
 
@@ -57,18 +71,20 @@ Risultato riepilogoTotale(const Contesto &c)
 // the expiring vouchers, when an archive opens).
 Risultato valori(const Contesto &c)
 {
-    auto r = std::make_shared<Riepilogo>(RiepilogoArchivio(c.archivio, QDate::currentDate(), 30));
+    ArchivioFile archivio = archivioDi(c);
+    auto r = std::make_shared<Riepilogo>(RiepilogoArchivio(archivio, QDate::currentDate(), 30));
     return {int(r->righe.size()), r};
 }
 
 // What Cerca does in the search window with the given filters.
 Risultato cerca(const Contesto &c, const FiltriRicerca &filtri)
 {
+    ArchivioFile archivio = archivioDi(c);
     VociElenco voci;
-    LeggiVoci(c.archivio, [&filtri](const TScheda &s) { return filtri.corrisponde(s); }, voci,
+    LeggiVoci(archivio, [&filtri](const TScheda &s) { return filtri.corrisponde(s); }, voci,
               filtri.campi());
     auto model = std::make_shared<ElencoModel>();
-    model->setVoci(std::move(voci), std::make_shared<RigheArchivio>(c.archivio));
+    model->setVoci(std::move(voci), std::make_shared<RigheArchivio>(archivio.lettura()));
     return {model->count(), model};
 }
 
@@ -87,11 +103,11 @@ Risultato tutte(const Contesto &c) { return cerca(c, FiltriRicerca()); }
 std::shared_ptr<RecordsModel> riempiGriglia(const Contesto &c)
 {
     auto records = std::make_shared<RecordsModel>();
-    TArchivio archivio;
-    archivio.Apri(c.archivio);
-    const int count = archivio.NumeroSchede();
-    archivio.Chiudi();
-    records->showArchive(c.archivio, count);
+    ArchivioFile archivio = archivioDi(c);
+    archivio.apri();
+    const int count = archivio.numeroSchede();
+    archivio.chiudi();
+    records->showArchive(archivio.lettura(), count);
     return records;
 }
 
@@ -170,20 +186,20 @@ void ripristinaArchivio(const Contesto &c)
 // What the cashing window does when it opens: the index of the numbers.
 Risultato indiceNumeri(const Contesto &c)
 {
-    auto cassa = std::make_shared<CassaBuoni>(c.archivio, c.nome);
-    cassa->preparaIndice();
-    return {cassa->indice().schede(), cassa};
+    auto cassa = std::make_shared<Cassa>(c);
+    cassa->cassa.preparaIndice();
+    return {cassa->cassa.indice().schede(), cassa};
 }
 
 // A voucher typed as number and code, found through the index and checked:
 // the index is built once beforehand, as the window builds it on opening.
-std::shared_ptr<CassaBuoni> g_cassa;
+std::shared_ptr<Cassa> g_cassa;
 QString g_digitato;
 
 void preparaCassa(const Contesto &c)
 {
-    g_cassa = std::make_shared<CassaBuoni>(c.archivio, c.nome);
-    g_cassa->preparaIndice();
+    g_cassa = std::make_shared<Cassa>(c);
+    g_cassa->cassa.preparaIndice();
     // A record near the end; the generated numbers are the positions.
     const int posizione = qMax(1, c.schede - 7);
     TArchivio archivio;
@@ -201,7 +217,7 @@ void preparaCassa(const Contesto &c)
 
 Risultato trovaNumero(const Contesto &)
 {
-    const CassaBuoni::Riscontro r = g_cassa->verifica(g_digitato, QDate(2020, 1, 1));
+    const CassaBuoni::Riscontro r = g_cassa->cassa.verifica(g_digitato, QDate(2020, 1, 1));
     return {r.esito == CassaBuoni::Esito::Valido || r.esito == CassaBuoni::Esito::GiaIncassato ? 1 : 0, nullptr};
 }
 

@@ -79,12 +79,13 @@ Risultato emetti(int dipendenti, int quanti)
 
 Risultato stampa(int quanti)
 {
+    const QString nome = nomeLotto(quanti);
+    ArchivioFile archivio(TArchivio::pathFor(nome), nome);
     StampaLotto::Lotto lotto;
-    lotto.nomeArchivio = nomeLotto(quanti);
-    lotto.fileArchivio = TArchivio::pathFor(lotto.nomeArchivio);
+    lotto.archivio = &archivio;
     lotto.primaPosizione = 1;
     lotto.quanti = quanti;
-    const QString pdf = TArchivio::pathFor(lotto.nomeArchivio) + QStringLiteral(".pdf");
+    const QString pdf = TArchivio::pathFor(nome) + QStringLiteral(".pdf");
     QElapsedTimer timer;
     timer.start();
     if (!StampaLotto::scriviPdf(pdf, lotto))

@@ -1,8 +1,7 @@
 #include "export/RecordsModel.h"
 
-#include "archive/ArchivioFile.h"
+#include "archive/ArchivioSchede.h"
 #include "text/Cp1252.h"
-#include "platform/FileSystem.h"
 
 namespace {
 
@@ -76,13 +75,6 @@ void RecordsModel::showArchive(std::unique_ptr<LetturaArchivio> lettura, int cou
     m_edits.clear();
     m_lettura = std::move(lettura);
     endResetModel();
-}
-
-bool RecordsModel::showArchive(const QString &path, int count)
-{
-    const bool there = FileSystem::isFile(path);
-    showArchive(there ? ArchivioFile(path).lettura() : nullptr, count);
-    return there;
 }
 
 const char *RecordsModel::record(int row) const

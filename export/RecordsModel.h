@@ -38,9 +38,6 @@ public:
     // is wanted: a grid of a million rows holds no text; each row numbers
     // itself with its Posizione. Edits are dropped.
     void showArchive(std::unique_ptr<LetturaArchivio> lettura, int count);
-    // The same of the archive file at path; false when there is no such
-    // file: the rows then stay empty.
-    bool showArchive(const QString &path, int count);
 
     // The text of a cell as the grid holds it: the user's edit, else the
     // record's field trimmed; empty (and unnumbered) when the record cannot

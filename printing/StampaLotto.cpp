@@ -1,6 +1,6 @@
 #include "printing/StampaLotto.h"
 
-#include "archive/ArchivioFile.h"
+#include "archive/ArchivioSchede.h"
 #include "platform/Errors.h"
 #include "platform/DocumentoControllato.h"
 #include "report/ReportRenderer.h"
@@ -11,6 +11,7 @@
 #include <QPdfWriter>
 
 #include <memory>
+#include <stdexcept>
 
 namespace StampaLotto {
 
@@ -93,12 +94,9 @@ bool dipingi(QPagedPaintDevice &device, const Lotto &lotto, const Avanzamento &a
     QPainter painter;
     if (!painter.begin(&device))
         throw VelmoraError(QStringLiteral("La stampante non \u00E8 pronta: impossibile avviare la stampa."));
-    std::unique_ptr<ArchivioSchede> file;
-    if (!lotto.archivio) {
-        // The file's name without its extension is the name the codes carry.
-        file = std::make_unique<ArchivioFile>(lotto.fileArchivio);
-    }
-    ArchivioSchede &archivio = lotto.archivio ? *lotto.archivio : *file;
+    if (!lotto.archivio)
+        throw std::logic_error("a batch is printed from the archive it is handed");
+    ArchivioSchede &archivio = *lotto.archivio;
     Loghi loghi(archivio, lotto.logoVuoto);
     int fatti = 0;
     try {

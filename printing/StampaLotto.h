@@ -18,15 +18,11 @@ namespace StampaLotto {
 
 struct Lotto
 {
-    // Without archivio, the archive file fileArchivio, its logos filed
-    // under nomeArchivio.
-    QString fileArchivio;
-    QString nomeArchivio;
     int primaPosizione = 1;
     int quanti = 0;
     // What a voucher without a logo of its own shows, as the card does.
     QImage logoVuoto;
-    // The archive: records, logos and the name its codes carry.
+    // The archive, which must be set: records, logos and the name its codes carry.
     ArchivioSchede *archivio = nullptr;
 };
 

@@ -1,6 +1,6 @@
 #include "riepilogo/RiepilogoValori.h"
 
-#include "archive/ArchivioFile.h"
+#include "archive/ArchivioSchede.h"
 #include "text/Cp1252.h"
 #include "riepilogo/DataScheda.h"
 
@@ -120,13 +120,6 @@ Riepilogo CalcoloRiepilogo::risultato() const
         return a.fine != b.fine ? a.fine < b.fine : a.posizione < b.posizione;
     });
     return r;
-}
-
-Riepilogo RiepilogoArchivio(const QString &path, const QDate &oggi, int giorni,
-                            const std::function<bool(int, int)> &progress)
-{
-    ArchivioFile archivio(path);
-    return RiepilogoArchivio(archivio, oggi, giorni, progress);
 }
 
 Riepilogo RiepilogoArchivio(ArchivioSchede &archivio, const QDate &oggi, int giorni,

@@ -97,9 +97,6 @@ private:
 // Throws IoError.
 Riepilogo RiepilogoArchivio(ArchivioSchede &archivio, const QDate &oggi, int giorni,
                             const std::function<bool(int, int)> &progress = nullptr);
-// The same for the archive file at path.
-Riepilogo RiepilogoArchivio(const QString &path, const QDate &oggi, int giorni,
-                            const std::function<bool(int, int)> &progress = nullptr);
 
 // "03/2024"; "senza data" for an invalid start date.
 QString testoMese(int anno, int mese);

@@ -1,6 +1,6 @@
 #include "search/ElencoSchede.h"
 
-#include "archive/ArchivioFile.h"
+#include "archive/ArchivioSchede.h"
 #include "core/TotaleValori.h"
 #include "text/Cp1252.h"
 #include "platform/LargePages.h"
@@ -444,14 +444,6 @@ void decodeFields(const char *record, unsigned fields, TScheda &scheda)
     }
 }
 
-}
-
-void LeggiVoci(const QString &path, const std::function<bool(const TScheda &)> &accetta,
-               VociElenco &voci, unsigned campiTest, const std::function<bool(int, int)> &progress,
-               TotaleValori *totale)
-{
-    ArchivioFile archivio(path);
-    LeggiVoci(archivio, accetta, voci, campiTest, progress, totale);
 }
 
 void LeggiVoci(ArchivioSchede &archivio, const std::function<bool(const TScheda &)> &accetta,

@@ -163,9 +163,5 @@ int TrovaRiga(const ElencoModel &model, int selected, const QString &typed, QStr
 void LeggiVoci(ArchivioSchede &archivio, const std::function<bool(const TScheda &)> &accetta,
                VociElenco &voci, unsigned campiTest = ~0u,
                const std::function<bool(int, int)> &progress = nullptr, TotaleValori *totale = nullptr);
-// The same of the archive file at path.
-void LeggiVoci(const QString &path, const std::function<bool(const TScheda &)> &accetta,
-               VociElenco &voci, unsigned campiTest = ~0u,
-               const std::function<bool(int, int)> &progress = nullptr, TotaleValori *totale = nullptr);
 
 inline unsigned campo(int field) { return 1u << field; }

@@ -1,12 +1,10 @@
 #include "search/RigheArchivio.h"
 
-#include "archive/ArchivioFile.h"
+#include "archive/ArchivioSchede.h"
 #include "archive/Scheda.h"
 #include "search/RigaElenco.h"
 
 RigheArchivio::RigheArchivio(std::unique_ptr<LetturaArchivio> lettura) : m_lettura(std::move(lettura)) {}
-
-RigheArchivio::RigheArchivio(const QString &path) : m_lettura(ArchivioFile(path).lettura()) {}
 
 RigheArchivio::~RigheArchivio() = default;
 

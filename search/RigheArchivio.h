@@ -22,8 +22,6 @@ class RigheArchivio : public FonteRighe
 {
 public:
     explicit RigheArchivio(std::unique_ptr<LetturaArchivio> lettura);
-    // The archive file at path.
-    explicit RigheArchivio(const QString &path);
     ~RigheArchivio() override;
     QString riga(int posizione) override;
 

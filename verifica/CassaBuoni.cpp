@@ -1,6 +1,6 @@
 #include "verifica/CassaBuoni.h"
 
-#include "archive/ArchivioFile.h"
+#include "archive/ArchivioSchede.h"
 #include "text/TextRules.h"
 #include "verifica/ChiaveVerifica.h"
 #include "verifica/CodiceVerifica.h"
@@ -34,11 +34,6 @@ struct Aperto {
 }
 
 CassaBuoni::CassaBuoni(ArchivioSchede &archivio) : m_schede(archivio), m_archivio(archivio.nome()) {}
-
-CassaBuoni::CassaBuoni(const QString &archivePath, const QString &archivio)
-    : m_proprio(std::make_unique<ArchivioFile>(archivePath, archivio)), m_schede(*m_proprio), m_archivio(archivio)
-{
-}
 
 CassaBuoni::~CassaBuoni() = default;
 

@@ -45,8 +45,6 @@ public:
     // The archive, its log and its name (as the codes carry it) are
     // archivio's, which must outlive this.
     explicit CassaBuoni(ArchivioSchede &archivio);
-    // The archive file at archivePath, named archivio.
-    CassaBuoni(const QString &archivePath, const QString &archivio);
     ~CassaBuoni();
 
     // Builds the number index; false when stopped by avanzamento. Throws IoError.
@@ -76,7 +74,6 @@ private:
     Riscontro esamina(int posizione, const TScheda &scheda, const QString &codice, const QDate &oggi) const;
     bool codiceGiusto(int posizione, const TScheda &scheda, const QString &codice) const;
 
-    std::unique_ptr<ArchivioSchede> m_proprio;
     ArchivioSchede &m_schede;
     QString m_archivio;
     QByteArray m_chiave;

@@ -140,8 +140,6 @@ void TfrmBiglietti::creaControlli()
     creaScheda(panBlocco, column);
 
     // Invisible companions.
-    lblFile = new QLabel(this);
-    lblFile->hide();
     lblFileIni = new QLabel(this);
     lblFileIni->hide();
     imgBianco = new LogoView(this);

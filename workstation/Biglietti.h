@@ -29,11 +29,9 @@ public:
     void MostraScheda(const TScheda &scheda, int posizione) override;
     // What the windows opened from here read (BigliettiPostazione.cpp).
     ArchivioSchede &archivio() const override;
-    // The archive of the store the workstation opens next: lblFile shows
-    // where it is (DepositoScelto::luogo), lblNome its name.
+    // The archive the workstation opens next, from the store in use; lblNome
+    // shows its name. The workstation never makes an archive itself.
     void affidaArchivio(std::unique_ptr<ArchivioSchede> archivio);
-    // What lblFile shows: the archive's file on files (not handed on).
-    QString fileArchivio() const;
     QString nomeArchivio() const override;
     DatiBiglietto bigliettoCorrente() const override;
     int posizioneScheda() const override;
@@ -49,7 +47,6 @@ public:
     QString hintFor(QWidget *widget) const;
 
     QLabel *lblNome = nullptr;
-    QLabel *lblFile = nullptr;
     QLabel *lblFileIni = nullptr;
     QLabel *lblPosizione = nullptr;
     QLabel *panInfo = nullptr;
@@ -147,9 +144,10 @@ private:
     // that Save can tell whether another workstation changed it since.
     TScheda m_schedaCaricata;
     int m_posizioneCaricata = 0;
-    // The archive handed by affidaArchivio; when lblFile or lblNome are set
-    // to another, the archive file lblFile names (archivio()).
-    mutable std::unique_ptr<ArchivioSchede> m_archivio;
-    mutable QString m_fileArchivio;
-    mutable QString m_nomeArchivio;
+    // The file the automatic backups take, when the archive is a file (empty
+    // otherwise). Only the two backup calls of FormShow and FormClose use it.
+    QString fileArchivio() const;
+
+    // The archive handed by affidaArchivio.
+    std::unique_ptr<ArchivioSchede> m_archivio;
 };

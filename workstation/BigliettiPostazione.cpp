@@ -2,7 +2,6 @@
 // its controls hold now.
 #include "workstation/Biglietti.h"
 
-#include "app/DepositoScelto.h"
 #include "archive/ArchivioFile.h"
 #include "text/TextRules.h"
 #include "workstation/Calendario.h"
@@ -10,6 +9,7 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <stdexcept>
 
 TfrmBiglietti::~TfrmBiglietti() = default;
 
@@ -20,27 +20,25 @@ TfrmCalendario::TfrmCalendario(TfrmBiglietti *owner)
 
 void TfrmBiglietti::affidaArchivio(std::unique_ptr<ArchivioSchede> archivio)
 {
-    m_fileArchivio = TextRules::trimmed(DepositoScelto::luogo(*archivio));
-    m_nomeArchivio = TextRules::trimmed(archivio->nome());
+    lblNome->setText(TextRules::trimmed(archivio->nome()));
     m_archivio = std::move(archivio);
-    lblFile->setText(m_fileArchivio);
-    lblNome->setText(m_nomeArchivio);
 }
 
 ArchivioSchede &TfrmBiglietti::archivio() const
 {
-    // Its logos, defaults and cashing log go by the name the workstation shows.
-    const QString file = fileArchivio();
-    const QString nome = nomeArchivio();
-    if (!m_archivio || m_fileArchivio != file || m_nomeArchivio != nome) {
-        m_archivio = std::make_unique<ArchivioFile>(file, nome);
-        m_fileArchivio = file;
-        m_nomeArchivio = nome;
-    }
+    // The program hands the archive before it shows the workstation.
+    if (!m_archivio)
+        throw std::logic_error("the workstation was shown before an archive was handed to it");
     return *m_archivio;
 }
 
-QString TfrmBiglietti::fileArchivio() const { return TextRules::trimmed(lblFile->text()); }
+QString TfrmBiglietti::fileArchivio() const
+{
+    // The automatic backups still take the archive's file; they are the
+    // only ones here that know an archive by where it lies.
+    const auto *file = dynamic_cast<const ArchivioFile *>(m_archivio.get());
+    return file ? file->percorso() : QString();
+}
 
 QString TfrmBiglietti::nomeArchivio() const { return TextRules::trimmed(lblNome->text()); }
 

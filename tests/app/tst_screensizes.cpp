@@ -31,6 +31,7 @@
 #include "support/ScriptedUi.h"
 #include "support/TempProgramFolder.h"
 #include "support/SchedeProva.h"
+#include "archive/ArchivioFile.h"
 
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
@@ -290,8 +291,7 @@ void tst_ScreenSizes::init()
     m_ui = std::make_unique<ScriptedUi>();
     m_pages = std::make_unique<PageWindowsFixture>();
     TfrmBiglietti *ws = m_pages->windows().frmBiglietti;
-    ws->lblFile->setText(m_archive);
-    ws->lblNome->setText(QFileInfo(m_archive).completeBaseName());
+    ws->affidaArchivio(std::make_unique<ArchivioFile>(m_archive, QFileInfo(m_archive).completeBaseName()));
 }
 
 void tst_ScreenSizes::cleanup()

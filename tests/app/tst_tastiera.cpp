@@ -14,6 +14,7 @@
 #include "support/ScriptedUi.h"
 #include "support/TempProgramFolder.h"
 #include "support/SchedeProva.h"
+#include "archive/ArchivioFile.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -205,8 +206,7 @@ void tst_Tastiera::workstationShortcuts()
     QFETCH(QString, caption);
     TArchivio::Crea(QStringLiteral("Mensa"));
     TfrmBiglietti *ws = m_pages->windows().frmBiglietti;
-    ws->lblFile->setText(TArchivio::pathFor(QStringLiteral("Mensa")));
-    ws->lblNome->setText(QStringLiteral("Mensa"));
+    ws->affidaArchivio(std::make_unique<ArchivioFile>(TArchivio::pathFor(QStringLiteral("Mensa")), QStringLiteral("Mensa")));
     QVERIFY(showActive(ws));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
     QCOMPARE(m_ui->dialogTitles, QList<QString>{caption});
@@ -221,8 +221,7 @@ void tst_Tastiera::saveKeepsFocusOnCheckBox()
     testi.append(incassatoNo());
     SchedeProva::accoda(path, {SchedeProva::inOrdine(testi)});
     TfrmBiglietti *ws = m_pages->windows().frmBiglietti;
-    ws->lblFile->setText(path);
-    ws->lblNome->setText(QStringLiteral("Mensa"));
+    ws->affidaArchivio(std::make_unique<ArchivioFile>(path, QStringLiteral("Mensa")));
     QVERIFY(showActive(ws));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_PageUp, Qt::ControlModifier);
     QCOMPARE(ws->lblPosizione->text(), QStringLiteral("1"));
@@ -248,8 +247,7 @@ void tst_Tastiera::escapeLeavesWindowsOpen()
     QFETCH(QString, window);
     TArchivio::Crea(QStringLiteral("Mensa"));
     TfrmBiglietti *ws = m_pages->windows().frmBiglietti;
-    ws->lblFile->setText(TArchivio::pathFor(QStringLiteral("Mensa")));
-    ws->lblNome->setText(QStringLiteral("Mensa"));
+    ws->affidaArchivio(std::make_unique<ArchivioFile>(TArchivio::pathFor(QStringLiteral("Mensa")), QStringLiteral("Mensa")));
     QVERIFY(showActive(ws));
     bool stillOpen = false;
     m_ui->onDialog([&stillOpen](QDialog *dialog) {
@@ -280,8 +278,7 @@ void tst_Tastiera::escapeInExportEndsCellEditOnly()
     const QString path = TArchivio::pathFor(QStringLiteral("Mensa"));
     SchedeProva::accoda(path, {SchedeProva::scheda({{TScheda::Beneficiario, QStringLiteral("Rossi")}})});
     TfrmBiglietti *ws = m_pages->windows().frmBiglietti;
-    ws->lblFile->setText(path);
-    ws->lblNome->setText(QStringLiteral("Mensa"));
+    ws->affidaArchivio(std::make_unique<ArchivioFile>(path, QStringLiteral("Mensa")));
     QVERIFY(showActive(ws));
     m_ui->onDialog([](QDialog *dialog) {
         auto *exp = static_cast<TfrmExpBiglietti *>(dialog);
@@ -337,8 +334,7 @@ void tst_Tastiera::toolBarKeys()
     QFETCH(QString, shown);
     TArchivio::Crea(QStringLiteral("Mensa"));
     TfrmBiglietti *ws = m_pages->windows().frmBiglietti;
-    ws->lblFile->setText(TArchivio::pathFor(QStringLiteral("Mensa")));
-    ws->lblNome->setText(QStringLiteral("Mensa"));
+    ws->affidaArchivio(std::make_unique<ArchivioFile>(TArchivio::pathFor(QStringLiteral("Mensa")), QStringLiteral("Mensa")));
     QVERIFY(showActive(ws));
     const QHash<QString, PictureButton *> buttons = {
         {QStringLiteral("cmdEsci"), ws->cmdEsci},
@@ -365,8 +361,7 @@ void tst_Tastiera::tabLeavesExportGrid()
     SchedeProva::accoda(path, {SchedeProva::scheda({{TScheda::Beneficiario, QStringLiteral("Rossi")}}),
                                SchedeProva::scheda({{TScheda::Beneficiario, QStringLiteral("Bianchi")}})});
     TfrmBiglietti *ws = m_pages->windows().frmBiglietti;
-    ws->lblFile->setText(path);
-    ws->lblNome->setText(QStringLiteral("Mensa"));
+    ws->affidaArchivio(std::make_unique<ArchivioFile>(path, QStringLiteral("Mensa")));
     QVERIFY(showActive(ws));
     QStringList reached;
     m_ui->onDialog([&reached](QDialog *dialog) {

@@ -1,4 +1,5 @@
 #include "ArchiviTest.h"
+#include "app/DepositoScelto.h"
 
 #include "app/Avvio.h"
 #include "archives_ui/ApriArchivio.h"
@@ -227,7 +228,7 @@ void TstApriArchivio::openHandsOverToWorkstation()
     QVERIFY(biglietti->isVisible());
     QVERIFY(!lista->isVisible());
     QVERIFY(!avvio->isVisible());
-    QCOMPARE(biglietti->lblFile->text(), folder->path() + entry);
+    QCOMPARE(DepositoScelto::luogo(biglietti->archivio()), folder->path() + entry);
     QCOMPARE(biglietti->lblNome->text(), name);
     QCOMPARE(lista->lblMemory->text(), QStringLiteral("password"));
     QCOMPARE(lista->lblFile->text(), folder->path() + entry);
@@ -387,9 +388,9 @@ void TstApriArchivio::roadFromStartToNewArchive()
     click(lista->btnApri);
 
     QVERIFY(biglietti->isVisible());
-    QCOMPARE(biglietti->lblFile->text(), folder->file(QStringLiteral("Mensa.eur")));
+    QCOMPARE(DepositoScelto::luogo(biglietti->archivio()), folder->file(QStringLiteral("Mensa.eur")));
     QCOMPARE(biglietti->lblNome->text(), QStringLiteral("Mensa"));
-    QCOMPARE(QFileInfo(biglietti->lblFile->text()).size(), 0);
+    QCOMPARE(QFileInfo(DepositoScelto::luogo(biglietti->archivio())).size(), 0);
     // An empty card on the new archive.
     QCOMPARE(biglietti->lblPosizione->text(), QString());
     QCOMPARE(biglietti->txtAcquirente->text(), QString());

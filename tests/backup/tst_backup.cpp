@@ -2,6 +2,7 @@
 // comes back byte for byte, a full disk leaves nothing behind, and a zip that
 // is not one of our backups is refused without a byte written outside.
 #include "BackupFixture.h"
+#include "archive/ArchivioFile.h"
 
 #include "archive/ContaScritture.h"
 #include "backup/BackupAutomatico.h"
@@ -815,7 +816,8 @@ void TestBackup::keyTravelsWithTheBackup()
         QVERIFY(FileSystem::copyAtomically(backup(), zip, &error));
     }
     auto cassa = [&](const QString &nome) {
-        return CassaBuoni(TArchivio::pathFor(nome), nome).verifica(qr, QDate::currentDate());
+        ArchivioFile archivio(TArchivio::pathFor(nome), nome);
+        return CassaBuoni(archivio).verifica(qr, QDate::currentDate());
     };
     {
         // No key here: it is installed, private, without a question.

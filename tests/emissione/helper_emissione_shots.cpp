@@ -17,6 +17,7 @@
 #include "support/SchedeProva.h"
 #include "support/ScriptedUi.h"
 #include "support/TempProgramFolder.h"
+#include "archive/ArchivioFile.h"
 
 #include <QApplication>
 #include <QDir>
@@ -27,6 +28,7 @@
 #include <QThread>
 #include <QPushButton>
 #include <QFile>
+#include <memory>
 
 int main(int argc, char **argv)
 {
@@ -103,14 +105,13 @@ int main(int argc, char **argv)
                                    41);
         const EmissioneMultipla::Esito esito =
             EmissioneMultipla::emetti(postazione.archivio(), piano, EmissioneMultipla::logoPredefinito(postazione.archivio()));
-        StampaLotto::Lotto lotto{postazione.file, nome, esito.primaPosizione, 3, blankLogoImage()};
+        StampaLotto::Lotto lotto{esito.primaPosizione, 3, blankLogoImage(), &postazione.archivio()};
         StampaLotto::scriviPdf(out + QStringLiteral("/lotto.pdf"), lotto);
     }
 
     PageWindows::instance().createAll();
     TfrmBiglietti *ws = PageWindows::instance().frmBiglietti;
-    ws->lblFile->setText(TArchivio::pathFor(nome));
-    ws->lblNome->setText(nome);
+    ws->affidaArchivio(std::make_unique<ArchivioFile>(TArchivio::pathFor(nome), nome));
     ws->showPage();
     ws->setWindowState(Qt::WindowNoState);
     ws->resize(1366, 768);

@@ -107,8 +107,6 @@ void TestFinestraEmissione::cleanup()
 {
     ui.reset();
     folder.reset();
-    // The window reaches the archive through its object, never its file.
-    QCOMPARE(postazione.fileChiesti, 0);
 }
 
 void TestFinestraEmissione::scegliCsv(const QByteArray &bytes)

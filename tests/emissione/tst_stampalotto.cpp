@@ -1,4 +1,5 @@
 #include "LottoEmesso.h"
+#include "archive/ArchivioFile.h"
 #include "archive/LogoStore.h"
 #include "platform/Errors.h"
 #include "platform_ui/ReportPrinting.h"
@@ -42,6 +43,8 @@ private:
 
     const QString nome = QStringLiteral("Mensa Nord");
     std::unique_ptr<TempProgramFolder> folder;
+    // The archive nome of the program folder, as the batch window hands it.
+    std::unique_ptr<ArchivioFile> archivioLotto;
     std::unique_ptr<ScriptedUi> ui;
     std::unique_ptr<QTemporaryDir> dir;
 };
@@ -50,6 +53,7 @@ void TestStampaLotto::init()
 {
     QVERIFY2(pdfToolsPresent(), "pdfinfo and pdftotext (poppler-utils) are needed");
     folder = std::make_unique<TempProgramFolder>();
+    archivioLotto = std::make_unique<ArchivioFile>(TArchivio::pathFor(nome), nome);
     ui = std::make_unique<ScriptedUi>();
     dir = std::make_unique<QTemporaryDir>();
     // The single prints compared with go to a PDF file, not to a printer.
@@ -60,6 +64,7 @@ void TestStampaLotto::cleanup()
 {
     Report::setPrinterInstalledOverride(std::nullopt);
     ui.reset();
+    archivioLotto.reset();
     folder.reset();
     dir.reset();
 }
@@ -74,8 +79,7 @@ void TestStampaLotto::impostaCodice(bool acceso)
 StampaLotto::Lotto TestStampaLotto::lotto(int prima, int quanti) const
 {
     StampaLotto::Lotto l;
-    l.fileArchivio = TArchivio::pathFor(nome);
-    l.nomeArchivio = nome;
+    l.archivio = archivioLotto.get();
     l.primaPosizione = prima;
     l.quanti = quanti;
     l.logoVuoto = blankLogoImage();

@@ -1,4 +1,5 @@
 #include "export/RecordsModel.h"
+#include "archive/ArchivioFile.h"
 #include "support/SchedeProva.h"
 
 #include <QFile>
@@ -19,6 +20,9 @@ class TestRecordsModel : public QObject
         const QString path = m_dir.filePath(QStringLiteral("Mensa.eur"));
         return SchedeProva::scriviArchivio(path, schede) ? path : QString();
     }
+
+    // What the export window hands the grid: the reader of the archive file at path.
+    static std::unique_ptr<LetturaArchivio> lettura(const QString &path) { return ArchivioFile(path).lettura(); }
 
     // The stored bytes the export would write for a cell, or a null array
     // when it must ask for the cell's text.
@@ -61,7 +65,7 @@ private slots:
         s[RecordsModel::fieldOf(column)] = stored;
         s[TScheda::Valore] = QStringLiteral("7,50");
         RecordsModel model;
-        QVERIFY(model.showArchive(archiveOf({TScheda(), s}), 2));
+        model.showArchive(lettura(archiveOf({TScheda(), s})), 2);
         QCOMPARE(model.rowCount(), 2);
         QCOMPARE(model.cell(1, column), shown);
         QCOMPARE(model.data(model.index(1, column), Qt::DisplayRole).toString(), shown);
@@ -79,7 +83,7 @@ private slots:
             schede.append(schedaNumero(i));
         const QString path = archiveOf(schede);
         RecordsModel model;
-        QVERIFY(model.showArchive(path, kRows));
+        model.showArchive(lettura(path), kRows);
         const QString outside = QStringLiteral("\u03A9 e \U0001F600 ") + QString(300, QLatin1Char('x'));
         QVERIFY(model.setData(model.index(5, RecordsModel::colNote), outside, Qt::EditRole));
         QVERIFY(model.setData(model.index(6, RecordsModel::colPosto), QStringLiteral("  9,00 "), Qt::EditRole));
@@ -102,7 +106,7 @@ private slots:
         QCOMPARE(bytesOf(model, 6, RecordsModel::colNote), QByteArray("nota 7"));
         QVERIFY(bytesOf(model, 5, RecordsModel::colNum).isNull());
         // The archive shown again starts from its own text.
-        QVERIFY(model.showArchive(path, kRows));
+        model.showArchive(lettura(path), kRows);
         QCOMPARE(model.cell(5, RecordsModel::colNote), QStringLiteral("nota 6"));
     }
 
@@ -110,7 +114,7 @@ private slots:
     {
         const QString path = archiveOf({schedaNumero(1), schedaNumero(2), schedaNumero(3)});
         RecordsModel model;
-        QVERIFY(model.showArchive(path, 3));
+        model.showArchive(lettura(path), 3);
         QVERIFY(model.setData(model.index(2, RecordsModel::colNote), QStringLiteral("a mano"), Qt::EditRole));
         // Another program cuts the file in the middle of the second record.
         QVERIFY(QFile::resize(path, TScheda::kSize + TScheda::kSize / 2));
@@ -128,7 +132,9 @@ private slots:
     void missingArchiveLeavesEmptyRows()
     {
         RecordsModel model;
-        QVERIFY(!model.showArchive(m_dir.filePath(QStringLiteral("Nessuno.eur")), 4));
+        ArchivioFile nessuno(m_dir.filePath(QStringLiteral("Nessuno.eur")));
+        QVERIFY(!nessuno.esiste());
+        model.showArchive(nessuno.lettura(), 4);
         QCOMPARE(model.rowCount(), 4);
         QCOMPARE(model.cell(3, RecordsModel::colNum), QString());
         QCOMPARE(model.cell(3, RecordsModel::colNumX), QString());

@@ -16,6 +16,7 @@
 #include "workstation/Biglietti.h"
 #include "support/SchedeProva.h"
 #include "support/TempProgramFolder.h"
+#include "archive/ArchivioFile.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -24,6 +25,7 @@
 #include <QLabel>
 #include <QScreen>
 #include <QTest>
+#include <memory>
 
 namespace {
 
@@ -64,8 +66,7 @@ int main(int argc, char **argv)
 
     PageWindows::instance().createAll();
     TfrmBiglietti *w = PageWindows::instance().frmBiglietti;
-    w->lblFile->setText(TArchivio::pathFor(QStringLiteral("Mensa")));
-    w->lblNome->setText(QStringLiteral("Mensa"));
+    w->affidaArchivio(std::make_unique<ArchivioFile>(TArchivio::pathFor(QStringLiteral("Mensa")), QStringLiteral("Mensa")));
     w->showPage();
     scatta(out + QStringLiteral("/postazione.png"));
 

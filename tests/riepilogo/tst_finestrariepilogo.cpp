@@ -16,6 +16,7 @@
 #include "tests/riepilogo/ArchivioRiepilogo.h"
 #include "workstation/Biglietti.h"
 #include "support/SchedeProva.h"
+#include "archive/ArchivioFile.h"
 
 #include <QCheckBox>
 #include <QHeaderView>
@@ -26,6 +27,7 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <memory>
 
 namespace {
 
@@ -239,8 +241,7 @@ void TestFinestraRiepilogo::pulsanteEAvvisoDellaPostazione()
 {
     PageWindowsFixture pages;
     TfrmBiglietti *ws = pages.windows().frmBiglietti;
-    ws->lblFile->setText(m_postazione->file);
-    ws->lblNome->setText(m_postazione->nome);
+    ws->affidaArchivio(std::make_unique<ArchivioFile>(m_postazione->file, m_postazione->nome));
     auto *button = ws->findChild<PictureButton *>(QStringLiteral("cmdRiepilogoValori"));
     QVERIFY(button);
     QCOMPARE(button->parentWidget()->objectName(), QStringLiteral("shpNonPagati"));
@@ -262,7 +263,7 @@ void TestFinestraRiepilogo::pulsanteEAvvisoDellaPostazione()
                                  {TScheda::Incassato, QString::fromUtf8(b.incassato)}}));
     schede.append(SchedeProva::scheda(
         {{TScheda::FineValidita, QStringLiteral("domani")}, {TScheda::Incassato, QStringLiteral("No")}}));
-    QVERIFY(SchedeProva::scriviArchivio(ws->lblFile->text(), schede));
+    QVERIFY(SchedeProva::scriviArchivio(m_postazione->file, schede));
 
     ws->show();
     QApplication::setActiveWindow(ws);

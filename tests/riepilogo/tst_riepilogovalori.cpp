@@ -1,4 +1,5 @@
 #include "program/ProgramSettings.h"
+#include "archive/ArchivioFile.h"
 #include "archive/Archivio.h"
 #include "platform/FileSystem.h"
 #include "riepilogo/DataScheda.h"
@@ -48,7 +49,8 @@ private slots:
 void TestRiepilogoValori::perLuogoEMese()
 {
     TempProgramFolder folder;
-    const Riepilogo r = RiepilogoArchivio(ArchivioRiepilogo::scrivi(), QDate(2024, 4, 15), 30);
+    ArchivioFile archivio(ArchivioRiepilogo::scrivi());
+    const Riepilogo r = RiepilogoArchivio(archivio, QDate(2024, 4, 15), 30);
     QStringList righe;
     for (const RigaRiepilogo &x : r.righe)
         righe.append(riga(x.luogo + QLatin1Char(' ') + testoMese(x.anno, x.mese), x.conteggi));
@@ -92,7 +94,8 @@ void TestRiepilogoValori::scadenze()
     QFETCH(QList<int>, posizioni);
     QFETCH(QString, valore);
     TempProgramFolder folder;
-    const Scadenze s = RiepilogoArchivio(ArchivioRiepilogo::scrivi(), oggi, giorni).scadenze;
+    ArchivioFile archivio(ArchivioRiepilogo::scrivi());
+    const Scadenze s = RiepilogoArchivio(archivio, oggi, giorni).scadenze;
     QList<int> trovate;
     for (const BuonoInScadenza &b : s.buoni)
         trovate.append(b.posizione);
@@ -146,8 +149,9 @@ void TestRiepilogoValori::lettaInParte()
                                             {TScheda::Incassato, QStringLiteral("No")}}));
     const QString path = TArchivio::pathFor(QStringLiteral("Mensa"));
     QVERIFY(SchedeProva::scriviArchivio(path, schede));
+    ArchivioFile archivio(path);
     int chiamate = 0;
-    const Riepilogo r = RiepilogoArchivio(path, QDate(2024, 4, 15), 30, [&](int, int) { return ++chiamate < 1; });
+    const Riepilogo r = RiepilogoArchivio(archivio, QDate(2024, 4, 15), 30, [&](int, int) { return ++chiamate < 1; });
     QCOMPARE(chiamate, 1);
     QVERIFY(!r.completo);
     QCOMPARE(r.totale.daIncassare, 1000);
@@ -159,7 +163,7 @@ void TestRiepilogoValori::lettaInParte()
     QCOMPARE(TabellaRiepilogo::avvisoScadenze(r.scadenze, 30), QString());
 
     // Read to the end, the same archive is whole.
-    const Riepilogo intero = RiepilogoArchivio(path, QDate(2024, 4, 15), 30, [](int, int) { return true; });
+    const Riepilogo intero = RiepilogoArchivio(archivio, QDate(2024, 4, 15), 30, [](int, int) { return true; });
     QVERIFY(intero.completo);
     QCOMPARE(TabellaRiepilogo::righeDaIncassare(intero),
              QStringList{QString::fromUtf8("Da incassare: 1500 buoni per un valore di \u20AC 1.500,00")});

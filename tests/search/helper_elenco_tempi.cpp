@@ -1,6 +1,7 @@
 // Times the list windows' pass over a large archive: read, sort, show.
 // Run with QT_QPA_PLATFORM=offscreen; prints the figures.
 #include "archive/Archivio.h"
+#include "archive/ArchivioFile.h"
 #include "platform/FileSystem.h"
 #include "text/LocaleSettings.h"
 #include "platform/ProgramFolder.h"
@@ -53,10 +54,11 @@ int main(int argc, char **argv)
     QElapsedTimer timer;
     timer.start();
     VociElenco voci;
-    LeggiVoci(path, nonIncassato, voci, campo(TScheda::Incassato));
+    ArchivioFile archivio(path);
+    LeggiVoci(archivio, nonIncassato, voci, campo(TScheda::Incassato));
     const qint64 read = timer.restart();
     ElencoModel model;
-    model.setVoci(std::move(voci), std::make_shared<RigheArchivio>(path));
+    model.setVoci(std::move(voci), std::make_shared<RigheArchivio>(archivio.lettura()));
     const qint64 sorted = timer.restart();
     std::printf("%d records: read and lines %lld ms, sort %lld ms (%d lines)\n", count, read, sorted,
                 model.count());

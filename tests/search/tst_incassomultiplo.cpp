@@ -19,6 +19,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QTest>
+#include <memory>
 
 using SearchFixture::Voucher;
 
@@ -227,8 +228,7 @@ void TestIncassoMultiplo::schedaAggiornataSullaPostazione()
 {
     PageWindowsFixture pages;
     TfrmBiglietti *ws = pages.windows().frmBiglietti;
-    ws->lblFile->setText(m_postazione->file);
-    ws->lblNome->setText(m_postazione->nome);
+    ws->affidaArchivio(std::make_unique<ArchivioFile>(m_postazione->file, m_postazione->nome));
     ws->MostraScheda(scheda(3), 3);
     QVERIFY(!ws->chkPagato->isChecked());
     TfrmRiepDaPagare w(ws, *ws);

@@ -1,4 +1,5 @@
 #include "text/Cp1252.h"
+#include "archive/ArchivioFile.h"
 #include "platform/Errors.h"
 #include "text/TextRules.h"
 #include "search/ElencoSchede.h"
@@ -567,9 +568,10 @@ void TestRigaElenco::leggiVoci()
     for (int i = 1; i <= 2500; ++i)
         records.append(SearchFixture::scheda(Voucher{QStringLiteral("Dip %1").arg(i), {}, QString::number(i)}));
     const QString path = SearchFixture::writeArchive(QStringLiteral("Blocchi"), records);
+    ArchivioFile archivio(path);
     VociElenco voci;
     QList<int> reports;
-    LeggiVoci(path, [](const TScheda &s) { return s[TScheda::Numero].toInt() % 7 == 0; }, voci,
+    LeggiVoci(archivio, [](const TScheda &s) { return s[TScheda::Numero].toInt() % 7 == 0; }, voci,
               campo(TScheda::Numero),
               [&](int done, int total) {
                   reports.append(done);
@@ -579,7 +581,7 @@ void TestRigaElenco::leggiVoci()
     QCOMPARE(voci.posizione(voci.size() - 1), 2499);
     // The model shows each record's own line, in the lines' order.
     ElencoModel model;
-    model.setVoci(std::move(voci), std::make_shared<RigheArchivio>(path));
+    model.setVoci(std::move(voci), std::make_shared<RigheArchivio>(archivio.lettura()));
     QCOMPARE(model.count(), 2500 / 7);
     for (int row = 0; row < model.count(); ++row) {
         QCOMPARE(model.riga(row), RigaElenco(records.at(model.posizione(row) - 1)));
@@ -591,7 +593,7 @@ void TestRigaElenco::leggiVoci()
     // Stopped after the second block: what was read stays.
     voci.clear();
     reports.clear();
-    LeggiVoci(path, [](const TScheda &) { return true; }, voci, 0, [&](int done, int) {
+    LeggiVoci(archivio, [](const TScheda &) { return true; }, voci, 0, [&](int done, int) {
         reports.append(done);
         return done < 2000;
     });
@@ -605,7 +607,8 @@ void TestRigaElenco::leggiVociFallita()
     TempProgramFolder folder;
     VociElenco voci;
     // A folder where the archive file should be.
-    QVERIFY_THROWS_EXCEPTION(IoError, LeggiVoci(folder.path(), [](const TScheda &) { return true; }, voci));
+    ArchivioFile archivio(folder.path());
+    QVERIFY_THROWS_EXCEPTION(IoError, LeggiVoci(archivio, [](const TScheda &) { return true; }, voci));
     QVERIFY(voci.isEmpty());
 }
 
@@ -629,10 +632,11 @@ void TestRigaElenco::archivioCambiato()
         records.append(SearchFixture::scheda(Voucher{QStringLiteral("Dip %1").arg(i, 3, 10, QLatin1Char('0')), {},
                                                      QString::number(i)}));
     const QString path = SearchFixture::writeArchive(QStringLiteral("Cambia"), records);
+    ArchivioFile archivio(path);
     VociElenco voci;
-    LeggiVoci(path, [](const TScheda &) { return true; }, voci);
+    LeggiVoci(archivio, [](const TScheda &) { return true; }, voci);
     ElencoModel model;
-    model.setVoci(std::move(voci), std::make_shared<RigheArchivio>(path));
+    model.setVoci(std::move(voci), std::make_shared<RigheArchivio>(archivio.lettura()));
     QCOMPARE(model.count(), 100);
 
     // A negative count keeps that many records and half of the next.

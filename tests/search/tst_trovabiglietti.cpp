@@ -8,6 +8,7 @@
 #include "support/TempProgramFolder.h"
 #include "tests/search/SearchFixture.h"
 #include "workstation/Biglietti.h"
+#include "archive/ArchivioFile.h"
 
 #include <QCheckBox>
 #include <QDialog>
@@ -16,6 +17,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <memory>
 
 using SearchFixture::Voucher;
 
@@ -470,8 +472,7 @@ void TestTrovaBiglietti::richiamoSullaPostazione()
 {
     PageWindowsFixture pages;
     TfrmBiglietti *ws = pages.windows().frmBiglietti;
-    ws->lblFile->setText(QStringLiteral(" ") + m_path + QStringLiteral(" "));
-    ws->lblNome->setText(QStringLiteral("Mensa"));
+    ws->affidaArchivio(std::make_unique<ArchivioFile>(m_path, QStringLiteral("Mensa")));
     ws->chkPagato->setChecked(false);
     m_ui->onDialog([](QDialog *dialog) {
         auto *w = qobject_cast<TfrmTrovaBiglietti *>(dialog);

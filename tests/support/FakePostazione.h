@@ -19,7 +19,8 @@ public:
     int posizioneCorrente = 0;
     QList<QPair<TScheda, int>> mostrate;
 
-    // The archive at file, as the workstation makes it; made again when file changed.
+    // The archive file at file, made again when file changed: what the
+    // workstation was handed, for the window under test.
     ArchivioSchede &archivio() const override
     {
         if (!m_archivio || m_file != file) {
@@ -28,13 +29,6 @@ public:
         }
         return *m_archivio;
     }
-    // Counts the askings: no window asks (Postazione hands no path).
-    QString fileArchivio() const
-    {
-        ++fileChiesti;
-        return file;
-    }
-    mutable int fileChiesti = 0;
     QString nomeArchivio() const override { return nome; }
     DatiBiglietto bigliettoCorrente() const override { return biglietto; }
     TScheda schedaCorrente() const override { return schedaAttuale; }

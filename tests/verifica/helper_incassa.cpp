@@ -12,6 +12,7 @@
 // cashier scans it again after the message, until it is cashed or refused;
 // every try is printed.
 #include "archive/Archivio.h"
+#include "archive/ArchivioFile.h"
 #include "platform/FaultInjection.h"
 #include "platform/ProgramFolder.h"
 #include "verifica/CassaBuoni.h"
@@ -46,7 +47,8 @@ int main(int argc, char **argv)
     }
     QRandomGenerator rng(args.at(2).toUInt());
     std::shuffle(ordine.begin(), ordine.end(), rng);
-    CassaBuoni cassa(path, QStringLiteral("Mensa"));
+    ArchivioFile archivio(path, QStringLiteral("Mensa"));
+    CassaBuoni cassa(archivio);
     if (ferma)
         FaultInjection::armExit(QString::fromLatin1(FaultInjection::ArchiveWrite));
     std::puts("pronto");

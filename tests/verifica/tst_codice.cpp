@@ -481,7 +481,8 @@ void TestCodice::codesSurviveARename()
             QVERIFY(QFile::rename(folder.file(QStringLiteral("Mensa.eur")), TArchivio::pathFor(nome)));
             QVERIFY(QFile::rename(folder.file(QStringLiteral("Mensa.ini")), folder.file(nome + QStringLiteral(".ini"))));
         }
-        CassaBuoni cassa(TArchivio::pathFor(nome), nome);
+        ArchivioFile archivio(TArchivio::pathFor(nome), nome);
+        CassaBuoni cassa(archivio);
         const QDate oggi = QDate::currentDate();
         QCOMPARE(cassa.verifica(CodiceVerifica::testoQr(id, 2, nuovo), oggi).esito, CassaBuoni::Esito::Valido);
         QCOMPARE(cassa.verifica(CodiceVerifica::testoQr(id, 2, nuovo).toLower(), oggi).esito,

@@ -4,6 +4,7 @@
 // on the archive has settled the cashing that was cut short.
 // The random moments come from VELMORA_SEED (a fixed seed when unset).
 #include "archive/Archivio.h"
+#include "archive/ArchivioFile.h"
 #include "support/SchedeProva.h"
 #include "support/TempProgramFolder.h"
 #include "verifica/CassaBuoni.h"
@@ -136,7 +137,8 @@ void TestIncassiInterrotti::killedWhileCashing()
         QVERIFY2(inFlight || inLog == archived, "log and archive differ with no cashing in flight" + conSeme);
 
         // The next session settles it: log and archive agree.
-        CassaBuoni cassa(path, QStringLiteral("Mensa"));
+        ArchivioFile archivio(path, QStringLiteral("Mensa"));
+        CassaBuoni cassa(archivio);
         const int kept = cassa.concludiIncassoInterrotto();
         if (inFlight)
             ++(kept ? settledKept : settledTakenBack);

@@ -18,6 +18,7 @@
 #include "verifica/StampaVerifica.h"
 #include "workstation/Biglietti.h"
 #include "support/SchedeProva.h"
+#include "archive/ArchivioFile.h"
 
 #include <QFile>
 #include <QImage>
@@ -337,7 +338,8 @@ void TestStampaQr::qrReadsBackFromPrintAndPreview()
             QVERIFY2(margine >= 1.5 * modulo, qPrintable(QStringLiteral("quiet zone %1 mm").arg(margine)));
         QVERIFY(!ink(page, QRectF(box.right(), box.top(), 0.9, box.height())).isValid());
         // Read by the cashing as this voucher.
-        CassaBuoni cassa(path, QStringLiteral("Mensa Nord"));
+        ArchivioFile archivio(path, QStringLiteral("Mensa Nord"));
+        CassaBuoni cassa(archivio);
         QCOMPARE(cassa.verifica(letto, QDate(2026, 6, 1)).esito, CassaBuoni::Esito::Valido);
     }
     bool ok = false;
@@ -601,8 +603,7 @@ void TestStampaQr::cardEditedOnTheWorkstation()
     setting(true);
     PageWindowsFixture pages;
     TfrmBiglietti *ws = pages.windows().frmBiglietti;
-    ws->lblFile->setText(path);
-    ws->lblNome->setText(QStringLiteral("Mensa Nord"));
+    ws->affidaArchivio(std::make_unique<ArchivioFile>(path, QStringLiteral("Mensa Nord")));
     ws->MostraScheda(SchedeProva::leggiScheda(path, 2), 2);
     ws->edit(field)->setText(text);
     const QString pdf = print(false, *ws);

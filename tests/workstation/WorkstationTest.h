@@ -12,12 +12,14 @@
 #include "workstation/LogoView.h"
 #include "archive/Archivio.h"
 #include "workstation/Biglietti.h"
+#include "archive/ArchivioFile.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
+#include <memory>
 
 class WorkstationTest
 {
@@ -30,8 +32,7 @@ public:
     // makes it the active window so that focus changes send their events.
     void open(const QString &name = QStringLiteral("Mensa"))
     {
-        w->lblFile->setText(archivePath(name));
-        w->lblNome->setText(name);
+        w->affidaArchivio(std::make_unique<ArchivioFile>(archivePath(name), name));
         w->showPage();
         w->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(w));

@@ -8,12 +8,14 @@
 #include "support/PageWindowsFixture.h"
 #include "support/ScriptedUi.h"
 #include "workstation/Biglietti.h"
+#include "archive/ArchivioFile.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <cstdio>
+#include <memory>
 
 namespace {
 void say(const QString &line)
@@ -41,8 +43,7 @@ int main(int argc, char **argv)
     });
     PageWindowsFixture pages;
     TfrmBiglietti *w = pages.windows().frmBiglietti;
-    w->lblFile->setText(TArchivio::pathFor(QStringLiteral("Mensa")));
-    w->lblNome->setText(QStringLiteral("Mensa"));
+    w->affidaArchivio(std::make_unique<ArchivioFile>(TArchivio::pathFor(QStringLiteral("Mensa")), QStringLiteral("Mensa")));
     w->showPage();
 
     for (int i = 1; i <= rounds; ++i) {

@@ -8,11 +8,13 @@
 #include "workstation/Calendario.h"
 #include "support/SchedeProva.h"
 #include "support/TempProgramFolder.h"
+#include "archive/ArchivioFile.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <memory>
 
 int main(int argc, char **argv)
 {
@@ -29,8 +31,7 @@ int main(int argc, char **argv)
 
     PageWindows::instance().createAll();
     TfrmBiglietti *w = PageWindows::instance().frmBiglietti;
-    w->lblFile->setText(TArchivio::pathFor(QStringLiteral("Mensa")));
-    w->lblNome->setText(QStringLiteral("Mensa"));
+    w->affidaArchivio(std::make_unique<ArchivioFile>(TArchivio::pathFor(QStringLiteral("Mensa")), QStringLiteral("Mensa")));
     w->showPage();
     w->setWindowState(Qt::WindowNoState);
     w->resize(1600, 1000);

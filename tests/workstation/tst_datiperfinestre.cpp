@@ -5,8 +5,11 @@
 #include "WorkstationTest.h"
 
 #include "printing/ModelloBiglietto.h"
+#include "app/DepositoScelto.h"
+#include "archive/ArchivioFile.h"
 
 #include <QTest>
+#include <memory>
 
 namespace {
 
@@ -33,9 +36,12 @@ private slots:
     {
         WorkstationTest t;
         const QString path = t.archivePath();
-        t.w->lblFile->setText(QStringLiteral("  ") + path + QStringLiteral(" \t"));
-        t.w->lblNome->setText(QStringLiteral("  Mensa aziendale \t"));
-        QCOMPARE(t.w->fileArchivio(), path);
+        auto handed = std::make_unique<ArchivioFile>(path, QStringLiteral("  Mensa aziendale \t"));
+        const ArchivioSchede *archivio = handed.get();
+        t.w->affidaArchivio(std::move(handed));
+        // The windows get the very archive handed in, and the name trimmed.
+        QCOMPARE(&t.w->archivio(), archivio);
+        QCOMPARE(DepositoScelto::luogo(t.w->archivio()), path);
         QCOMPARE(t.w->nomeArchivio(), QStringLiteral("Mensa aziendale"));
     }
 

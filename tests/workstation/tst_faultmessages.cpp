@@ -13,11 +13,13 @@
 #include "workstation/Biglietti.h"
 #include "workstation/LogoView.h"
 #include "support/SchedeProva.h"
+#include "archive/ArchivioFile.h"
 
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <memory>
 
 namespace {
 const QString kAccesso = QStringLiteral(
@@ -79,8 +81,7 @@ private slots:
         TfrmBiglietti *w = fixture.windows().frmBiglietti;
         const QString path = folder.file(QStringLiteral("Mensa.eur"));
         fill(path);
-        w->lblFile->setText(path);
-        w->lblNome->setText(QStringLiteral("Mensa"));
+        w->affidaArchivio(std::make_unique<ArchivioFile>(path, QStringLiteral("Mensa")));
         w->showPage();
         if (action == QLatin1String("saveshown"))
             w->cmdPrimoClick();
@@ -123,7 +124,7 @@ private slots:
         TfrmBiglietti *w = fixture.windows().frmBiglietti;
         const QString path = folder.file(QStringLiteral("Mensa.eur"));
         fill(path);
-        w->lblFile->setText(path);
+        w->affidaArchivio(std::make_unique<ArchivioFile>(path));
         const QByteArray before = SchedeProva::contenuto(path);
 
         for (const char *point : {FaultInjection::ArchiveOpen, FaultInjection::ArchiveRead}) {
@@ -158,7 +159,7 @@ private slots:
         TfrmBiglietti *w = fixture.windows().frmBiglietti;
         const QString path = folder.file(QStringLiteral("Mensa.eur"));
         fill(path);
-        w->lblFile->setText(path);
+        w->affidaArchivio(std::make_unique<ArchivioFile>(path));
         const QString xls = folder.file(QStringLiteral("Buoni_Pasto.xls"));
         {
             QFile old(xls);
@@ -196,8 +197,7 @@ private slots:
         PageWindowsFixture fixture;
         PageWindows &pages = fixture.windows();
         TfrmBiglietti *w = pages.frmBiglietti;
-        w->lblFile->setText(folder.file(QStringLiteral("Mensa.eur")));
-        w->lblNome->setText(QStringLiteral("Mensa"));
+        w->affidaArchivio(std::make_unique<ArchivioFile>(folder.file(QStringLiteral("Mensa.eur")), QStringLiteral("Mensa")));
         w->showPage();
 
         // The logo cannot be written: the record is saved, the blank logo is

@@ -4,11 +4,13 @@
 #include "archive/LogoStore.h"
 #include "core/DatiBuono.h"
 #include "support/SchedeProva.h"
+#include "archive/ArchivioFile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QMouseEvent>
 #include <QTest>
+#include <memory>
 
 namespace {
 const QString kAccesso = QStringLiteral(
@@ -96,7 +98,7 @@ private slots:
         WorkstationTest t;
         t.open();
         t.w->lblPosizione->setText(QStringLiteral("1"));
-        t.w->lblFile->setText(t.folder.file(QStringLiteral("manca/Mensa.eur")));
+        t.w->affidaArchivio(std::make_unique<ArchivioFile>(t.folder.file(QStringLiteral("manca/Mensa.eur")), t.w->nomeArchivio()));
         t.w->cmdIndietro->click();
         QVERIFY(t.ui.boxes.isEmpty());
         QCOMPARE(t.w->lblPosizione->text(), QStringLiteral("1"));
@@ -162,7 +164,7 @@ private slots:
         SchedeProva::accoda(t.archivePath(), SchedeProva::complete(2));
         t.open();
         t.w->cmdPrimo->click();
-        t.w->lblFile->setText(t.archivePath() + QStringLiteral("/Mensa.eur"));
+        t.w->affidaArchivio(std::make_unique<ArchivioFile>(t.archivePath() + QStringLiteral("/Mensa.eur"), t.w->nomeArchivio()));
         PictureButton *target = button == "avanti" ? t.w->cmdAvanti : button == "indietro" ? t.w->cmdIndietro
                                 : button == "primo" ? t.w->cmdPrimo : t.w->cmdUltimo;
         t.w->lblPosizione->setText(QStringLiteral("2"));

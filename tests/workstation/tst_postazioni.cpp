@@ -10,6 +10,7 @@
 #include "support/NoisePicture.h"
 #include "support/SmallDisk.h"
 #include "support/SchedeProva.h"
+#include "archive/ArchivioFile.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -18,6 +19,7 @@
 #include <QRandomGenerator>
 #include <QSet>
 #include <QTest>
+#include <memory>
 
 namespace {
 const QString kModificata =
@@ -265,8 +267,7 @@ private slots:
             QVERIFY(LogoStore::save(QStringLiteral("Mensa"), QStringLiteral("1"), red));
             const QString logo = LogoStore::fileFor(QStringLiteral("Mensa"), QStringLiteral("1"));
             const QByteArray oldLogo = SchedeProva::contenuto(logo);
-            w->lblFile->setText(TArchivio::pathFor(QStringLiteral("Mensa")));
-            w->lblNome->setText(QStringLiteral("Mensa"));
+            w->affidaArchivio(std::make_unique<ArchivioFile>(TArchivio::pathFor(QStringLiteral("Mensa")), QStringLiteral("Mensa")));
             w->showPage();
             w->cmdPrimoClick();
             w->imgFoto->setImage(noiseOver(6000));

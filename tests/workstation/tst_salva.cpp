@@ -2,10 +2,12 @@
 
 #include "archive/LogoStore.h"
 #include "support/SchedeProva.h"
+#include "archive/ArchivioFile.h"
 
 #include <QFile>
 #include <QImageReader>
 #include <QTest>
+#include <memory>
 
 namespace {
 const QString kInserita = QStringLiteral("La scheda corrente \u00E8 stata inserita in archivio.");
@@ -149,7 +151,7 @@ private slots:
         t.w->txtAcquirente->setText(QStringLiteral("resta"));
         t.w->txtNum->setText(QStringLiteral("9"));
         SchedeProva::accoda(t.archivePath(), SchedeProva::complete(1));
-        t.w->lblFile->setText(t.archivePath() + QStringLiteral("/x.eur"));
+        t.w->affidaArchivio(std::make_unique<ArchivioFile>(t.archivePath() + QStringLiteral("/x.eur"), t.w->nomeArchivio()));
         t.w->cmdNuovo->click();
         QVERIFY(t.ui.boxes.isEmpty());
         QVERIFY(t.w->txtNum->text().isEmpty());
@@ -211,7 +213,7 @@ private slots:
         t.open();
         fillCard(t.w, SchedeProva::completa(1));
         SchedeProva::accoda(t.archivePath(), SchedeProva::complete(1));
-        t.w->lblFile->setText(t.archivePath() + QStringLiteral("/x.eur"));
+        t.w->affidaArchivio(std::make_unique<ArchivioFile>(t.archivePath() + QStringLiteral("/x.eur"), t.w->nomeArchivio()));
         t.w->cmdSalva->click();
         QCOMPARE(t.ui.boxes.size(), 1);
         QCOMPARE(t.ui.boxes.first().kind, Ui::BoxKind::Error);

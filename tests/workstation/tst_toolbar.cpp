@@ -10,18 +10,19 @@
 #include "support/TempProgramFolder.h"
 #include "workstation/Biglietti.h"
 #include "support/SchedeProva.h"
+#include "archive/ArchivioFile.h"
 
 #include <QDialog>
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <memory>
 
 namespace {
 void openWorkstation(PageWindows &w, const QString &path, const QString &name)
 {
-    w.frmBiglietti->lblFile->setText(path);
-    w.frmBiglietti->lblNome->setText(name);
+    w.frmBiglietti->affidaArchivio(std::make_unique<ArchivioFile>(path, name));
     w.frmBiglietti->showPage();
 }
 

@@ -7,6 +7,7 @@
 #include "archive/DepositoArchivi.h"
 #include "archives_ui/Aspetto.h"
 #include "archives_ui/BackupRipristino.h"
+#include "archives_ui/DepositoServer.h"
 #include "platform/Errors.h"
 #include "text/LocaleSettings.h"
 #include "text/TextRules.h"
@@ -28,10 +29,21 @@ const QString kSelezionaElimina = QStringLiteral(
 const QString kConfermaElimina = QStringLiteral(
     "Si sta per eliminare l'archivio selezionato. Si ricorda che il file eliminato non potrà essere recuperato."
     "\r\n\r\nSi conferma l'eliminazione dell'archivio?");
+QString confermaEliminaSulServer(const QString &server)
+{
+    return QStringLiteral("Si sta per eliminare l'archivio selezionato dal server %1. Si ricorda che l'archivio "
+                          "eliminato non potr\u00E0 essere recuperato.\r\n\r\nSi conferma l'eliminazione dell'archivio?")
+        .arg(server);
+}
 const QString kEliminato = QStringLiteral("L'archivio è stato eliminato con successo.");
 const QString kNonEliminato = QStringLiteral("Impossibile eliminare l'archivio selezionato.\r\n\r\n");
 const QString kElencoIlleggibile = QStringLiteral(
     "Impossibile leggere l'elenco degli archivi nella cartella del programma.");
+
+QString elencoIlleggibileSulServer(const QString &server)
+{
+    return QStringLiteral("Impossibile leggere l'elenco degli archivi sul server %1.").arg(server);
+}
 
 const QString kAvvio = QStringLiteral("avvio");
 const QString kPassword = QStringLiteral("password");
@@ -196,8 +208,10 @@ void TfrmApriArchivio::riempiElenco(bool reportFailure)
     lstFiles->setCurrentItem(nullptr);
     if (ok)
         lblCreati->setText(testoConteggio(lstFiles->count()));
-    else if (reportFailure)
-        Ui::error(this, kElencoIlleggibile);
+    else if (reportFailure) {
+        const QString server = DepositoServer::nome();
+        Ui::error(this, server.isEmpty() ? kElencoIlleggibile : elencoIlleggibileSulServer(server));
+    }
 }
 
 void TfrmApriArchivio::FormShow()
@@ -235,7 +249,9 @@ void TfrmApriArchivio::btnEliminaClick()
         Ui::warning(this, kSelezionaElimina);
         return;
     }
-    if (Ui::confirmIrreversible(this, kConfermaElimina) != Ui::Answer::Yes)
+    const QString server = DepositoServer::nome();
+    if (Ui::confirmIrreversible(this, server.isEmpty() ? kConfermaElimina : confermaEliminaSulServer(server))
+        != Ui::Answer::Yes)
         return;
     lblFile->setText(luogoArchivio(item));
     try {

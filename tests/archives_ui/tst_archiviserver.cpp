@@ -11,6 +11,7 @@
 #include "archive/ArchivioSchede.h"
 #include "archives_ui/ApriArchivio.h"
 #include "archives_ui/CreaArchivio.h"
+#include "archive/NomeArchivio.h"
 #include "text/IniProfile.h"
 #include "search_ui/TrovaBiglietti.h"
 #include "support/PageWindowsFixture.h"
@@ -34,9 +35,17 @@ using namespace ArchiviTest;
 namespace {
 PrivatePostgresServer *g_server = nullptr;
 const QString kDb = QStringLiteral("ditta");
-const QString kCreato = QStringLiteral(
-    "Il file relativo al nuovo archivio è stato creato con successo.\r\n\r\n"
-    "E' ora possibile visualizzarlo nell'elenco degli archivi esistenti premendo il pulsante Emissione buoni.");
+// On the server the windows speak of the archive on the server, never of a file.
+QString creatoSulServer()
+{
+    return QStringLiteral("Il nuovo archivio \u00E8 stato creato con successo sul server 127.0.0.1/ditta.\r\n\r\n"
+                          "E' ora possibile visualizzarlo nell'elenco degli archivi esistenti premendo il pulsante "
+                          "Emissione buoni.");
+}
+const QString kNonCreatoSulServer = QStringLiteral("Impossibile creare il nuovo archivio sul server ");
+const QString kConfermaEliminaSulServer = QStringLiteral(
+    "Si sta per eliminare l'archivio selezionato dal server 127.0.0.1/ditta. Si ricorda che l'archivio eliminato "
+    "non potr\u00E0 essere recuperato.\r\n\r\nSi conferma l'eliminazione dell'archivio?");
 const QString kInserita = QStringLiteral("La scheda corrente \u00E8 stata inserita in archivio.");
 const QString kEliminato = QStringLiteral("L'archivio è stato eliminato con successo.");
 
@@ -67,6 +76,15 @@ void fillCard(TfrmBiglietti *w, const TScheda &s)
 }
 }
 
+// The program folder's settings name a fresh database ditta on the server.
+void nuovoDatabase(const QString &db = kDb)
+{
+    QCOMPARE(g_server->execute(QStringLiteral("DROP DATABASE IF EXISTS ditta")), QString());
+    QCOMPARE(g_server->execute(QStringLiteral("CREATE DATABASE ditta")), QString());
+    IniProfile::writeString(ProgramSettings::fileName(), QStringLiteral("Archivio"), QStringLiteral("Connessione"),
+                            QStringLiteral("host=127.0.0.1 port=%1 dbname=%2 user=velmora").arg(g_server->port()).arg(db));
+}
+
 class TestArchiviServer : public QObject
 {
     Q_OBJECT
@@ -77,10 +95,7 @@ private slots:
     void createOpenFillFindDelete()
     {
         TempProgramFolder folder;
-        QCOMPARE(g_server->execute(QStringLiteral("DROP DATABASE IF EXISTS ditta")), QString());
-        QCOMPARE(g_server->execute(QStringLiteral("CREATE DATABASE ditta")), QString());
-        IniProfile::writeString(ProgramSettings::fileName(), QStringLiteral("Archivio"), QStringLiteral("Connessione"),
-                                QStringLiteral("host=127.0.0.1 port=%1 dbname=ditta user=velmora").arg(g_server->port()));
+        nuovoDatabase();
         ScriptedUi ui;
         PageWindowsFixture pages;
         PageWindows &p = pages.windows();
@@ -90,7 +105,7 @@ private slots:
         p.mostraCreaArchivio();
         QTest::keyClicks(p.frmCreaArchivio->txtFile, nome);
         click(p.frmCreaArchivio->btnApplica);
-        QCOMPARE(ui.lastText(), kCreato);
+        QCOMPARE(ui.lastText(), creatoSulServer());
         QVERIFY(p.frmAvvio->isVisible());
         QCOMPARE(fileArchivio(folder.path()), QStringList());
         QCOMPARE(sql(QStringLiteral("SELECT string_agg(nome, ',') FROM velmora_archivi")), nome);
@@ -156,10 +171,53 @@ private slots:
         clickEntry(lista->lstFiles, nome);
         ui.answer(Ui::Answer::Yes);
         click(lista->btnElimina);
+        QCOMPARE(ui.boxes.at(ui.boxes.size() - 2).text, kConfermaEliminaSulServer);
         QCOMPARE(ui.lastText(), kEliminato);
         QCOMPARE(entries(lista->lstFiles), QStringList());
         QCOMPARE(sql(QStringLiteral("SELECT count(*) FROM velmora_archivi")), QStringLiteral("0"));
         QCOMPARE(sql(QStringLiteral("SELECT count(*) FROM velmora_schede")), QStringLiteral("0"));
+        QCOMPARE(fileArchivio(folder.path()), QStringList());
+    }
+
+    // The create window on the server: no rule about the length of a path
+    // (a name of the longest length the field takes, too long for the
+    // program folder's files, is made on the server), and its messages
+    // name the server, not a file.
+    void createWordingOnServer_data()
+    {
+        QTest::addColumn<QString>("db");
+        QTest::addColumn<QString>("nome");
+        QTest::addColumn<bool>("creato");
+        QTest::newRow("short name") << kDb << QStringLiteral("Mensa Sud") << true;
+        QTest::newRow("longest name") << kDb << QString(NomeArchivio::kLunghezzaMassima, QLatin1Char('m')) << true;
+        QTest::newRow("no such database") << QStringLiteral("nessuna") << QStringLiteral("Mensa Sud") << false;
+    }
+    void createWordingOnServer()
+    {
+        QFETCH(QString, db);
+        QFETCH(QString, nome);
+        QFETCH(bool, creato);
+        TempProgramFolder folder;
+        nuovoDatabase(db);
+        // The same name is refused by the files' rule in this folder.
+        if (nome.size() == NomeArchivio::kLunghezzaMassima)
+            QVERIFY(!NomeArchivio::avvisoTroppoLungo(nome, folder.path()).isEmpty());
+        ScriptedUi ui;
+        PageWindowsFixture pages;
+        PageWindows &p = pages.windows();
+        p.mostraCreaArchivio();
+        QTest::keyClicks(p.frmCreaArchivio->txtFile, nome);
+        click(p.frmCreaArchivio->btnApplica);
+        QCOMPARE(ui.boxes.size(), 1);
+        if (creato) {
+            QCOMPARE(ui.lastText(), creatoSulServer());
+            QCOMPARE(sql(QStringLiteral("SELECT string_agg(nome, ',') FROM velmora_archivi")), nome);
+        } else {
+            QVERIFY2(ui.lastText().startsWith(kNonCreatoSulServer + QStringLiteral("127.0.0.1/nessuna.\r\n\r\n")),
+                     qPrintable(ui.lastText()));
+            QVERIFY2(ui.lastText().contains(QStringLiteral("nessuna")), qPrintable(ui.lastText()));
+            QVERIFY(!ui.lastText().contains(QStringLiteral("file")));
+        }
         QCOMPARE(fileArchivio(folder.path()), QStringList());
     }
 };

@@ -12,8 +12,16 @@
 #include "archives_ui/ApriArchivio.h"
 #include "archives_ui/CreaArchivio.h"
 #include "archive/NomeArchivio.h"
+#include "archive/LogoStore.h"
+#include "archive/Scheda.h"
+#include "archives_ui/SceltaTrasferimento.h"
+#include "core/DatiBuono.h"
+#include "postgres/DepositoArchiviPostgres.h"
+#include "search_ui/AvanzamentoLettura.h"
+#include "verifica/RegistroIncassi.h"
 #include "text/IniProfile.h"
 #include "search_ui/TrovaBiglietti.h"
+#include "platform/ProgramFolder.h"
 #include "support/PageWindowsFixture.h"
 #include "support/PrivatePostgresServer.h"
 #include "support/SchedeProva.h"
@@ -22,6 +30,11 @@
 #include "workstation/Biglietti.h"
 
 #include <QApplication>
+#include <QCryptographicHash>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QProgressDialog>
+#include <QTimer>
 #include <QCheckBox>
 #include <QDialog>
 #include <QLabel>
@@ -83,6 +96,110 @@ void nuovoDatabase(const QString &db = kDb)
     QCOMPARE(g_server->execute(QStringLiteral("CREATE DATABASE ditta")), QString());
     IniProfile::writeString(ProgramSettings::fileName(), QStringLiteral("Archivio"), QStringLiteral("Connessione"),
                             QStringLiteral("host=127.0.0.1 port=%1 dbname=%2 user=velmora").arg(g_server->port()).arg(db));
+}
+
+// An archive of the program folder with all it keeps beside it: records
+// of every byte value, defaults and column choices in its .ini, logos at two
+// positions, a cashing log (one number a spreadsheet would take for a formula).
+struct ArchivioCompleto
+{
+    QByteArray schede, logo1, logo3, registro;
+    QString ini;
+};
+
+ArchivioCompleto scriviArchivioCompleto(const QString &nome, int quante, quint32 seme)
+{
+    ArchivioCompleto a;
+    a.schede = SchedeProva::casuali(qint64(quante) * TScheda::kSize, seme);
+    if (!SchedeProva::scriviFile(ProgramFolder::path() + nome + QStringLiteral(".eur"), a.schede))
+        qFatal("cannot write the archive");
+    a.ini = FileDatiBuono(nome);
+    ScriviDatiBuono(a.ini, {QStringLiteral("01/01/2026"), QStringLiteral("31/12/2026"), QStringLiteral("7,50"),
+                            QStringLiteral("Mensa \u00E0 Nord"), QStringLiteral("Non cedibile")});
+    IniProfile::writeStrings(a.ini, QStringLiteral("Colonne File"),
+                             {qMakePair(QStringLiteral("Cognome"), QStringLiteral("2")),
+                              qMakePair(QStringLiteral("Nome"), QStringLiteral("3"))});
+    a.logo1 = SchedeProva::casuali(3000, seme + 1);
+    a.logo3 = SchedeProva::casuali(5000, seme + 2);
+    QDir().mkpath(LogoStore::folder());
+    if (!SchedeProva::scriviFile(LogoStore::fileFor(nome, QStringLiteral("1")), a.logo1)
+        || !SchedeProva::scriviFile(LogoStore::fileFor(nome, QStringLiteral("3")), a.logo3))
+        qFatal("cannot write the logos");
+    const QDateTime quando(QDate(2026, 3, 2), QTime(9, 15, 7));
+    RegistroIncassi::registra(nome, quando, 1, QStringLiteral("101"), QStringLiteral("7,50"));
+    RegistroIncassi::registra(nome, quando.addSecs(61), 3, QStringLiteral("=103"), QStringLiteral("7,50"));
+    a.registro = SchedeProva::contenuto(RegistroIncassi::percorso(nome));
+    return a;
+}
+
+// What the folder holds of the archive nome: its file, logos, log, and
+// anything half-written beside them.
+QStringList nellaCartella(const QString &nome)
+{
+    QStringList out;
+    for (const QString &f : folderContents(ProgramFolder::path()))
+        if (f.startsWith(nome))
+            out << f;
+    for (const QString &f : folderContents(LogoStore::folder()))
+        if (f.startsWith(nome))
+            out << QStringLiteral("Logo_Ditta/") + f;
+    return out;
+}
+
+QString md5(const QByteArray &b) { return QString::fromLatin1(QCryptographicHash::hash(b, QCryptographicHash::Md5).toHex()); }
+
+// What the server holds of the archive nome, in one line.
+QString sulServer(const QString &nome)
+{
+    return sql(QStringLiteral("SELECT (SELECT count(*) FROM velmora_archivi WHERE nome = '%1') || ' archivi, ' || "
+                              "(SELECT count(*) FROM velmora_schede s JOIN velmora_archivi a ON a.id = s.archivio "
+                              "WHERE a.nome = '%1') || ' schede, ' || "
+                              "(SELECT count(*) FROM velmora_loghi WHERE archivio = '%1') || ' loghi, ' || "
+                              "(SELECT count(*) FROM velmora_incassi WHERE archivio = '%1') || ' incassi, ' || "
+                              "(SELECT count(*) FROM velmora_predefiniti WHERE archivio = '%1') || ' predefiniti'")
+                   .arg(nome));
+}
+
+// The choice of the folder's archive to move: checks what it offers, picks one.
+void scegli(ScriptedUi &ui, const QStringList &attese, const QString &nome)
+{
+    ui.onDialog([=](QDialog *d) {
+        auto *scelta = qobject_cast<TfrmSceltaTrasferimento *>(d);
+        QVERIFY(scelta);
+        QCOMPARE(entries(scelta->lstArchivi), attese);
+        const QList<QListWidgetItem *> found = scelta->lstArchivi->findItems(nome, Qt::MatchStartsWith);
+        QVERIFY(!found.isEmpty());
+        scelta->lstArchivi->setCurrentItem(found.first());
+        QTest::mouseClick(scelta->btnTrasferisci, Qt::LeftButton);
+    });
+}
+
+// Alt and the key, in the list of the window the user is in (a dialog
+// closed a moment ago leaves no window active).
+bool altEd(TfrmApriArchivio *lista, Qt::Key key)
+{
+    lista->activateWindow();
+    if (!QTest::qWaitForWindowActive(lista))
+        return false;
+    QTest::keyClick(lista->lstFiles, key, Qt::AltModifier);
+    return true;
+}
+
+// Presses the progress dialog's cancel once a third of the records went;
+// *aMeta is where it stood, of how many.
+void annullaAUnTerzo(QWidget *finestra, QPair<int, int> *dove)
+{
+    auto *timer = new QTimer(finestra);
+    timer->setInterval(0);
+    QObject::connect(timer, &QTimer::timeout, finestra, [=] {
+        auto *progress = finestra->findChild<QProgressDialog *>();
+        if (progress && progress->isVisible() && progress->value() >= progress->maximum() / 3) {
+            *dove = {progress->value(), progress->maximum()};
+            progress->cancel();
+            timer->deleteLater();
+        }
+    });
+    timer->start();
 }
 
 class TestArchiviServer : public QObject
@@ -219,6 +336,178 @@ private slots:
             QVERIFY(!ui.lastText().contains(QStringLiteral("file")));
         }
         QCOMPARE(fileArchivio(folder.path()), QStringList());
+    }
+
+    // A folder's archive to the server and back through the list window's
+    // keys: its records, logos and cashing log come back byte for byte, its
+    // defaults and column choices value for value; run again, each move asks
+    // before it replaces and adds nothing when told no.
+    void transferBothWays()
+    {
+        TempProgramFolder folder;
+        nuovoDatabase();
+        const quint32 seme = quint32(qEnvironmentVariableIntValue("VELMORA_SEED")) + 31;
+        const QString ripeti = QStringLiteral("VELMORA_SEED gives %1").arg(seme);
+        const ArchivioCompleto mensa = scriviArchivioCompleto(QStringLiteral("Mensa"), 2500, seme);
+        QVERIFY(SchedeProva::scriviFile(folder.file(QStringLiteral("Bar.eur")), QByteArray()));
+        ScriptedUi ui;
+        PageWindowsFixture pages;
+        PageWindows &p = pages.windows();
+        p.mostraApriArchivio();
+        TfrmApriArchivio *lista = p.frmApriArchivio;
+        QVERIFY(lista->panTrasferimenti->isVisible());
+        QVERIFY(lista->btnVersoServer->toolTip().contains(QStringLiteral("Alt+S")));
+        QVERIFY(lista->btnVersoCartella->toolTip().contains(QStringLiteral("Alt+C")));
+
+        // Alt+S: the folder's two archives offered, Mensa moved whole.
+        scegli(ui, {QStringLiteral("Bar"), QStringLiteral("Mensa")}, QStringLiteral("Mensa"));
+        QVERIFY(altEd(lista, Qt::Key_S));
+        QCOMPARE(ui.lastText(), QStringLiteral("L'archivio Mensa \u00E8 stato trasferito sul server 127.0.0.1/ditta "
+                                               "(2500 schede)."));
+        QCOMPARE(entries(lista->lstFiles), QStringList{QStringLiteral("Mensa")});
+        QCOMPARE(sulServer(QStringLiteral("Mensa")),
+                 QStringLiteral("1 archivi, 2500 schede, 2 loghi, 2 incassi, 1 predefiniti"));
+        QCOMPARE(sql(QStringLiteral("SELECT md5(string_agg(s.dati, ''::bytea ORDER BY s.posizione)) FROM velmora_schede s")),
+                 md5(mensa.schede));
+        QCOMPARE(sql(QStringLiteral("SELECT string_agg(posizione || ':' || md5(jpeg), ',' ORDER BY posizione) FROM velmora_loghi")),
+                 QStringLiteral("1:%1,3:%2").arg(md5(mensa.logo1), md5(mensa.logo3)));
+        QCOMPARE(sql(QStringLiteral("SELECT string_agg(data || ' ' || ora || ' ' || posizione || ' ' || numero, ',' ORDER BY riga) "
+                                    "FROM velmora_incassi")),
+                 QStringLiteral("02/03/2026 09:15:07 1 101,02/03/2026 09:16:08 3 =103"));
+        QCOMPARE(sql(QStringLiteral("SELECT luogo || '|' || valore FROM velmora_predefiniti")),
+                 QStringLiteral("Mensa \u00E0 Nord|7,50"));
+        QCOMPARE(sql(QStringLiteral("SELECT string_agg(sezione || '/' || chiave || '=' || valore, ',' ORDER BY chiave) "
+                                    "FROM velmora_impostazioni")),
+                 QStringLiteral("Colonne File/Cognome=2,Colonne File/Nome=3"));
+
+        // Run again: the one the server has is marked and asked about; No
+        // adds nothing and writes no backup.
+        scegli(ui, {QStringLiteral("Bar"), QStringLiteral("Mensa") + TfrmSceltaTrasferimento::segnoSulServer()},
+               QStringLiteral("Mensa"));
+        ui.answer(Ui::Answer::No);
+        const int primaDiRifare = ui.boxes.size();
+        QVERIFY(altEd(lista, Qt::Key_S));
+        QCOMPARE(ui.boxes.size(), primaDiRifare + 1);
+        QCOMPARE(ui.boxes.last().kind, Ui::BoxKind::Confirmation);
+        QCOMPARE(ui.boxes.last().preset, Ui::Answer::No);
+        QVERIFY2(ui.lastText().startsWith(QStringLiteral("Sul server 127.0.0.1/ditta esiste gi\u00E0 un archivio Mensa.")),
+                 qPrintable(ui.lastText()));
+        QCOMPARE(sulServer(QStringLiteral("Mensa")),
+                 QStringLiteral("1 archivi, 2500 schede, 2 loghi, 2 incassi, 1 predefiniti"));
+        QVERIFY(!QFileInfo::exists(folder.file(QStringLiteral("Backup"))));
+
+        // Back into a folder that no longer has it: the same bytes.
+        for (const QString &f : nellaCartella(QStringLiteral("Mensa")))
+            QVERIFY(QFile::remove(folder.file(f)));
+        clickEntry(lista->lstFiles, QStringLiteral("Mensa"));
+        QVERIFY(altEd(lista, Qt::Key_C));
+        QCOMPARE(ui.lastText(), QStringLiteral("L'archivio Mensa \u00E8 stato trasferito nella cartella del programma "
+                                               "(file %1, 2500 schede).")
+                                    .arg(QDir::toNativeSeparators(folder.file(QStringLiteral("Mensa.eur")))));
+        QCOMPARE(nellaCartella(QStringLiteral("Mensa")),
+                 (QStringList{QStringLiteral("Mensa.eur"), QStringLiteral("Mensa.ini"), QStringLiteral("Mensa_Incassi.csv"),
+                              QStringLiteral("Logo_Ditta/Mensa_Foto_1.jpg"), QStringLiteral("Logo_Ditta/Mensa_Foto_3.jpg")}));
+        QVERIFY2(SchedeProva::contenuto(folder.file(QStringLiteral("Mensa.eur"))) == mensa.schede, qPrintable(ripeti));
+        QCOMPARE(SchedeProva::contenuto(LogoStore::fileFor(QStringLiteral("Mensa"), QStringLiteral("1"))), mensa.logo1);
+        QCOMPARE(SchedeProva::contenuto(LogoStore::fileFor(QStringLiteral("Mensa"), QStringLiteral("3"))), mensa.logo3);
+        QCOMPARE(SchedeProva::contenuto(RegistroIncassi::percorso(QStringLiteral("Mensa"))), mensa.registro);
+        const DatiBuono dati = LeggiDatiBuono(mensa.ini);
+        QCOMPARE(dati.luogo, QStringLiteral("Mensa \u00E0 Nord"));
+        QCOMPARE(dati.scadenza, QStringLiteral("31/12/2026"));
+        QCOMPARE(IniProfile::readString(mensa.ini, QStringLiteral("Colonne File"), QStringLiteral("Nome")), QStringLiteral("3"));
+
+        // Again, over the file now there: asked first; No keeps the file.
+        const QByteArray ridotto = mensa.schede.left(2 * TScheda::kSize);
+        QVERIFY(SchedeProva::scriviFile(folder.file(QStringLiteral("Mensa.eur")), ridotto));
+        ui.answer(Ui::Answer::No);
+        QVERIFY(altEd(lista, Qt::Key_C));
+        QCOMPARE(ui.boxes.last().kind, Ui::BoxKind::Confirmation);
+        QVERIFY2(ui.lastText().startsWith(QStringLiteral("Nella cartella del programma esiste gi\u00E0 il file ")),
+                 qPrintable(ui.lastText()));
+        QCOMPARE(SchedeProva::contenuto(folder.file(QStringLiteral("Mensa.eur"))), ridotto);
+        // Yes: the file backed up first, then replaced by the server's.
+        ui.answer(Ui::Answer::Yes);
+        QVERIFY(altEd(lista, Qt::Key_C));
+        QVERIFY2(ui.lastText().startsWith(QStringLiteral("L'archivio Mensa \u00E8 stato trasferito")), qPrintable(ui.lastText()));
+        QVERIFY(SchedeProva::contenuto(folder.file(QStringLiteral("Mensa.eur"))) == mensa.schede);
+        QCOMPARE(QDir(folder.file(QStringLiteral("Backup/Mensa"))).entryList(QDir::Files).size(), 1);
+        QCOMPARE(fileArchivio(folder.path()), (QStringList{QStringLiteral("Bar.eur"), QStringLiteral("Mensa.eur")}));
+    }
+
+    // Long moves show their progress and stop when the user cancels: at a
+    // third of the way neither side keeps anything of it, and the move run
+    // again goes through whole. VELMORA_TRASFERIMENTO_SCHEDE sets the size
+    // (30,000 records unless told) and the times are printed.
+    void transferCancelledMidway_data()
+    {
+        QTest::addColumn<bool>("versoServer");
+        QTest::newRow("to the server") << true;
+        QTest::newRow("to the folder") << false;
+    }
+    void transferCancelledMidway()
+    {
+        QFETCH(bool, versoServer);
+        TempProgramFolder folder;
+        nuovoDatabase();
+        const int quante = qEnvironmentVariableIsSet("VELMORA_TRASFERIMENTO_SCHEDE")
+                               ? qEnvironmentVariableIntValue("VELMORA_TRASFERIMENTO_SCHEDE")
+                               : 30000;
+        const quint32 seme = quint32(qEnvironmentVariableIntValue("VELMORA_SEED")) + 7;
+        const ArchivioCompleto grande = scriviArchivioCompleto(QStringLiteral("Grande"), quante, seme);
+        const QStringList companions = nellaCartella(QStringLiteral("Grande"));
+        if (!versoServer) {
+            DepositoArchiviPostgres d(g_server->connectionString(kDb));
+            QCOMPARE(d.trasferisciDaFile(folder.file(QStringLiteral("Grande.eur")), QStringLiteral("Grande")), quante);
+            for (const QString &f : companions)
+                QVERIFY(QFile::remove(folder.file(f)));
+        }
+        const QString primaSulServer = versoServer ? QStringLiteral("0 archivi, 0 schede, 0 loghi, 0 incassi, 0 predefiniti")
+                                                   : sulServer(QStringLiteral("Grande"));
+        AvanzamentoLettura::setRitardoMs(0);
+        ScriptedUi ui;
+        PageWindowsFixture pages;
+        PageWindows &p = pages.windows();
+        p.mostraApriArchivio();
+        TfrmApriArchivio *lista = p.frmApriArchivio;
+        auto avvia = [&] {
+            if (versoServer) {
+                scegli(ui, {QStringLiteral("Grande")}, QStringLiteral("Grande"));
+                click(lista->btnVersoServer);
+            } else {
+                clickEntry(lista->lstFiles, QStringLiteral("Grande"));
+                click(lista->btnVersoCartella);
+            }
+        };
+
+        QPair<int, int> dove{-1, -1};
+        annullaAUnTerzo(lista, &dove);
+        QElapsedTimer tempo;
+        tempo.start();
+        avvia();
+        const qint64 annullato = tempo.elapsed();
+        QCOMPARE(ui.lastText(), versoServer
+                                    ? QStringLiteral("Trasferimento annullato: sul server non \u00E8 stato scritto nulla.")
+                                    : QStringLiteral("Trasferimento annullato: nella cartella non \u00E8 stato scritto nulla."));
+        QCOMPARE(dove.second, quante);
+        QVERIFY2(dove.first >= quante / 3 && dove.first < quante, qPrintable(QString::number(dove.first)));
+        QCOMPARE(sulServer(QStringLiteral("Grande")), primaSulServer);
+        QCOMPARE(nellaCartella(QStringLiteral("Grande")), versoServer ? companions : QStringList());
+        QTRY_VERIFY(!lista->findChild<QProgressDialog *>());
+
+        // The same move again, to its end.
+        tempo.restart();
+        avvia();
+        const qint64 intero = tempo.elapsed();
+        QVERIFY2(ui.lastText().startsWith(QStringLiteral("L'archivio Grande \u00E8 stato trasferito")), qPrintable(ui.lastText()));
+        QCOMPARE(sulServer(QStringLiteral("Grande")),
+                 QStringLiteral("1 archivi, %1 schede, 2 loghi, 2 incassi, 1 predefiniti").arg(quante));
+        QCOMPARE(nellaCartella(QStringLiteral("Grande")), companions);
+        if (!versoServer)
+            QVERIFY2(SchedeProva::contenuto(folder.file(QStringLiteral("Grande.eur"))) == grande.schede,
+                     qPrintable(QStringLiteral("VELMORA_SEED gives %1").arg(seme)));
+        qInfo("%d records %s: cancelled at %d after %lld ms, whole in %lld ms", quante,
+              versoServer ? "to the server" : "to the folder", dove.first, annullato, intero);
+        AvanzamentoLettura::setRitardoMs(500);
     }
 };
 

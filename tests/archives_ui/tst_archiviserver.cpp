@@ -432,6 +432,21 @@ private slots:
         QVERIFY(SchedeProva::contenuto(folder.file(QStringLiteral("Mensa.eur"))) == mensa.schede);
         QCOMPARE(QDir(folder.file(QStringLiteral("Backup/Mensa"))).entryList(QDir::Files).size(), 1);
         QCOMPARE(fileArchivio(folder.path()), (QStringList{QStringLiteral("Bar.eur"), QStringLiteral("Mensa.eur")}));
+
+        // To the server again with a Yes: the server's archive backed up,
+        // then replaced in one go by the folder's, nothing added beside it.
+        QVERIFY(SchedeProva::scriviFile(folder.file(QStringLiteral("Mensa.eur")), ridotto));
+        scegli(ui, {QStringLiteral("Bar"), QStringLiteral("Mensa") + TfrmSceltaTrasferimento::segnoSulServer()},
+               QStringLiteral("Mensa"));
+        ui.answer(Ui::Answer::Yes);
+        QVERIFY(altEd(lista, Qt::Key_S));
+        QCOMPARE(ui.lastText(), QStringLiteral("L'archivio Mensa \u00E8 stato trasferito sul server 127.0.0.1/ditta "
+                                               "(2 schede)."));
+        QCOMPARE(sulServer(QStringLiteral("Mensa")), QStringLiteral("1 archivi, 2 schede, 2 loghi, 2 incassi, 1 predefiniti"));
+        QCOMPARE(sql(QStringLiteral("SELECT md5(string_agg(s.dati, ''::bytea ORDER BY s.posizione)) FROM velmora_schede s")),
+                 md5(ridotto));
+        QCOMPARE(QDir(folder.file(QStringLiteral("Backup/Mensa"))).entryList(QDir::Files).size(), 2);
+        QCOMPARE(entries(lista->lstFiles), QStringList{QStringLiteral("Mensa")});
     }
 
     // Long moves show their progress and stop when the user cancels: at a

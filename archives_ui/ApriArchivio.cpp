@@ -12,7 +12,6 @@
 #include "archive/DepositoArchiviFile.h"
 #include "archive/NomeArchivio.h"
 #include "backup/BackupAutomatico.h"
-#include "platform/FileSystem.h"
 #include "platform/ProgramFolder.h"
 #include "search_ui/AvanzamentoLettura.h"
 
@@ -429,7 +428,7 @@ void TfrmApriArchivio::btnVersoCartellaClick()
         return;
     }
     const QString percorso = DepositoArchiviFile::percorso(nome);
-    const bool sostituisci = FileSystem::exists(percorso);
+    const bool sostituisci = DepositoArchiviFile().esiste(nome);
     if (sostituisci
         && Ui::confirmIrreversible(
                this, QStringLiteral("Nella cartella del programma esiste gi\u00E0 il file %1.\r\n\r\nSostituirlo con "

@@ -405,38 +405,51 @@ int DepositoArchiviPostgres::trasferisciInFile(const QString &nome, const QStrin
     }
 
     const C::Risultato &loghi = *loghiR, &dati = *datiR, &impostazioni = *impostazioniR, &incassi = *incassiR;
+    // Every companion is written beside its place first and renamed into
+    // place once all are whole, the archive file last: a disk that fills up
+    // midway leaves nothing of the move.
     QString errore;
+    QList<QPair<QString, QString>> preparati; // written beside, its place
     auto fallito = [&](const QString &perche) {
+        for (const auto &f : preparati)
+            FileSystem::removeFile(f.first, nullptr);
         FileSystem::removeFile(provvisorio, nullptr);
         throw IoError(perche);
     };
-    // The logos: the server's, and none an earlier archive of this name left.
+    auto prepara = [&](const QString &posto, const QByteArray &bytes) {
+        preparati.append({posto + QStringLiteral(".trasferimento"), posto});
+        if (!FileSystem::writeAtomically(preparati.last().first, bytes, &errore))
+            fallito(errore);
+    };
     QSet<QString> posizioni;
+    if (loghi.righe() > 0 && !FileSystem::makePath(LogoStore::folder()))
+        fallito(QStringLiteral("Impossibile creare la cartella %1.").arg(LogoStore::folder()));
     for (int i = 0; i < loghi.righe(); ++i) {
         const QString posizione = QString::number(loghi.intero(i, 0));
         posizioni.insert(posizione);
-        if (!FileSystem::makePath(LogoStore::folder()))
-            fallito(QStringLiteral("Impossibile creare la cartella %1.").arg(LogoStore::folder()));
-        if (!FileSystem::writeAtomically(LogoStore::fileFor(destinazione, posizione), loghi.dati(i, 1), &errore))
-            fallito(errore);
+        prepara(LogoStore::fileFor(destinazione, posizione), loghi.dati(i, 1));
     }
-    for (const QString &logo : FileSystem::filesWithSuffix(LogoStore::folder(), QStringLiteral(".jpg"))) {
-        const QString posizione = NomiBackup::posizioneLogo(destinazione, logo);
-        if (!posizione.isEmpty() && !posizioni.contains(posizione))
-            FileSystem::removeFile(LogoStore::folder() + QLatin1Char('/') + logo, nullptr);
-    }
-    try {
-        const QString ini = FileDatiBuono(destinazione);
-        if (dati.righe() == 1) {
-            QList<QPair<QString, QString>> valori;
-            for (int k = 0; k < kChiaviDati.size(); ++k)
-                valori.append({kChiaviDati.at(k), dati.testo(0, k)});
-            IniProfile::writeStrings(ini, kSezioneDati, valori);
+    // The defaults and settings into the .ini as it is, which keeps the
+    // rest (the verification identifier).
+    const QString ini = FileDatiBuono(destinazione);
+    if (dati.righe() == 1 || impostazioni.righe() > 0) {
+        QByteArray attuale;
+        if (FileSystem::exists(ini) && !FileSystem::readAll(ini, &attuale))
+            fallito(QStringLiteral("Impossibile leggere il file %1: %2").arg(ini, SystemErrors::lastText()));
+        prepara(ini, attuale);
+        try {
+            if (dati.righe() == 1) {
+                QList<QPair<QString, QString>> valori;
+                for (int k = 0; k < kChiaviDati.size(); ++k)
+                    valori.append({kChiaviDati.at(k), dati.testo(0, k)});
+                IniProfile::writeStrings(preparati.last().first, kSezioneDati, valori);
+            }
+            for (int i = 0; i < impostazioni.righe(); ++i)
+                IniProfile::writeString(preparati.last().first, impostazioni.testo(i, 0), impostazioni.testo(i, 1),
+                                        impostazioni.testo(i, 2));
+        } catch (const IoError &e) {
+            fallito(e.message());
         }
-        for (int i = 0; i < impostazioni.righe(); ++i)
-            IniProfile::writeString(ini, impostazioni.testo(i, 0), impostazioni.testo(i, 1), impostazioni.testo(i, 2));
-    } catch (const IoError &e) {
-        fallito(e.message());
     }
     // The cashing log as the file store writes it, line by line.
     const QString registro = RegistroIncassi::percorso(destinazione);
@@ -448,11 +461,23 @@ int DepositoArchiviPostgres::trasferisciInFile(const QString &nome, const QStrin
             righe += RegistroIncassi::riga(quando, int(incassi.intero(i, 2)), incassi.testo(i, 3), incassi.testo(i, 4))
                          .toUtf8();
         }
-        if (!FileSystem::writeAtomically(registro, righe, &errore))
-            fallito(errore);
-    } else if (FileSystem::exists(registro) && !FileSystem::removeFile(registro, &errore)) {
-        fallito(errore);
+        prepara(registro, righe);
     }
+    // All whole: into place.
+    while (!preparati.isEmpty()) {
+        if (!FileSystem::replaceFile(preparati.first().first, preparati.first().second, &errore))
+            fallito(errore);
+        preparati.removeFirst();
+    }
+    // What an earlier archive of this name left: logos the server does not
+    // have, a log of cashings that are not the server's.
+    for (const QString &logo : FileSystem::filesWithSuffix(LogoStore::folder(), QStringLiteral(".jpg"))) {
+        const QString posizione = NomiBackup::posizioneLogo(destinazione, logo);
+        if (!posizione.isEmpty() && !posizioni.contains(posizione))
+            FileSystem::removeFile(LogoStore::folder() + QLatin1Char('/') + logo, nullptr);
+    }
+    if (incassi.righe() == 0 && FileSystem::exists(registro) && !FileSystem::removeFile(registro, &errore))
+        fallito(errore);
     if (!FileSystem::replaceFile(provvisorio, percorso, &errore))
         fallito(errore);
     // A journal an earlier file of this name left must not reach this one.

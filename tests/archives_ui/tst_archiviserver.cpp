@@ -25,6 +25,7 @@
 #include "support/PageWindowsFixture.h"
 #include "support/PrivatePostgresServer.h"
 #include "support/SchedeProva.h"
+#include "support/SmallDisk.h"
 #include "support/ScriptedUi.h"
 #include "support/TempProgramFolder.h"
 #include "workstation/Biglietti.h"
@@ -107,7 +108,7 @@ struct ArchivioCompleto
     QString ini;
 };
 
-ArchivioCompleto scriviArchivioCompleto(const QString &nome, int quante, quint32 seme)
+ArchivioCompleto scriviArchivioCompleto(const QString &nome, int quante, quint32 seme, int logo = 3000)
 {
     ArchivioCompleto a;
     a.schede = SchedeProva::casuali(qint64(quante) * TScheda::kSize, seme);
@@ -119,8 +120,8 @@ ArchivioCompleto scriviArchivioCompleto(const QString &nome, int quante, quint32
     IniProfile::writeStrings(a.ini, QStringLiteral("Colonne File"),
                              {qMakePair(QStringLiteral("Cognome"), QStringLiteral("2")),
                               qMakePair(QStringLiteral("Nome"), QStringLiteral("3"))});
-    a.logo1 = SchedeProva::casuali(3000, seme + 1);
-    a.logo3 = SchedeProva::casuali(5000, seme + 2);
+    a.logo1 = SchedeProva::casuali(logo, seme + 1);
+    a.logo3 = SchedeProva::casuali(logo + 2000, seme + 2);
     QDir().mkpath(LogoStore::folder());
     if (!SchedeProva::scriviFile(LogoStore::fileFor(nome, QStringLiteral("1")), a.logo1)
         || !SchedeProva::scriviFile(LogoStore::fileFor(nome, QStringLiteral("3")), a.logo3))
@@ -447,6 +448,56 @@ private slots:
                  md5(ridotto));
         QCOMPARE(QDir(folder.file(QStringLiteral("Backup/Mensa"))).entryList(QDir::Files).size(), 2);
         QCOMPARE(entries(lista->lstFiles), QStringList{QStringLiteral("Mensa")});
+    }
+
+    // A move into a program folder whose disk fills up midway (a small
+    // tmpfs of the test's own): the user is told, and the folder keeps
+    // nothing of it, neither the archive file nor a logo, log or defaults.
+    void transferIntoAFullFolder_data()
+    {
+        QTest::addColumn<qint64>("libero");
+        // Whole pages, as tmpfs counts them.
+        const auto pagine = [](qint64 bytes) { return (bytes + 4095) / 4096 * 4096; };
+        const qint64 schede = 1000 * qint64(TScheda::kSize);
+        QTest::newRow("the records do not fit") << pagine(schede / 2);
+        QTest::newRow("the second logo does not fit") << pagine(schede + 150 * 1024);
+    }
+    void transferIntoAFullFolder()
+    {
+        QFETCH(qint64, libero);
+        TempProgramFolder folder;
+        nuovoDatabase();
+        scriviArchivioCompleto(QStringLiteral("Grande"), 1000, 5, 100 * 1024);
+        {
+            DepositoArchiviPostgres d(g_server->connectionString(kDb));
+            QCOMPARE(d.trasferisciDaFile(folder.file(QStringLiteral("Grande.eur")), QStringLiteral("Grande")), 1000);
+        }
+        SmallDisk disk(8 * 1024 * 1024);
+        QVERIFY2(disk.isMounted(), qPrintable(disk.errorString()));
+        ProgramFolder::setOverride(disk.path());
+        IniProfile::writeString(ProgramSettings::fileName(), QStringLiteral("Archivio"), QStringLiteral("Connessione"),
+                                QStringLiteral("host=127.0.0.1 port=%1 dbname=ditta user=velmora").arg(g_server->port()));
+        QVERIFY(QDir().mkpath(LogoStore::folder()));
+        DepositoScelto::dimentica();
+        QVERIFY(disk.fillLeaving(libero));
+        {
+            ScriptedUi ui;
+            PageWindowsFixture pages;
+            PageWindows &p = pages.windows();
+            p.mostraApriArchivio();
+            TfrmApriArchivio *lista = p.frmApriArchivio;
+            clickEntry(lista->lstFiles, QStringLiteral("Grande"));
+            click(lista->btnVersoCartella);
+            QCOMPARE(ui.boxes.size(), 1);
+            QCOMPARE(ui.boxes.last().kind, Ui::BoxKind::Error);
+            QVERIFY2(ui.lastText().startsWith(QStringLiteral("Impossibile trasferire l'archivio Grande nella cartella del "
+                                                             "programma.\r\n\r\n")),
+                     qPrintable(ui.lastText()));
+        }
+        const QStringList rimasti = nellaCartella(QStringLiteral("Grande"));
+        ProgramFolder::setOverride(QString());
+        QCOMPARE(rimasti, QStringList());
+        QCOMPARE(sulServer(QStringLiteral("Grande")), QStringLiteral("1 archivi, 1000 schede, 2 loghi, 2 incassi, 1 predefiniti"));
     }
 
     // Long moves show their progress and stop when the user cancels: at a

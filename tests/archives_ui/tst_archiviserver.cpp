@@ -186,9 +186,10 @@ bool altEd(TfrmApriArchivio *lista, Qt::Key key)
     return true;
 }
 
-// Presses the progress dialog's cancel once a third of the records went;
-// *aMeta is where it stood, of how many.
-void annullaAUnTerzo(QWidget *finestra, QPair<int, int> *dove)
+// Once a third of the records went: presses the progress dialog's cancel,
+// or restarts the server (every session ended at once) when riavvia; *dove
+// is where it stood, of how many.
+void aUnTerzo(QWidget *finestra, bool riavvia, QPair<int, int> *dove)
 {
     auto *timer = new QTimer(finestra);
     timer->setInterval(0);
@@ -196,8 +197,11 @@ void annullaAUnTerzo(QWidget *finestra, QPair<int, int> *dove)
         auto *progress = finestra->findChild<QProgressDialog *>();
         if (progress && progress->isVisible() && progress->value() >= progress->maximum() / 3) {
             *dove = {progress->value(), progress->maximum()};
-            progress->cancel();
             timer->deleteLater();
+            if (!riavvia)
+                progress->cancel();
+            else if (const QString perche = g_server->restart(); !perche.isEmpty())
+                qWarning("the server did not start again: %s", qPrintable(perche));
         }
     });
     timer->start();
@@ -507,12 +511,16 @@ private slots:
     void transferCancelledMidway_data()
     {
         QTest::addColumn<bool>("versoServer");
-        QTest::newRow("to the server") << true;
-        QTest::newRow("to the folder") << false;
+        QTest::addColumn<bool>("riavvia");
+        QTest::newRow("to the server, cancelled") << true << false;
+        QTest::newRow("to the folder, cancelled") << false << false;
+        QTest::newRow("to the server, server restarted") << true << true;
+        QTest::newRow("to the folder, server restarted") << false << true;
     }
     void transferCancelledMidway()
     {
         QFETCH(bool, versoServer);
+        QFETCH(bool, riavvia);
         TempProgramFolder folder;
         nuovoDatabase();
         const int quante = qEnvironmentVariableIsSet("VELMORA_TRASFERIMENTO_SCHEDE")
@@ -546,21 +554,28 @@ private slots:
         };
 
         QPair<int, int> dove{-1, -1};
-        annullaAUnTerzo(lista, &dove);
+        aUnTerzo(lista, riavvia, &dove);
         QElapsedTimer tempo;
         tempo.start();
         avvia();
         const qint64 annullato = tempo.elapsed();
-        QCOMPARE(ui.lastText(), versoServer
-                                    ? QStringLiteral("Trasferimento annullato: sul server non \u00E8 stato scritto nulla.")
-                                    : QStringLiteral("Trasferimento annullato: nella cartella non \u00E8 stato scritto nulla."));
+        if (riavvia) {
+            QCOMPARE(ui.boxes.last().kind, Ui::BoxKind::Error);
+            const QString atteso = versoServer ? QStringLiteral("Impossibile trasferire l'archivio Grande sul server 127.0.0.1/ditta.")
+                                               : QStringLiteral("Impossibile trasferire l'archivio Grande nella cartella del programma.");
+            QVERIFY2(ui.lastText().startsWith(atteso + QStringLiteral("\r\n\r\n")), qPrintable(ui.lastText()));
+        } else {
+            QCOMPARE(ui.lastText(), versoServer
+                                        ? QStringLiteral("Trasferimento annullato: sul server non \u00E8 stato scritto nulla.")
+                                        : QStringLiteral("Trasferimento annullato: nella cartella non \u00E8 stato scritto nulla."));
+        }
         QCOMPARE(dove.second, quante);
         QVERIFY2(dove.first >= quante / 3 && dove.first < quante, qPrintable(QString::number(dove.first)));
         QCOMPARE(sulServer(QStringLiteral("Grande")), primaSulServer);
         QCOMPARE(nellaCartella(QStringLiteral("Grande")), versoServer ? companions : QStringList());
         QTRY_VERIFY(!lista->findChild<QProgressDialog *>());
 
-        // The same move again, to its end.
+        // The same move again, to its end (after a restart, on a new session).
         tempo.restart();
         avvia();
         const qint64 intero = tempo.elapsed();
@@ -571,8 +586,9 @@ private slots:
         if (!versoServer)
             QVERIFY2(SchedeProva::contenuto(folder.file(QStringLiteral("Grande.eur"))) == grande.schede,
                      qPrintable(QStringLiteral("VELMORA_SEED gives %1").arg(seme)));
-        qInfo("%d records %s: cancelled at %d after %lld ms, whole in %lld ms", quante,
-              versoServer ? "to the server" : "to the folder", dove.first, annullato, intero);
+        qInfo("%d records %s: %s at %d after %lld ms, whole in %lld ms", quante,
+              versoServer ? "to the server" : "to the folder", riavvia ? "server restarted" : "cancelled", dove.first,
+              annullato, intero);
         AvanzamentoLettura::setRitardoMs(500);
     }
 };

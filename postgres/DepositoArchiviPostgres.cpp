@@ -268,16 +268,12 @@ int DepositoArchiviPostgres::trasferisciDaFile(const QString &percorso, const QS
     // Read whole before the transaction opens: a companion that cannot be
     // read stops the transfer before the server is touched.
     const QList<VoceIncasso> incassi = RegistroIncassi::leggi(origine);
-    QList<QPair<qint64, QByteArray>> loghi;
-    for (const QString &logo : FileSystem::filesWithSuffix(LogoStore::folder(), QStringLiteral(".jpg"))) {
-        const QString posizione = NomiBackup::posizioneLogo(origine, logo);
-        QByteArray jpeg;
-        if (posizione.isEmpty())
-            continue;
-        if (!FileSystem::readAll(LogoStore::folder() + QLatin1Char('/') + logo, &jpeg, LogoStore::kMaxFileBytes))
-            throw IoError(QStringLiteral("Impossibile leggere il logo %1: %2").arg(logo, SystemErrors::lastText()));
-        loghi.append({posizione.toLongLong(), jpeg});
-    }
+    // The logos are read one at a time inside the transaction: a batch's
+    // archive has one per record.
+    QList<QPair<qint64, QString>> loghi;
+    for (const QString &logo : FileSystem::filesWithSuffix(LogoStore::folder(), QStringLiteral(".jpg")))
+        if (const QString posizione = NomiBackup::posizioneLogo(origine, logo); !posizione.isEmpty())
+            loghi.append({posizione.toLongLong(), LogoStore::folder() + QLatin1Char('/') + logo});
     const QString ini = FileDatiBuono(origine);
     const bool conIni = FileSystem::isFile(ini);
 
@@ -304,9 +300,15 @@ int DepositoArchiviPostgres::trasferisciDaFile(const QString &percorso, const QS
     });
     // What an earlier archive of this name left on the server goes.
     m_c->esegui("DELETE FROM velmora_loghi WHERE archivio = $1", {C::testo(chiave)});
-    for (const auto &logo : loghi)
+    for (int i = 0; i < loghi.size(); ++i) {
+        if (i % 64 == 0)
+            avanza(avanzamento, quante, quante);
+        QByteArray jpeg;
+        if (!FileSystem::readAll(loghi.at(i).second, &jpeg, LogoStore::kMaxFileBytes))
+            throw IoError(QStringLiteral("Impossibile leggere il logo %1: %2").arg(loghi.at(i).second, SystemErrors::lastText()));
         m_c->esegui("INSERT INTO velmora_loghi (archivio, posizione, jpeg) VALUES ($1, $2, $3)",
-                    {C::testo(chiave), C::intero(logo.first), C::dati(logo.second)});
+                    {C::testo(chiave), C::intero(loghi.at(i).first), C::dati(jpeg)});
+    }
     m_c->esegui("DELETE FROM velmora_predefiniti WHERE archivio = $1", {C::testo(chiave)});
     m_c->esegui("DELETE FROM velmora_impostazioni WHERE archivio = $1", {C::testo(chiave)});
     if (conIni) {
@@ -366,7 +368,27 @@ int DepositoArchiviPostgres::trasferisciInFile(const QString &nome, const QStrin
     ArchivioPostgres archivio(m_c, nome);
     archivio.datiBuono();
     int quante = 0;
-    std::optional<C::Risultato> loghiR, datiR, impostazioniR, incassiR;
+    std::optional<C::Risultato> datiR, impostazioniR, incassiR;
+    // Every companion is written beside its place first and renamed into
+    // place once all are whole, the archive file last: a disk that fills up
+    // midway leaves nothing of the move.
+    QString errore;
+    QList<QPair<QString, QString>> preparati; // written beside, its place
+    auto togli = [&] {
+        for (const auto &f : preparati)
+            FileSystem::removeFile(f.first, nullptr);
+        FileSystem::removeFile(provvisorio, nullptr);
+    };
+    auto fallito = [&](const QString &perche) {
+        togli();
+        throw IoError(perche);
+    };
+    auto prepara = [&](const QString &posto, const QByteArray &bytes) {
+        preparati.append({posto + QStringLiteral(".trasferimento"), posto});
+        if (!FileSystem::writeAtomically(preparati.last().first, bytes, &errore))
+            fallito(errore);
+    };
+    QSet<QString> posizioni;
     try {
         archivio.apri();
         TransazionePostgres t(*m_c);
@@ -384,9 +406,26 @@ int DepositoArchiviPostgres::trasferisciInFile(const QString &nome, const QStrin
             file.AccodaBlocco(blocco);
         }
         file.Chiudi();
-        loghiR = m_c->esegui("SELECT posizione, jpeg FROM velmora_loghi WHERE archivio = $1 AND posizione BETWEEN 1 AND $2 "
-                            "ORDER BY posizione",
-                            {C::testo(chiave), C::intero(quante)});
+        // The logos a page at a time, each written beside its place as it
+        // comes: a batch's archive has one per record.
+        const int perPagina = 256;
+        for (qint64 dopo = 0;;) {
+            avanza(avanzamento, quante, quante);
+            const C::Risultato pagina = m_c->esegui(
+                "SELECT posizione, jpeg FROM velmora_loghi WHERE archivio = $1 AND posizione > $2 AND posizione <= $3 "
+                "ORDER BY posizione LIMIT 256",
+                {C::testo(chiave), C::intero(dopo), C::intero(quante)});
+            if (pagina.righe() > 0 && posizioni.isEmpty() && !FileSystem::makePath(LogoStore::folder()))
+                fallito(QStringLiteral("Impossibile creare la cartella %1.").arg(LogoStore::folder()));
+            for (int i = 0; i < pagina.righe(); ++i) {
+                const QString posizione = QString::number(pagina.intero(i, 0));
+                posizioni.insert(posizione);
+                prepara(LogoStore::fileFor(destinazione, posizione), pagina.dati(i, 1));
+            }
+            if (pagina.righe() < perPagina)
+                break;
+            dopo = pagina.intero(pagina.righe() - 1, 0);
+        }
         datiR = m_c->esegui("SELECT inizio, scadenza, valore, luogo, condizioni FROM velmora_predefiniti WHERE archivio = $1",
                            {C::testo(chiave)});
         impostazioniR = m_c->esegui("SELECT sezione, chiave, valore FROM velmora_impostazioni WHERE archivio = $1 "
@@ -400,35 +439,11 @@ int DepositoArchiviPostgres::trasferisciInFile(const QString &nome, const QStrin
         avanza(avanzamento, quante, quante);
     } catch (...) {
         archivio.abbandona();
-        FileSystem::removeFile(provvisorio, nullptr);
+        togli();
         throw;
     }
 
-    const C::Risultato &loghi = *loghiR, &dati = *datiR, &impostazioni = *impostazioniR, &incassi = *incassiR;
-    // Every companion is written beside its place first and renamed into
-    // place once all are whole, the archive file last: a disk that fills up
-    // midway leaves nothing of the move.
-    QString errore;
-    QList<QPair<QString, QString>> preparati; // written beside, its place
-    auto fallito = [&](const QString &perche) {
-        for (const auto &f : preparati)
-            FileSystem::removeFile(f.first, nullptr);
-        FileSystem::removeFile(provvisorio, nullptr);
-        throw IoError(perche);
-    };
-    auto prepara = [&](const QString &posto, const QByteArray &bytes) {
-        preparati.append({posto + QStringLiteral(".trasferimento"), posto});
-        if (!FileSystem::writeAtomically(preparati.last().first, bytes, &errore))
-            fallito(errore);
-    };
-    QSet<QString> posizioni;
-    if (loghi.righe() > 0 && !FileSystem::makePath(LogoStore::folder()))
-        fallito(QStringLiteral("Impossibile creare la cartella %1.").arg(LogoStore::folder()));
-    for (int i = 0; i < loghi.righe(); ++i) {
-        const QString posizione = QString::number(loghi.intero(i, 0));
-        posizioni.insert(posizione);
-        prepara(LogoStore::fileFor(destinazione, posizione), loghi.dati(i, 1));
-    }
+    const C::Risultato &dati = *datiR, &impostazioni = *impostazioniR, &incassi = *incassiR;
     // The defaults and settings into the .ini as it is, which keeps the
     // rest (the verification identifier).
     const QString ini = FileDatiBuono(destinazione);

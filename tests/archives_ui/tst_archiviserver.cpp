@@ -34,6 +34,7 @@
 #include <QCryptographicHash>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QHash>
 #include <QProgressDialog>
 #include <QTimer>
 #include <QCheckBox>
@@ -502,6 +503,32 @@ private slots:
         ProgramFolder::setOverride(QString());
         QCOMPARE(rimasti, QStringList());
         QCOMPARE(sulServer(QStringLiteral("Grande")), QStringLiteral("1 archivi, 1000 schede, 2 loghi, 2 incassi, 1 predefiniti"));
+    }
+
+    // An archive of a batch has a logo per record: more than one page of
+    // them goes to the server and back, each to its position, byte for byte.
+    void logoOfEveryRecordBothWays()
+    {
+        TempProgramFolder folder;
+        nuovoDatabase();
+        const int quante = 700;
+        QVERIFY(SchedeProva::scriviFile(folder.file(QStringLiteral("Lotto.eur")),
+                                        SchedeProva::casuali(qint64(quante) * TScheda::kSize, 11)));
+        QVERIFY(QDir().mkpath(LogoStore::folder()));
+        QHash<QString, QByteArray> loghi;
+        for (int n = 1; n <= quante; ++n) {
+            loghi.insert(QString::number(n), SchedeProva::casuali(100 + n, quint32(n)));
+            QVERIFY(SchedeProva::scriviFile(LogoStore::fileFor(QStringLiteral("Lotto"), QString::number(n)),
+                                            loghi.value(QString::number(n))));
+        }
+        DepositoArchiviPostgres d(g_server->connectionString(kDb));
+        QCOMPARE(d.trasferisciDaFile(folder.file(QStringLiteral("Lotto.eur")), QStringLiteral("Lotto")), quante);
+        QCOMPARE(sql(QStringLiteral("SELECT count(*) FROM velmora_loghi WHERE archivio = 'Lotto'")), QString::number(quante));
+        QCOMPARE(d.trasferisciInFile(QStringLiteral("Lotto"), folder.file(QStringLiteral("Ritorno.eur"))), quante);
+        for (int n = 1; n <= quante; ++n) {
+            const QByteArray logo = SchedeProva::contenuto(LogoStore::fileFor(QStringLiteral("Ritorno"), QString::number(n)));
+            QVERIFY2(logo == loghi.value(QString::number(n)), qPrintable(QString::number(n)));
+        }
     }
 
     // Long moves show their progress and stop when the user cancels: at a

@@ -7,16 +7,29 @@
 #include "archive/DepositoArchivi.h"
 #include "archives_ui/Aspetto.h"
 #include "archives_ui/BackupRipristino.h"
+#include "archives_ui/DepositoServer.h"
+#include "archives_ui/SceltaTrasferimento.h"
+#include "archive/DepositoArchiviFile.h"
+#include "archive/NomeArchivio.h"
+#include "backup/BackupAutomatico.h"
+#include "platform/ProgramFolder.h"
+#include "search_ui/AvanzamentoLettura.h"
+
+#ifdef VELMORA_POSTGRES
+#include "postgres/DepositoArchiviPostgres.h"
+#endif
 #include "platform/Errors.h"
 #include "text/LocaleSettings.h"
 #include "text/TextRules.h"
 #include "platform_ui/Ui.h"
 
 #include <QBoxLayout>
+#include <QDir>
 #include <QFrame>
 #include <QGridLayout>
 #include <QLabel>
 #include <QListWidget>
+#include <QShortcut>
 
 namespace {
 
@@ -28,10 +41,21 @@ const QString kSelezionaElimina = QStringLiteral(
 const QString kConfermaElimina = QStringLiteral(
     "Si sta per eliminare l'archivio selezionato. Si ricorda che il file eliminato non potrà essere recuperato."
     "\r\n\r\nSi conferma l'eliminazione dell'archivio?");
+QString confermaEliminaSulServer(const QString &server)
+{
+    return QStringLiteral("Si sta per eliminare l'archivio selezionato dal server %1. Si ricorda che l'archivio "
+                          "eliminato non potr\u00E0 essere recuperato.\r\n\r\nSi conferma l'eliminazione dell'archivio?")
+        .arg(server);
+}
 const QString kEliminato = QStringLiteral("L'archivio è stato eliminato con successo.");
 const QString kNonEliminato = QStringLiteral("Impossibile eliminare l'archivio selezionato.\r\n\r\n");
 const QString kElencoIlleggibile = QStringLiteral(
     "Impossibile leggere l'elenco degli archivi nella cartella del programma.");
+
+QString elencoIlleggibileSulServer(const QString &server)
+{
+    return QStringLiteral("Impossibile leggere l'elenco degli archivi sul server %1.").arg(server);
+}
 
 const QString kAvvio = QStringLiteral("avvio");
 const QString kPassword = QStringLiteral("password");
@@ -54,6 +78,19 @@ public:
     }
 };
 
+// The moves between the folder and the server.
+const QString kSuggerimentoVersoServer =
+    QStringLiteral("Trasferisci sul server un archivio della cartella del programma (Alt+S)");
+const QString kSuggerimentoVersoCartella =
+    QStringLiteral("Trasferisci nella cartella del programma l'archivio selezionato (Alt+C)");
+const QString kCartellaVuota = QStringLiteral(
+    "Attenzione: la cartella del programma non contiene nessun archivio da trasferire sul server.");
+const QString kCartellaIlleggibile = QStringLiteral(
+    "Impossibile leggere l'elenco degli archivi nella cartella del programma.");
+const QString kSelezionaVersoCartella = QStringLiteral(
+    "Attenzione: selezionare dall'elenco l'archivio da trasferire prima di premere il pulsante "
+    "Trasferisci nella cartella.");
+
 QString testoConteggio(int n) { return QStringLiteral("Sono stati creati %1 archivi.").arg(n); }
 
 }
@@ -73,10 +110,16 @@ TfrmApriArchivio::TfrmApriArchivio()
     column->setSpacing(14);
 
     Aspetto::intestazione(panContainer, column, QStringLiteral("Apertura archivio"),
-                          {QStringLiteral("Selezionare l'archivio dall'elenco e premere il pulsante "
+                          QStringList{QStringLiteral("Selezionare l'archivio dall'elenco e premere il pulsante "
                                           "Apri archivio."),
                            QStringLiteral("L'icona del cestino elimina l'archivio selezionato."),
-                           QStringLiteral("Il pulsante Annulla chiude la finestra senza aprire alcun archivio.")});
+                           QStringLiteral("Il pulsante Annulla chiude la finestra senza aprire alcun archivio.")}
+                              + (DepositoServer::deposito()
+                                     ? QStringList{QStringLiteral(
+                                           "Trasferisci sul server (Alt+S) copia sul server un archivio della cartella "
+                                           "del programma; Trasferisci nella cartella (Alt+C) copia nella cartella "
+                                           "l'archivio selezionato.")}
+                                     : QStringList()));
 
     // The list area.
     QFrame *bkgSfondo03 = Aspetto::riquadroBianco(panContainer, QStringLiteral("bkgSfondo03"));
@@ -127,6 +170,33 @@ TfrmApriArchivio::TfrmApriArchivio()
         "color: #1f4e79; font-family: 'Verdana', 'DejaVu Sans'; font-size: 10pt; font-weight: bold;"));
     lblDeposito->setVisible(!lblDeposito->text().isEmpty());
     area->addWidget(lblDeposito, 0, Qt::AlignLeft);
+    panTrasferimenti = new QWidget(bkgSfondo03);
+    panTrasferimenti->setObjectName(QStringLiteral("panTrasferimenti"));
+    auto *moves = new QHBoxLayout(panTrasferimenti);
+    moves->setContentsMargins(0, 4, 0, 0);
+    auto pulsanteTrasferimento = [&](const QString &nome, const QString &immagine, const QString &suggerimento,
+                                     const QString &testo) {
+        auto *button = new PictureButton(immagine, QSize(40, 40), panTrasferimenti);
+        button->setObjectName(nome);
+        button->setHint(suggerimento);
+        button->setKeyboardReachable();
+        auto *label = new QLabel(testo, panTrasferimenti);
+        label->setStyleSheet(QStringLiteral("color: #1f4e79; font-family: 'Verdana', 'DejaVu Sans'; font-size: 11pt;"
+                                            " font-weight: bold;"));
+        label->setToolTip(suggerimento);
+        moves->addWidget(button);
+        moves->addWidget(label);
+        return button;
+    };
+    btnVersoServer = pulsanteTrasferimento(QStringLiteral("btnVersoServer"),
+                                           QStringLiteral(":/archives_ui/images/verso_server.svg"),
+                                           kSuggerimentoVersoServer, QStringLiteral("Trasferisci sul server"));
+    moves->addStretch(1);
+    btnVersoCartella = pulsanteTrasferimento(QStringLiteral("btnVersoCartella"),
+                                             QStringLiteral(":/archives_ui/images/verso_cartella.svg"),
+                                             kSuggerimentoVersoCartella, QStringLiteral("Trasferisci nella cartella"));
+    area->addWidget(panTrasferimenti);
+    panTrasferimenti->setVisible(DepositoServer::deposito() != nullptr);
     column->addWidget(bkgSfondo03, 1);
 
     lblFile = new QLabel(panContainer);
@@ -170,6 +240,20 @@ TfrmApriArchivio::TfrmApriArchivio()
     connect(btnAnnulla, &PictureButton::clicked, this, &TfrmApriArchivio::btnAnnullaClick);
     connect(imgGuida, &PictureButton::clicked, this, &TfrmApriArchivio::imgGuidaClick);
     connect(btnBackup, &PictureButton::clicked, this, &TfrmApriArchivio::btnBackupClick);
+    connect(btnVersoServer, &PictureButton::clicked, this, &TfrmApriArchivio::btnVersoServerClick);
+    connect(btnVersoCartella, &PictureButton::clicked, this, &TfrmApriArchivio::btnVersoCartellaClick);
+    const struct { QKeySequence keys; PictureButton *button; } scorciatoie[] = {
+        {QKeySequence(Qt::ALT | Qt::Key_S), btnVersoServer},
+        {QKeySequence(Qt::ALT | Qt::Key_C), btnVersoCartella},
+    };
+    for (const auto &s : scorciatoie) {
+        auto *shortcut = new QShortcut(s.keys, this);
+        PictureButton *button = s.button;
+        connect(shortcut, &QShortcut::activated, button, [this, button] {
+            if (panTrasferimenti->isVisible())
+                button->click();
+        });
+    }
 }
 
 QString TfrmApriArchivio::luogoArchivio(const QListWidgetItem *voce)
@@ -196,13 +280,16 @@ void TfrmApriArchivio::riempiElenco(bool reportFailure)
     lstFiles->setCurrentItem(nullptr);
     if (ok)
         lblCreati->setText(testoConteggio(lstFiles->count()));
-    else if (reportFailure)
-        Ui::error(this, kElencoIlleggibile);
+    else if (reportFailure) {
+        const QString server = DepositoServer::nome();
+        Ui::error(this, server.isEmpty() ? kElencoIlleggibile : elencoIlleggibileSulServer(server));
+    }
 }
 
 void TfrmApriArchivio::FormShow()
 {
     lblMemory->setText(kAvvio);
+    panTrasferimenti->setVisible(DepositoServer::deposito() != nullptr);
     riempiElenco(false);
     // The keyboard starts in the list: arrows pick an archive, Tab reaches the buttons.
     lstFiles->setFocus();
@@ -235,7 +322,9 @@ void TfrmApriArchivio::btnEliminaClick()
         Ui::warning(this, kSelezionaElimina);
         return;
     }
-    if (Ui::confirmIrreversible(this, kConfermaElimina) != Ui::Answer::Yes)
+    const QString server = DepositoServer::nome();
+    if (Ui::confirmIrreversible(this, server.isEmpty() ? kConfermaElimina : confermaEliminaSulServer(server))
+        != Ui::Answer::Yes)
         return;
     lblFile->setText(luogoArchivio(item));
     try {
@@ -257,6 +346,117 @@ void TfrmApriArchivio::btnBackupClick()
     ApriBackup(this, item ? nomeArchivio(item) : QString());
     // A restore or an import may have brought an archive back.
     riempiElenco(false);
+}
+
+void TfrmApriArchivio::btnVersoServerClick()
+{
+#ifdef VELMORA_POSTGRES
+    DepositoArchiviPostgres *server = DepositoServer::deposito();
+    if (!server)
+        return;
+    const QString dove = server->hostDatabase();
+    bool ok = true;
+    const QStringList file = DepositoArchiviFile().nomi(&ok);
+    if (!ok) {
+        Ui::error(this, kCartellaIlleggibile);
+        return;
+    }
+    if (file.isEmpty()) {
+        Ui::warning(this, kCartellaVuota);
+        return;
+    }
+    const QStringList sulServer = server->nomi(&ok);
+    if (!ok) {
+        Ui::error(this, elencoIlleggibileSulServer(dove));
+        return;
+    }
+    TfrmSceltaTrasferimento scelta(this, dove, file, sulServer);
+    if (Ui::exec(&scelta) != QDialog::Accepted || scelta.scelto().isEmpty())
+        return;
+    const QString nome = scelta.scelto();
+    const bool sostituisci = scelta.sceltoSulServer();
+    // Run again on an archive the server has, nothing is added: the user
+    // decides whether the folder's replaces the server's.
+    if (sostituisci
+        && Ui::confirmIrreversible(
+               this, QStringLiteral("Sul server %1 esiste gi\u00E0 un archivio %2.\r\n\r\nSostituirlo con l'archivio "
+                                    "della cartella del programma? Prima della sostituzione viene salvato un backup "
+                                    "dell'archivio sul server.\r\n\r\nRispondendo No l'archivio sul server resta "
+                                    "com'\u00E8.")
+                         .arg(dove, nome))
+               != Ui::Answer::Yes)
+        return;
+    const QString fallito = QStringLiteral("Impossibile trasferire l'archivio %1 sul server %2.\r\n\r\n").arg(nome, dove);
+    try {
+        if (sostituisci)
+            server->salvaBackup(nome, BackupAutomatico::conservati());
+        AvanzamentoLettura avanzamento(this, QStringLiteral("Trasferimento dell'archivio %1 sul server in corso...").arg(nome));
+        const int schede = server->trasferisciDaFile(DepositoArchiviFile::percorso(nome), nome,
+                                                     [&](int fatte, int totale) { return avanzamento(fatte, totale); },
+                                                     sostituisci);
+        Ui::information(this, QStringLiteral("L'archivio %1 \u00E8 stato trasferito sul server %2 (%3 schede).")
+                                   .arg(nome, dove)
+                                   .arg(schede));
+    } catch (const TrasferimentoAnnullato &) {
+        Ui::information(this, QStringLiteral("Trasferimento annullato: sul server non \u00E8 stato scritto nulla."));
+    } catch (const VelmoraError &e) {
+        Ui::error(this, fallito + e.message());
+    }
+    riempiElenco(false);
+#endif
+}
+
+void TfrmApriArchivio::btnVersoCartellaClick()
+{
+#ifdef VELMORA_POSTGRES
+    DepositoArchiviPostgres *server = DepositoServer::deposito();
+    if (!server)
+        return;
+    if (lstFiles->count() == 0) {
+        Ui::warning(this, kElencoVuoto);
+        return;
+    }
+    QListWidgetItem *item = selezionato();
+    if (!item) {
+        Ui::warning(this, kSelezionaVersoCartella);
+        return;
+    }
+    const QString nome = nomeArchivio(item);
+    // As a file the archive meets the folder's rule on names.
+    if (const QString troppoLungo = NomeArchivio::avvisoTroppoLungo(nome, ProgramFolder::path()); !troppoLungo.isEmpty()) {
+        Ui::warning(this, troppoLungo);
+        return;
+    }
+    const QString percorso = DepositoArchiviFile::percorso(nome);
+    const bool sostituisci = DepositoArchiviFile().esiste(nome);
+    if (sostituisci
+        && Ui::confirmIrreversible(
+               this, QStringLiteral("Nella cartella del programma esiste gi\u00E0 il file %1.\r\n\r\nSostituirlo con "
+                                    "l'archivio del server? Prima della sostituzione viene salvato un backup del file."
+                                    "\r\n\r\nRispondendo No il file resta com'\u00E8.")
+                         .arg(QDir::toNativeSeparators(percorso)))
+               != Ui::Answer::Yes)
+        return;
+    const QString fallito =
+        QStringLiteral("Impossibile trasferire l'archivio %1 nella cartella del programma.\r\n\r\n").arg(nome);
+    try {
+        if (sostituisci)
+            DepositoArchiviFile().salvaBackup(nome, BackupAutomatico::conservati());
+        AvanzamentoLettura avanzamento(this,
+                                       QStringLiteral("Trasferimento dell'archivio %1 nella cartella in corso...").arg(nome));
+        const int schede = server->trasferisciInFile(nome, percorso,
+                                                     [&](int fatte, int totale) { return avanzamento(fatte, totale); },
+                                                     sostituisci);
+        Ui::information(this, QStringLiteral("L'archivio %1 \u00E8 stato trasferito nella cartella del programma "
+                                             "(file %2, %3 schede).")
+                                   .arg(nome, QDir::toNativeSeparators(percorso))
+                                   .arg(schede));
+    } catch (const TrasferimentoAnnullato &) {
+        Ui::information(this, QStringLiteral("Trasferimento annullato: nella cartella non \u00E8 stato scritto nulla."));
+    } catch (const VelmoraError &e) {
+        Ui::error(this, fallito + e.message());
+    }
+#endif
 }
 
 void TfrmApriArchivio::imgGuidaClick() { ApriGuida(this, HelpTopic::GestioneArchivi); }

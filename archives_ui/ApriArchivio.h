@@ -29,6 +29,11 @@ public:
     PictureButton *btnAnnulla = nullptr;
     PictureButton *btnApri = nullptr;
     PictureButton *btnBackup = nullptr;
+    // The moves between the program folder and the server, shown when the
+    // archives are on a server.
+    QWidget *panTrasferimenti = nullptr;
+    PictureButton *btnVersoServer = nullptr;
+    PictureButton *btnVersoCartella = nullptr;
 
 public slots:
     void btnApriClick();
@@ -36,6 +41,8 @@ public slots:
     void btnAnnullaClick();
     void imgGuidaClick();
     void btnBackupClick();
+    void btnVersoServerClick();
+    void btnVersoCartellaClick();
 
 protected:
     void FormShow() override;

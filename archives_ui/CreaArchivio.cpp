@@ -6,6 +6,7 @@
 #include "app/PictureButton.h"
 #include "archive/DepositoArchivi.h"
 #include "archives_ui/Aspetto.h"
+#include "archives_ui/DepositoServer.h"
 #include "archive/NomeArchivio.h"
 #include "platform/ProgramFolder.h"
 #include "platform/Errors.h"
@@ -32,6 +33,18 @@ const QString kCreato = QStringLiteral(
     "Il file relativo al nuovo archivio è stato creato con successo.\r\n\r\n"
     "E' ora possibile visualizzarlo nell'elenco degli archivi esistenti premendo il pulsante Emissione buoni.");
 const QString kNonCreato = QStringLiteral("Impossibile creare il file del nuovo archivio.\r\n\r\n");
+// On a server there is no file: the messages name the server.
+QString creatoSulServer(const QString &server)
+{
+    return QStringLiteral("Il nuovo archivio \u00E8 stato creato con successo sul server %1.\r\n\r\n"
+                          "E' ora possibile visualizzarlo nell'elenco degli archivi esistenti premendo il pulsante "
+                          "Emissione buoni.")
+        .arg(server);
+}
+QString nonCreatoSulServer(const QString &server)
+{
+    return QStringLiteral("Impossibile creare il nuovo archivio sul server %1.\r\n\r\n").arg(server);
+}
 
 }
 
@@ -193,13 +206,17 @@ void TfrmCreaArchivio::btnApplicaClick()
         txtFile->setFocus();
         return;
     }
+    const QString server = DepositoServer::nome();
+    const QString nonCreato = server.isEmpty() ? kNonCreato : nonCreatoSulServer(server);
     const QString motivo = NomeArchivio::motivoNonValido(nome);
     if (!motivo.isEmpty()) {
-        Ui::error(this, kNonCreato + motivo);
+        Ui::error(this, nonCreato + motivo);
         txtFile->setFocus();
         return;
     }
-    const QString troppoLungo = NomeArchivio::avvisoTroppoLungo(nome, ProgramFolder::path());
+    // The limit of the folder's paths means nothing to a server, which
+    // takes any name the field holds.
+    const QString troppoLungo = server.isEmpty() ? NomeArchivio::avvisoTroppoLungo(nome, ProgramFolder::path()) : QString();
     if (!troppoLungo.isEmpty()) {
         Ui::warning(this, troppoLungo);
         txtFile->setFocus();
@@ -215,11 +232,11 @@ void TfrmCreaArchivio::btnApplicaClick()
         deposito.crea(nome);
     } catch (const IoError &e) {
         // The name stays in the field so the user can correct it.
-        Ui::error(this, kNonCreato + e.message());
+        Ui::error(this, nonCreato + e.message());
         txtFile->setFocus();
         return;
     }
-    Ui::information(this, kCreato);
+    Ui::information(this, server.isEmpty() ? kCreato : creatoSulServer(server));
     close();
 }
 

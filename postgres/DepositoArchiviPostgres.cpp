@@ -11,9 +11,15 @@
 #include "backup/ScritturaBackup.h"
 #include "platform/FileSystem.h"
 #include "platform/ProgramFolder.h"
+#include "core/DatiBuono.h"
+#include "text/IniProfile.h"
+#include "verifica/RegistroIncassi.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QSet>
+#include <optional>
 #include <QTemporaryDir>
 
 using C = ConnessionePostgres;
@@ -192,14 +198,305 @@ void DepositoArchiviPostgres::ripristinaBackup(const QString &zip, const QString
                           .arg(errore));
 }
 
-int DepositoArchiviPostgres::trasferisciDaFile(const QString &percorso, const QString &nome)
+namespace {
+
+const QString kSezioneDati = QStringLiteral("Dati Buono");
+const QStringList kChiaviDati = {QStringLiteral("Inizio"), QStringLiteral("Scadenza"), QStringLiteral("Valore"),
+                                 QStringLiteral("Luogo"), QStringLiteral("Condizioni")};
+// The sections of an archive's .ini the server keeps as settings (the
+// verification identifier stays in the program folder on either store).
+const QStringList kSezioniImpostazioni = {QStringLiteral("Colonne File")};
+
+// The keys of one section of a profile file, as written.
+QStringList chiaviSezione(const QString &path, const QString &sezione)
 {
-    return ArchivioPostgres(m_c, nome).creaDaFile(percorso);
+    QByteArray bytes;
+    QStringList chiavi;
+    if (!FileSystem::exists(path) || !FileSystem::readAll(path, &bytes))
+        return chiavi;
+    bool dentro = false;
+    for (const QByteArray &grezza : bytes.split('\n')) {
+        const QString riga = QString::fromLatin1(grezza).trimmed();
+        if (riga.startsWith(QLatin1Char('[')) && riga.endsWith(QLatin1Char(']'))) {
+            dentro = riga.mid(1, riga.size() - 2).trimmed().compare(sezione, Qt::CaseInsensitive) == 0;
+            continue;
+        }
+        const int uguale = riga.indexOf(QLatin1Char('='));
+        if (dentro && uguale > 0)
+            chiavi << riga.left(uguale).trimmed();
+    }
+    chiavi.removeDuplicates();
+    return chiavi;
 }
 
-int DepositoArchiviPostgres::trasferisciInFile(const QString &nome, const QString &percorso)
+// One cell of COPY's text form.
+QByteArray cellaCopia(const QString &testo)
+{
+    QByteArray out;
+    for (const char c : testo.toUtf8()) {
+        switch (c) {
+        case '\\': out += "\\\\"; break;
+        case '\t': out += "\\t"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        default: out += c;
+        }
+    }
+    return out;
+}
+
+QString nomeFile(const QString &percorso) { return QFileInfo(percorso).completeBaseName(); }
+
+void avanza(const DepositoArchiviPostgres::Avanzamento &avanzamento, int fatte, int totale)
+{
+    if (avanzamento && !avanzamento(fatte, totale))
+        throw TrasferimentoAnnullato(QStringLiteral("Trasferimento annullato."));
+}
+
+}
+
+int DepositoArchiviPostgres::trasferisciDaFile(const QString &percorso, const QString &nome,
+                                               const Avanzamento &avanzamento, bool sostituisci)
+{
+    if (!FileSystem::isFile(percorso))
+        throw IoError(QStringLiteral("Il file %1 non esiste.").arg(percorso));
+    // A record cut short at the end would not come back.
+    if (FileSystem::size(percorso) % TScheda::kSize != 0)
+        throw IoError(QStringLiteral("Il file %1 termina con una scheda incompleta: non viene trasferito.").arg(percorso));
+    const QString origine = nomeFile(percorso);
+    const QString chiave = nome.trimmed();
+    // Read whole before the transaction opens: a companion that cannot be
+    // read stops the transfer before the server is touched.
+    const QList<VoceIncasso> incassi = RegistroIncassi::leggi(origine);
+    // The logos are read one at a time inside the transaction: a batch's
+    // archive has one per record.
+    QList<QPair<qint64, QString>> loghi;
+    for (const QString &logo : FileSystem::filesWithSuffix(LogoStore::folder(), QStringLiteral(".jpg")))
+        if (const QString posizione = NomiBackup::posizioneLogo(origine, logo); !posizione.isEmpty())
+            loghi.append({posizione.toLongLong(), LogoStore::folder() + QLatin1Char('/') + logo});
+    const QString ini = FileDatiBuono(origine);
+    const bool conIni = FileSystem::isFile(ini);
+
+    TArchivio file;
+    file.Apri(percorso);
+    const int quante = file.NumeroSchede();
+    // The tables of the defaults, settings and cashing log.
+    ArchivioPostgres(m_c, nome).datiBuono();
+    m_c->assicura();
+    TransazionePostgres t(*m_c);
+    if (sostituisci)
+        m_c->esegui("DELETE FROM velmora_archivi WHERE nome = $1", {C::testo(nome)});
+    const C::Risultato r = m_c->esegui(
+        "INSERT INTO velmora_archivi (nome, schede) VALUES ($1, $2) ON CONFLICT (nome) DO NOTHING RETURNING id",
+        {C::testo(nome), C::intero(quante)});
+    if (r.righe() != 1)
+        throw IoError(QStringLiteral("Sul server %1 esiste gi\u00E0 un archivio %2: non viene trasferito di nuovo.")
+                          .arg(m_c->server(), nome));
+    const qint64 id = r.intero(0, 0);
+    avanza(avanzamento, 0, quante);
+    ArchivioPostgres::copiaSchede(*m_c, id, quante, [&](int primo, int n, QByteArray &blocco) {
+        avanza(avanzamento, primo - 1, quante);
+        file.LeggiBlocco(primo, n, blocco);
+    });
+    // What an earlier archive of this name left on the server goes.
+    m_c->esegui("DELETE FROM velmora_loghi WHERE archivio = $1", {C::testo(chiave)});
+    for (int i = 0; i < loghi.size(); ++i) {
+        if (i % 64 == 0)
+            avanza(avanzamento, quante, quante);
+        QByteArray jpeg;
+        if (!FileSystem::readAll(loghi.at(i).second, &jpeg, LogoStore::kMaxFileBytes))
+            throw IoError(QStringLiteral("Impossibile leggere il logo %1: %2").arg(loghi.at(i).second, SystemErrors::lastText()));
+        m_c->esegui("INSERT INTO velmora_loghi (archivio, posizione, jpeg) VALUES ($1, $2, $3)",
+                    {C::testo(chiave), C::intero(loghi.at(i).first), C::dati(jpeg)});
+    }
+    m_c->esegui("DELETE FROM velmora_predefiniti WHERE archivio = $1", {C::testo(chiave)});
+    m_c->esegui("DELETE FROM velmora_impostazioni WHERE archivio = $1", {C::testo(chiave)});
+    if (conIni) {
+        const DatiBuono d = LeggiDatiBuono(ini);
+        m_c->esegui("INSERT INTO velmora_predefiniti (archivio, inizio, scadenza, valore, luogo, condizioni) "
+                    "VALUES ($1, $2, $3, $4, $5, $6)",
+                    {C::testo(chiave), C::testo(d.inizio), C::testo(d.scadenza), C::testo(d.valore), C::testo(d.luogo),
+                     C::testo(d.condizioni)});
+        for (const QString &sezione : kSezioniImpostazioni)
+            for (const QString &k : chiaviSezione(ini, sezione))
+                m_c->esegui("INSERT INTO velmora_impostazioni (archivio, sezione, chiave, valore) "
+                            "VALUES ($1, $2, $3, $4) ON CONFLICT DO NOTHING",
+                            {C::testo(chiave), C::testo(sezione), C::testo(k),
+                             C::testo(IniProfile::readString(ini, sezione, k))});
+    }
+    m_c->esegui("DELETE FROM velmora_incassi WHERE archivio = $1", {C::testo(chiave)});
+    if (!incassi.isEmpty()) {
+        m_c->copiaInizia("COPY velmora_incassi (archivio, data, ora, posizione, numero, valore) FROM STDIN");
+        try {
+            QByteArray pezzo;
+            for (const VoceIncasso &v : incassi) {
+                pezzo += cellaCopia(chiave) + '\t' + cellaCopia(v.data.toString(QStringLiteral("dd/MM/yyyy"))) + '\t'
+                         + cellaCopia(v.ora.toString(QStringLiteral("HH:mm:ss"))) + '\t' + QByteArray::number(v.posizione)
+                         + '\t' + cellaCopia(v.numero) + '\t' + cellaCopia(v.valore) + '\n';
+                if (pezzo.size() > 65536) {
+                    m_c->copiaDati(pezzo);
+                    pezzo.clear();
+                }
+            }
+            m_c->copiaDati(pezzo);
+        } catch (...) {
+            m_c->copiaInterrompi();
+            throw;
+        }
+        m_c->copiaFine();
+    }
+    // The last word is the user's: a cancel up to here leaves nothing.
+    avanza(avanzamento, quante, quante);
+    t.conferma();
+    file.Chiudi();
+    return quante;
+}
+
+int DepositoArchiviPostgres::trasferisciInFile(const QString &nome, const QString &percorso,
+                                               const Avanzamento &avanzamento, bool sostituisci)
 {
     if (!esiste(nome))
         throw IoError(QStringLiteral("Sul server %1 non c'\u00E8 l'archivio %2.").arg(m_c->server(), nome));
-    return ArchivioPostgres(m_c, nome).scriviInFile(percorso);
+    if (!sostituisci && FileSystem::exists(percorso))
+        throw IoError(QStringLiteral("Il file %1 esiste gi\u00E0.").arg(percorso));
+    const QString destinazione = nomeFile(percorso);
+    const QString chiave = nome.trimmed();
+    // Written beside and renamed into place once whole, after its
+    // companions: a transfer cut off leaves no archive file.
+    const QString provvisorio = percorso + QStringLiteral(".trasferimento");
+    FileSystem::removeFile(provvisorio, nullptr);
+    ArchivioPostgres archivio(m_c, nome);
+    archivio.datiBuono();
+    int quante = 0;
+    std::optional<C::Risultato> datiR, impostazioniR, incassiR;
+    // Every companion is written beside its place first and renamed into
+    // place once all are whole, the archive file last: a disk that fills up
+    // midway leaves nothing of the move.
+    QString errore;
+    QList<QPair<QString, QString>> preparati; // written beside, its place
+    auto togli = [&] {
+        for (const auto &f : preparati)
+            FileSystem::removeFile(f.first, nullptr);
+        FileSystem::removeFile(provvisorio, nullptr);
+    };
+    auto fallito = [&](const QString &perche) {
+        togli();
+        throw IoError(perche);
+    };
+    auto prepara = [&](const QString &posto, const QByteArray &bytes) {
+        preparati.append({posto + QStringLiteral(".trasferimento"), posto});
+        if (!FileSystem::writeAtomically(preparati.last().first, bytes, &errore))
+            fallito(errore);
+    };
+    QSet<QString> posizioni;
+    try {
+        archivio.apri();
+        TransazionePostgres t(*m_c);
+        // One snapshot for every block, whatever other workstations write.
+        m_c->esegui("SET TRANSACTION ISOLATION LEVEL REPEATABLE READ");
+        quante = archivio.numeroSchede();
+        TArchivio file;
+        file.Apri(provvisorio);
+        QByteArray blocco;
+        const int perBlocco = 1024;
+        for (int primo = 1; primo <= quante; primo += perBlocco) {
+            avanza(avanzamento, primo - 1, quante);
+            const int n = qMin(perBlocco, quante - primo + 1);
+            archivio.leggiBlocco(primo, n, blocco);
+            file.AccodaBlocco(blocco);
+        }
+        file.Chiudi();
+        // The logos a page at a time, each written beside its place as it
+        // comes: a batch's archive has one per record.
+        const int perPagina = 256;
+        for (qint64 dopo = 0;;) {
+            avanza(avanzamento, quante, quante);
+            const C::Risultato pagina = m_c->esegui(
+                "SELECT posizione, jpeg FROM velmora_loghi WHERE archivio = $1 AND posizione > $2 AND posizione <= $3 "
+                "ORDER BY posizione LIMIT 256",
+                {C::testo(chiave), C::intero(dopo), C::intero(quante)});
+            if (pagina.righe() > 0 && posizioni.isEmpty() && !FileSystem::makePath(LogoStore::folder()))
+                fallito(QStringLiteral("Impossibile creare la cartella %1.").arg(LogoStore::folder()));
+            for (int i = 0; i < pagina.righe(); ++i) {
+                const QString posizione = QString::number(pagina.intero(i, 0));
+                posizioni.insert(posizione);
+                prepara(LogoStore::fileFor(destinazione, posizione), pagina.dati(i, 1));
+            }
+            if (pagina.righe() < perPagina)
+                break;
+            dopo = pagina.intero(pagina.righe() - 1, 0);
+        }
+        datiR = m_c->esegui("SELECT inizio, scadenza, valore, luogo, condizioni FROM velmora_predefiniti WHERE archivio = $1",
+                           {C::testo(chiave)});
+        impostazioniR = m_c->esegui("SELECT sezione, chiave, valore FROM velmora_impostazioni WHERE archivio = $1 "
+                                   "ORDER BY sezione, chiave",
+                                   {C::testo(chiave)});
+        incassiR = m_c->esegui("SELECT data, ora, posizione, numero, valore FROM velmora_incassi WHERE archivio = $1 "
+                              "ORDER BY riga",
+                              {C::testo(chiave)});
+        t.conferma();
+        archivio.chiudi();
+        avanza(avanzamento, quante, quante);
+    } catch (...) {
+        archivio.abbandona();
+        togli();
+        throw;
+    }
+
+    const C::Risultato &dati = *datiR, &impostazioni = *impostazioniR, &incassi = *incassiR;
+    // The defaults and settings into the .ini as it is, which keeps the
+    // rest (the verification identifier).
+    const QString ini = FileDatiBuono(destinazione);
+    if (dati.righe() == 1 || impostazioni.righe() > 0) {
+        QByteArray attuale;
+        if (FileSystem::exists(ini) && !FileSystem::readAll(ini, &attuale))
+            fallito(QStringLiteral("Impossibile leggere il file %1: %2").arg(ini, SystemErrors::lastText()));
+        prepara(ini, attuale);
+        try {
+            if (dati.righe() == 1) {
+                QList<QPair<QString, QString>> valori;
+                for (int k = 0; k < kChiaviDati.size(); ++k)
+                    valori.append({kChiaviDati.at(k), dati.testo(0, k)});
+                IniProfile::writeStrings(preparati.last().first, kSezioneDati, valori);
+            }
+            for (int i = 0; i < impostazioni.righe(); ++i)
+                IniProfile::writeString(preparati.last().first, impostazioni.testo(i, 0), impostazioni.testo(i, 1),
+                                        impostazioni.testo(i, 2));
+        } catch (const IoError &e) {
+            fallito(e.message());
+        }
+    }
+    // The cashing log as the file store writes it, line by line.
+    const QString registro = RegistroIncassi::percorso(destinazione);
+    if (incassi.righe() > 0) {
+        QByteArray righe = RegistroIncassi::intestazione().toUtf8();
+        for (int i = 0; i < incassi.righe(); ++i) {
+            const QDateTime quando(QDate::fromString(incassi.testo(i, 0), QStringLiteral("dd/MM/yyyy")),
+                                   QTime::fromString(incassi.testo(i, 1), QStringLiteral("HH:mm:ss")));
+            righe += RegistroIncassi::riga(quando, int(incassi.intero(i, 2)), incassi.testo(i, 3), incassi.testo(i, 4))
+                         .toUtf8();
+        }
+        prepara(registro, righe);
+    }
+    // All whole: into place.
+    while (!preparati.isEmpty()) {
+        if (!FileSystem::replaceFile(preparati.first().first, preparati.first().second, &errore))
+            fallito(errore);
+        preparati.removeFirst();
+    }
+    // What an earlier archive of this name left: logos the server does not
+    // have, a log of cashings that are not the server's.
+    for (const QString &logo : FileSystem::filesWithSuffix(LogoStore::folder(), QStringLiteral(".jpg"))) {
+        const QString posizione = NomiBackup::posizioneLogo(destinazione, logo);
+        if (!posizione.isEmpty() && !posizioni.contains(posizione))
+            FileSystem::removeFile(LogoStore::folder() + QLatin1Char('/') + logo, nullptr);
+    }
+    if (incassi.righe() == 0 && FileSystem::exists(registro) && !FileSystem::removeFile(registro, &errore))
+        fallito(errore);
+    if (!FileSystem::replaceFile(provvisorio, percorso, &errore))
+        fallito(errore);
+    // A journal an earlier file of this name left must not reach this one.
+    FileSystem::removeFile(TArchivio::journalPathFor(percorso), nullptr);
+    FileSystem::removeFile(TArchivio::batchJournalPathFor(percorso), nullptr);
+    return quante;
 }

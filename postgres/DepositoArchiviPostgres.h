@@ -1,10 +1,20 @@
 #pragma once
 #include "archive/DepositoArchivi.h"
 
+#include "platform/Errors.h"
+
 #include <QByteArray>
+#include <functional>
 #include <memory>
 
 class ConnessionePostgres;
+
+// A transfer the user stopped midway: nothing of it stays on either side.
+class TrasferimentoAnnullato : public IoError
+{
+public:
+    using IoError::IoError;
+};
 
 // The archives kept on a PostgreSQL server (ArchivioPostgres), reached by a
 // libpq connection string; its tables are made on first use. Every archive
@@ -32,11 +42,24 @@ public:
     // "host/database", as the windows name the store.
     QString hostDatabase() const;
 
-    // An archive file's records onto the server as the new archive nome,
-    // and the server's archive nome into a new archive file, byte for byte
-    // (ArchivioPostgres::creaDaFile, scriviInFile); how many records went.
-    int trasferisciDaFile(const QString &percorso, const QString &nome);
-    int trasferisciInFile(const QString &nome, const QString &percorso);
+    // Called between blocks of records with how many went of how many;
+    // false stops the transfer (TrasferimentoAnnullato).
+    using Avanzamento = std::function<bool(int fatte, int totale)>;
+    // An archive file of the program folder onto the server as the archive
+    // nome, byte for byte, with what the folder keeps beside it under the
+    // file's name (the defaults and column choices of its .ini, its logos,
+    // its cashing log), all in one transaction. An archive nome already on
+    // the server is refused (a transfer run again never duplicates), or
+    // replaced in that transaction when sostituisci.
+    int trasferisciDaFile(const QString &percorso, const QString &nome, const Avanzamento &avanzamento = {},
+                          bool sostituisci = false);
+    // The server's archive nome into the archive file at percorso, byte for
+    // byte, from one snapshot, with its defaults, logos and cashing log
+    // under the file's name; the file is renamed into place once whole, so
+    // that one cut off leaves none. An existing file is refused, or
+    // replaced with its logos and log when sostituisci. How many records went.
+    int trasferisciInFile(const QString &nome, const QString &percorso, const Avanzamento &avanzamento = {},
+                          bool sostituisci = false);
 
 private:
     QString backup(const QString &nome, int conservati, const QString &protetto);

@@ -59,6 +59,7 @@ private slots:
     void deleteFails();
     void unreadableFolderOnShowIsSilent();
     void roadFromStartToNewArchive();
+    void noMovesOnFiles();
 
 private:
     void openFromStart();
@@ -395,6 +396,25 @@ void TstApriArchivio::roadFromStartToNewArchive()
     QCOMPARE(biglietti->lblPosizione->text(), QString());
     QCOMPARE(biglietti->txtAcquirente->text(), QString());
     QCOMPARE(ui->boxes.size(), 1);
+}
+
+// With the archives in the folder there is nothing to move: the two moves
+// are neither shown nor reached by their keys.
+void TstApriArchivio::noMovesOnFiles()
+{
+    addArchives({QStringLiteral("Mensa.eur")});
+    openFromStart();
+    QVERIFY(!lista->panTrasferimenti->isVisible());
+    for (QLabel *label : lista->findChildren<QLabel *>())
+        QVERIFY2(!label->isVisible() || !label->text().contains(QStringLiteral("Trasferisci")), qPrintable(label->text()));
+    clickEntry(lista->lstFiles, QStringLiteral("Mensa.eur"));
+    lista->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(lista));
+    QTest::keyClick(lista->lstFiles, Qt::Key_S, Qt::AltModifier);
+    QTest::keyClick(lista->lstFiles, Qt::Key_C, Qt::AltModifier);
+    QVERIFY(ui->boxes.isEmpty());
+    QVERIFY(ui->dialogTitles.isEmpty());
+    QCOMPARE(folderContents(folder->path()), QStringList{QStringLiteral("Mensa.eur")});
 }
 
 QTEST_MAIN(TstApriArchivio)

@@ -48,6 +48,9 @@ foreach(stem ${velmora_wine_core_tests} ${velmora_wine_window_tests} ${velmora_w
   list(APPEND velmora_wine_targets ${target})
 endforeach()
 # The cases every archive store runs, the same source as the Linux suite's.
-target_sources(windows_tst_serverarchive PRIVATE archive/ContrattoArchivi.cpp)
+add_library(velmora_contratto_archivi STATIC archive/ContrattoArchivi.cpp)
+target_link_libraries(velmora_contratto_archivi PUBLIC velmora_testsupport_core)
+target_include_directories(velmora_contratto_archivi BEFORE PRIVATE ${windowless_headers})
+target_link_libraries(windows_tst_serverarchive PRIVATE velmora_contratto_archivi)
 # Everything run_wine.sh runs, built at once.
 add_custom_target(velmora_wine_tests DEPENDS ${velmora_wine_targets})

@@ -117,12 +117,14 @@ private slots:
         auto b = secondo.archivio(QStringLiteral("Mensa Citt\u00E0"));
         QCOMPARE(tutti(*b), byteDi(numerate(1, 3)));
 
+        // Both load record 2; the first saves.
         b->apri();
         const TScheda caricataB = b->leggiScheda(2);
         b->chiudi();
-        const TScheda diA = SchedeProva::numerata(2, {{TScheda::Note, QStringLiteral("salvata da A \u00E0")}});
         a->apri();
-        a->riscriviScheda(2, diA, &caricataB);
+        const TScheda caricataA = a->leggiScheda(2);
+        const TScheda diA = SchedeProva::numerata(2, {{TScheda::Note, QStringLiteral("salvata da A \u00E0")}});
+        a->riscriviScheda(2, diA, &caricataA);
         a->chiudi();
         TScheda diB = caricataB;
         diB[TScheda::Note] = QStringLiteral("salvata da B");

@@ -11,9 +11,9 @@
 //   nuova: proponi and inserisci at once.
 //   carica: shows record 1 ("caricata").
 //   salva <token>: adds the token to the note of the card shown and saves:
-//     "salvata <token>", or "rifiutata <token>" when the program refused it
-//     with its message of a record changed by another workstation (answered
-//     Yes: the card shows the record as it is now).
+//     "salvata <token>", or "rifiutata <token> <the note shown then>" when
+//     the program refused it with its message of a record changed by another
+//     workstation (answered Yes: the card shows the record as it is now).
 //   modifica <token>: carica and salva at once.
 //   giro <n> <prefix>: n times nuova and modifica <prefix><i>, without
 //     waiting for a line, then "girato".
@@ -122,7 +122,7 @@ int main(int argc, char **argv)
             dice(QStringLiteral("salvata ") + token);
         else if (ui.boxes.size() == 1 && ui.boxes.first().kind == Ui::BoxKind::Confirmation
                  && ui.lastText() == RegoleScheda::messaggioSchedaModificata(1))
-            dice(QStringLiteral("rifiutata ") + token);
+            dice(QStringLiteral("rifiutata ") + token + QLatin1Char(' ') + w->txtNote->text());
         else
             inatteso(QStringLiteral("save of ") + token + QStringLiteral(": ") + ui.lastText());
     };

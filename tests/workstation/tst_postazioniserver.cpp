@@ -279,14 +279,21 @@ void TestPostazioniServer::twoProgramsAtOnce()
         const qsizetype primaSalvate = salvate.size();
         for (Postazione *p : entrambe)
             p->invia(QStringLiteral("salva %1%2").arg(p->marca()).arg(giro));
+        QString rifiuto;
         for (Postazione *p : entrambe) {
             const QString riga = p->attendi({QStringLiteral("salvata"), QStringLiteral("rifiutata")});
             QVERIFY2(!riga.isEmpty(), perche(*p).constData());
             registra(*p, {riga});
+            if (riga.startsWith(QStringLiteral("rifiutata")))
+                rifiuto = riga;
         }
         QVERIFY2(salvate.size() == primaSalvate + 1,
                  qPrintable(perSeme + "\nround " + QByteArray::number(giro) + ": "
                             + QByteArray::number(salvate.size() - primaSalvate) + " of two saves of one loaded card went in"));
+        // The refused card, reloaded, shows the save that went in.
+        QVERIFY2(rifiuto.section(QLatin1Char(' '), 2).split(QLatin1Char(' ')).contains(salvate.last()),
+                 qPrintable(perSeme + "\nround " + QByteArray::number(giro) + ": " + salvate.last().toUtf8()
+                            + " went in, the card refused shows " + rifiuto.toUtf8()));
     }
 
     // Then each on its own, at the same time: issues and saves of the card

@@ -116,6 +116,64 @@ bool attendi(const std::function<bool()> &condizione)
 
 const QString kInterrotto = QStringLiteral("Il collegamento con il server degli archivi 127.0.0.1:%1/%2 si \u00E8 "
                                            "interrotto: l'operazione non \u00E8 stata completata. Riprovare.");
+
+// What the cases cut off midway start from: a database of their own, the
+// archive Mensa on it, open, with records numbered 1 to schede.
+struct Interrompibile
+{
+    explicit Interrompibile(int schede)
+    {
+        deposito.crea(QStringLiteral("Mensa"));
+        archivio = deposito.archivio(QStringLiteral("Mensa"));
+        archivio->apri();
+        for (int n = 1; n <= schede; ++n)
+            archivio->accodaScheda(SchedeProva::numerata(n));
+    }
+
+    QString sql(const QString &query) const { return sulServer(connessione, query); }
+    // What the workstation is told when its connection is lost midway.
+    QString messaggio() const { return kInterrotto.arg(g_server->port()).arg(database(connessione)); }
+
+    // Restarts the server, or ends the one session of the database that
+    // matches the condition on pg_stat_activity. Empty when done, else why not.
+    QString interrompi(bool riavvio, const QString &dove) const
+    {
+        if (riavvio)
+            return g_server->restart();
+        const QString finite = sql(QStringLiteral("SELECT count(pg_terminate_backend(pid)) FROM pg_stat_activity WHERE "
+                                                  "datname = current_database() AND ") + dove);
+        return finite == QLatin1String("1") ? QString() : QStringLiteral("%1 sessions ended where %2").arg(finite, dove);
+    }
+
+    // Runs the action on a thread while another workstation holds what
+    // blocca takes in an open transaction, and once the action's session
+    // waits as attesa says, cuts it off (interrompi). Empty when it waited
+    // and was cut off, else why not.
+    QString interrompiInAttesa(const char *blocca, const QString &attesa, bool riavvio, const std::function<void()> &azione)
+    {
+        ConnessionePostgres blocco(connessione);
+        blocco.assicura();
+        TransazionePostgres t(blocco);
+        blocco.esegui(blocca);
+        std::thread th(azione);
+        const bool inAttesa = attendi([&] {
+            return sql(QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE datname = current_database() AND ")
+                       + attesa) == QLatin1String("1");
+        });
+        QString esito = QStringLiteral("never waited where %1").arg(attesa);
+        if (inAttesa)
+            esito = interrompi(riavvio, attesa);
+        else
+            blocco.esegui("ROLLBACK");
+        th.join();
+        return esito;
+    }
+
+    TempProgramFolder folder;
+    const QByteArray connessione = nuovoDatabase();
+    DepositoArchiviPostgres deposito{connessione};
+    std::unique_ptr<ArchivioSchede> archivio;
+};
 }
 
 class TestServerArchivi : public QObject
@@ -391,41 +449,30 @@ private slots:
     void droppedInTheMiddleOfABatch()
     {
         QFETCH(bool, riavvio);
-        TempProgramFolder folder;
-        const QByteArray connessione = nuovoDatabase();
-        DepositoArchiviPostgres d(connessione);
-        d.crea(QStringLiteral("Mensa"));
-        auto a = d.archivio(QStringLiteral("Mensa"));
-        AperturaArchivio aperto(*a);
-        a->accodaScheda(SchedeProva::numerata(1));
+        Interrompibile f(1);
+        ArchivioSchede *a = f.archivio.get();
         LottoSchede lotto;
         lotto.quante = 10000;
         lotto.scheda = [](int i) { return SchedeProva::numerata(100 + i); };
-        bool interrotto = false;
+        QString interrotto = QStringLiteral("never cut off");
         lotto.avanzamento = [&](int scritte) {
-            if (scritte == 2048) {
-                if (riavvio)
-                    interrotto = g_server->restart().isEmpty();
-                else
-                    interrotto = sulServer(connessione, QStringLiteral(
-                                               "SELECT count(pg_terminate_backend(pid)) FROM pg_stat_activity WHERE "
-                                               "datname = current_database() AND query LIKE 'COPY%'")) == "1";
-            }
+            if (scritte == 2048)
+                interrotto = f.interrompi(riavvio, QStringLiteral("query LIKE 'COPY%'"));
             return true;
         };
         try {
             a->accodaLotto(lotto);
             QFAIL("the batch went through");
         } catch (const IoError &e) {
-            QCOMPARE(e.message(), kInterrotto.arg(g_server->port()).arg(database(connessione)));
+            QCOMPARE(e.message(), f.messaggio());
         }
-        QVERIFY(interrotto);
-        QCOMPARE(sulServer(connessione, QStringLiteral("SELECT count(*) FROM velmora_schede")), QStringLiteral("1"));
+        QCOMPARE(interrotto, QString());
+        QCOMPARE(f.sql(QStringLiteral("SELECT count(*) FROM velmora_schede")), QStringLiteral("1"));
         QCOMPARE(a->numeroSchede(), 1);
         QCOMPARE(a->accodaScheda(SchedeProva::numerata(2)), 2);
         QCOMPARE(a->accodaSchede(3, [](int i) { return SchedeProva::numerata(3 + i); }, 2), 3);
-        aperto.chiudi();
-        QCOMPARE(sulServer(connessione, QStringLiteral("SELECT string_agg(posizione::text, ',' ORDER BY posizione) FROM velmora_schede")),
+        a->chiudi();
+        QCOMPARE(f.sql(QStringLiteral("SELECT string_agg(posizione::text, ',' ORDER BY posizione) FROM velmora_schede")),
                  QStringLiteral("1,2,3,4,5"));
     }
 
@@ -435,46 +482,22 @@ private slots:
     void droppedInTheMiddleOfASave()
     {
         QFETCH(bool, riavvio);
-        TempProgramFolder folder;
-        const QByteArray connessione = nuovoDatabase();
-        DepositoArchiviPostgres d(connessione);
-        d.crea(QStringLiteral("Mensa"));
-        auto a = d.archivio(QStringLiteral("Mensa"));
-        a->apri();
-        a->accodaScheda(SchedeProva::numerata(1));
-        a->accodaScheda(SchedeProva::numerata(2));
+        Interrompibile f(2);
+        ArchivioSchede *a = f.archivio.get();
         const TScheda caricata = a->leggiScheda(2);
         const TScheda nuova = SchedeProva::completa(2);
         QString detto;
-        {
-            ConnessionePostgres blocco(connessione);
-            blocco.assicura();
-            TransazionePostgres t(blocco);
-            blocco.esegui("SELECT 1 FROM velmora_archivi FOR UPDATE");
-            std::thread salva([&] {
-                try {
-                    a->riscriviScheda(2, nuova, &caricata);
-                } catch (const IoError &e) {
-                    detto = e.message();
-                }
-            });
-            const bool attesa = attendi([&] {
-                return sulServer(connessione, QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE datname = "
-                                                             "current_database() AND wait_event_type = 'Lock'")) == "1";
-            });
-            QString riavviato;
-            if (attesa && riavvio)
-                riavviato = g_server->restart();
-            else if (attesa)
-                sulServer(connessione, QStringLiteral("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE "
-                                                      "datname = current_database() AND wait_event_type = 'Lock'"));
-            else
-                blocco.esegui("ROLLBACK");
-            salva.join();
-            QVERIFY2(attesa, "the save never waited for the lock");
-            QCOMPARE(riavviato, QString());
-        }
-        QCOMPARE(detto, kInterrotto.arg(g_server->port()).arg(database(connessione)));
+        QCOMPARE(f.interrompiInAttesa("SELECT 1 FROM velmora_archivi FOR UPDATE", QStringLiteral("wait_event_type = 'Lock'"),
+                                      riavvio,
+                                      [&] {
+                                          try {
+                                              a->riscriviScheda(2, nuova, &caricata);
+                                          } catch (const IoError &e) {
+                                              detto = e.message();
+                                          }
+                                      }),
+                 QString());
+        QCOMPARE(detto, f.messaggio());
         QVERIFY(a->leggiScheda(2) == caricata);
         a->riscriviScheda(2, nuova, &caricata);
         QVERIFY(a->leggiScheda(2) == nuova);
@@ -499,57 +522,37 @@ private slots:
     {
         QFETCH(bool, riavvio);
         QFETCH(bool, scritta);
-        TempProgramFolder folder;
-        const QByteArray connessione = nuovoDatabase();
-        DepositoArchiviPostgres d(connessione);
-        d.crea(QStringLiteral("Mensa"));
-        auto a = d.archivio(QStringLiteral("Mensa"));
-        a->apri();
-        a->accodaScheda(SchedeProva::numerata(1));
-        a->accodaScheda(SchedeProva::numerata(2));
+        Interrompibile f(2);
+        ArchivioSchede *a = f.archivio.get();
         const QDateTime quando(QDate(2026, 3, 2), QTime(12, 30, 5));
         auto incassi = a->incassi();
         QVERIFY(!incassi->incassa(1, a->leggiScheda(1), quando));
         const TScheda caricata = a->leggiScheda(2);
         QString detto = QStringLiteral("cashed without a word");
-        {
-            // Another workstation holds the record, or the log (the cashing
-            // then waits at its log line, the record already written).
-            ConnessionePostgres blocco(connessione);
-            blocco.assicura();
-            TransazionePostgres t(blocco);
-            blocco.esegui(scritta ? "LOCK TABLE velmora_incassi IN SHARE MODE"
-                                  : "SELECT 1 FROM velmora_schede WHERE posizione = 2 FOR UPDATE");
-            std::thread incassa([&] {
-                try {
-                    incassi->incassa(2, caricata, quando);
-                } catch (const IoError &e) {
-                    detto = e.message();
-                }
-            });
-            const QString inAttesa = QStringLiteral("FROM pg_stat_activity WHERE datname = current_database() AND "
-                                                    "wait_event_type = 'Lock' AND query LIKE '%1%'")
-                                         .arg(scritta ? QStringLiteral("INSERT INTO velmora_incassi") : QStringLiteral("SELECT dati"));
-            const bool attesa = attendi([&] { return sulServer(connessione, QStringLiteral("SELECT count(*) ") + inAttesa) == "1"; });
-            QString riavviato;
-            if (attesa && riavvio)
-                riavviato = g_server->restart();
-            else if (attesa)
-                sulServer(connessione, QStringLiteral("SELECT pg_terminate_backend(pid) ") + inAttesa);
-            else
-                blocco.esegui("ROLLBACK");
-            incassa.join();
-            QVERIFY2(attesa, "the cashing never waited where it should");
-            QCOMPARE(riavviato, QString());
-        }
-        QCOMPARE(detto, kInterrotto.arg(g_server->port()).arg(database(connessione)));
-        QCOMPARE(sulServer(connessione, QStringLiteral("SELECT string_agg(posizione::text, ',' ORDER BY riga) FROM velmora_incassi")),
+        // Another workstation holds the record, or the log (the cashing then
+        // waits at its log line, the record already written).
+        QCOMPARE(f.interrompiInAttesa(scritta ? "LOCK TABLE velmora_incassi IN SHARE MODE"
+                                              : "SELECT 1 FROM velmora_schede WHERE posizione = 2 FOR UPDATE",
+                                      QStringLiteral("wait_event_type = 'Lock' AND query LIKE '%1%'")
+                                          .arg(scritta ? QStringLiteral("INSERT INTO velmora_incassi")
+                                                       : QStringLiteral("SELECT dati")),
+                                      riavvio,
+                                      [&] {
+                                          try {
+                                              incassi->incassa(2, caricata, quando);
+                                          } catch (const IoError &e) {
+                                              detto = e.message();
+                                          }
+                                      }),
+                 QString());
+        QCOMPARE(detto, f.messaggio());
+        QCOMPARE(f.sql(QStringLiteral("SELECT string_agg(posizione::text, ',' ORDER BY riga) FROM velmora_incassi")),
                  QStringLiteral("1"));
         QVERIFY(a->leggiScheda(2) == caricata);
         QVERIFY(!incassi->pagato(2, QStringLiteral("2")));
         QVERIFY(!incassi->incassa(2, caricata, quando));
         QCOMPARE(a->leggiScheda(2)[TScheda::Incassato], incassatoSi());
-        QCOMPARE(sulServer(connessione, QStringLiteral("SELECT string_agg(posizione::text, ',' ORDER BY riga) FROM velmora_incassi")),
+        QCOMPARE(f.sql(QStringLiteral("SELECT string_agg(posizione::text, ',' ORDER BY riga) FROM velmora_incassi")),
                  QStringLiteral("1,2"));
         a->chiudi();
     }

@@ -148,7 +148,8 @@ for t in $tests; do
   # Each test in a folder of its own, as ctest runs them.
   mkdir -p "$work/run/$t"
   if (cd "$work/run/$t" && timeout 600 wine "$build/tests/$t" >"$work/run/$t.log" 2>&1); then
-    log "$t: $(grep -aEo 'Totals: [0-9]+ passed, [0-9]+ failed, [0-9]+ skipped' "$work/run/$t.log" | head -1 || true)"
+    # One line per suite the program runs (the archive contract runs on two stores).
+    log "$t: $(grep -aEo 'Totals: [0-9]+ passed, [0-9]+ failed, [0-9]+ skipped' "$work/run/$t.log" | paste -sd ';' - || true)"
   else
     failed+=("$t")
     log "$t FAILED:"

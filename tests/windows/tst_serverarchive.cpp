@@ -2,8 +2,13 @@
 // libpq.dll over Winsock to a real server (run_wine.sh starts one on the
 // host and names it in VELMORA_WINE_POSTGRES). Built on Linux too, where the
 // test starts a private server of its own. Each case works in a schema of
-// its own on it, as in a fresh database.
+// its own on it, as in a fresh database. On Windows the cases every store
+// runs (archive/ContrattoArchivi, the same source as the Linux suite's) run
+// on the files and on that server first; on Linux that suite runs them.
 #include "archive/ArchivioSchede.h"
+#ifdef Q_OS_WIN
+#include "archive/ContrattoArchivi.h"
+#endif
 #include "postgres/ConnessionePostgres.h"
 #include "postgres/DepositoArchiviPostgres.h"
 #include "platform/Errors.h"
@@ -13,10 +18,10 @@
 #include "support/PrivatePostgresServer.h"
 #endif
 
+#include <QCoreApplication>
 #include <QTest>
 
 #include <memory>
-#include <stdexcept>
 
 namespace {
 QByteArray g_server;
@@ -94,136 +99,45 @@ private slots:
 #endif
     }
 
-    // Created, listed, appended to and read back byte for byte, by this
-    // connection and by a second one (another workstation).
-    void appendAndReadBack()
-    {
-        const QByteArray schema = nuovoSchema();
-        DepositoArchiviPostgres d(schema);
-        d.crea(QStringLiteral("Mensa Città"));
-        QCOMPARE(d.nomi(), QStringList{QStringLiteral("Mensa Città")});
-        QVERIFY_THROWS_EXCEPTION(IoError, d.crea(QStringLiteral("Mensa Città")));
-        auto a = d.archivio(QStringLiteral("Mensa Città"));
-        a->apri();
-        QCOMPARE(a->accodaScheda(SchedeProva::completa(1)), 1);
-        QCOMPARE(a->accodaScheda(SchedeProva::completa(2)), 2);
-        // A Numero the archive holds is not appended again.
-        int doppione = -1;
-        QCOMPARE(a->accodaSchedaNumeroNuovo(SchedeProva::numerata(3, {{TScheda::Numero, QStringLiteral(" 102")}}),
-                                            &doppione),
-                 0);
-        QCOMPARE(doppione, 2);
-        QCOMPARE(a->leggiScheda(2), SchedeProva::completa(2));
-        a->chiudi();
-        const QByteArray attesi = SchedeProva::completa(1).encode() + SchedeProva::completa(2).encode();
-        QCOMPARE(tutti(*a), attesi);
-        DepositoArchiviPostgres altra(schema);
-        QCOMPARE(tutti(*altra.archivio(QStringLiteral("Mensa Città"))), attesi);
-    }
-
-    // Two workstations load record 2; the first to save wins, the second
-    // is told and shown the record as the first saved it.
-    void overwriteAndItsConflict()
+    // An archive under a name with accents, made and written by one
+    // connection, is listed and read back byte for byte by a second one
+    // (another workstation), whose save over a record the first changed
+    // since it loaded it is refused with the record as it is now.
+    void secondConnection()
     {
         const QByteArray schema = nuovoSchema();
         DepositoArchiviPostgres primo(schema), secondo(schema);
-        primo.crea(QStringLiteral("Mensa"));
-        auto a = primo.archivio(QStringLiteral("Mensa"));
+        primo.crea(QStringLiteral("Mensa Citt\u00E0"));
+        auto a = primo.archivio(QStringLiteral("Mensa Citt\u00E0"));
         a->apri();
         for (const TScheda &s : numerate(1, 3))
             a->accodaScheda(s);
-        const TScheda caricataA = a->leggiScheda(2);
         a->chiudi();
-        auto b = secondo.archivio(QStringLiteral("Mensa"));
+        QCOMPARE(secondo.nomi(), QStringList{QStringLiteral("Mensa Citt\u00E0")});
+        auto b = secondo.archivio(QStringLiteral("Mensa Citt\u00E0"));
+        QCOMPARE(tutti(*b), byteDi(numerate(1, 3)));
+
+        // Both load record 2; the first saves.
         b->apri();
         const TScheda caricataB = b->leggiScheda(2);
-        const TScheda diB = SchedeProva::numerata(2, {{TScheda::Note, QStringLiteral("salvata da B")}});
-        b->riscriviScheda(2, diB, &caricataB);
         b->chiudi();
-
-        TScheda diA = caricataA;
-        diA[TScheda::Note] = QStringLiteral("salvata da A");
+        a->apri();
+        const TScheda caricataA = a->leggiScheda(2);
+        const TScheda diA = SchedeProva::numerata(2, {{TScheda::Note, QStringLiteral("salvata da A \u00E0")}});
+        a->riscriviScheda(2, diA, &caricataA);
+        a->chiudi();
+        TScheda diB = caricataB;
+        diB[TScheda::Note] = QStringLiteral("salvata da B");
         {
-            AperturaArchivio aperto(*a);
+            AperturaArchivio aperto(*b);
             try {
-                a->riscriviScheda(2, diA, &caricataA);
+                b->riscriviScheda(2, diB, &caricataB);
                 QFAIL("the other workstation's save went unnoticed");
             } catch (const SchedaModificata &e) {
-                QCOMPARE(e.message(), QStringLiteral("La scheda \u00E8 stata modificata da un'altra postazione."));
-                QCOMPARE(e.suDisco(), diB);
-            }
-            // Not past the end, even unchecked.
-            try {
-                a->riscriviScheda(4, diA, nullptr);
-                QFAIL("a record past the end was written");
-            } catch (const IoError &e) {
-                QCOMPARE(e.message(), QStringLiteral("La scheda 4 non esiste in archivio."));
+                QCOMPARE(e.suDisco(), diA);
             }
         }
-        QCOMPARE(tutti(*a), SchedeProva::numerata(1).encode() + diB.encode() + SchedeProva::numerata(3).encode());
-    }
-
-    // A batch of three blocks is written whole, or not at all.
-    void batch_data()
-    {
-        QTest::addColumn<int>("guastaScheda"); // record i cannot be made; -1 none
-        QTest::addColumn<int>("annullaDopo");  // cancelled when so many are written; 0 never
-        QTest::addColumn<QString>("numeroDoppio"); // a Numero the archive holds, given to the last record
-        QTest::addColumn<QString>("errore");
-        QTest::addRow("whole") << -1 << 0 << QString() << QString();
-        QTest::addRow("record of the second block fails") << 1500 << 0 << QString() << QStringLiteral("guasto");
-        QTest::addRow("cancelled after a block") << -1 << 1024 << QString() << QString();
-        QTest::addRow("number held")
-            << -1 << 0 << QStringLiteral("3")
-            << QStringLiteral("Alcuni numeri dei buoni sono gi\u00E0 assegnati a schede dell'archivio.");
-    }
-    void batch()
-    {
-        QFETCH(int, guastaScheda);
-        QFETCH(int, annullaDopo);
-        QFETCH(QString, numeroDoppio);
-        QFETCH(QString, errore);
-        DepositoArchiviPostgres d(nuovoSchema());
-        d.crea(QStringLiteral("Mensa"));
-        auto a = d.archivio(QStringLiteral("Mensa"));
-        a->apri();
-        for (const TScheda &s : numerate(1, 3))
-            a->accodaScheda(s);
-        a->chiudi();
-        const int quante = 2500;
-        LottoSchede lotto;
-        lotto.quante = quante;
-        lotto.schedeAttese = 3;
-        lotto.controllaNumeri = !numeroDoppio.isEmpty();
-        lotto.scheda = [&](int i) {
-            if (i == guastaScheda)
-                throw std::runtime_error("guasto");
-            if (i == quante - 1 && !numeroDoppio.isEmpty())
-                return SchedeProva::numerata(100 + i, {{TScheda::Numero, numeroDoppio}});
-            return SchedeProva::numerata(100 + i);
-        };
-        if (annullaDopo)
-            lotto.avanzamento = [&](int scritte) { return scritte < annullaDopo; };
-        const bool tutto = guastaScheda < 0 && !annullaDopo && numeroDoppio.isEmpty();
-        QString messaggio;
-        EsitoLottoSchede esito;
-        {
-            AperturaArchivio aperto(*a);
-            try {
-                esito = a->accodaLotto(lotto);
-            } catch (const IoError &e) {
-                messaggio = e.message();
-            } catch (const std::runtime_error &e) {
-                messaggio = QString::fromUtf8(e.what());
-            }
-        }
-        QCOMPARE(messaggio, errore);
-        QCOMPARE(esito.primaPosizione, tutto ? 4 : 0);
-        QByteArray attesi = byteDi(numerate(1, 3));
-        if (tutto)
-            for (int i = 0; i < quante; ++i)
-                attesi += SchedeProva::numerata(100 + i).encode();
-        QVERIFY2(tutti(*a) == attesi, "the archive on the server is not what the batch left");
+        QCOMPARE(tutti(*b), SchedeProva::numerata(1).encode() + diA.encode() + SchedeProva::numerata(3).encode());
     }
 
     // An archive file (under a folder and name with accents) moved onto the
@@ -264,5 +178,28 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestServerArchive)
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    int esito = 0;
+#ifdef Q_OS_WIN
+    // The server is named by run_wine.sh; without it the server's cases
+    // fail below, with the reason.
+    ContrattoArchivi::usa(ContrattoArchivi::Deposito::File);
+    qInfo("store: files");
+    esito |= ContrattoArchivi::esegui(argc, argv);
+    const QByteArray server = qgetenv("VELMORA_WINE_POSTGRES");
+    if (server.isEmpty()) {
+        qCritical("FAIL: VELMORA_WINE_POSTGRES names no PostgreSQL server (tests/windows/run_wine.sh starts one)");
+        esito |= 1;
+    } else {
+        ContrattoArchivi::usa(ContrattoArchivi::Deposito::Postgres, server);
+        qInfo("store: PostgreSQL");
+        esito |= ContrattoArchivi::esegui(argc, argv);
+    }
+#endif
+    TestServerArchive t;
+    esito |= QTest::qExec(&t, argc, argv);
+    return esito;
+}
 #include "tst_serverarchive.moc"

@@ -8,6 +8,7 @@
 #include "backup/ContenutoBackup.h"
 #include "backup/LetturaBackup.h"
 #include "backup/NomiBackup.h"
+#include "backup/Ripristino.h"
 #include "backup/ScritturaBackup.h"
 #include "platform/FileSystem.h"
 #include "platform/ProgramFolder.h"
@@ -120,15 +121,41 @@ QString DepositoArchiviPostgres::backup(const QString &nome, int conservati, con
     return zip;
 }
 
+namespace {
+// The server's cashing log of the archive, as a restore compares it.
+QList<Ripristino::Incasso> incassiDi(ArchivioPostgres &archivio)
+{
+    QList<Ripristino::Incasso> out;
+    for (const VoceIncasso &v : archivio.registroIncassi()) {
+        Ripristino::Incasso i;
+        i.posizione = v.posizione;
+        i.numero = v.numero;
+        i.valore = v.valore;
+        i.quando = v.data.toString(QStringLiteral("dd/MM/yyyy")) + QLatin1Char(' ') + v.ora.toString(QStringLiteral("HH:mm:ss"));
+        out.append(i);
+    }
+    return out;
+}
+}
+
 // The backup is read and checked whole and extracted beside, then the
 // server's archive is replaced in one transaction: its rows and its logos
-// are the backup's, or, cut off anywhere, what they were. The defaults file
-// goes into the program folder afterwards, as the file store keeps it; the
-// cashing log is never rolled back: the one in place stays, and the
-// backup's is put in place only where there is none.
+// are the backup's, or, cut off anywhere, what they were. The cashing log on
+// the server is never rolled back: what it shows paid that the backup does
+// not is marked cashed in the extracted archive before its records go in
+// (Ripristino::daRiapplicare, as the file store does), the question asked
+// before the transaction and the log read again under the archive's row
+// lock, which every cashing waits for. The defaults file goes into the
+// program folder afterwards, as the file store keeps it, the backup's
+// cashing log file only where there is none, and the backup's key as the
+// file store installs it.
 void DepositoArchiviPostgres::ripristinaBackup(const QString &zip, const QString &nome, int conservati,
-                                               const Ripristino::Scelte &, Ripristino::Resoconto *)
+                                               const Ripristino::Scelte &scelte, Ripristino::Resoconto *resoconto)
 {
+    Ripristino::Resoconto tenuto;
+    if (!resoconto)
+        resoconto = &tenuto;
+    *resoconto = Ripristino::Resoconto();
     QString errore;
     ContenutoBackup contenuto;
     if (!LetturaBackup::esamina(zip, &contenuto, &errore))
@@ -145,19 +172,35 @@ void DepositoArchiviPostgres::ripristinaBackup(const QString &zip, const QString
     if (dimensione % TScheda::kSize != 0 || dimensione / TScheda::kSize > TArchivio::kMassimoSchede)
         throw IoError(QStringLiteral("L'archivio nel backup %1 termina con una scheda incompleta.").arg(zip));
     const int quante = int(dimensione / TScheda::kSize);
+    // Asked with no transaction open: cashings go on while the user reads.
+    ArchivioPostgres sulServer(m_c, nome);
+    bool riapplicare = true;
+    {
+        QList<Ripristino::Incasso> lista, nessuna;
+        if (!Ripristino::daRiapplicare(archivio, incassiDi(sulServer), &lista, &nessuna, &errore))
+            throw IoError(errore);
+        if (!lista.isEmpty() && scelte.riapplica)
+            riapplicare = scelte.riapplica(lista);
+    }
     // The state now is kept first, as the file store keeps it.
     if (esiste(nome))
         backup(nome, conservati, zip);
 
     QFile file(archivio);
-    if (!file.open(QIODevice::ReadOnly))
-        throw IoError(file.errorString());
     m_c->assicura();
     TransazionePostgres t(*m_c);
     m_c->esegui("INSERT INTO velmora_archivi (nome) VALUES ($1) ON CONFLICT (nome) DO NOTHING", {C::testo(nome)});
-    // Every other writer of this archive waits for the end.
+    // Every other writer of this archive, and every cashing, waits for the end.
     const C::Risultato r = m_c->esegui("SELECT id FROM velmora_archivi WHERE nome = $1 FOR UPDATE", {C::testo(nome)});
     const qint64 id = r.intero(0, 0);
+    QList<Ripristino::Incasso> lista;
+    if (!Ripristino::daRiapplicare(archivio, incassiDi(sulServer), &lista, &resoconto->nonRiapplicabili, &errore)
+        || (riapplicare && !Ripristino::segnaIncassati(archivio, lista, &errore)))
+        throw IoError(errore);
+    if (riapplicare)
+        resoconto->riapplicati = lista;
+    if (!file.open(QIODevice::ReadOnly))
+        throw IoError(file.errorString());
     m_c->esegui("DELETE FROM velmora_schede WHERE archivio = $1", {C::intero(id)});
     ArchivioPostgres::copiaSchede(*m_c, id, quante, [&file](int, int n, QByteArray &blocco) {
         blocco = file.read(qint64(n) * TScheda::kSize);
@@ -190,6 +233,10 @@ void DepositoArchiviPostgres::ripristinaBackup(const QString &zip, const QString
         && !FileSystem::copyAtomically(incassi, incassiQui, &errore))
         throw IoError(QStringLiteral("L'archivio \u00E8 stato ripristinato sul server, ma non il suo registro degli incassi: %1")
                           .arg(errore));
+    QByteArray chiave;
+    if (FileSystem::isFile(dir.filePath(LetturaBackup::voceChiave()))
+        && FileSystem::readAll(dir.filePath(LetturaBackup::voceChiave()), &chiave, 4096) && !chiave.isEmpty())
+        Ripristino::installaChiave(chiave, scelte, resoconto);
 }
 
 int DepositoArchiviPostgres::trasferisciDaFile(const QString &percorso, const QString &nome)

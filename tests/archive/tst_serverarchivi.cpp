@@ -15,6 +15,7 @@
 #include "support/PrivatePostgresServer.h"
 #include "support/SchedeProva.h"
 #include "support/TempProgramFolder.h"
+#include "verifica/ChiaveVerifica.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -22,6 +23,7 @@
 #include <QRandomGenerator>
 #include <QDeadlineTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QProcess>
 #include <QSet>
@@ -210,6 +212,144 @@ private slots:
         QCOMPARE(tuttiIBytes(*a), prima);
         QCOMPARE(sulServer(connessione, QStringLiteral("SELECT count(*) FROM velmora_loghi")), QStringLiteral("1"));
         QCOMPARE(sulServer(connessione, QStringLiteral("SELECT schede FROM velmora_archivi")), QStringLiteral("4"));
+    }
+
+    // Vouchers cashed on the server after a backup was made: a restore marks
+    // them cashed again (unless the user declines) and the cashing log keeps
+    // every line either way, as on the files; one cashed while the user reads
+    // the question is marked with the others, and one whose record the backup
+    // does not hold is reported, never marked.
+    void cashingsSinceTheBackupComeBack_data()
+    {
+        QTest::addColumn<int>("risposta"); // -1: no question set, 0: no, 1: yes
+        QTest::addColumn<QList<int>>("incassati");
+        QTest::addRow("left to itself") << -1 << QList<int>{1, 3};
+        QTest::addRow("the user says yes") << 1 << QList<int>{1, 3, 4};
+        QTest::addRow("the user says no") << 0 << QList<int>{1};
+    }
+    void cashingsSinceTheBackupComeBack()
+    {
+        QFETCH(int, risposta);
+        QFETCH(QList<int>, incassati);
+        TempProgramFolder folder;
+        const QByteArray connessione = nuovoDatabase();
+        DepositoArchiviPostgres server(connessione);
+        server.crea(QStringLiteral("Mensa"));
+        auto a = server.archivio(QStringLiteral("Mensa"));
+        a->apri();
+        for (int n = 1; n <= 4; ++n)
+            a->accodaScheda(SchedeProva::numerata(n, {{TScheda::Valore, QStringLiteral("7,50")}}));
+        auto incassi = a->incassi();
+        auto incassa = [&](ArchivioSchede &in, IncassiArchivio &cassa, int posizione) {
+            QVERIFY(!cassa.incassa(posizione, in.leggiScheda(posizione), QDateTime(QDate(2026, 3, 5), QTime(12, 0, posizione))));
+        };
+        incassa(*a, *incassi, 1);
+        a->chiudi();
+        const QString zip = server.salvaBackup(QStringLiteral("Mensa"), 20);
+        a->apri();
+        a->accodaScheda(SchedeProva::numerata(5, {{TScheda::Valore, QStringLiteral("7,50")}}));
+        incassa(*a, *incassi, 3);
+        incassa(*a, *incassi, 5);
+        a->chiudi();
+        const QString registro = QStringLiteral("SELECT string_agg(posizione::text || ' ' || numero || ' ' || data || ' ' || ora, ',' ORDER BY riga) "
+                                                "FROM velmora_incassi");
+        const QString righe = sulServer(connessione, registro);
+        QCOMPARE(righe.count(QLatin1Char(',')), 2);
+
+        Ripristino::Scelte scelte;
+        QList<int> chiesti;
+        if (risposta >= 0)
+            scelte.riapplica = [&](const QList<Ripristino::Incasso> &lista) {
+                for (const Ripristino::Incasso &i : lista)
+                    chiesti << i.posizione;
+                // Another workstation cashes meanwhile: nothing of the
+                // restore holds the archive while the user reads.
+                DepositoArchiviPostgres altra(connessione);
+                auto b = altra.archivio(QStringLiteral("Mensa"));
+                AperturaArchivio aperto(*b);
+                auto cassa = b->incassi();
+                incassa(*b, *cassa, 4);
+                aperto.chiudi();
+                return risposta == 1;
+            };
+        Ripristino::Resoconto resoconto;
+        server.ripristinaBackup(zip, QStringLiteral("Mensa"), 20, scelte, &resoconto);
+        QCOMPARE(chiesti, risposta >= 0 ? QList<int>({3}) : QList<int>());
+
+        QList<int> segnati;
+        {
+            AperturaArchivio aperto(*a);
+            for (int p = 1; p <= a->numeroSchede(); ++p)
+                if (a->leggiScheda(p)[TScheda::Incassato] == incassatoSi())
+                    segnati << p;
+            QCOMPARE(a->numeroSchede(), 4);
+            aperto.chiudi();
+        }
+        QCOMPARE(segnati, incassati);
+        // The log lost no line, and kept each as it was.
+        QVERIFY2(sulServer(connessione, registro).startsWith(righe), qPrintable(sulServer(connessione, registro)));
+        QCOMPARE(sulServer(connessione, QStringLiteral("SELECT count(*) FROM velmora_incassi")), risposta >= 0 ? QStringLiteral("4") : QStringLiteral("3"));
+        QList<int> riapplicati;
+        for (const Ripristino::Incasso &i : resoconto.riapplicati)
+            riapplicati << i.posizione;
+        QCOMPARE(riapplicati, risposta == 0 ? QList<int>() : risposta == 1 ? QList<int>({3, 4}) : QList<int>({3}));
+        QCOMPARE(resoconto.nonRiapplicabili.size(), 1);
+        QCOMPARE(resoconto.nonRiapplicabili.first().numero, QStringLiteral("5"));
+        const QString detto = Ripristino::messaggio(resoconto);
+        QVERIFY2(detto.contains(QStringLiteral("n. 5, \u20AC 7,50, incassato il 05/03/2026 12:00:05")), qPrintable(detto));
+        if (risposta != 0)
+            QVERIFY2(detto.contains(QStringLiteral("n. 3, \u20AC 7,50, incassato il 05/03/2026 12:00:03")), qPrintable(detto));
+    }
+
+    // The verification key a server backup carries comes with its restore as
+    // with the files': installed where there is none, put in place of a
+    // different one only when the user says so.
+    void keyTravelsWithTheBackup_data()
+    {
+        QTest::addColumn<bool>("chiaveQui");
+        QTest::addColumn<bool>("sostituisci");
+        QTest::addRow("no key here") << false << false;
+        QTest::addRow("another key, kept") << true << false;
+        QTest::addRow("another key, replaced") << true << true;
+    }
+    void keyTravelsWithTheBackup()
+    {
+        QFETCH(bool, chiaveQui);
+        QFETCH(bool, sostituisci);
+        const QByteArray connessione = nuovoDatabase();
+        QTemporaryDir usb;
+        const QString zip = usb.filePath(QStringLiteral("Mensa.zip"));
+        QByteArray chiaveA;
+        QString errore;
+        {
+            TempProgramFolder a;
+            DepositoArchiviPostgres server(connessione);
+            server.crea(QStringLiteral("Mensa"));
+            ChiaveVerifica::perStampa();
+            chiaveA = SchedeProva::contenuto(ChiaveVerifica::fileChiave());
+            QVERIFY(!chiaveA.isEmpty());
+            QVERIFY(FileSystem::copyAtomically(server.salvaBackup(QStringLiteral("Mensa"), 20), zip, &errore));
+        }
+        TempProgramFolder b;
+        DepositoArchiviPostgres server(connessione);
+        QByteArray chiaveB;
+        if (chiaveQui) {
+            ChiaveVerifica::perStampa();
+            chiaveB = SchedeProva::contenuto(ChiaveVerifica::fileChiave());
+            QVERIFY(chiaveB != chiaveA);
+        }
+        QStringList domande;
+        Ripristino::Scelte scelte;
+        scelte.sostituisciChiave = [&](const QString &d) { return domande << d, sostituisci; };
+        Ripristino::Resoconto resoconto;
+        server.ripristinaBackup(zip, QStringLiteral("Mensa"), 20, scelte, &resoconto);
+        QCOMPARE(domande.size(), chiaveQui ? 1 : 0);
+        if (chiaveQui)
+            QVERIFY2(domande.first().contains(QStringLiteral("diversa")), qPrintable(domande.first()));
+        QCOMPARE(SchedeProva::contenuto(ChiaveVerifica::fileChiave()), chiaveQui && !sostituisci ? chiaveB : chiaveA);
+        QCOMPARE(QFileInfo(ChiaveVerifica::fileChiave()).permissions() & (QFile::ReadOther | QFile::ReadGroup),
+                 QFileDevice::Permissions());
+        QCOMPARE(resoconto.chiave, chiaveQui && !sostituisci ? ChiaveVerifica::avvisoNonSostituita() : QString());
     }
 
     // The password is libpq's, from the user's password file: a wrong one,

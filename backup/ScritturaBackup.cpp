@@ -179,7 +179,7 @@ bool scriviZip(const QString &path, const QString &nome, const ScritturaBackup::
     // The archive's identity while it is held, so that an opening can tell
     // the archive has not changed since without reading it back (see
     // BackupAutomatico).
-    const QByteArray identita = sorgente ? QByteArray() : FileIdentity::of(archivio).encode();
+    const QByteArray identita = sorgente ? sorgente->commento : FileIdentity::of(archivio).encode();
     if (!identita.isEmpty() && zip_set_archive_comment(z, identita.constData(), zip_uint16_t(identita.size())) != 0)
         return abbandona(zip_get_error(z));
     if (zip_close(z) != 0)

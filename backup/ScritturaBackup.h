@@ -29,6 +29,9 @@ struct Sorgente
 {
     QString archivio;
     QList<QPair<QString, QString>> loghi; // position, file
+    // The zip's comment: what the store recorded of the archive's state
+    // before the snapshot, for its automatic backups.
+    QByteArray commento;
 };
 QString eseguiDa(const QString &nome, const Sorgente &sorgente, int conservati, QString *error,
                  const QString &protetto = QString());

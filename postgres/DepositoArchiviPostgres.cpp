@@ -5,6 +5,8 @@
 #include "postgres/ConnessionePostgres.h"
 #include "archive/LogoStore.h"
 #include "archive/Scheda.h"
+#include "backup/BackupAutomatico.h"
+#include "backup/Conservazione.h"
 #include "backup/ContenutoBackup.h"
 #include "backup/LetturaBackup.h"
 #include "backup/NomiBackup.h"
@@ -12,7 +14,9 @@
 #include "backup/ScritturaBackup.h"
 #include "platform/FileSystem.h"
 #include "platform/ProgramFolder.h"
+#include "verifica/ChiaveVerifica.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -93,7 +97,8 @@ QString DepositoArchiviPostgres::salvaBackup(const QString &nome, int conservati
 
 // The records as one snapshot written as the archive file would be, the
 // logos of those records as files, then the same zip the file store writes.
-QString DepositoArchiviPostgres::backup(const QString &nome, int conservati, const QString &protetto)
+QString DepositoArchiviPostgres::backup(const QString &nome, int conservati, const QString &protetto,
+                                        const QByteArray &impronta)
 {
     if (!esiste(nome))
         throw IoError(QStringLiteral("Sul server %1 non c'\u00E8 l'archivio %2.").arg(m_c->server(), nome));
@@ -101,6 +106,7 @@ QString DepositoArchiviPostgres::backup(const QString &nome, int conservati, con
     if (!dir.isValid())
         throw IoError(QStringLiteral("Impossibile creare una cartella temporanea per il backup: %1").arg(dir.errorString()));
     ScritturaBackup::Sorgente sorgente;
+    sorgente.commento = impronta;
     sorgente.archivio = dir.filePath(NomiBackup::voceArchivio(nome));
     const int schede = ArchivioPostgres(m_c, nome).scriviInFile(sorgente.archivio);
     const C::Risultato loghi = m_c->esegui(
@@ -119,6 +125,74 @@ QString DepositoArchiviPostgres::backup(const QString &nome, int conservati, con
     if (zip.isEmpty())
         throw IoError(errore);
     return zip;
+}
+
+QByteArray DepositoArchiviPostgres::impronta(const QString &nome)
+{
+    m_c->assicura();
+    const C::Risultato r = m_c->esegui(
+        "SELECT a.id::text || ' ' || (SELECT count(*) || ' ' || coalesce(sum(xmin::text::bigint), 0) FROM velmora_schede "
+        "WHERE archivio = a.id) || ' ' || coalesce((SELECT md5(string_agg(posizione || ':' || md5(jpeg), ',' ORDER BY "
+        "posizione)) FROM velmora_loghi WHERE archivio = $2 AND posizione BETWEEN 1 AND a.schede), '-') "
+        "FROM velmora_archivi a WHERE a.nome = $1",
+        {C::testo(nome), C::testo(nome.trimmed())});
+    if (r.righe() != 1)
+        return QByteArray();
+    QCryptographicHash file(QCryptographicHash::Sha256);
+    for (const QString &f : {ProgramFolder::path() + NomiBackup::voceDefaults(nome),
+                             ProgramFolder::path() + LetturaBackup::voceIncassi(nome), ChiaveVerifica::fileChiave()}) {
+        QByteArray bytes;
+        file.addData(FileSystem::isFile(f) && FileSystem::readAll(f, &bytes, LetturaBackup::kMassimoIncassi)
+                         ? QCryptographicHash::hash(bytes, QCryptographicHash::Sha256)
+                         : QByteArray("-"));
+    }
+    return "server " + r.testo(0, 0).toUtf8() + ' ' + file.result().toHex();
+}
+
+// Taken as the file store takes them (BackupAutomatico): at opening unless
+// the newest backup recorded the state the archive is in, at closing when
+// that state changed since the opening. The state is read before the
+// snapshot, so that a write in between only makes the next opening take
+// one more backup.
+bool DepositoArchiviPostgres::backupApertura(ArchivioSchede &archivio, QString *messaggio)
+{
+    if (!dynamic_cast<ArchivioPostgres *>(&archivio))
+        return true;
+    const QString nome = archivio.nome();
+    try {
+        const QByteArray ora = impronta(nome);
+        if (ora.isEmpty())
+            return true;
+        m_aperture.insert(nome, ora);
+        const QList<Conservazione::Backup> backups = Conservazione::elenco(nome);
+        if (!backups.isEmpty() && LetturaBackup::commento(backups.last().percorso) == ora)
+            return true;
+        backup(nome, BackupAutomatico::conservati(), QString(), ora);
+    } catch (const IoError &e) {
+        if (messaggio)
+            *messaggio = BackupAutomatico::messaggioFallito(nome, e.message());
+        return false;
+    }
+    return true;
+}
+
+bool DepositoArchiviPostgres::backupChiusura(ArchivioSchede &archivio, QString *messaggio)
+{
+    if (!dynamic_cast<ArchivioPostgres *>(&archivio) || !m_aperture.contains(archivio.nome()))
+        return true;
+    const QString nome = archivio.nome();
+    const QByteArray prima = m_aperture.take(nome);
+    try {
+        const QByteArray ora = impronta(nome);
+        if (ora.isEmpty() || ora == prima)
+            return true;
+        backup(nome, BackupAutomatico::conservati(), QString(), ora);
+    } catch (const IoError &e) {
+        if (messaggio)
+            *messaggio = BackupAutomatico::messaggioFallito(nome, e.message());
+        return false;
+    }
+    return true;
 }
 
 namespace {

@@ -2,6 +2,7 @@
 #include "archive/DepositoArchivi.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <memory>
 
 class ConnessionePostgres;
@@ -26,6 +27,10 @@ public:
     QString salvaBackup(const QString &nome, int conservati) override;
     void ripristinaBackup(const QString &backup, const QString &nome, int conservati,
                           const Ripristino::Scelte &scelte, Ripristino::Resoconto *resoconto) override;
+    // The workstation's backups as the file store takes them, told changed
+    // by impronta(), which each of these backups records as its zip comment.
+    bool backupApertura(ArchivioSchede &archivio, QString *messaggio) override;
+    bool backupChiusura(ArchivioSchede &archivio, QString *messaggio) override;
 
     // "host:port/database", as the messages name the server.
     QString server() const;
@@ -39,7 +44,14 @@ public:
     int trasferisciInFile(const QString &nome, const QString &percorso);
 
 private:
-    QString backup(const QString &nome, int conservati, const QString &protetto);
+    QString backup(const QString &nome, int conservati, const QString &protetto, const QByteArray &impronta = {});
+    // What the archive's backup holds, as a short text that any write
+    // changes: the archive's id, its rows' count and the sum of their
+    // transaction ids (every write of a row gives it a new one), its
+    // logos' digests; and the digests of the program folder's files the
+    // backup takes (defaults, cashing log, key).
+    QByteArray impronta(const QString &nome);
 
     std::shared_ptr<ConnessionePostgres> m_c;
+    QHash<QString, QByteArray> m_aperture; // archive name: its impronta at opening
 };

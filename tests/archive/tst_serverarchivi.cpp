@@ -7,6 +7,7 @@
 #include "archive/DepositoArchiviFile.h"
 #include "postgres/DepositoArchiviPostgres.h"
 #include "archive/LogoStore.h"
+#include "backup/Conservazione.h"
 #include "backup/ContenutoBackup.h"
 #include "backup/LetturaBackup.h"
 #include "backup/NomiBackup.h"
@@ -350,6 +351,95 @@ private slots:
         QCOMPARE(QFileInfo(ChiaveVerifica::fileChiave()).permissions() & (QFile::ReadOther | QFile::ReadGroup),
                  QFileDevice::Permissions());
         QCOMPARE(resoconto.chiave, chiaveQui && !sostituisci ? ChiaveVerifica::avvisoNonSostituita() : QString());
+    }
+
+    // The workstation's own backups of a server archive, as of a file: at
+    // opening unless the newest backup holds the state the archive is in, at
+    // closing when the session changed it (a record, a logo, the defaults
+    // file), under Backup/<name>/ with the file store's names, the newest
+    // BackupConservati kept. A change made between sessions by another
+    // workstation is backed up at the next opening.
+    void automaticBackups()
+    {
+        TempProgramFolder folder;
+        QVERIFY(SchedeProva::scriviFile(folder.file(QStringLiteral("Velmora.cfg")),
+                                        "[Impostazioni]\r\nBackupConservati=4\r\n"));
+        const QByteArray connessione = nuovoDatabase();
+        DepositoArchiviPostgres server(connessione);
+        server.crea(QStringLiteral("Mensa"));
+        auto a = server.archivio(QStringLiteral("Mensa"));
+        const QString nome = QStringLiteral("Mensa");
+        struct Passo
+        {
+            const char *cosa;
+            std::function<void()> prima;  // between sessions, at another workstation
+            std::function<void()> durante; // in the session
+            int backup;                    // backups after the session
+        };
+        DepositoArchiviPostgres altra(connessione);
+        auto b = altra.archivio(nome);
+        const std::vector<Passo> passi = {
+            {"first opening", {}, {}, 1},
+            {"nothing changed", {}, {}, 1},
+            {"a record appended", {}, [&] { a->accodaScheda(SchedeProva::numerata(1)); }, 2},
+            {"nothing changed again", {}, {}, 2},
+            {"a record overwritten", {}, [&] { a->riscriviScheda(1, SchedeProva::completa(1), nullptr); }, 3},
+            {"a logo saved", {}, [&] { QVERIFY(a->salvaLogo(1, immagine(30, 20, 5))); }, 4},
+            {"the defaults file written",
+             {},
+             [&] { QVERIFY(SchedeProva::scriviFile(folder.file(nome + QStringLiteral(".ini")), "[Buono]\r\nValore=7,50\r\n")); },
+             4},
+            {"appended at another workstation",
+             [&] {
+                 AperturaArchivio aperto(*b);
+                 b->accodaScheda(SchedeProva::numerata(2));
+                 aperto.chiudi();
+             },
+             {},
+             4},
+        };
+        QStringList visti;
+        for (const Passo &p : passi) {
+            if (p.prima)
+                p.prima();
+            const QStringList prima = [&] {
+                QStringList l;
+                for (const Conservazione::Backup &k : Conservazione::elenco(nome))
+                    l << k.percorso;
+                return l;
+            }();
+            QString messaggio;
+            a->apri();
+            QVERIFY2(server.backupApertura(*a, &messaggio), qPrintable(messaggio));
+            if (p.durante)
+                p.durante();
+            QVERIFY2(server.backupChiusura(*a, &messaggio), qPrintable(messaggio));
+            a->chiudi();
+            const QList<Conservazione::Backup> dopo = Conservazione::elenco(nome);
+            QVERIFY2(dopo.size() == p.backup, p.cosa);
+            for (const Conservazione::Backup &k : dopo) {
+                QVERIFY(k.percorso.startsWith(NomiBackup::cartellaArchivio(nome) + QLatin1Char('/')));
+                if (!visti.contains(k.percorso))
+                    visti << k.percorso;
+            }
+            // The newest holds the archive as the session left it.
+            const QHash<QString, QByteArray> voci = vociDi(dopo.last().percorso);
+            QVERIFY2(voci.value(QStringLiteral("Z.eur")) == tuttiIBytes(*a), p.cosa);
+            const bool nuovo = dopo.last().percorso != (prima.isEmpty() ? QString() : prima.last());
+            QVERIFY2(nuovo == (QByteArrayLiteral("nothing changed") != p.cosa && QByteArrayLiteral("nothing changed again") != p.cosa), p.cosa);
+        }
+        // Eight sessions, six of them with something to keep: the oldest went.
+        QCOMPARE(visti.size(), 6);
+        QVERIFY(!QFileInfo::exists(visti.first()));
+        QVERIFY(vociDi(Conservazione::elenco(nome).last().percorso).contains(QStringLiteral("Z.ini")));
+        // An archive of another store is not this store's to back up.
+        TempProgramFolder altraCartella;
+        QVERIFY(SchedeProva::scriviArchivio(altraCartella.file(nome + QStringLiteral(".eur")), SchedeProva::complete(2)));
+        DepositoArchiviFile file;
+        auto suFile = file.archivio(nome);
+        QString messaggio;
+        QVERIFY(server.backupApertura(*suFile, &messaggio));
+        QVERIFY(Conservazione::elenco(nome).isEmpty());
     }
 
     // The password is libpq's, from the user's password file: a wrong one,

@@ -165,23 +165,6 @@ QString testoCella(const QString &cella)
     return t;
 }
 
-QList<Ripristino::Incasso> incassiDelRegistro(const QByteArray &bytes)
-{
-    QList<Ripristino::Incasso> out;
-    for (const QByteArray &r : righeRegistro(bytes)) {
-        const QStringList c = campiCsv(QString::fromUtf8(r));
-        bool ok = false;
-        Ripristino::Incasso i;
-        i.posizione = c.size() >= 5 ? testoCella(c.at(2)).toInt(&ok) : 0;
-        if (!ok || i.posizione < 1)
-            continue;
-        i.quando = testoCella(c.at(0)) + QLatin1Char(' ') + testoCella(c.at(1));
-        i.numero = testoCella(c.at(3));
-        i.valore = testoCella(c.at(4));
-        out.append(i);
-    }
-    return out;
-}
 
 // The log the restored set gets: the one in place with what only the
 // backup's has. False when either cannot be read.
@@ -291,6 +274,24 @@ QString rimediaGiornaleDanneggiato(const QString &cartella, const QString &nome)
 }
 
 namespace Ripristino {
+
+QList<Incasso> incassiDelRegistro(const QByteArray &bytes)
+{
+    QList<Incasso> out;
+    for (const QByteArray &r : righeRegistro(bytes)) {
+        const QStringList c = campiCsv(QString::fromUtf8(r));
+        bool ok = false;
+        Incasso i;
+        i.posizione = c.size() >= 5 ? testoCella(c.at(2)).toInt(&ok) : 0;
+        if (!ok || i.posizione < 1)
+            continue;
+        i.quando = testoCella(c.at(0)) + QLatin1Char(' ') + testoCella(c.at(1));
+        i.numero = testoCella(c.at(3));
+        i.valore = testoCella(c.at(4));
+        out.append(i);
+    }
+    return out;
+}
 
 bool daRiapplicare(const QString &archivio, const QList<Incasso> &registro, QList<Incasso> *out,
                    QList<Incasso> *nonRiapplicabili, QString *error)
@@ -474,7 +475,7 @@ bool ripristina(const QString &zip, const QString &nome, int conservati, QString
         QList<Ripristino::Incasso> lista;
         QList<Ripristino::Incasso> nessuna;
         if (!registroUnito(logQui, logNuovo, &registro, &delBackup, &why)
-            || !daRiapplicare(archivioNuovo, incassiDelRegistro(registro), &lista, &nessuna, &why)) {
+            || !daRiapplicare(archivioNuovo, Ripristino::incassiDelRegistro(registro), &lista, &nessuna, &why)) {
             FileSystem::removeFolder(cartella);
             return fail(error, why);
         }
@@ -508,7 +509,7 @@ bool ripristina(const QString &zip, const QString &nome, int conservati, QString
     QList<Ripristino::Incasso> lista;
     delBackup.clear();
     if (!registroUnito(logQui, logNuovo, &registro, &delBackup, &why)
-        || !daRiapplicare(archivioNuovo, incassiDelRegistro(registro), &lista, &resoconto->nonRiapplicabili, &why)) {
+        || !daRiapplicare(archivioNuovo, Ripristino::incassiDelRegistro(registro), &lista, &resoconto->nonRiapplicabili, &why)) {
         FileSystem::removeFolder(cartella);
         return fail(error, why);
     }

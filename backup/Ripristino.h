@@ -91,6 +91,8 @@ struct Resoconto
 bool daRiapplicare(const QString &archivio, const QList<Incasso> &registro, QList<Incasso> *out,
                    QList<Incasso> *nonRiapplicabili, QString *error);
 bool segnaIncassati(const QString &archivio, const QList<Incasso> &incassi, QString *error);
+// The cashings of a log file's bytes (header and damaged lines left out).
+QList<Incasso> incassiDelRegistro(const QByteArray &bytes);
 // The key file a backup carries (its bytes): installed when this
 // installation has none, put in place of a different one only when
 // scelte.sostituisciChiave says so; resoconto->chiave tells what happened.

@@ -101,9 +101,9 @@ bool scriviZip(const QString &path, const QString &nome, const ScritturaBackup::
             return fail(error, lock->errorString());
     }
     const qint64 size = file.size();
-    const QString incassi = ProgramFolder::path() + LetturaBackup::voceIncassi(nome);
+    const QString incassi = sorgente ? sorgente->incassi : ProgramFolder::path() + LetturaBackup::voceIncassi(nome);
     QByteArray registro;
-    const bool conRegistro = FileSystem::isFile(incassi);
+    const bool conRegistro = !incassi.isEmpty() && FileSystem::isFile(incassi);
     if (conRegistro && !FileSystem::readAll(incassi, &registro, LetturaBackup::kMassimoIncassi))
         return fail(error, QStringLiteral("Il registro degli incassi non \u00E8 leggibile.\r\n\r\n")
                                + SystemErrors::lastText());

@@ -14,10 +14,12 @@
 #include "backup/ScritturaBackup.h"
 #include "platform/FileSystem.h"
 #include "platform/ProgramFolder.h"
+#include "verifica/RegistroIncassi.h"
 #include "verifica/ChiaveVerifica.h"
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QSet>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -107,6 +109,17 @@ QString DepositoArchiviPostgres::backup(const QString &nome, int conservati, con
         throw IoError(QStringLiteral("Impossibile creare una cartella temporanea per il backup: %1").arg(dir.errorString()));
     ScritturaBackup::Sorgente sorgente;
     sorgente.commento = impronta;
+    // The log before the records: every voucher it shows paid is cashed in them.
+    const QList<VoceIncasso> registro = ArchivioPostgres(m_c, nome).registroIncassi();
+    if (!registro.isEmpty()) {
+        QString testo = RegistroIncassi::intestazione();
+        for (const VoceIncasso &v : registro)
+            testo += RegistroIncassi::riga(QDateTime(v.data, v.ora), v.posizione, v.numero, v.valore);
+        sorgente.incassi = dir.filePath(LetturaBackup::voceIncassi(nome));
+        QString errore;
+        if (!FileSystem::writeAtomically(sorgente.incassi, testo.toUtf8(), &errore))
+            throw IoError(errore);
+    }
     sorgente.archivio = dir.filePath(NomiBackup::voceArchivio(nome));
     const int schede = ArchivioPostgres(m_c, nome).scriviInFile(sorgente.archivio);
     const C::Risultato loghi = m_c->esegui(
@@ -139,8 +152,7 @@ QByteArray DepositoArchiviPostgres::impronta(const QString &nome)
     if (r.righe() != 1)
         return QByteArray();
     QCryptographicHash file(QCryptographicHash::Sha256);
-    for (const QString &f : {ProgramFolder::path() + NomiBackup::voceDefaults(nome),
-                             ProgramFolder::path() + LetturaBackup::voceIncassi(nome), ChiaveVerifica::fileChiave()}) {
+    for (const QString &f : {ProgramFolder::path() + NomiBackup::voceDefaults(nome), ChiaveVerifica::fileChiave()}) {
         QByteArray bytes;
         file.addData(FileSystem::isFile(f) && FileSystem::readAll(f, &bytes, LetturaBackup::kMassimoIncassi)
                          ? QCryptographicHash::hash(bytes, QCryptographicHash::Sha256)
@@ -219,10 +231,10 @@ QList<Ripristino::Incasso> incassiDi(ArchivioPostgres &archivio)
 // not is marked cashed in the extracted archive before its records go in
 // (Ripristino::daRiapplicare, as the file store does), the question asked
 // before the transaction and the log read again under the archive's row
-// lock, which every cashing waits for. The defaults file goes into the
-// program folder afterwards, as the file store keeps it, the backup's
-// cashing log file only where there is none, and the backup's key as the
-// file store installs it.
+// lock, which every cashing waits for; the lines of the backup's log the
+// server's lacks join it in the same transaction. The defaults file goes
+// into the program folder afterwards, as the file store keeps it, and the
+// backup's key as the file store installs it.
 void DepositoArchiviPostgres::ripristinaBackup(const QString &zip, const QString &nome, int conservati,
                                                const Ripristino::Scelte &scelte, Ripristino::Resoconto *resoconto)
 {
@@ -246,12 +258,35 @@ void DepositoArchiviPostgres::ripristinaBackup(const QString &zip, const QString
     if (dimensione % TScheda::kSize != 0 || dimensione / TScheda::kSize > TArchivio::kMassimoSchede)
         throw IoError(QStringLiteral("L'archivio nel backup %1 termina con una scheda incompleta.").arg(zip));
     const int quante = int(dimensione / TScheda::kSize);
-    // Asked with no transaction open: cashings go on while the user reads.
+    // The backup's log: its lines the server's lacks join it.
     ArchivioPostgres sulServer(m_c, nome);
+    QByteArray delBackup;
+    const QString registroNelBackup = dir.filePath(LetturaBackup::voceIncassi(nome));
+    if (FileSystem::isFile(registroNelBackup)
+        && !FileSystem::readAll(registroNelBackup, &delBackup, LetturaBackup::kMassimoIncassi))
+        throw IoError(QStringLiteral("Lettura del registro degli incassi estratto dal backup non riuscita."));
+    const QList<Ripristino::Incasso> soloNelBackup = Ripristino::incassiDelRegistro(delBackup);
+    auto registroUnito = [&](QList<Ripristino::Incasso> *aggiunti) {
+        QList<Ripristino::Incasso> registro = incassiDi(sulServer);
+        QSet<QString> presenti;
+        for (const Ripristino::Incasso &i : registro)
+            presenti.insert(QStringList{i.quando, QString::number(i.posizione), i.numero, i.valore}.join(QChar(0)));
+        for (const Ripristino::Incasso &i : soloNelBackup) {
+            const QString chiave = QStringList{i.quando, QString::number(i.posizione), i.numero, i.valore}.join(QChar(0));
+            if (presenti.contains(chiave))
+                continue;
+            presenti.insert(chiave);
+            registro.append(i);
+            if (aggiunti)
+                aggiunti->append(i);
+        }
+        return registro;
+    };
+    // Asked with no transaction open: cashings go on while the user reads.
     bool riapplicare = true;
     {
         QList<Ripristino::Incasso> lista, nessuna;
-        if (!Ripristino::daRiapplicare(archivio, incassiDi(sulServer), &lista, &nessuna, &errore))
+        if (!Ripristino::daRiapplicare(archivio, registroUnito(nullptr), &lista, &nessuna, &errore))
             throw IoError(errore);
         if (!lista.isEmpty() && scelte.riapplica)
             riapplicare = scelte.riapplica(lista);
@@ -267,12 +302,18 @@ void DepositoArchiviPostgres::ripristinaBackup(const QString &zip, const QString
     // Every other writer of this archive, and every cashing, waits for the end.
     const C::Risultato r = m_c->esegui("SELECT id FROM velmora_archivi WHERE nome = $1 FOR UPDATE", {C::testo(nome)});
     const qint64 id = r.intero(0, 0);
-    QList<Ripristino::Incasso> lista;
-    if (!Ripristino::daRiapplicare(archivio, incassiDi(sulServer), &lista, &resoconto->nonRiapplicabili, &errore)
+    QList<Ripristino::Incasso> lista, aggiunti;
+    if (!Ripristino::daRiapplicare(archivio, registroUnito(&aggiunti), &lista, &resoconto->nonRiapplicabili, &errore)
         || (riapplicare && !Ripristino::segnaIncassati(archivio, lista, &errore)))
         throw IoError(errore);
     if (riapplicare)
         resoconto->riapplicati = lista;
+    for (const Ripristino::Incasso &i : aggiunti)
+        m_c->esegui("INSERT INTO velmora_incassi (archivio, data, ora, posizione, numero, valore) "
+                    "VALUES ($1, $2, $3, $4, $5, $6)",
+                    {C::testo(nome.trimmed()), C::testo(i.quando.section(QLatin1Char(' '), 0, 0)),
+                     C::testo(i.quando.section(QLatin1Char(' '), 1)), C::intero(i.posizione), C::testo(i.numero),
+                     C::testo(i.valore)});
     if (!file.open(QIODevice::ReadOnly))
         throw IoError(file.errorString());
     m_c->esegui("DELETE FROM velmora_schede WHERE archivio = $1", {C::intero(id)});
@@ -300,12 +341,6 @@ void DepositoArchiviPostgres::ripristinaBackup(const QString &zip, const QString
     if (FileSystem::isFile(defaults)
         && !FileSystem::copyAtomically(defaults, ProgramFolder::path() + NomiBackup::voceDefaults(nome), &errore))
         throw IoError(QStringLiteral("L'archivio \u00E8 stato ripristinato sul server, ma non i suoi valori predefiniti: %1")
-                          .arg(errore));
-    const QString incassi = dir.filePath(LetturaBackup::voceIncassi(nome));
-    const QString incassiQui = ProgramFolder::path() + LetturaBackup::voceIncassi(nome);
-    if (FileSystem::isFile(incassi) && !FileSystem::exists(incassiQui)
-        && !FileSystem::copyAtomically(incassi, incassiQui, &errore))
-        throw IoError(QStringLiteral("L'archivio \u00E8 stato ripristinato sul server, ma non il suo registro degli incassi: %1")
                           .arg(errore));
     QByteArray chiave;
     if (FileSystem::isFile(dir.filePath(LetturaBackup::voceChiave()))

@@ -47,9 +47,9 @@ private:
     QString backup(const QString &nome, int conservati, const QString &protetto, const QByteArray &impronta = {});
     // What the archive's backup holds, as a short text that any write
     // changes: the archive's id, its rows' count and the sum of their
-    // transaction ids (every write of a row gives it a new one), its
-    // logos' digests; and the digests of the program folder's files the
-    // backup takes (defaults, cashing log, key).
+    // transaction ids (every write of a row, a cashing's too, gives it a
+    // new one), its logos' digests; and the digests of the program folder's
+    // files the backup takes (defaults, key).
     QByteArray impronta(const QString &nome);
 
     std::shared_ptr<ConnessionePostgres> m_c;

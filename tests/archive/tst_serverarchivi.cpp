@@ -302,6 +302,49 @@ private slots:
             QVERIFY2(detto.contains(QStringLiteral("n. 3, \u20AC 7,50, incassato il 05/03/2026 12:00:03")), qPrintable(detto));
     }
 
+    // The cashing log goes with a server backup as with a file one, byte for
+    // byte for the same cashings; restored into the server, the lines only
+    // the backup has join the server's log, once however often it is restored.
+    void cashingLogInTheBackup()
+    {
+        TempProgramFolder folder;
+        QVERIFY(SchedeProva::scriviArchivio(folder.file(QStringLiteral("Mensa.eur")), SchedeProva::complete(3)));
+        const QByteArray connessione = nuovoDatabase();
+        DepositoArchiviPostgres server(connessione);
+        QCOMPARE(server.trasferisciDaFile(folder.file(QStringLiteral("Mensa.eur")), QStringLiteral("Mensa")), 3);
+        DepositoArchiviFile file;
+        auto incassa = [](ArchivioSchede &a) {
+            AperturaArchivio aperto(a);
+            auto incassi = a.incassi();
+            for (int p : {2, 3})
+                QVERIFY(!incassi->incassa(p, a.leggiScheda(p), QDateTime(QDate(2026, 3, 5), QTime(12, 0, p))));
+            aperto.chiudi();
+        };
+        incassa(*file.archivio(QStringLiteral("Mensa")));
+        const QString zip = file.salvaBackup(QStringLiteral("Mensa"), 5);
+        const QHash<QString, QByteArray> daFile = vociDi(zip);
+        QVERIFY(daFile.contains(QStringLiteral("Z_Incassi.csv")));
+        // The server's log, not a file of the program folder.
+        TempProgramFolder altra;
+        incassa(*server.archivio(QStringLiteral("Mensa")));
+        QCOMPARE(vociDi(server.salvaBackup(QStringLiteral("Mensa"), 5)), daFile);
+
+        const QString registro = QStringLiteral("SELECT string_agg(posizione || ' ' || numero || ' ' || data || ' ' || ora, ',' ORDER BY riga) "
+                                                "FROM velmora_incassi WHERE archivio = 'Cassa'");
+        for (int volta = 0; volta < 2; ++volta) {
+            Ripristino::Resoconto resoconto;
+            server.ripristinaBackup(zip, QStringLiteral("Cassa"), 5, Ripristino::Scelte(), &resoconto);
+            QCOMPARE(sulServer(connessione, registro), QStringLiteral("2 102 05/03/2026 12:00:02,3 103 05/03/2026 12:00:03"));
+            QVERIFY(resoconto.riapplicati.isEmpty());
+            QVERIFY(resoconto.nonRiapplicabili.isEmpty());
+        }
+        auto cassa = server.archivio(QStringLiteral("Cassa"));
+        AperturaArchivio aperto(*cassa);
+        auto incassi = cassa->incassi();
+        QVERIFY(incassi->pagato(3, QStringLiteral("103")));
+        aperto.chiudi();
+    }
+
     // The verification key a server backup carries comes with its restore as
     // with the files': installed where there is none, put in place of a
     // different one only when the user says so.

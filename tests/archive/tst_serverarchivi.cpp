@@ -201,11 +201,15 @@ private slots:
         QVERIFY(a->salvaLogo(1, immagine(40, 40, 3)));
         const QString zip = server.salvaBackup(QStringLiteral("Mensa"), 5);
         {
+            // A voucher cashed since: the restore would mark it again.
             AperturaArchivio aperto(*a);
             a->accodaScheda(SchedeProva::numerata(4));
+            QVERIFY(!a->incassi()->incassa(2, a->leggiScheda(2), QDateTime(QDate(2026, 3, 5), QTime(12, 0, 0))));
             aperto.chiudi();
         }
         const QByteArray prima = tuttiIBytes(*a);
+        const QString registro = sulServer(connessione, QStringLiteral("SELECT string_agg(posizione || ' ' || numero, ',') FROM velmora_incassi"));
+        QCOMPARE(registro, QStringLiteral("2 102"));
         QCOMPARE(sulServer(connessione, QStringLiteral("ALTER TABLE velmora_loghi ADD CONSTRAINT nessuno "
                                                        "CHECK (posizione < 0) NOT VALID")),
                  QString());
@@ -213,6 +217,7 @@ private slots:
         QCOMPARE(tuttiIBytes(*a), prima);
         QCOMPARE(sulServer(connessione, QStringLiteral("SELECT count(*) FROM velmora_loghi")), QStringLiteral("1"));
         QCOMPARE(sulServer(connessione, QStringLiteral("SELECT schede FROM velmora_archivi")), QStringLiteral("4"));
+        QCOMPARE(sulServer(connessione, QStringLiteral("SELECT string_agg(posizione || ' ' || numero, ',') FROM velmora_incassi")), registro);
     }
 
     // Vouchers cashed on the server after a backup was made: a restore marks

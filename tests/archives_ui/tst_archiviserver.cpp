@@ -12,6 +12,8 @@
 #include "archive/DepositoArchivi.h"
 #include "archives_ui/ApriArchivio.h"
 #include "archives_ui/BackupRipristino.h"
+#include "backup/Conservazione.h"
+#include "backup/LetturaBackup.h"
 #include "archives_ui/CreaArchivio.h"
 #include "text/IniProfile.h"
 #include "search_ui/TrovaBiglietti.h"
@@ -114,6 +116,8 @@ private slots:
         QCOMPARE(w->lblNome->text(), nome);
         QCOMPARE(w->archivio().nome(), nome);
         QVERIFY(w->archivio().identita().startsWith(QStringLiteral("postgresql://")));
+        // The opening kept the state the session starts from, in the program folder.
+        QCOMPARE(Conservazione::elenco(nome).size(), 1);
 
         // Two vouchers saved on the card.
         for (int n : {1, 2}) {
@@ -156,6 +160,12 @@ private slots:
         QVERIFY(p.frmAvvio->isVisible());
         QCOMPARE(sql(QStringLiteral("SELECT count(*) FROM velmora_predefiniti WHERE archivio = '%1'").arg(nome)),
                  QStringLiteral("1"));
+        // The closing backed up what the session changed.
+        const QList<Conservazione::Backup> backups = Conservazione::elenco(nome);
+        QCOMPARE(backups.size(), 2);
+        ContenutoBackup contenuto;
+        QVERIFY(LetturaBackup::esamina(backups.last().percorso, &contenuto, nullptr));
+        QCOMPARE(contenuto.schede, qint64(2));
 
         // Deleted from the list: the server holds neither it nor its records.
         p.mostraApriArchivio();

@@ -13,6 +13,7 @@
 #include "backup/NomiBackup.h"
 #include "backup/Ripristino.h"
 #include "platform/FileSystem.h"
+#include "support/FileSizeLimit.h"
 #include "support/PrivatePostgresServer.h"
 #include "support/SchedeProva.h"
 #include "support/TempProgramFolder.h"
@@ -23,6 +24,7 @@
 #include <QImage>
 #include <QRandomGenerator>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -305,6 +307,49 @@ private slots:
         QVERIFY2(detto.contains(QStringLiteral("n. 5, \u20AC 7,50, incassato il 05/03/2026 12:00:05")), qPrintable(detto));
         if (risposta != 0)
             QVERIFY2(detto.contains(QStringLiteral("n. 3, \u20AC 7,50, incassato il 05/03/2026 12:00:03")), qPrintable(detto));
+    }
+
+    // An automatic backup the disk refuses midway (a file-size limit below
+    // the archive's size) is told in the file store's words and leaves no
+    // backup behind; the change it missed is backed up at the next opening.
+    void automaticBackupRefused()
+    {
+        TempProgramFolder folder;
+        const QByteArray connessione = nuovoDatabase();
+        DepositoArchiviPostgres server(connessione);
+        QVERIFY(SchedeProva::scriviArchivio(folder.file(QStringLiteral("Mensa.eur")), SchedeProva::complete(200)));
+        QCOMPARE(server.trasferisciDaFile(folder.file(QStringLiteral("Mensa.eur")), QStringLiteral("Mensa")), 200);
+        QVERIFY(QFile::remove(folder.file(QStringLiteral("Mensa.eur"))));
+        auto a = server.archivio(QStringLiteral("Mensa"));
+        const QString detto = QStringLiteral("Impossibile eseguire il backup automatico dell'archivio Mensa.\r\n\r\n");
+        QString messaggio;
+        a->apri();
+        {
+            FileSizeLimit limite(64 * 1024);
+            QVERIFY(limite.isActive());
+            QVERIFY(!server.backupApertura(*a, &messaggio));
+        }
+        QVERIFY2(messaggio.startsWith(detto) && messaggio.size() > detto.size(), qPrintable(messaggio));
+        QCOMPARE(Conservazione::elenco(QStringLiteral("Mensa")).size(), 0);
+        QCOMPARE(QDir(NomiBackup::cartellaArchivio(QStringLiteral("Mensa"))).entryList(QDir::Files | QDir::Hidden | QDir::System),
+                 QStringList());
+        a->riscriviScheda(1, SchedeProva::completa(999), nullptr);
+        messaggio.clear();
+        {
+            FileSizeLimit limite(64 * 1024);
+            QVERIFY(!server.backupChiusura(*a, &messaggio));
+        }
+        a->chiudi();
+        QVERIFY2(messaggio.startsWith(detto), qPrintable(messaggio));
+        QCOMPARE(Conservazione::elenco(QStringLiteral("Mensa")).size(), 0);
+
+        a->apri();
+        QVERIFY2(server.backupApertura(*a, &messaggio), qPrintable(messaggio));
+        QVERIFY2(server.backupChiusura(*a, &messaggio), qPrintable(messaggio));
+        a->chiudi();
+        const QList<Conservazione::Backup> backups = Conservazione::elenco(QStringLiteral("Mensa"));
+        QCOMPARE(backups.size(), 1);
+        QCOMPARE(vociDi(backups.last().percorso).value(QStringLiteral("Z.eur")), tuttiIBytes(*a));
     }
 
     // The cashing log goes with a server backup as with a file one, byte for

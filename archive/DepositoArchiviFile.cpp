@@ -2,7 +2,7 @@
 
 #include "archive/Archivio.h"
 #include "archive/ArchivioFile.h"
-#include "backup/LetturaBackup.h"
+#include "backup/BackupAutomatico.h"
 #include "backup/Ripristino.h"
 #include "backup/ScritturaBackup.h"
 #include "platform/FileSystem.h"
@@ -67,26 +67,29 @@ void DepositoArchiviFile::ripristinaBackup(const QString &backup, const QString 
         throw IoError(error);
 }
 
-QString DepositoArchiviFile::copiaBackupIn(const QString &backup, const QString &cartella)
+QString DepositoArchiviFile::importaBackup(const QString &zip, int conservati, const Ripristino::Scelte &scelte,
+                                           Ripristino::Resoconto *resoconto)
 {
-    return cartella + QLatin1Char('/') + QFileInfo(backup).fileName();
+    QString nome;
+    QString error;
+    if (!Ripristino::importa(zip, conservati, &nome, &error, scelte, resoconto))
+        throw IoError(error);
+    return nome;
 }
 
-bool DepositoArchiviFile::copiaBackupPresente(const QString &backup, const QString &cartella)
+Ripristino::Interrotti DepositoArchiviFile::completaRipristiniInterrotti()
 {
-    return FileSystem::exists(copiaBackupIn(backup, cartella));
+    return Ripristino::completaInterrottiConEsito();
 }
 
-DepositoArchiviFile::CopiaBackup DepositoArchiviFile::copiaBackup(const QString &backup, const QString &cartella,
-                                                                  QString *errore)
+bool DepositoArchiviFile::backupApertura(ArchivioSchede &archivio, QString *messaggio)
 {
-    const QString destinazione = copiaBackupIn(backup, cartella);
-    if (!FileSystem::copyAtomically(backup, destinazione, errore))
-        return CopiaBackup::NonFatta;
-    ContenutoBackup contenuto;
-    if (!LetturaBackup::esamina(destinazione, &contenuto, errore)) {
-        FileSystem::removeFile(destinazione, nullptr);
-        return CopiaBackup::Illeggibile;
-    }
-    return CopiaBackup::Fatta;
+    const auto *file = dynamic_cast<ArchivioFile *>(&archivio);
+    return !file || BackupAutomatico::apertura(file->percorso(), messaggio);
+}
+
+bool DepositoArchiviFile::backupChiusura(ArchivioSchede &archivio, QString *messaggio)
+{
+    const auto *file = dynamic_cast<ArchivioFile *>(&archivio);
+    return !file || BackupAutomatico::chiusura(file->percorso(), messaggio);
 }

@@ -17,16 +17,16 @@ public:
     void ripristinaBackup(const QString &backup, const QString &nome, int conservati,
                           const Ripristino::Scelte &scelte, Ripristino::Resoconto *resoconto) override;
 
+    // Ripristino::importa: a name is taken when its file or a link is there.
+    QString importaBackup(const QString &zip, int conservati, const Ripristino::Scelte &scelte,
+                          Ripristino::Resoconto *resoconto) override;
+    // What ~ripristino-<name> work folders left (Ripristino::completaInterrottiConEsito).
+    Ripristino::Interrotti completaRipristiniInterrotti() override;
+    // BackupAutomatico on the archive's file, for an ArchivioFile.
+    bool backupApertura(ArchivioSchede &archivio, QString *messaggio) override;
+    bool backupChiusura(ArchivioSchede &archivio, QString *messaggio) override;
+
     // The file of the archive nome, for the code that still takes the file
     // itself; a new one's when there is none.
     static QString percorso(const QString &nome);
-
-    // The backup file backup copied into cartella, a folder the user picked,
-    // under its own name (copiaBackupIn: where it goes), replacing a file
-    // there; the copy is read back as a restore would read it, and removed
-    // when it does not read back. *errore says why it failed.
-    enum class CopiaBackup { Fatta, NonFatta, Illeggibile };
-    static QString copiaBackupIn(const QString &backup, const QString &cartella);
-    static bool copiaBackupPresente(const QString &backup, const QString &cartella);
-    static CopiaBackup copiaBackup(const QString &backup, const QString &cartella, QString *errore);
 };

@@ -3,11 +3,9 @@
 #include "app/Guida.h"
 #include "app/PictureButton.h"
 #include "app/DepositoScelto.h"
-#include "archive/DepositoArchiviFile.h"
+#include "archive/DepositoArchivi.h"
 #include "archives_ui/Aspetto.h"
 #include "backup/BackupAutomatico.h"
-#include "backup/Conservazione.h"
-#include "backup/LetturaBackup.h"
 #include "backup/Ripristino.h"
 #include "text/TextRules.h"
 #include "platform_ui/Ui.h"
@@ -15,7 +13,6 @@
 #include <QBoxLayout>
 #include <QComboBox>
 #include <QDir>
-#include <QFileInfo>
 #include <QFrame>
 #include <QHeaderView>
 #include <QLabel>
@@ -25,6 +22,9 @@
 #include <algorithm>
 
 namespace {
+
+// Beside the backup (Qt::UserRole), the name its copy takes.
+constexpr int kFileBackup = Qt::UserRole + 1;
 
 const QString kNessunArchivio = QStringLiteral("Attenzione: non c'\u00E8 nessun archivio di cui fare il backup.");
 const QString kSelezionaBackup =
@@ -175,7 +175,7 @@ TfrmBackup::TfrmBackup(QWidget *owner, const QString &scelto)
     connect(cmdChiudi, &PictureButton::clicked, this, &QDialog::reject);
 
     // A restore cut off at the last run is finished before anything is listed.
-    const Ripristino::Interrotti interrotti = Ripristino::completaInterrottiConEsito();
+    const Ripristino::Interrotti interrotti = DepositoScelto::deposito().completaRipristiniInterrotti();
     if (!interrotti.danneggiati.isEmpty())
         Ui::warning(this, Ripristino::messaggio(interrotti));
     else if (!interrotti.completati.isEmpty())
@@ -195,9 +195,9 @@ QString TfrmBackup::backupScelto() const
 
 void TfrmBackup::riempiArchivi(const QString &scelto)
 {
-    // The archives of the folder, and those deleted since that still have backups.
+    // The archives of the store, and those deleted since that still have backups.
     QStringList nomi = DepositoScelto::deposito().nomi();
-    for (const QString &nome : Conservazione::archiviConBackup())
+    for (const QString &nome : DepositoScelto::deposito().archiviConBackup())
         if (!nomi.contains(nome))
             nomi << nome;
     std::sort(nomi.begin(), nomi.end(), [](const QString &a, const QString &b) { return TextRules::lessSorted(a, b); });
@@ -213,16 +213,13 @@ void TfrmBackup::riempiBackup()
 {
     lstBackup->clear();
     const QString nome = archivio();
-    const QList<Conservazione::Backup> backups = nome.isEmpty() ? QList<Conservazione::Backup>()
-                                                                : Conservazione::elenco(nome);
-    for (auto it = backups.crbegin(); it != backups.crend(); ++it) {
-        ContenutoBackup contenuto;
-        const bool leggibile = LetturaBackup::esamina(it->percorso, &contenuto, nullptr);
-        auto *item = new QTreeWidgetItem(
-            {it->quando.toString(QStringLiteral("dd/MM/yyyy hh:mm:ss")),
-             leggibile ? QString::number(contenuto.schede) : QStringLiteral("danneggiato"),
-             testoDimensione(it->dimensione)});
-        item->setData(0, Qt::UserRole, it->percorso);
+    const QList<VoceBackup> backups = nome.isEmpty() ? QList<VoceBackup>() : DepositoScelto::deposito().elencoBackup(nome);
+    for (const VoceBackup &b : backups) {
+        auto *item = new QTreeWidgetItem({b.quando.toString(QStringLiteral("dd/MM/yyyy hh:mm:ss")),
+                                          b.schede >= 0 ? QString::number(b.schede) : QStringLiteral("danneggiato"),
+                                          testoDimensione(b.dimensione)});
+        item->setData(0, Qt::UserRole, b.backup);
+        item->setData(0, kFileBackup, b.file);
         item->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
         item->setTextAlignment(2, Qt::AlignRight | Qt::AlignVCenter);
         lstBackup->addTopLevelItem(item);
@@ -284,22 +281,23 @@ void TfrmBackup::cmdCopiaClick()
     const QString cartella = Ui::existingFolder(this, QStringLiteral("Copia il backup nella cartella"));
     if (cartella.isEmpty())
         return;
-    if (DepositoArchiviFile::copiaBackupPresente(zip, cartella)
+    DepositoArchivi &deposito = DepositoScelto::deposito();
+    if (deposito.copiaBackupPresente(zip, cartella)
         && Ui::confirm(this, QStringLiteral("Nella cartella scelta c'\u00E8 gi\u00E0 il file %1.\r\n\r\nSi conferma "
                                             "la sostituzione?")
-                                 .arg(QFileInfo(zip).fileName()))
+                                 .arg(lstBackup->selectedItems().first()->data(0, kFileBackup).toString()))
                == Ui::Answer::No)
         return;
     QString error;
     // The copy is read back as a restore would read it.
-    switch (DepositoArchiviFile::copiaBackup(zip, cartella, &error)) {
-    case DepositoArchiviFile::CopiaBackup::NonFatta:
+    switch (deposito.copiaBackup(zip, cartella, &error)) {
+    case DepositoArchivi::CopiaBackup::NonFatta:
         Ui::error(this, QStringLiteral("Impossibile copiare il backup.\r\n\r\n") + error);
         return;
-    case DepositoArchiviFile::CopiaBackup::Illeggibile:
+    case DepositoArchivi::CopiaBackup::Illeggibile:
         Ui::error(this, QStringLiteral("La copia del backup non \u00E8 leggibile ed \u00E8 stata eliminata.\r\n\r\n") + error);
         return;
-    case DepositoArchiviFile::CopiaBackup::Fatta:
+    case DepositoArchivi::CopiaBackup::Fatta:
         break;
     }
     Ui::information(this, QStringLiteral("Il backup \u00E8 stato copiato in %1.").arg(QDir::toNativeSeparators(cartella)));
@@ -312,10 +310,12 @@ void TfrmBackup::cmdImportaClick()
     if (zip.isEmpty())
         return;
     QString nome;
-    QString error;
     Ripristino::Resoconto resoconto;
-    if (!Ripristino::importa(zip, BackupAutomatico::conservati(), &nome, &error, scelteDellUtente(this), &resoconto)) {
-        Ui::error(this, QStringLiteral("Impossibile importare il backup.\r\n\r\n") + error);
+    try {
+        nome = DepositoScelto::deposito().importaBackup(zip, BackupAutomatico::conservati(), scelteDellUtente(this),
+                                                        &resoconto);
+    } catch (const IoError &e) {
+        Ui::error(this, QStringLiteral("Impossibile importare il backup.\r\n\r\n") + e.message());
         return;
     }
     Ui::information(this, conResoconto(QStringLiteral("Il backup \u00E8 stato importato come archivio %1.").arg(nome),

@@ -152,14 +152,14 @@ bool ugualeAlPiuRecente(const QString &nome)
     return true;
 }
 
+}
+
+namespace BackupAutomatico {
+
 QString messaggioFallito(const QString &nome, const QString &why)
 {
     return QStringLiteral("Impossibile eseguire il backup automatico dell'archivio %1.\r\n\r\n").arg(nome) + why;
 }
-
-}
-
-namespace BackupAutomatico {
 
 int conservati() { return ProgramSettings::backupsKept(); }
 

@@ -16,6 +16,8 @@ bool apertura(const QString &archivePath, QString *messaggio = nullptr);
 // The workstation closes it: when it was changed, a backup is written.
 // False, with *messaggio the text for the user, when that backup failed.
 bool chiusura(const QString &archivePath, QString *messaggio);
+// The text for the user when an automatic backup of nome failed for why.
+QString messaggioFallito(const QString &nome, const QString &why);
 // How many backups of each archive are kept (Velmora.cfg, 20 by default).
 int conservati();
 // What the last apertura found. Identita: the newest backup holds the

@@ -95,6 +95,16 @@ qint64 limitePer(const QString &nome, const QString &voce)
 
 namespace LetturaBackup {
 
+QByteArray commento(const QString &zip)
+{
+    int code = 0;
+    std::unique_ptr<zip_t, decltype(&zip_discard)> z(zip_open(FileSystem::zipFileName(zip).constData(), ZIP_RDONLY, &code),
+                                                      &zip_discard);
+    int lunghezza = 0;
+    const char *testo = z ? zip_get_archive_comment(z.get(), &lunghezza, ZIP_FL_ENC_RAW) : nullptr;
+    return testo ? QByteArray(testo, lunghezza) : QByteArray();
+}
+
 bool esamina(const QString &zip, ContenutoBackup *contenuto, QString *error)
 {
     Zip z = apri(zip, error);

@@ -26,4 +26,7 @@ QString voceIncassi(const QString &nome);
 // Some 25 million cashings of forty bytes: a log is read whole when restored.
 inline constexpr qint64 kMassimoIncassi = qint64(1) << 30;
 QString voceChiave();
+// The zip's comment (what its writer recorded of the archive's state), empty
+// when it has none or cannot be opened.
+QByteArray commento(const QString &zip);
 }

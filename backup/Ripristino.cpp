@@ -165,72 +165,6 @@ QString testoCella(const QString &cella)
     return t;
 }
 
-QList<Ripristino::Incasso> incassiDelRegistro(const QByteArray &bytes)
-{
-    QList<Ripristino::Incasso> out;
-    for (const QByteArray &r : righeRegistro(bytes)) {
-        const QStringList c = campiCsv(QString::fromUtf8(r));
-        bool ok = false;
-        Ripristino::Incasso i;
-        i.posizione = c.size() >= 5 ? testoCella(c.at(2)).toInt(&ok) : 0;
-        if (!ok || i.posizione < 1)
-            continue;
-        i.quando = testoCella(c.at(0)) + QLatin1Char(' ') + testoCella(c.at(1));
-        i.numero = testoCella(c.at(3));
-        i.valore = testoCella(c.at(4));
-        out.append(i);
-    }
-    return out;
-}
-
-// What the log shows paid and the extracted archive does not: the vouchers
-// to mark cashed again. Paid lines with no such record go to nonRiapplicabili.
-bool daRiapplicare(const QString &archivio, const QByteArray &registro, QList<Ripristino::Incasso> *out,
-                   QList<Ripristino::Incasso> *nonRiapplicabili, QString *error)
-{
-    QSet<int> viste;
-    try {
-        TArchivio a;
-        a.Apri(archivio);
-        const int schede = a.NumeroSchede();
-        for (const Ripristino::Incasso &i : incassiDelRegistro(registro)) {
-            if (viste.contains(i.posizione))
-                continue;
-            viste.insert(i.posizione);
-            const TScheda s = i.posizione <= schede ? a.LeggiScheda(i.posizione) : TScheda();
-            if (i.posizione > schede
-                || TextRules::upperAscii(TextRules::trimmed(s[TScheda::Numero])) != TextRules::upperAscii(i.numero)) {
-                nonRiapplicabili->append(i);
-                continue;
-            }
-            if (TextRules::trimmed(s[TScheda::Incassato]) != incassatoSi())
-                out->append(i);
-        }
-        a.Chiudi();
-    } catch (const VelmoraError &e) {
-        return fail(error, e.message());
-    }
-    return true;
-}
-
-// Marks them cashed in the extracted archive.
-bool segnaIncassati(const QString &archivio, const QList<Ripristino::Incasso> &incassi, QString *error)
-{
-    try {
-        TArchivio a;
-        a.Apri(archivio);
-        for (const Ripristino::Incasso &i : incassi) {
-            const TScheda prima = a.LeggiScheda(i.posizione);
-            TScheda dopo = prima;
-            dopo[TScheda::Incassato] = incassatoSi();
-            a.ScriviScheda(i.posizione, dopo, &prima);
-        }
-        a.Chiudi();
-    } catch (const VelmoraError &e) {
-        return fail(error, e.message());
-    }
-    return true;
-}
 
 // The log the restored set gets: the one in place with what only the
 // backup's has. False when either cannot be read.
@@ -245,23 +179,6 @@ bool registroUnito(const QString &logQui, const QString &logNuovo, QByteArray *r
                                + SystemErrors::lastText());
     *registro = unisciRegistri(attuale, *delBackup);
     return true;
-}
-
-// The key the backup carries: installed when this installation has none,
-// put in place of a different one only when the user says so.
-void installaChiave(const QByteArray &bytes, const Ripristino::Scelte &scelte, Ripristino::Resoconto *resoconto)
-{
-    const ChiaveVerifica::Confronto c = ChiaveVerifica::confronta(bytes);
-    if (c == ChiaveVerifica::Confronto::Uguale || c == ChiaveVerifica::Confronto::NonValida)
-        return;
-    if (c != ChiaveVerifica::Confronto::Nessuna
-        && !(scelte.sostituisciChiave && scelte.sostituisciChiave(ChiaveVerifica::domandaSostituzione(c)))) {
-        resoconto->chiave = ChiaveVerifica::avvisoNonSostituita();
-        return;
-    }
-    QString why;
-    if (!ChiaveVerifica::installa(bytes, &why))
-        resoconto->chiave = why;
 }
 
 bool sposta(const QString &da, const QString &a, QString *error)
@@ -357,6 +274,88 @@ QString rimediaGiornaleDanneggiato(const QString &cartella, const QString &nome)
 }
 
 namespace Ripristino {
+
+QList<Incasso> incassiDelRegistro(const QByteArray &bytes)
+{
+    QList<Incasso> out;
+    for (const QByteArray &r : righeRegistro(bytes)) {
+        const QStringList c = campiCsv(QString::fromUtf8(r));
+        bool ok = false;
+        Incasso i;
+        i.posizione = c.size() >= 5 ? testoCella(c.at(2)).toInt(&ok) : 0;
+        if (!ok || i.posizione < 1)
+            continue;
+        i.quando = testoCella(c.at(0)) + QLatin1Char(' ') + testoCella(c.at(1));
+        i.numero = testoCella(c.at(3));
+        i.valore = testoCella(c.at(4));
+        out.append(i);
+    }
+    return out;
+}
+
+bool daRiapplicare(const QString &archivio, const QList<Incasso> &registro, QList<Incasso> *out,
+                   QList<Incasso> *nonRiapplicabili, QString *error)
+{
+    QSet<int> viste;
+    try {
+        TArchivio a;
+        a.Apri(archivio);
+        const int schede = a.NumeroSchede();
+        for (const Incasso &i : registro) {
+            if (viste.contains(i.posizione))
+                continue;
+            viste.insert(i.posizione);
+            const TScheda s = i.posizione <= schede ? a.LeggiScheda(i.posizione) : TScheda();
+            if (i.posizione > schede
+                || TextRules::upperAscii(TextRules::trimmed(s[TScheda::Numero])) != TextRules::upperAscii(i.numero)) {
+                nonRiapplicabili->append(i);
+                continue;
+            }
+            if (TextRules::trimmed(s[TScheda::Incassato]) != incassatoSi())
+                out->append(i);
+        }
+        a.Chiudi();
+    } catch (const VelmoraError &e) {
+        return fail(error, e.message());
+    }
+    return true;
+}
+
+bool segnaIncassati(const QString &archivio, const QList<Incasso> &incassi, QString *error)
+{
+    try {
+        TArchivio a;
+        a.Apri(archivio);
+        for (const Incasso &i : incassi) {
+            const TScheda prima = a.LeggiScheda(i.posizione);
+            TScheda dopo = prima;
+            dopo[TScheda::Incassato] = incassatoSi();
+            a.ScriviScheda(i.posizione, dopo, &prima);
+        }
+        a.Chiudi();
+    } catch (const VelmoraError &e) {
+        return fail(error, e.message());
+    }
+    return true;
+}
+
+// The key the backup carries: installed when this installation has none,
+// put in place of a different one only when the user says so.
+void installaChiave(const QByteArray &bytes, const Scelte &scelte, Resoconto *resoconto)
+{
+    const ChiaveVerifica::Confronto c = ChiaveVerifica::confronta(bytes);
+    if (c == ChiaveVerifica::Confronto::Uguale || c == ChiaveVerifica::Confronto::NonValida)
+        return;
+    if (c != ChiaveVerifica::Confronto::Nessuna
+        && !(scelte.sostituisciChiave && scelte.sostituisciChiave(ChiaveVerifica::domandaSostituzione(c)))) {
+        resoconto->chiave = ChiaveVerifica::avvisoNonSostituita();
+        return;
+    }
+    QString why;
+    if (!ChiaveVerifica::installa(bytes, &why))
+        resoconto->chiave = why;
+}
+
 
 QString cartellaLavoro(const QString &nome) { return ProgramFolder::path() + kPrefisso + nome; }
 
@@ -476,7 +475,7 @@ bool ripristina(const QString &zip, const QString &nome, int conservati, QString
         QList<Ripristino::Incasso> lista;
         QList<Ripristino::Incasso> nessuna;
         if (!registroUnito(logQui, logNuovo, &registro, &delBackup, &why)
-            || !daRiapplicare(archivioNuovo, registro, &lista, &nessuna, &why)) {
+            || !daRiapplicare(archivioNuovo, Ripristino::incassiDelRegistro(registro), &lista, &nessuna, &why)) {
             FileSystem::removeFolder(cartella);
             return fail(error, why);
         }
@@ -510,7 +509,7 @@ bool ripristina(const QString &zip, const QString &nome, int conservati, QString
     QList<Ripristino::Incasso> lista;
     delBackup.clear();
     if (!registroUnito(logQui, logNuovo, &registro, &delBackup, &why)
-        || !daRiapplicare(archivioNuovo, registro, &lista, &resoconto->nonRiapplicabili, &why)) {
+        || !daRiapplicare(archivioNuovo, Ripristino::incassiDelRegistro(registro), &lista, &resoconto->nonRiapplicabili, &why)) {
         FileSystem::removeFolder(cartella);
         return fail(error, why);
     }

@@ -84,6 +84,20 @@ struct Resoconto
     QString interrotti;
 };
 
+// What every store's restore does with the archive extracted from a backup
+// (an archive file in a work folder): the vouchers the cashing log registro
+// shows paid that it does not (*out) and those of the log it has no record
+// of (*nonRiapplicabili), and their marking. False with *error in Italian.
+bool daRiapplicare(const QString &archivio, const QList<Incasso> &registro, QList<Incasso> *out,
+                   QList<Incasso> *nonRiapplicabili, QString *error);
+bool segnaIncassati(const QString &archivio, const QList<Incasso> &incassi, QString *error);
+// The cashings of a log file's bytes (header and damaged lines left out).
+QList<Incasso> incassiDelRegistro(const QByteArray &bytes);
+// The key file a backup carries (its bytes): installed when this
+// installation has none, put in place of a different one only when
+// scelte.sostituisciChiave says so; resoconto->chiave tells what happened.
+void installaChiave(const QByteArray &bytes, const Scelte &scelte, Resoconto *resoconto);
+
 QString cartellaLavoro(const QString &nome);
 // Restores the backup zip as the archive nome; the current state of nome,
 // when it exists, is backed up first (that backup never prunes zip itself).

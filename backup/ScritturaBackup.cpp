@@ -101,9 +101,9 @@ bool scriviZip(const QString &path, const QString &nome, const ScritturaBackup::
             return fail(error, lock->errorString());
     }
     const qint64 size = file.size();
-    const QString incassi = ProgramFolder::path() + LetturaBackup::voceIncassi(nome);
+    const QString incassi = sorgente ? sorgente->incassi : ProgramFolder::path() + LetturaBackup::voceIncassi(nome);
     QByteArray registro;
-    const bool conRegistro = FileSystem::isFile(incassi);
+    const bool conRegistro = !incassi.isEmpty() && FileSystem::isFile(incassi);
     if (conRegistro && !FileSystem::readAll(incassi, &registro, LetturaBackup::kMassimoIncassi))
         return fail(error, QStringLiteral("Il registro degli incassi non \u00E8 leggibile.\r\n\r\n")
                                + SystemErrors::lastText());
@@ -179,7 +179,7 @@ bool scriviZip(const QString &path, const QString &nome, const ScritturaBackup::
     // The archive's identity while it is held, so that an opening can tell
     // the archive has not changed since without reading it back (see
     // BackupAutomatico).
-    const QByteArray identita = sorgente ? QByteArray() : FileIdentity::of(archivio).encode();
+    const QByteArray identita = sorgente ? sorgente->commento : FileIdentity::of(archivio).encode();
     if (!identita.isEmpty() && zip_set_archive_comment(z, identita.constData(), zip_uint16_t(identita.size())) != 0)
         return abbandona(zip_get_error(z));
     if (zip_close(z) != 0)

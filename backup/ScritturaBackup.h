@@ -23,12 +23,18 @@ QString esegui(const QString &nome, int conservati, QString *error, const QStrin
 
 // An archive kept elsewhere (on a server), in the same zip: its records
 // written as an archive file at archivio (a snapshot nobody else writes),
-// its logos as the files of the listed positions; the defaults file, the
-// cashing log and the key come from the program folder, as for any archive.
+// its logos as the files of the listed positions, its cashing log as the
+// file incassi (none when empty, read before the records, so that every
+// voucher it shows paid is cashed in them); the defaults file and the key
+// come from the program folder, as for any archive.
 struct Sorgente
 {
     QString archivio;
     QList<QPair<QString, QString>> loghi; // position, file
+    QString incassi;
+    // The zip's comment: what the store recorded of the archive's state
+    // before the snapshot, for its automatic backups.
+    QByteArray commento;
 };
 QString eseguiDa(const QString &nome, const Sorgente &sorgente, int conservati, QString *error,
                  const QString &protetto = QString());

@@ -5,17 +5,23 @@
 #include "postgres/ConnessionePostgres.h"
 #include "archive/LogoStore.h"
 #include "archive/Scheda.h"
+#include "backup/BackupAutomatico.h"
+#include "backup/Conservazione.h"
 #include "backup/ContenutoBackup.h"
 #include "backup/LetturaBackup.h"
 #include "backup/NomiBackup.h"
+#include "backup/Ripristino.h"
 #include "backup/ScritturaBackup.h"
 #include "platform/FileSystem.h"
 #include "platform/ProgramFolder.h"
 #include "core/DatiBuono.h"
 #include "text/IniProfile.h"
+#include "verifica/ChiaveVerifica.h"
 #include "verifica/RegistroIncassi.h"
 
+#include <QCryptographicHash>
 #include <QDir>
+#include <QSet>
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
@@ -98,7 +104,8 @@ QString DepositoArchiviPostgres::salvaBackup(const QString &nome, int conservati
 
 // The records as one snapshot written as the archive file would be, the
 // logos of those records as files, then the same zip the file store writes.
-QString DepositoArchiviPostgres::backup(const QString &nome, int conservati, const QString &protetto)
+QString DepositoArchiviPostgres::backup(const QString &nome, int conservati, const QString &protetto,
+                                        const QByteArray &impronta)
 {
     if (!esiste(nome))
         throw IoError(QStringLiteral("Sul server %1 non c'\u00E8 l'archivio %2.").arg(m_c->server(), nome));
@@ -106,6 +113,18 @@ QString DepositoArchiviPostgres::backup(const QString &nome, int conservati, con
     if (!dir.isValid())
         throw IoError(QStringLiteral("Impossibile creare una cartella temporanea per il backup: %1").arg(dir.errorString()));
     ScritturaBackup::Sorgente sorgente;
+    sorgente.commento = impronta;
+    // The log before the records: every voucher it shows paid is cashed in them.
+    const QList<VoceIncasso> registro = ArchivioPostgres(m_c, nome).registroIncassi();
+    if (!registro.isEmpty()) {
+        QString testo = RegistroIncassi::intestazione();
+        for (const VoceIncasso &v : registro)
+            testo += RegistroIncassi::riga(QDateTime(v.data, v.ora), v.posizione, v.numero, v.valore);
+        sorgente.incassi = dir.filePath(LetturaBackup::voceIncassi(nome));
+        QString errore;
+        if (!FileSystem::writeAtomically(sorgente.incassi, testo.toUtf8(), &errore))
+            throw IoError(errore);
+    }
     sorgente.archivio = dir.filePath(NomiBackup::voceArchivio(nome));
     const int schede = ArchivioPostgres(m_c, nome).scriviInFile(sorgente.archivio);
     const C::Risultato loghi = m_c->esegui(
@@ -126,15 +145,108 @@ QString DepositoArchiviPostgres::backup(const QString &nome, int conservati, con
     return zip;
 }
 
+QByteArray DepositoArchiviPostgres::impronta(const QString &nome)
+{
+    m_c->assicura();
+    const C::Risultato r = m_c->esegui(
+        "SELECT a.id::text || ' ' || (SELECT count(*) || ' ' || coalesce(sum(xmin::text::bigint), 0) FROM velmora_schede "
+        "WHERE archivio = a.id) || ' ' || coalesce((SELECT md5(string_agg(posizione || ':' || md5(jpeg), ',' ORDER BY "
+        "posizione)) FROM velmora_loghi WHERE archivio = $2 AND posizione BETWEEN 1 AND a.schede), '-') "
+        "FROM velmora_archivi a WHERE a.nome = $1",
+        {C::testo(nome), C::testo(nome.trimmed())});
+    if (r.righe() != 1)
+        return QByteArray();
+    QCryptographicHash file(QCryptographicHash::Sha256);
+    for (const QString &f : {ProgramFolder::path() + NomiBackup::voceDefaults(nome), ChiaveVerifica::fileChiave()}) {
+        QByteArray bytes;
+        file.addData(FileSystem::isFile(f) && FileSystem::readAll(f, &bytes, LetturaBackup::kMassimoIncassi)
+                         ? QCryptographicHash::hash(bytes, QCryptographicHash::Sha256)
+                         : QByteArray("-"));
+    }
+    return "server " + r.testo(0, 0).toUtf8() + ' ' + file.result().toHex();
+}
+
+// Taken as the file store takes them (BackupAutomatico): at opening unless
+// the newest backup recorded the state the archive is in, at closing when
+// that state changed since the opening. The state is read before the
+// snapshot, so that a write in between only makes the next opening take
+// one more backup.
+bool DepositoArchiviPostgres::backupApertura(ArchivioSchede &archivio, QString *messaggio)
+{
+    if (!dynamic_cast<ArchivioPostgres *>(&archivio))
+        return true;
+    const QString nome = archivio.nome();
+    try {
+        const QByteArray ora = impronta(nome);
+        if (ora.isEmpty())
+            return true;
+        m_aperture.insert(nome, ora);
+        const QList<Conservazione::Backup> backups = Conservazione::elenco(nome);
+        if (!backups.isEmpty() && LetturaBackup::commento(backups.last().percorso) == ora)
+            return true;
+        backup(nome, BackupAutomatico::conservati(), QString(), ora);
+    } catch (const IoError &e) {
+        if (messaggio)
+            *messaggio = BackupAutomatico::messaggioFallito(nome, e.message());
+        return false;
+    }
+    return true;
+}
+
+bool DepositoArchiviPostgres::backupChiusura(ArchivioSchede &archivio, QString *messaggio)
+{
+    if (!dynamic_cast<ArchivioPostgres *>(&archivio) || !m_aperture.contains(archivio.nome()))
+        return true;
+    const QString nome = archivio.nome();
+    const QByteArray prima = m_aperture.take(nome);
+    try {
+        const QByteArray ora = impronta(nome);
+        if (ora.isEmpty() || ora == prima)
+            return true;
+        backup(nome, BackupAutomatico::conservati(), QString(), ora);
+    } catch (const IoError &e) {
+        if (messaggio)
+            *messaggio = BackupAutomatico::messaggioFallito(nome, e.message());
+        return false;
+    }
+    return true;
+}
+
+namespace {
+// The server's cashing log of the archive, as a restore compares it.
+QList<Ripristino::Incasso> incassiDi(ArchivioPostgres &archivio)
+{
+    QList<Ripristino::Incasso> out;
+    for (const VoceIncasso &v : archivio.registroIncassi()) {
+        Ripristino::Incasso i;
+        i.posizione = v.posizione;
+        i.numero = v.numero;
+        i.valore = v.valore;
+        i.quando = v.data.toString(QStringLiteral("dd/MM/yyyy")) + QLatin1Char(' ') + v.ora.toString(QStringLiteral("HH:mm:ss"));
+        out.append(i);
+    }
+    return out;
+}
+}
+
 // The backup is read and checked whole and extracted beside, then the
 // server's archive is replaced in one transaction: its rows and its logos
-// are the backup's, or, cut off anywhere, what they were. The defaults file
-// goes into the program folder afterwards, as the file store keeps it; the
-// cashing log is never rolled back: the one in place stays, and the
-// backup's is put in place only where there is none.
+// are the backup's, or, cut off anywhere, what they were. The cashing log on
+// the server is never rolled back: what it shows paid that the backup does
+// not is marked cashed in the extracted archive before its records go in
+// (Ripristino::daRiapplicare, as the file store does), the question asked
+// before the transaction and the log read again under the archive's row
+// lock, which every cashing waits for; the lines of the backup's log the
+// server's lacks join it in the same transaction. The defaults file goes
+// into the program folder afterwards, as the file store keeps it, and the
+// backup's key as the file store installs it.
 void DepositoArchiviPostgres::ripristinaBackup(const QString &zip, const QString &nome, int conservati,
-                                               const Ripristino::Scelte &, Ripristino::Resoconto *)
+                                               const Ripristino::Scelte &scelte, Ripristino::Resoconto *resoconto)
 {
+    Ripristino::Resoconto tenuto;
+    if (!resoconto)
+        resoconto = &tenuto;
+    *resoconto = Ripristino::Resoconto();
     QString errore;
     ContenutoBackup contenuto;
     if (!LetturaBackup::esamina(zip, &contenuto, &errore))
@@ -151,19 +263,64 @@ void DepositoArchiviPostgres::ripristinaBackup(const QString &zip, const QString
     if (dimensione % TScheda::kSize != 0 || dimensione / TScheda::kSize > TArchivio::kMassimoSchede)
         throw IoError(QStringLiteral("L'archivio nel backup %1 termina con una scheda incompleta.").arg(zip));
     const int quante = int(dimensione / TScheda::kSize);
+    // The backup's log: its lines the server's lacks join it.
+    ArchivioPostgres sulServer(m_c, nome);
+    QByteArray delBackup;
+    const QString registroNelBackup = dir.filePath(LetturaBackup::voceIncassi(nome));
+    if (FileSystem::isFile(registroNelBackup)
+        && !FileSystem::readAll(registroNelBackup, &delBackup, LetturaBackup::kMassimoIncassi))
+        throw IoError(QStringLiteral("Lettura del registro degli incassi estratto dal backup non riuscita."));
+    const QList<Ripristino::Incasso> soloNelBackup = Ripristino::incassiDelRegistro(delBackup);
+    auto registroUnito = [&](QList<Ripristino::Incasso> *aggiunti) {
+        QList<Ripristino::Incasso> registro = incassiDi(sulServer);
+        QSet<QString> presenti;
+        for (const Ripristino::Incasso &i : registro)
+            presenti.insert(QStringList{i.quando, QString::number(i.posizione), i.numero, i.valore}.join(QChar(0)));
+        for (const Ripristino::Incasso &i : soloNelBackup) {
+            const QString chiave = QStringList{i.quando, QString::number(i.posizione), i.numero, i.valore}.join(QChar(0));
+            if (presenti.contains(chiave))
+                continue;
+            presenti.insert(chiave);
+            registro.append(i);
+            if (aggiunti)
+                aggiunti->append(i);
+        }
+        return registro;
+    };
+    // Asked with no transaction open: cashings go on while the user reads.
+    bool riapplicare = true;
+    {
+        QList<Ripristino::Incasso> lista, nessuna;
+        if (!Ripristino::daRiapplicare(archivio, registroUnito(nullptr), &lista, &nessuna, &errore))
+            throw IoError(errore);
+        if (!lista.isEmpty() && scelte.riapplica)
+            riapplicare = scelte.riapplica(lista);
+    }
     // The state now is kept first, as the file store keeps it.
     if (esiste(nome))
         backup(nome, conservati, zip);
 
     QFile file(archivio);
-    if (!file.open(QIODevice::ReadOnly))
-        throw IoError(file.errorString());
     m_c->assicura();
     TransazionePostgres t(*m_c);
     m_c->esegui("INSERT INTO velmora_archivi (nome) VALUES ($1) ON CONFLICT (nome) DO NOTHING", {C::testo(nome)});
-    // Every other writer of this archive waits for the end.
+    // Every other writer of this archive, and every cashing, waits for the end.
     const C::Risultato r = m_c->esegui("SELECT id FROM velmora_archivi WHERE nome = $1 FOR UPDATE", {C::testo(nome)});
     const qint64 id = r.intero(0, 0);
+    QList<Ripristino::Incasso> lista, aggiunti;
+    if (!Ripristino::daRiapplicare(archivio, registroUnito(&aggiunti), &lista, &resoconto->nonRiapplicabili, &errore)
+        || (riapplicare && !Ripristino::segnaIncassati(archivio, lista, &errore)))
+        throw IoError(errore);
+    if (riapplicare)
+        resoconto->riapplicati = lista;
+    for (const Ripristino::Incasso &i : aggiunti)
+        m_c->esegui("INSERT INTO velmora_incassi (archivio, data, ora, posizione, numero, valore) "
+                    "VALUES ($1, $2, $3, $4, $5, $6)",
+                    {C::testo(nome.trimmed()), C::testo(i.quando.section(QLatin1Char(' '), 0, 0)),
+                     C::testo(i.quando.section(QLatin1Char(' '), 1)), C::intero(i.posizione), C::testo(i.numero),
+                     C::testo(i.valore)});
+    if (!file.open(QIODevice::ReadOnly))
+        throw IoError(file.errorString());
     m_c->esegui("DELETE FROM velmora_schede WHERE archivio = $1", {C::intero(id)});
     ArchivioPostgres::copiaSchede(*m_c, id, quante, [&file](int, int n, QByteArray &blocco) {
         blocco = file.read(qint64(n) * TScheda::kSize);
@@ -190,12 +347,10 @@ void DepositoArchiviPostgres::ripristinaBackup(const QString &zip, const QString
         && !FileSystem::copyAtomically(defaults, ProgramFolder::path() + NomiBackup::voceDefaults(nome), &errore))
         throw IoError(QStringLiteral("L'archivio \u00E8 stato ripristinato sul server, ma non i suoi valori predefiniti: %1")
                           .arg(errore));
-    const QString incassi = dir.filePath(LetturaBackup::voceIncassi(nome));
-    const QString incassiQui = ProgramFolder::path() + LetturaBackup::voceIncassi(nome);
-    if (FileSystem::isFile(incassi) && !FileSystem::exists(incassiQui)
-        && !FileSystem::copyAtomically(incassi, incassiQui, &errore))
-        throw IoError(QStringLiteral("L'archivio \u00E8 stato ripristinato sul server, ma non il suo registro degli incassi: %1")
-                          .arg(errore));
+    QByteArray chiave;
+    if (FileSystem::isFile(dir.filePath(LetturaBackup::voceChiave()))
+        && FileSystem::readAll(dir.filePath(LetturaBackup::voceChiave()), &chiave, 4096) && !chiave.isEmpty())
+        Ripristino::installaChiave(chiave, scelte, resoconto);
 }
 
 namespace {

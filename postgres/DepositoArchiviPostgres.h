@@ -4,6 +4,7 @@
 #include "platform/Errors.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <functional>
 #include <memory>
 
@@ -36,6 +37,10 @@ public:
     QString salvaBackup(const QString &nome, int conservati) override;
     void ripristinaBackup(const QString &backup, const QString &nome, int conservati,
                           const Ripristino::Scelte &scelte, Ripristino::Resoconto *resoconto) override;
+    // The workstation's backups as the file store takes them, told changed
+    // by impronta(), which each of these backups records as its zip comment.
+    bool backupApertura(ArchivioSchede &archivio, QString *messaggio) override;
+    bool backupChiusura(ArchivioSchede &archivio, QString *messaggio) override;
 
     // "host:port/database", as the messages name the server.
     QString server() const;
@@ -62,7 +67,14 @@ public:
                           bool sostituisci = false);
 
 private:
-    QString backup(const QString &nome, int conservati, const QString &protetto);
+    QString backup(const QString &nome, int conservati, const QString &protetto, const QByteArray &impronta = {});
+    // What the archive's backup holds, as a short text that any write
+    // changes: the archive's id, its rows' count and the sum of their
+    // transaction ids (every write of a row, a cashing's too, gives it a
+    // new one), its logos' digests; and the digests of the program folder's
+    // files the backup takes (defaults, key).
+    QByteArray impronta(const QString &nome);
 
     std::shared_ptr<ConnessionePostgres> m_c;
+    QHash<QString, QByteArray> m_aperture; // archive name: its impronta at opening
 };

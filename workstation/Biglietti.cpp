@@ -2,7 +2,8 @@
 #include "verifica_ui/IncassaBuoni.h"
 #include "emissione_ui/FinestraEmissione.h"
 
-#include "backup/BackupAutomatico.h"
+#include "app/DepositoScelto.h"
+#include "archive/DepositoArchivi.h"
 #include "app/DialogWindow.h"
 #include "app/Guida.h"
 #include "export_ui/ExpBiglietti.h"
@@ -15,7 +16,6 @@
 #include "app/OpenURL.h"
 #include "app/Navigatore.h"
 #include "app/PictureButton.h"
-#include "archive/ArchivioFile.h"
 #include "archive/LogoScelto.h"
 #include "core/RegoleScheda.h"
 #include "platform/Errors.h"
@@ -383,7 +383,7 @@ void TfrmBiglietti::FormShow()
         Ui::warning(this, avviso);
     // The state this session starts from is backed up before its first change.
     QString erroreBackup;
-    if (dynamic_cast<ArchivioFile *>(&archivio()) && !BackupAutomatico::apertura(fileArchivio(), &erroreBackup))
+    if (!DepositoScelto::deposito().backupApertura(archivio(), &erroreBackup))
         Ui::error(this, erroreBackup);
     AvvisaScadenze(*this, panInfo);
 }
@@ -406,7 +406,7 @@ bool TfrmBiglietti::FormClose()
     }
     // The archive, its defaults just written and its logos, when this opening changed it.
     QString erroreBackup;
-    if (dynamic_cast<ArchivioFile *>(&archivio()) && !BackupAutomatico::chiusura(fileArchivio(), &erroreBackup))
+    if (!DepositoScelto::deposito().backupChiusura(archivio(), &erroreBackup))
         Ui::error(this, erroreBackup);
     navigatore().mostraAvvio();
     return true;

@@ -144,9 +144,6 @@ private:
     // that Save can tell whether another workstation changed it since.
     TScheda m_schedaCaricata;
     int m_posizioneCaricata = 0;
-    // The file the automatic backups take, when the archive is a file (empty
-    // otherwise). Only the two backup calls of FormShow and FormClose use it.
-    QString fileArchivio() const;
 
     // The archive handed by affidaArchivio.
     std::unique_ptr<ArchivioSchede> m_archivio;

@@ -1,8 +1,8 @@
 // The workstation as the windows it opens see it: the archive and the card
 // its controls hold now.
 #include "workstation/Biglietti.h"
+#include "archive/ArchivioSchede.h"
 
-#include "archive/ArchivioFile.h"
 #include "text/TextRules.h"
 #include "workstation/Calendario.h"
 #include "workstation/LogoView.h"
@@ -30,14 +30,6 @@ ArchivioSchede &TfrmBiglietti::archivio() const
     if (!m_archivio)
         throw std::logic_error("the workstation was shown before an archive was handed to it");
     return *m_archivio;
-}
-
-QString TfrmBiglietti::fileArchivio() const
-{
-    // The automatic backups still take the archive's file; they are the
-    // only ones here that know an archive by where it lies.
-    const auto *file = dynamic_cast<const ArchivioFile *>(m_archivio.get());
-    return file ? file->percorso() : QString();
 }
 
 QString TfrmBiglietti::nomeArchivio() const { return TextRules::trimmed(lblNome->text()); }

@@ -7,21 +7,26 @@
 #include "archive/DepositoArchiviFile.h"
 #include "postgres/DepositoArchiviPostgres.h"
 #include "archive/LogoStore.h"
+#include "backup/Conservazione.h"
 #include "backup/ContenutoBackup.h"
 #include "backup/LetturaBackup.h"
 #include "backup/NomiBackup.h"
 #include "backup/Ripristino.h"
 #include "platform/FileSystem.h"
+#include "support/FileSizeLimit.h"
 #include "support/PrivatePostgresServer.h"
 #include "support/SchedeProva.h"
 #include "support/TempProgramFolder.h"
+#include "verifica/ChiaveVerifica.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QImage>
 #include <QRandomGenerator>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QProcess>
 #include <QSet>
@@ -256,11 +261,15 @@ private slots:
         QVERIFY(a->salvaLogo(1, immagine(40, 40, 3)));
         const QString zip = server.salvaBackup(QStringLiteral("Mensa"), 5);
         {
+            // A voucher cashed since: the restore would mark it again.
             AperturaArchivio aperto(*a);
             a->accodaScheda(SchedeProva::numerata(4));
+            QVERIFY(!a->incassi()->incassa(2, a->leggiScheda(2), QDateTime(QDate(2026, 3, 5), QTime(12, 0, 0))));
             aperto.chiudi();
         }
         const QByteArray prima = tuttiIBytes(*a);
+        const QString registro = sulServer(connessione, QStringLiteral("SELECT string_agg(posizione || ' ' || numero, ',') FROM velmora_incassi"));
+        QCOMPARE(registro, QStringLiteral("2 102"));
         QCOMPARE(sulServer(connessione, QStringLiteral("ALTER TABLE velmora_loghi ADD CONSTRAINT nessuno "
                                                        "CHECK (posizione < 0) NOT VALID")),
                  QString());
@@ -268,6 +277,320 @@ private slots:
         QCOMPARE(tuttiIBytes(*a), prima);
         QCOMPARE(sulServer(connessione, QStringLiteral("SELECT count(*) FROM velmora_loghi")), QStringLiteral("1"));
         QCOMPARE(sulServer(connessione, QStringLiteral("SELECT schede FROM velmora_archivi")), QStringLiteral("4"));
+        QCOMPARE(sulServer(connessione, QStringLiteral("SELECT string_agg(posizione || ' ' || numero, ',') FROM velmora_incassi")), registro);
+    }
+
+    // Vouchers cashed on the server after a backup was made: a restore marks
+    // them cashed again (unless the user declines) and the cashing log keeps
+    // every line either way, as on the files; one cashed while the user reads
+    // the question is marked with the others, and one whose record the backup
+    // does not hold is reported, never marked.
+    void cashingsSinceTheBackupComeBack_data()
+    {
+        QTest::addColumn<int>("risposta"); // -1: no question set, 0: no, 1: yes
+        QTest::addColumn<QList<int>>("incassati");
+        QTest::addRow("left to itself") << -1 << QList<int>{1, 3};
+        QTest::addRow("the user says yes") << 1 << QList<int>{1, 3, 4};
+        QTest::addRow("the user says no") << 0 << QList<int>{1};
+    }
+    void cashingsSinceTheBackupComeBack()
+    {
+        QFETCH(int, risposta);
+        QFETCH(QList<int>, incassati);
+        TempProgramFolder folder;
+        const QByteArray connessione = nuovoDatabase();
+        DepositoArchiviPostgres server(connessione);
+        server.crea(QStringLiteral("Mensa"));
+        auto a = server.archivio(QStringLiteral("Mensa"));
+        a->apri();
+        for (int n = 1; n <= 4; ++n)
+            a->accodaScheda(SchedeProva::numerata(n, {{TScheda::Valore, QStringLiteral("7,50")}}));
+        auto incassi = a->incassi();
+        auto incassa = [&](ArchivioSchede &in, IncassiArchivio &cassa, int posizione) {
+            QVERIFY(!cassa.incassa(posizione, in.leggiScheda(posizione), QDateTime(QDate(2026, 3, 5), QTime(12, 0, posizione))));
+        };
+        incassa(*a, *incassi, 1);
+        a->chiudi();
+        const QString zip = server.salvaBackup(QStringLiteral("Mensa"), 20);
+        a->apri();
+        a->accodaScheda(SchedeProva::numerata(5, {{TScheda::Valore, QStringLiteral("7,50")}}));
+        incassa(*a, *incassi, 3);
+        incassa(*a, *incassi, 5);
+        a->chiudi();
+        const QString registro = QStringLiteral("SELECT string_agg(posizione::text || ' ' || numero || ' ' || data || ' ' || ora, ',' ORDER BY riga) "
+                                                "FROM velmora_incassi");
+        const QString righe = sulServer(connessione, registro);
+        QCOMPARE(righe.count(QLatin1Char(',')), 2);
+
+        Ripristino::Scelte scelte;
+        QList<int> chiesti;
+        if (risposta >= 0)
+            scelte.riapplica = [&](const QList<Ripristino::Incasso> &lista) {
+                for (const Ripristino::Incasso &i : lista)
+                    chiesti << i.posizione;
+                // Another workstation cashes meanwhile: nothing of the
+                // restore holds the archive while the user reads.
+                DepositoArchiviPostgres altra(connessione);
+                auto b = altra.archivio(QStringLiteral("Mensa"));
+                AperturaArchivio aperto(*b);
+                auto cassa = b->incassi();
+                incassa(*b, *cassa, 4);
+                aperto.chiudi();
+                return risposta == 1;
+            };
+        Ripristino::Resoconto resoconto;
+        server.ripristinaBackup(zip, QStringLiteral("Mensa"), 20, scelte, &resoconto);
+        QCOMPARE(chiesti, risposta >= 0 ? QList<int>({3}) : QList<int>());
+
+        QList<int> segnati;
+        {
+            AperturaArchivio aperto(*a);
+            for (int p = 1; p <= a->numeroSchede(); ++p)
+                if (a->leggiScheda(p)[TScheda::Incassato] == incassatoSi())
+                    segnati << p;
+            QCOMPARE(a->numeroSchede(), 4);
+            aperto.chiudi();
+        }
+        QCOMPARE(segnati, incassati);
+        // The log lost no line, and kept each as it was.
+        QVERIFY2(sulServer(connessione, registro).startsWith(righe), qPrintable(sulServer(connessione, registro)));
+        QCOMPARE(sulServer(connessione, QStringLiteral("SELECT count(*) FROM velmora_incassi")), risposta >= 0 ? QStringLiteral("4") : QStringLiteral("3"));
+        QList<int> riapplicati;
+        for (const Ripristino::Incasso &i : resoconto.riapplicati)
+            riapplicati << i.posizione;
+        QCOMPARE(riapplicati, risposta == 0 ? QList<int>() : risposta == 1 ? QList<int>({3, 4}) : QList<int>({3}));
+        QCOMPARE(resoconto.nonRiapplicabili.size(), 1);
+        QCOMPARE(resoconto.nonRiapplicabili.first().numero, QStringLiteral("5"));
+        const QString detto = Ripristino::messaggio(resoconto);
+        QVERIFY2(detto.contains(QStringLiteral("n. 5, \u20AC 7,50, incassato il 05/03/2026 12:00:05")), qPrintable(detto));
+        if (risposta != 0)
+            QVERIFY2(detto.contains(QStringLiteral("n. 3, \u20AC 7,50, incassato il 05/03/2026 12:00:03")), qPrintable(detto));
+    }
+
+    // An automatic backup the disk refuses midway (a file-size limit below
+    // the archive's size) is told in the file store's words and leaves no
+    // backup behind; the change it missed is backed up at the next opening.
+    void automaticBackupRefused()
+    {
+        TempProgramFolder folder;
+        const QByteArray connessione = nuovoDatabase();
+        DepositoArchiviPostgres server(connessione);
+        QVERIFY(SchedeProva::scriviArchivio(folder.file(QStringLiteral("Mensa.eur")), SchedeProva::complete(200)));
+        QCOMPARE(server.trasferisciDaFile(folder.file(QStringLiteral("Mensa.eur")), QStringLiteral("Mensa")), 200);
+        QVERIFY(QFile::remove(folder.file(QStringLiteral("Mensa.eur"))));
+        auto a = server.archivio(QStringLiteral("Mensa"));
+        const QString detto = QStringLiteral("Impossibile eseguire il backup automatico dell'archivio Mensa.\r\n\r\n");
+        QString messaggio;
+        a->apri();
+        {
+            FileSizeLimit limite(64 * 1024);
+            QVERIFY(limite.isActive());
+            QVERIFY(!server.backupApertura(*a, &messaggio));
+        }
+        QVERIFY2(messaggio.startsWith(detto) && messaggio.size() > detto.size(), qPrintable(messaggio));
+        QCOMPARE(Conservazione::elenco(QStringLiteral("Mensa")).size(), 0);
+        QCOMPARE(QDir(NomiBackup::cartellaArchivio(QStringLiteral("Mensa"))).entryList(QDir::Files | QDir::Hidden | QDir::System),
+                 QStringList());
+        a->riscriviScheda(1, SchedeProva::completa(999), nullptr);
+        messaggio.clear();
+        {
+            FileSizeLimit limite(64 * 1024);
+            QVERIFY(!server.backupChiusura(*a, &messaggio));
+        }
+        a->chiudi();
+        QVERIFY2(messaggio.startsWith(detto), qPrintable(messaggio));
+        QCOMPARE(Conservazione::elenco(QStringLiteral("Mensa")).size(), 0);
+
+        a->apri();
+        QVERIFY2(server.backupApertura(*a, &messaggio), qPrintable(messaggio));
+        QVERIFY2(server.backupChiusura(*a, &messaggio), qPrintable(messaggio));
+        a->chiudi();
+        const QList<Conservazione::Backup> backups = Conservazione::elenco(QStringLiteral("Mensa"));
+        QCOMPARE(backups.size(), 1);
+        QCOMPARE(vociDi(backups.last().percorso).value(QStringLiteral("Z.eur")), tuttiIBytes(*a));
+    }
+
+    // The cashing log goes with a server backup as with a file one, byte for
+    // byte for the same cashings; restored into the server, the lines only
+    // the backup has join the server's log, once however often it is restored.
+    void cashingLogInTheBackup()
+    {
+        TempProgramFolder folder;
+        QVERIFY(SchedeProva::scriviArchivio(folder.file(QStringLiteral("Mensa.eur")), SchedeProva::complete(3)));
+        const QByteArray connessione = nuovoDatabase();
+        DepositoArchiviPostgres server(connessione);
+        QCOMPARE(server.trasferisciDaFile(folder.file(QStringLiteral("Mensa.eur")), QStringLiteral("Mensa")), 3);
+        DepositoArchiviFile file;
+        auto incassa = [](ArchivioSchede &a) {
+            AperturaArchivio aperto(a);
+            auto incassi = a.incassi();
+            for (int p : {2, 3})
+                QVERIFY(!incassi->incassa(p, a.leggiScheda(p), QDateTime(QDate(2026, 3, 5), QTime(12, 0, p))));
+            aperto.chiudi();
+        };
+        incassa(*file.archivio(QStringLiteral("Mensa")));
+        const QString zip = file.salvaBackup(QStringLiteral("Mensa"), 5);
+        const QHash<QString, QByteArray> daFile = vociDi(zip);
+        QVERIFY(daFile.contains(QStringLiteral("Z_Incassi.csv")));
+        // The server's log, not a file of the program folder.
+        TempProgramFolder altra;
+        incassa(*server.archivio(QStringLiteral("Mensa")));
+        QCOMPARE(vociDi(server.salvaBackup(QStringLiteral("Mensa"), 5)), daFile);
+
+        const QString registro = QStringLiteral("SELECT string_agg(posizione || ' ' || numero || ' ' || data || ' ' || ora, ',' ORDER BY riga) "
+                                                "FROM velmora_incassi WHERE archivio = 'Cassa'");
+        for (int volta = 0; volta < 2; ++volta) {
+            Ripristino::Resoconto resoconto;
+            server.ripristinaBackup(zip, QStringLiteral("Cassa"), 5, Ripristino::Scelte(), &resoconto);
+            QCOMPARE(sulServer(connessione, registro), QStringLiteral("2 102 05/03/2026 12:00:02,3 103 05/03/2026 12:00:03"));
+            QVERIFY(resoconto.riapplicati.isEmpty());
+            QVERIFY(resoconto.nonRiapplicabili.isEmpty());
+        }
+        auto cassa = server.archivio(QStringLiteral("Cassa"));
+        AperturaArchivio aperto(*cassa);
+        auto incassi = cassa->incassi();
+        QVERIFY(incassi->pagato(3, QStringLiteral("103")));
+        aperto.chiudi();
+    }
+
+    // The verification key a server backup carries comes with its restore as
+    // with the files': installed where there is none, put in place of a
+    // different one only when the user says so.
+    void keyTravelsWithTheBackup_data()
+    {
+        QTest::addColumn<bool>("chiaveQui");
+        QTest::addColumn<bool>("sostituisci");
+        QTest::addRow("no key here") << false << false;
+        QTest::addRow("another key, kept") << true << false;
+        QTest::addRow("another key, replaced") << true << true;
+    }
+    void keyTravelsWithTheBackup()
+    {
+        QFETCH(bool, chiaveQui);
+        QFETCH(bool, sostituisci);
+        const QByteArray connessione = nuovoDatabase();
+        QTemporaryDir usb;
+        const QString zip = usb.filePath(QStringLiteral("Mensa.zip"));
+        QByteArray chiaveA;
+        QString errore;
+        {
+            TempProgramFolder a;
+            DepositoArchiviPostgres server(connessione);
+            server.crea(QStringLiteral("Mensa"));
+            ChiaveVerifica::perStampa();
+            chiaveA = SchedeProva::contenuto(ChiaveVerifica::fileChiave());
+            QVERIFY(!chiaveA.isEmpty());
+            QVERIFY(FileSystem::copyAtomically(server.salvaBackup(QStringLiteral("Mensa"), 20), zip, &errore));
+        }
+        TempProgramFolder b;
+        DepositoArchiviPostgres server(connessione);
+        QByteArray chiaveB;
+        if (chiaveQui) {
+            ChiaveVerifica::perStampa();
+            chiaveB = SchedeProva::contenuto(ChiaveVerifica::fileChiave());
+            QVERIFY(chiaveB != chiaveA);
+        }
+        QStringList domande;
+        Ripristino::Scelte scelte;
+        scelte.sostituisciChiave = [&](const QString &d) { return domande << d, sostituisci; };
+        Ripristino::Resoconto resoconto;
+        server.ripristinaBackup(zip, QStringLiteral("Mensa"), 20, scelte, &resoconto);
+        QCOMPARE(domande.size(), chiaveQui ? 1 : 0);
+        if (chiaveQui)
+            QVERIFY2(domande.first().contains(QStringLiteral("diversa")), qPrintable(domande.first()));
+        QCOMPARE(SchedeProva::contenuto(ChiaveVerifica::fileChiave()), chiaveQui && !sostituisci ? chiaveB : chiaveA);
+        QCOMPARE(QFileInfo(ChiaveVerifica::fileChiave()).permissions() & (QFile::ReadOther | QFile::ReadGroup),
+                 QFileDevice::Permissions());
+        QCOMPARE(resoconto.chiave, chiaveQui && !sostituisci ? ChiaveVerifica::avvisoNonSostituita() : QString());
+    }
+
+    // The workstation's own backups of a server archive, as of a file: at
+    // opening unless the newest backup holds the state the archive is in, at
+    // closing when the session changed it (a record, a logo, the defaults
+    // file), under Backup/<name>/ with the file store's names, the newest
+    // BackupConservati kept. A change made between sessions by another
+    // workstation is backed up at the next opening.
+    void automaticBackups()
+    {
+        TempProgramFolder folder;
+        QVERIFY(SchedeProva::scriviFile(folder.file(QStringLiteral("Velmora.cfg")),
+                                        "[Impostazioni]\r\nBackupConservati=4\r\n"));
+        const QByteArray connessione = nuovoDatabase();
+        DepositoArchiviPostgres server(connessione);
+        server.crea(QStringLiteral("Mensa"));
+        auto a = server.archivio(QStringLiteral("Mensa"));
+        const QString nome = QStringLiteral("Mensa");
+        struct Passo
+        {
+            const char *cosa;
+            std::function<void()> prima;  // between sessions, at another workstation
+            std::function<void()> durante; // in the session
+            int backup;                    // backups after the session
+        };
+        DepositoArchiviPostgres altra(connessione);
+        auto b = altra.archivio(nome);
+        const std::vector<Passo> passi = {
+            {"first opening", {}, {}, 1},
+            {"nothing changed", {}, {}, 1},
+            {"a record appended", {}, [&] { a->accodaScheda(SchedeProva::numerata(1)); }, 2},
+            {"nothing changed again", {}, {}, 2},
+            {"a record overwritten", {}, [&] { a->riscriviScheda(1, SchedeProva::completa(1), nullptr); }, 3},
+            {"a logo saved", {}, [&] { QVERIFY(a->salvaLogo(1, immagine(30, 20, 5))); }, 4},
+            {"the defaults file written",
+             {},
+             [&] { QVERIFY(SchedeProva::scriviFile(folder.file(nome + QStringLiteral(".ini")), "[Buono]\r\nValore=7,50\r\n")); },
+             4},
+            {"appended at another workstation",
+             [&] {
+                 AperturaArchivio aperto(*b);
+                 b->accodaScheda(SchedeProva::numerata(2));
+                 aperto.chiudi();
+             },
+             {},
+             4},
+        };
+        QStringList visti;
+        for (const Passo &p : passi) {
+            if (p.prima)
+                p.prima();
+            const QStringList prima = [&] {
+                QStringList l;
+                for (const Conservazione::Backup &k : Conservazione::elenco(nome))
+                    l << k.percorso;
+                return l;
+            }();
+            QString messaggio;
+            a->apri();
+            QVERIFY2(server.backupApertura(*a, &messaggio), qPrintable(messaggio));
+            if (p.durante)
+                p.durante();
+            QVERIFY2(server.backupChiusura(*a, &messaggio), qPrintable(messaggio));
+            a->chiudi();
+            const QList<Conservazione::Backup> dopo = Conservazione::elenco(nome);
+            QVERIFY2(dopo.size() == p.backup, p.cosa);
+            for (const Conservazione::Backup &k : dopo) {
+                QVERIFY(k.percorso.startsWith(NomiBackup::cartellaArchivio(nome) + QLatin1Char('/')));
+                if (!visti.contains(k.percorso))
+                    visti << k.percorso;
+            }
+            // The newest holds the archive as the session left it.
+            const QHash<QString, QByteArray> voci = vociDi(dopo.last().percorso);
+            QVERIFY2(voci.value(QStringLiteral("Z.eur")) == tuttiIBytes(*a), p.cosa);
+            const bool nuovo = dopo.last().percorso != (prima.isEmpty() ? QString() : prima.last());
+            QVERIFY2(nuovo == (QByteArrayLiteral("nothing changed") != p.cosa && QByteArrayLiteral("nothing changed again") != p.cosa), p.cosa);
+        }
+        // Eight sessions, six of them with something to keep: the oldest went.
+        QCOMPARE(visti.size(), 6);
+        QVERIFY(!QFileInfo::exists(visti.first()));
+        QVERIFY(vociDi(Conservazione::elenco(nome).last().percorso).contains(QStringLiteral("Z.ini")));
+        // An archive of another store is not this store's to back up.
+        TempProgramFolder altraCartella;
+        QVERIFY(SchedeProva::scriviArchivio(altraCartella.file(nome + QStringLiteral(".eur")), SchedeProva::complete(2)));
+        DepositoArchiviFile file;
+        auto suFile = file.archivio(nome);
+        QString messaggio;
+        QVERIFY(server.backupApertura(*suFile, &messaggio));
+        QVERIFY(Conservazione::elenco(nome).isEmpty());
     }
 
     // The password is libpq's, from the user's password file: a wrong one,

@@ -9,7 +9,11 @@
 #include "app/PageWindows.h"
 #include "program/ProgramSettings.h"
 #include "archive/ArchivioSchede.h"
+#include "archive/DepositoArchivi.h"
 #include "archives_ui/ApriArchivio.h"
+#include "archives_ui/BackupRipristino.h"
+#include "backup/Conservazione.h"
+#include "backup/LetturaBackup.h"
 #include "archives_ui/CreaArchivio.h"
 #include "archive/NomeArchivio.h"
 #include "archive/LogoStore.h"
@@ -38,7 +42,11 @@
 #include <QProgressDialog>
 #include <QTimer>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDialog>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTreeWidget>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -246,6 +254,8 @@ private slots:
         QCOMPARE(w->lblNome->text(), nome);
         QCOMPARE(w->archivio().nome(), nome);
         QVERIFY(w->archivio().identita().startsWith(QStringLiteral("postgresql://")));
+        // The opening kept the state the session starts from, in the program folder.
+        QCOMPARE(Conservazione::elenco(nome).size(), 1);
 
         // Two vouchers saved on the card.
         for (int n : {1, 2}) {
@@ -288,6 +298,12 @@ private slots:
         QVERIFY(p.frmAvvio->isVisible());
         QCOMPARE(sql(QStringLiteral("SELECT count(*) FROM velmora_predefiniti WHERE archivio = '%1'").arg(nome)),
                  QStringLiteral("1"));
+        // The closing backed up what the session changed.
+        const QList<Conservazione::Backup> backups = Conservazione::elenco(nome);
+        QCOMPARE(backups.size(), 2);
+        ContenutoBackup contenuto;
+        QVERIFY(LetturaBackup::esamina(backups.last().percorso, &contenuto, nullptr));
+        QCOMPARE(contenuto.schede, qint64(2));
 
         // Deleted from the list: the server holds neither it nor its records.
         p.mostraApriArchivio();
@@ -617,6 +633,72 @@ private slots:
               versoServer ? "to the server" : "to the folder", riavvia ? "server restarted" : "cancelled", dove.first,
               annullato, intero);
         AvanzamentoLettura::setRitardoMs(500);
+    }
+
+    // "Backup e ripristino" on the server, through the store alone: a backup
+    // made, listed with its records; a voucher cashed since comes back
+    // cashed after the restore and the message lists it; the copy to
+    // another folder and its import as a new archive on the server.
+    void backupWindow()
+    {
+        TempProgramFolder folder;
+        QCOMPARE(g_server->execute(QStringLiteral("DROP DATABASE IF EXISTS ditta")), QString());
+        QCOMPARE(g_server->execute(QStringLiteral("CREATE DATABASE ditta")), QString());
+        IniProfile::writeString(ProgramSettings::fileName(), QStringLiteral("Archivio"), QStringLiteral("Connessione"),
+                                QStringLiteral("host=127.0.0.1 port=%1 dbname=ditta user=velmora").arg(g_server->port()));
+        const QString nome = QStringLiteral("Mensa");
+        DepositoArchivi &deposito = DepositoScelto::deposito();
+        deposito.crea(nome);
+        auto a = deposito.archivio(nome);
+        a->apri();
+        a->accodaScheda(SchedeProva::numerata(1, {{TScheda::Valore, QStringLiteral("7,50")}}));
+        a->accodaScheda(SchedeProva::numerata(2, {{TScheda::Valore, QStringLiteral("7,50")}}));
+        a->chiudi();
+        ScriptedUi ui;
+        TfrmBackup w(nullptr, nome);
+        QCOMPARE(w.cmbArchivio->currentText(), nome);
+        QCOMPARE(w.lstBackup->topLevelItemCount(), 0);
+        w.cmdBackupClick();
+        QCOMPARE(ui.lastText(), QStringLiteral("Il backup dell'archivio Mensa \u00E8 stato eseguito con successo."));
+        QCOMPARE(w.lstBackup->topLevelItemCount(), 1);
+        QCOMPARE(w.lstBackup->topLevelItem(0)->text(1), QStringLiteral("2"));
+
+        a->apri();
+        auto incassi = a->incassi();
+        QVERIFY(!incassi->incassa(2, a->leggiScheda(2), QDateTime(QDate(2026, 3, 5), QTime(12, 30, 0))));
+        a->chiudi();
+        ui.answer(Ui::Answer::Yes); // the restore
+        ui.answer(Ui::Answer::Yes); // the voucher cashed since stays cashed
+        w.cmdRipristinaClick();
+        QCOMPARE(ui.lastText(), QStringLiteral("L'archivio Mensa \u00E8 stato ripristinato con successo.\r\n\r\n"
+                                               "Sono stati segnati di nuovo come incassati i buoni pasto incassati "
+                                               "dopo la data del backup:\r\nn. 2, \u20AC 7,50, incassato il 05/03/2026 12:30:00"));
+        QCOMPARE(ui.boxes.at(ui.boxes.size() - 2).text.left(40), QStringLiteral("Dopo la data del backup sono stati incas"));
+        a->apri();
+        QCOMPARE(a->leggiScheda(2)[TScheda::Incassato], incassatoSi());
+        a->chiudi();
+        // The state before the restore was backed up first.
+        QCOMPARE(w.lstBackup->topLevelItemCount(), 2);
+
+        QTemporaryDir usb;
+        ui.folderAnswer = usb.path();
+        w.lstBackup->setCurrentItem(w.lstBackup->topLevelItem(1));
+        const QString file = QFileInfo(w.lstBackup->topLevelItem(1)->data(0, Qt::UserRole).toString()).fileName();
+        w.cmdCopiaClick();
+        QCOMPARE(ui.lastText(), QStringLiteral("Il backup \u00E8 stato copiato in %1.").arg(usb.path()));
+        QVERIFY(QFileInfo::exists(usb.filePath(file)));
+        // Copied again: the user is asked before the file there is replaced.
+        ui.answer(Ui::Answer::No);
+        w.cmdCopiaClick();
+        QCOMPARE(ui.lastText(), QStringLiteral("Nella cartella scelta c'\u00E8 gi\u00E0 il file %1.\r\n\r\nSi conferma "
+                                               "la sostituzione?").arg(file));
+
+        ui.fileAnswer = usb.filePath(file);
+        w.cmdImportaClick();
+        QCOMPARE(ui.lastText(), QStringLiteral("Il backup \u00E8 stato importato come archivio Mensa (2)."));
+        QCOMPARE(w.cmbArchivio->currentText(), QStringLiteral("Mensa (2)"));
+        QCOMPARE(schedeSulServer(QStringLiteral("Mensa (2)")), QStringLiteral("1,2"));
+        QCOMPARE(fileArchivio(folder.path()), QStringList());
     }
 };
 

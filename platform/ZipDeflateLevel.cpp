@@ -1,16 +1,25 @@
 #include "platform/ZipDeflateLevel.h"
 
+#include <QThread>
+
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <vector>
 
 #ifndef _WIN32
+#include "platform/ChunkDeflate.h"
+
 #include <dlfcn.h>
 #endif
 
 namespace {
 
 int g_level = -1;
+int g_pieceThreads = 0;
+#ifndef _WIN32
+void dropPiecedEntry();
+#endif
 ZipDeflateLevel::EntryWatcher *g_watcher = nullptr;
 std::vector<std::unique_ptr<char[]>> *g_buffers = nullptr;
 
@@ -23,6 +32,31 @@ Scope::Scope(int level) : m_previous(g_level) { g_level = level; }
 Scope::~Scope() { g_level = m_previous; }
 
 int current() { return g_level; }
+
+InPieces::InPieces(int threads) : m_previous(g_pieceThreads)
+{
+    // More than a few threads gain nothing: the library's one thread
+    // reading its part is then what the entry waits for.
+    g_pieceThreads = threads > 0 ? threads : std::clamp(QThread::idealThreadCount(), 1, 4);
+}
+
+InPieces::~InPieces()
+{
+#ifndef _WIN32
+    // An entry a failure left open, with its threads.
+    dropPiecedEntry();
+#endif
+    g_pieceThreads = m_previous;
+}
+
+int pieceThreads()
+{
+#ifdef _WIN32
+    return 0;
+#else
+    return g_pieceThreads;
+#endif
+}
 
 LargeBuffers::LargeBuffers() { g_buffers = new std::vector<std::unique_ptr<char[]>>; }
 
@@ -43,6 +77,52 @@ Watch::~Watch() { g_watcher = m_previous; }
 // minizip's entry opening (minizip/zip.h, whose header Debian does not ship
 // with the library): the same parameters, in C types of the same size.
 extern "C" {
+using WriteEntry = int (*)(void *file, const void *buf, unsigned len);
+using CloseEntry = int (*)(void *file);
+using CloseRawEntry = int (*)(void *file, unsigned long long uncompressedSize, unsigned long crc);
+}
+
+namespace {
+
+constexpr int kInternalError = -104; // ZIP_INTERNALERROR
+
+WriteEntry nextWrite()
+{
+    static const WriteEntry next = reinterpret_cast<WriteEntry>(dlsym(RTLD_NEXT, "zipWriteInFileInZip"));
+    return next;
+}
+
+// The entry being deflated in pieces: minizip opened it raw, takes the
+// pieces as they are done and is told the size and CRC at its close.
+struct PiecedEntry
+{
+    void *file = nullptr;
+    int error = 0;
+    std::unique_ptr<ChunkDeflate> deflate;
+};
+
+std::unique_ptr<PiecedEntry> g_entry;
+
+void dropPiecedEntry() { g_entry.reset(); }
+
+std::unique_ptr<PiecedEntry> piecedEntry(void *file, int level)
+{
+    auto entry = std::make_unique<PiecedEntry>();
+    entry->file = file;
+    PiecedEntry *to = entry.get();
+    entry->deflate = std::make_unique<ChunkDeflate>(level, g_pieceThreads, [to](const char *bytes, size_t size) {
+        const WriteEntry write = nextWrite();
+        const int result = write ? write(to->file, bytes, unsigned(size)) : kInternalError;
+        if (result != 0)
+            to->error = result;
+        return result == 0;
+    });
+    return entry;
+}
+
+}
+
+extern "C" {
 using OpenEntry = int (*)(void *file, const char *filename, const void *zipfi, const void *extrafield_local,
                           unsigned size_extrafield_local, const void *extrafield_global,
                           unsigned size_extrafield_global, const char *comment, int method, int level, int raw,
@@ -59,13 +139,18 @@ zipOpenNewFileInZip4_64(void *file, const char *filename, const void *zipfi, con
 {
     static const OpenEntry next = reinterpret_cast<OpenEntry>(dlsym(RTLD_NEXT, "zipOpenNewFileInZip4_64"));
     if (!next)
-        return -104; // ZIP_INTERNALERROR
+        return kInternalError;
     // 8 is Z_DEFLATED; a stored entry keeps level 0.
     if (g_level >= 1 && g_level <= 9 && method == 8 && level != 0)
         level = g_level;
+    // An entry left open by a failure is dropped with its threads.
+    g_entry.reset();
+    const bool pieces = g_pieceThreads > 0 && method == 8 && level != 0 && raw == 0 && !password;
     const int result = next(file, filename, zipfi, extrafield_local, size_extrafield_local, extrafield_global,
-                            size_extrafield_global, comment, method, level, raw, windowBits, memLevel, strategy,
-                            password, crcForCrypting, versionMadeBy, flagBase, zip64);
+                            size_extrafield_global, comment, method, level, pieces ? 1 : raw, windowBits, memLevel,
+                            strategy, password, crcForCrypting, versionMadeBy, flagBase, zip64);
+    if (result == 0 && pieces)
+        g_entry = piecedEntry(file, level);
     if (result == 0 && g_watcher)
         g_watcher->opened(filename);
     return result;
@@ -90,17 +175,18 @@ __attribute__((visibility("default"))) FILE *lxw_tmpfile(char *tmpdir)
     return file;
 }
 
-// The entry's bytes and its end, forwarded in the same way; the watcher sees
-// what minizip took.
-using WriteEntry = int (*)(void *file, const void *buf, unsigned len);
-using CloseEntry = int (*)(void *file);
-
+// The entry's bytes and its end, forwarded in the same way, or deflated in
+// pieces; the watcher sees what minizip or the pieces took.
 __attribute__((visibility("default"))) int zipWriteInFileInZip(void *file, const void *buf, unsigned len)
 {
-    static const WriteEntry next = reinterpret_cast<WriteEntry>(dlsym(RTLD_NEXT, "zipWriteInFileInZip"));
-    if (!next)
-        return -104; // ZIP_INTERNALERROR
-    const int result = next(file, buf, len);
+    int result = 0;
+    if (g_entry && g_entry->file == file) {
+        if (!g_entry->deflate->write(static_cast<const char *>(buf), len))
+            result = g_entry->error ? g_entry->error : kInternalError;
+    } else {
+        const WriteEntry next = nextWrite();
+        result = next ? next(file, buf, len) : kInternalError;
+    }
     if (result == 0 && g_watcher)
         g_watcher->data(static_cast<const char *>(buf), len);
     return result;
@@ -108,10 +194,22 @@ __attribute__((visibility("default"))) int zipWriteInFileInZip(void *file, const
 
 __attribute__((visibility("default"))) int zipCloseFileInZip(void *file)
 {
-    static const CloseEntry next = reinterpret_cast<CloseEntry>(dlsym(RTLD_NEXT, "zipCloseFileInZip"));
-    if (!next)
-        return -104; // ZIP_INTERNALERROR
-    const int result = next(file);
+    int result = 0;
+    if (g_entry && g_entry->file == file) {
+        // A raw entry's close takes its size and CRC as given.
+        static const CloseRawEntry closeRaw
+            = reinterpret_cast<CloseRawEntry>(dlsym(RTLD_NEXT, "zipCloseFileInZipRaw64"));
+        const std::unique_ptr<PiecedEntry> entry = std::move(g_entry);
+        if (!entry->deflate->finish())
+            result = entry->error ? entry->error : kInternalError;
+        else if (!closeRaw)
+            result = kInternalError;
+        else
+            result = closeRaw(file, entry->deflate->size(), entry->deflate->crc());
+    } else {
+        static const CloseEntry next = reinterpret_cast<CloseEntry>(dlsym(RTLD_NEXT, "zipCloseFileInZip"));
+        result = next ? next(file) : kInternalError;
+    }
     if (result == 0 && g_watcher)
         g_watcher->closed();
     return result;

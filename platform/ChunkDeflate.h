@@ -31,7 +31,7 @@ public:
     // level as zlib's (-1 its default, 1 fastest to 9 smallest); threads
     // that deflate (at least 1), started with the first full piece: a
     // stream of less than a piece is deflated by finish() on its caller.
-    ChunkDeflate(int level, int threads, Sink sink, size_t piece = size_t(1) << 20);
+    ChunkDeflate(int level, int threads, Sink sink, size_t piece = size_t(512) << 10);
     ~ChunkDeflate();
     ChunkDeflate(const ChunkDeflate &) = delete;
     ChunkDeflate &operator=(const ChunkDeflate &) = delete;

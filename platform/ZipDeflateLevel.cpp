@@ -11,6 +11,7 @@
 #include "platform/ChunkDeflate.h"
 
 #include <dlfcn.h>
+#include <stdio_ext.h>
 #endif
 
 namespace {
@@ -171,6 +172,10 @@ __attribute__((visibility("default"))) FILE *lxw_tmpfile(char *tmpdir)
         std::unique_ptr<char[]> buffer(new char[kBuffer]);
         if (std::setvbuf(file, buffer.get(), _IOFBF, kBuffer) == 0)
             g_buffers->push_back(std::move(buffer));
+        // One thread at a time writes a temporary file (the one calling
+        // the library), so the stream's lock, taken by every one of the
+        // library's many small writes, guards nothing.
+        __fsetlocking(file, FSETLOCKING_BYCALLER);
     }
     return file;
 }

@@ -267,7 +267,7 @@ void TestWorkbookWriter::partsDeflatedFastest()
 #ifndef Q_OS_WIN
 void TestWorkbookWriter::largeSheetDeflatedInPieces()
 {
-    // A sheet of several megabytes is deflated a megabyte at a time on
+    // A sheet of several megabytes is deflated half a megabyte at a time on
     // threads, each piece ended by a sync flush (its empty stored block,
     // 00 00 FF FF); the pieces must still be one entry that reads back
     // whole, its CRC and size checked by unzip.
@@ -296,7 +296,7 @@ void TestWorkbookWriter::largeSheetDeflatedInPieces()
     const qint64 data = local + 30 + u16(local + 26) + u16(local + 28);
     const QByteArray stream = zip.mid(data, packed);
     QCOMPARE(u32(at + 24), qint64(xml.size()));
-    const qsizetype pieces = xml.size() / (1 << 20);
+    const qsizetype pieces = xml.size() / (512 << 10);
     QVERIFY2(pieces >= 3, qPrintable(QString::number(xml.size())));
     QVERIFY2(stream.count(QByteArray("\x00\x00\xff\xff", 4)) >= pieces,
              qPrintable(QStringLiteral("%1 sync marks in %2 bytes").arg(stream.count(QByteArray("\x00\x00\xff\xff", 4))).arg(packed)));

@@ -734,9 +734,11 @@ RowsWritten write(const QString &path, int rowCount, const SpreadsheetWriter::Ce
     }
     // The library writes the rows to its temporary file without looking at
     // the result: a full disk or a size limit there would leave a cut sheet
-    // in a workbook that closes without error. Its stream tells.
+    // in a workbook that closes without error. Its stream tells, once the
+    // writes are done (the seek waits for those made on their own thread).
     if (sheet->optimize_tmpfile
-        && (std::fflush(sheet->optimize_tmpfile) != 0 || std::ferror(sheet->optimize_tmpfile)))
+        && (std::fflush(sheet->optimize_tmpfile) != 0 || std::fseek(sheet->optimize_tmpfile, 0, SEEK_END) != 0
+            || std::ferror(sheet->optimize_tmpfile)))
         throw LibraryError{LXW_ERROR_CREATING_TMPFILE};
     if (watcher)
         watcher->expect(rows);

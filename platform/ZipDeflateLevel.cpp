@@ -10,8 +10,16 @@
 #ifndef _WIN32
 #include "platform/ChunkDeflate.h"
 
+#include <cerrno>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+
 #include <dlfcn.h>
 #include <stdio_ext.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #endif
 
 namespace {
@@ -158,9 +166,186 @@ zipOpenNewFileInZip4_64(void *file, const char *filename, const void *zipfi, con
 }
 
 // The library's temporary files (its utility.c), given a large buffer
-// before their first use while LargeBuffers lives.
+// before their first use while LargeBuffers lives, and their writes made on
+// a thread of their own.
 using MakeTemporary = FILE *(*)(char *tmpdir);
 constexpr size_t kBuffer = 256 * 1024;
+
+}
+
+namespace {
+
+// A temporary file whose writes go to the system on a thread of its own,
+// two buffers at most waiting: the thread that writes a sheet's rows spent
+// a tenth of its time copying them into the file. Reads and seeks first
+// wait for the writes; a failed write fails every call after it.
+class BackgroundFile
+{
+public:
+    explicit BackgroundFile(FILE *file) : m_file(file), m_fd(fileno(file)) {}
+    ~BackgroundFile()
+    {
+        settle();
+        {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            m_closing = true;
+        }
+        m_changed.notify_all();
+        if (m_thread.joinable())
+            m_thread.join();
+        std::fclose(m_file);
+    }
+    BackgroundFile(const BackgroundFile &) = delete;
+    BackgroundFile &operator=(const BackgroundFile &) = delete;
+
+    ssize_t write(const char *bytes, size_t size)
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_changed.wait(lock, [this] { return m_error || m_queued.size() < 2; });
+        if (m_error) {
+            errno = m_error;
+            return -1;
+        }
+        Piece piece;
+        if (!m_spare.empty()) {
+            piece = std::move(m_spare.back());
+            m_spare.pop_back();
+        }
+        piece.bytes.assign(bytes, bytes + size);
+        piece.at = m_position;
+        m_position += off_t(size);
+        m_queued.push_back(std::move(piece));
+        if (!m_thread.joinable())
+            m_thread = std::thread([this] { run(); });
+        lock.unlock();
+        m_changed.notify_all();
+        return ssize_t(size);
+    }
+
+    ssize_t read(char *bytes, size_t size)
+    {
+        if (!settle())
+            return -1;
+        const ssize_t n = ::pread(m_fd, bytes, size, m_position);
+        if (n > 0)
+            m_position += n;
+        return n;
+    }
+
+    int seek(off64_t *offset, int whence)
+    {
+        if (!settle())
+            return -1;
+        off_t base = 0;
+        if (whence == SEEK_CUR) {
+            base = m_position;
+        } else if (whence == SEEK_END) {
+            struct stat info;
+            if (::fstat(m_fd, &info) != 0)
+                return -1;
+            base = info.st_size;
+        }
+        if (base + *offset < 0) {
+            errno = EINVAL;
+            return -1;
+        }
+        m_position = off_t(base + *offset);
+        *offset = m_position;
+        return 0;
+    }
+
+private:
+    struct Piece
+    {
+        std::vector<char> bytes;
+        off_t at = 0;
+    };
+
+    // Waits for the writes; false (errno set) when one failed.
+    bool settle()
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_changed.wait(lock, [this] { return m_queued.empty() && !m_writing; });
+        if (m_error) {
+            errno = m_error;
+            return false;
+        }
+        return true;
+    }
+
+    void run()
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        for (;;) {
+            m_changed.wait(lock, [this] { return m_closing || !m_queued.empty(); });
+            if (m_queued.empty())
+                return;
+            Piece piece = std::move(m_queued.front());
+            m_queued.pop_front();
+            m_writing = true;
+            const bool failed = m_error != 0;
+            lock.unlock();
+            int error = 0;
+            // A write may be cut short (a size limit, a full disk): on
+            // until the system names the reason.
+            for (size_t done = 0; !failed && done < piece.bytes.size();) {
+                const ssize_t n = ::pwrite(m_fd, piece.bytes.data() + done, piece.bytes.size() - done,
+                                           piece.at + off_t(done));
+                if (n < 0 && errno == EINTR)
+                    continue;
+                if (n <= 0) {
+                    error = n < 0 ? errno : ENOSPC;
+                    break;
+                }
+                done += size_t(n);
+            }
+            lock.lock();
+            m_writing = false;
+            if (error && !m_error)
+                m_error = error;
+            m_spare.push_back(std::move(piece));
+            m_changed.notify_all();
+        }
+    }
+
+    FILE *const m_file;
+    const int m_fd;
+    // The stream's thread only.
+    off_t m_position = 0;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::deque<Piece> m_queued;
+    std::vector<Piece> m_spare;
+    bool m_writing = false;
+    bool m_closing = false;
+    int m_error = 0;
+    std::thread m_thread;
+};
+
+ssize_t backgroundRead(void *cookie, char *bytes, size_t size)
+{
+    return static_cast<BackgroundFile *>(cookie)->read(bytes, size);
+}
+
+ssize_t backgroundWrite(void *cookie, const char *bytes, size_t size)
+{
+    return static_cast<BackgroundFile *>(cookie)->write(bytes, size);
+}
+
+int backgroundSeek(void *cookie, off64_t *offset, int whence)
+{
+    return static_cast<BackgroundFile *>(cookie)->seek(offset, whence);
+}
+
+int backgroundClose(void *cookie)
+{
+    delete static_cast<BackgroundFile *>(cookie);
+    return 0;
+}
+
+}
+
+extern "C" {
 
 __attribute__((visibility("default"))) FILE *lxw_tmpfile(char *tmpdir)
 {
@@ -168,16 +353,23 @@ __attribute__((visibility("default"))) FILE *lxw_tmpfile(char *tmpdir)
     if (!next)
         return nullptr;
     FILE *file = next(tmpdir);
-    if (file && g_buffers) {
-        std::unique_ptr<char[]> buffer(new char[kBuffer]);
-        if (std::setvbuf(file, buffer.get(), _IOFBF, kBuffer) == 0)
-            g_buffers->push_back(std::move(buffer));
-        // One thread at a time writes a temporary file (the one calling
-        // the library), so the stream's lock, taken by every one of the
-        // library's many small writes, guards nothing.
-        __fsetlocking(file, FSETLOCKING_BYCALLER);
+    if (!file || !g_buffers)
+        return file;
+    auto *background = new BackgroundFile(file);
+    FILE *stream = fopencookie(background, "w+", {backgroundRead, backgroundWrite, backgroundSeek, backgroundClose});
+    if (!stream) {
+        // The file as the library made it, closed with the cookie.
+        delete background;
+        return next(tmpdir);
     }
-    return file;
+    std::unique_ptr<char[]> buffer(new char[kBuffer]);
+    if (std::setvbuf(stream, buffer.get(), _IOFBF, kBuffer) == 0)
+        g_buffers->push_back(std::move(buffer));
+    // One thread at a time writes a temporary file (the one calling the
+    // library), so the stream's lock, taken by every one of the library's
+    // many small writes, guards nothing.
+    __fsetlocking(stream, FSETLOCKING_BYCALLER);
+    return stream;
 }
 
 // The entry's bytes and its end, forwarded in the same way, or deflated in

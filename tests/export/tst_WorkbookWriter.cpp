@@ -3,6 +3,7 @@
 #include "export/WorkbookWriter.h"
 #include "export/XlsxParts.h"
 #include "platform/Errors.h"
+#include "platform/ZipDeflateLevel.h"
 #ifndef Q_OS_WIN
 #include "support/FileSizeLimit.h"
 #endif
@@ -12,6 +13,10 @@
 #include <QDir>
 #include <QRandomGenerator>
 #include <QTest>
+
+#include <cstdio>
+
+#include <xlsxwriter.h>
 
 namespace {
 
@@ -72,6 +77,7 @@ private slots:
     void partsDeflatedFastest();
 #ifndef Q_OS_WIN
     void largeSheetDeflatedInPieces();
+    void temporaryFileKeepsItsWriteError();
 #endif
     void saveReplacesTheWholeFile();
 #ifndef Q_OS_WIN
@@ -300,6 +306,40 @@ void TestWorkbookWriter::largeSheetDeflatedInPieces()
     QVERIFY2(pieces >= 3, qPrintable(QString::number(xml.size())));
     QVERIFY2(stream.count(QByteArray("\x00\x00\xff\xff", 4)) >= pieces,
              qPrintable(QStringLiteral("%1 sync marks in %2 bytes").arg(stream.count(QByteArray("\x00\x00\xff\xff", 4))).arg(packed)));
+}
+#endif
+
+#ifndef Q_OS_WIN
+void TestWorkbookWriter::temporaryFileKeepsItsWriteError()
+{
+    // The library's temporary files are written on a thread of their own:
+    // a write the system cuts short (a size limit) must fail the stream's
+    // next call that waits for the writes, and every call after it, as a
+    // write on the library's thread would have failed.
+    TempProgramFolder folder;
+    const ZipDeflateLevel::LargeBuffers buffers;
+    QByteArray dir = QFile::encodeName(folder.path());
+    FILE *file = lxw_tmpfile(dir.data());
+    QVERIFY(file);
+    const QByteArray block(64 * 1024, 'x');
+    bool settled = true;
+    size_t readBack = 1;
+    {
+        FileSizeLimit cap(100 * 1024);
+        QVERIFY(cap.isActive());
+        // Half a megabyte: two of the stream's buffers, past the limit. The
+        // cut shows by the time the writes are waited for, if not before.
+        bool written = true;
+        for (int i = 0; i < 8; ++i)
+            written = std::fwrite(block.constData(), 1, size_t(block.size()), file) == size_t(block.size()) && written;
+        settled = written && std::fflush(file) == 0 && std::fseek(file, 0, SEEK_END) == 0 && !std::ferror(file);
+        std::rewind(file);
+        char byte = 0;
+        readBack = std::fread(&byte, 1, 1, file);
+    }
+    std::fclose(file);
+    QVERIFY2(!settled, "the cut write went unseen");
+    QCOMPARE(readBack, size_t(0));
 }
 #endif
 

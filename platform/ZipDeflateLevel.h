@@ -51,9 +51,12 @@ int pieceThreads();
 
 // While one lives, every temporary file the library makes (the rows, each
 // part before it is zipped) moves a quarter of a megabyte per call to the
-// system instead of a few kilobytes: a sheet of a million rows goes
-// through two of them, 800 MB each way. The buffers are freed with the scope, which must outlive
-// the workbook. Linux only, as the level. Not for use from two threads.
+// system instead of a few kilobytes, and its writes are made on a thread of
+// its own: a sheet of a million rows goes through two of them, 800 MB each
+// way. Reads and seeks wait for the writes; once one has failed, every call
+// on the stream fails. The buffers are freed with the scope, which must
+// outlive the workbook. Linux only, as the level. Not for use from two
+// threads.
 class LargeBuffers
 {
 public:

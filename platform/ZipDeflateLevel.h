@@ -27,11 +27,36 @@ private:
 // The level the entries opened now get: -1 when the library's own.
 int current();
 
+// While one lives, each entry the library deflates is deflated in pieces on
+// threads (ChunkDeflate), threads of them or, with 0, as many as the cores
+// this process may use, and handed to minizip ready made: the library's
+// thread only reads its part and hands it over. The same bytes inflate,
+// whichever the number of threads. Linux only, as the level. Not for use
+// from two threads at once.
+class InPieces
+{
+public:
+    explicit InPieces(int threads = 0);
+    ~InPieces();
+    InPieces(const InPieces &) = delete;
+    InPieces &operator=(const InPieces &) = delete;
+
+private:
+    int m_previous;
+};
+
+// The threads an entry opened now is deflated on: 0 when minizip deflates
+// it on the library's thread.
+int pieceThreads();
+
 // While one lives, every temporary file the library makes (the rows, each
 // part before it is zipped) moves a quarter of a megabyte per call to the
-// system instead of a few kilobytes: a sheet of a million rows goes
-// through two of them, 800 MB each way. The buffers are freed with the scope, which must outlive
-// the workbook. Linux only, as the level. Not for use from two threads.
+// system instead of a few kilobytes, and its writes are made on a thread of
+// its own: a sheet of a million rows goes through two of them, 800 MB each
+// way. Reads and seeks wait for the writes; once one has failed, every call
+// on the stream fails. The buffers are freed with the scope, which must
+// outlive the workbook. Linux only, as the level. Not for use from two
+// threads.
 class LargeBuffers
 {
 public:

@@ -3,6 +3,7 @@
 #include "export/WorkbookWriter.h"
 #include "export/XlsxParts.h"
 #include "platform/Errors.h"
+#include "platform/ZipDeflateLevel.h"
 #ifndef Q_OS_WIN
 #include "support/FileSizeLimit.h"
 #endif
@@ -12,6 +13,10 @@
 #include <QDir>
 #include <QRandomGenerator>
 #include <QTest>
+
+#include <cstdio>
+
+#include <xlsxwriter.h>
 
 namespace {
 
@@ -70,6 +75,10 @@ private slots:
     void valoriMemorizzati();
     void sheetLayout();
     void partsDeflatedFastest();
+#ifndef Q_OS_WIN
+    void largeSheetDeflatedInPieces();
+    void temporaryFileKeepsItsWriteError();
+#endif
     void saveReplacesTheWholeFile();
 #ifndef Q_OS_WIN
     // Cut by a file-size limit (setrlimit), which Windows has not.
@@ -260,6 +269,79 @@ void TestWorkbookWriter::partsDeflatedFastest()
     }
     QVERIFY(entries >= 5);
 }
+
+#ifndef Q_OS_WIN
+void TestWorkbookWriter::largeSheetDeflatedInPieces()
+{
+    // A sheet of several megabytes is deflated half a megabyte at a time on
+    // threads, each piece ended by a sync flush (its empty stored block,
+    // 00 00 FF FF); the pieces must still be one entry that reads back
+    // whole, its CRC and size checked by unzip.
+    constexpr int kRows = 6000;
+    TempProgramFolder folder;
+    const QString path = WorkbookWriter::filePath();
+    const SpreadsheetWriter::CellSource cell = randomRows();
+    WorkbookWriter::save(path, kRows, cell);
+    QString error;
+    const QByteArray xml = XlsxParts::entry(path, QStringLiteral("xl/worksheets/sheet1.xml"), &error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    const XlsxParts::Sheet sheet = XlsxParts::sheet(xml);
+    QVERIFY2(sheet.error.isEmpty(), qPrintable(sheet.error));
+    QCOMPARE(sheet.cells.size(), (kRows + 1) * 13);
+    QCOMPARE(sheet.cells.value(QStringLiteral("M%1").arg(kRows + 1)).text, cell(kRows - 1, 13));
+
+    const QByteArray zip = SchedeProva::contenuto(path);
+    auto u16 = [&zip](qsizetype at) { return int(quint8(zip[at])) | int(quint8(zip[at + 1])) << 8; };
+    auto u32 = [&](qsizetype at) { return qint64(u16(at)) | qint64(u16(at + 2)) << 16; };
+    qsizetype at = zip.indexOf("PK\x01\x02");
+    while (at >= 0 && zip.mid(at + 46, u16(at + 28)) != "xl/worksheets/sheet1.xml")
+        at = zip.indexOf("PK\x01\x02", at + 4);
+    QVERIFY(at >= 0);
+    const qint64 packed = u32(at + 20);
+    const qint64 local = u32(at + 42);
+    const qint64 data = local + 30 + u16(local + 26) + u16(local + 28);
+    const QByteArray stream = zip.mid(data, packed);
+    QCOMPARE(u32(at + 24), qint64(xml.size()));
+    const qsizetype pieces = xml.size() / (512 << 10);
+    QVERIFY2(pieces >= 3, qPrintable(QString::number(xml.size())));
+    QVERIFY2(stream.count(QByteArray("\x00\x00\xff\xff", 4)) >= pieces,
+             qPrintable(QStringLiteral("%1 sync marks in %2 bytes").arg(stream.count(QByteArray("\x00\x00\xff\xff", 4))).arg(packed)));
+}
+#endif
+
+#ifndef Q_OS_WIN
+void TestWorkbookWriter::temporaryFileKeepsItsWriteError()
+{
+    // The library's temporary files are written on a thread of their own:
+    // a write the system cuts short (a size limit) must fail the stream's
+    // next call that waits for the writes, and every call after it, as a
+    // write on the library's thread would have failed.
+    TempProgramFolder folder;
+    const ZipDeflateLevel::LargeBuffers buffers;
+    QByteArray dir = QFile::encodeName(folder.path());
+    FILE *file = lxw_tmpfile(dir.data());
+    QVERIFY(file);
+    const QByteArray block(64 * 1024, 'x');
+    bool settled = true;
+    size_t readBack = 1;
+    {
+        FileSizeLimit cap(100 * 1024);
+        QVERIFY(cap.isActive());
+        // Half a megabyte: two of the stream's buffers, past the limit. The
+        // cut shows by the time the writes are waited for, if not before.
+        bool written = true;
+        for (int i = 0; i < 8; ++i)
+            written = std::fwrite(block.constData(), 1, size_t(block.size()), file) == size_t(block.size()) && written;
+        settled = written && std::fflush(file) == 0 && std::fseek(file, 0, SEEK_END) == 0 && !std::ferror(file);
+        std::rewind(file);
+        char byte = 0;
+        readBack = std::fread(&byte, 1, 1, file);
+    }
+    std::fclose(file);
+    QVERIFY2(!settled, "the cut write went unseen");
+    QCOMPARE(readBack, size_t(0));
+}
+#endif
 
 void TestWorkbookWriter::saveReplacesTheWholeFile()
 {

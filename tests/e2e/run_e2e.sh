@@ -211,7 +211,11 @@ list=$win
 focus "$list"
 keys space                                   # the list has the focus: pick its line
 shot archive-list
-keys Tab Tab space                           # past Annulla to "Apri archivio"
+if [ "$store" = server ]; then
+  keys Tab Tab Tab Tab space                 # past the two moves and Annulla to "Apri archivio"
+else
+  keys Tab Tab space                         # past Annulla to "Apri archivio"
+fi
 wait_window '^ Velmora - Emissione Buoni$' "$list"
 ws=$win
 wait_gone '^ Velmora - Emissione Buoni$' "$list"

@@ -41,9 +41,6 @@ PATH_NAMES = {
 
 # window file -> why it still names one
 STILL_NAMES = {
-    'app/DepositoScelto.cpp': 'makes the store of the run and says where an archive lies (luogo)',
-    'archives_ui/ApriArchivio.cpp': 'keeps the chosen archive\'s place (DepositoScelto::luogo) in lblFile',
-    'archives_ui/CreaArchivio.cpp': 'keeps the created archive\'s place (DepositoScelto::luogo) in lblFile',
     'workstation/Biglietti.cpp': 'the automatic backups still take the archive file (fileArchivio)',
     'workstation/Biglietti.h': 'the automatic backups still take the archive file (fileArchivio)',
     'workstation/BigliettiPostazione.cpp': 'the automatic backups still take the archive file (fileArchivio)',

@@ -7,6 +7,7 @@
 #include "platform_ui/Ui.h"
 #include "search/ElencoSchede.h"
 #include "search_ui/ListaSchede.h"
+#include "platform_ui/FasciaBlu.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -44,13 +45,7 @@ void TfrmElencoSchede::creaPannelloElenco(const QString &banner, const QString &
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(10);
 
-    auto *imgBanner = new QLabel(banner, panContainer);
-    imgBanner->setAlignment(Qt::AlignCenter);
-    imgBanner->setFixedHeight(48);
-    imgBanner->setStyleSheet(QStringLiteral(
-        "QLabel { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #5b9bd5, stop:1 #2e6da4);"
-        " color: white; font-family: 'Verdana'; font-size: 18pt; font-weight: bold;"
-        " letter-spacing: 2px; border-radius: 6px; }"));
+    auto *imgBanner = FasciaBlu::titolo(banner, 48, 18, panContainer);
     column->addWidget(imgBanner);
 
     auto *imgIstruzioni = new QLabel(

@@ -221,17 +221,12 @@ TfrmRiepilogoValori::TfrmRiepilogoValori(QWidget *owner, Postazione &postazione_
         "QLabel { color: #008b8b; font-family: 'Verdana'; font-size: 10pt; font-weight: bold; }"));
     column->addWidget(lblTotale);
 
-    auto *bottom = new QHBoxLayout;
     btnChiudi = creaPulsante(QStringLiteral("Chiudi"), this);
     btnEsporta = creaPulsante(QStringLiteral("Esporta"), this);
     btnStampa = creaPulsante(QStringLiteral("Stampa"), this);
     btnEsporta->setToolTip(QStringLiteral("Esporta la tabella nei file %1 e %2 della cartella del programma")
                                .arg(EsportaRiepilogo::nomeXls(), EsportaRiepilogo::nomeXlsx()));
-    bottom->addWidget(btnChiudi);
-    bottom->addStretch(1);
-    bottom->addWidget(btnEsporta);
-    bottom->addWidget(btnStampa);
-    column->addLayout(bottom);
+    column->addLayout(rigaPulsanti(btnChiudi, nullptr, {btnEsporta, btnStampa}));
     // Fits a 1366x768 screen with its task bar and title bar.
     resize(1100, 690);
 

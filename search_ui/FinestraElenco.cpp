@@ -30,6 +30,19 @@ QPushButton *creaPulsante(const QString &text, QWidget *parent)
     return button;
 }
 
+QHBoxLayout *rigaPulsanti(QPushButton *sinistra, QWidget *centro, const QList<QPushButton *> &destra)
+{
+    auto *riga = new QHBoxLayout;
+    riga->addWidget(sinistra);
+    if (centro)
+        riga->addWidget(centro, 1);
+    else
+        riga->addStretch(1);
+    for (QPushButton *button : destra)
+        riga->addWidget(button);
+    return riga;
+}
+
 TfrmElencoSchede::TfrmElencoSchede(QWidget *owner, Postazione &postazione_)
     : DialogWindow(owner), postazione(postazione_)
 {
@@ -94,16 +107,9 @@ void TfrmElencoSchede::creaPannelloElenco(const QString &banner, const QString &
         "QLabel { color: #dc143c; font-family: 'Verdana'; font-size: 10pt; font-weight: bold; }"));
     column->addWidget(lblDoppioClic);
 
-    auto *bottom = new QHBoxLayout;
     btnChiudi = creaPulsante(QStringLiteral("Chiudi"), panContainer);
     btnStampa = creaPulsante(QStringLiteral("Stampa"), panContainer);
-    bottom->addWidget(btnChiudi);
-    if (centre)
-        bottom->addWidget(centre, 1);
-    else
-        bottom->addStretch(1);
-    bottom->addWidget(btnStampa);
-    column->addLayout(bottom);
+    column->addLayout(rigaPulsanti(btnChiudi, centre, {btnStampa}));
 
     connect(btnTrova, &QPushButton::clicked, this, &TfrmElencoSchede::btnTrovaClick);
     connect(btnChiudi, &QPushButton::clicked, this, &TfrmElencoSchede::btnChiudiClick);

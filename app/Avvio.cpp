@@ -11,6 +11,7 @@
 #include "archives_ui/BackupRipristino.h"
 #include "text/LocaleSettings.h"
 #include "platform_ui/Ui.h"
+#include "platform_ui/FasciaBlu.h"
 
 #include <QFrame>
 #include <QGridLayout>
@@ -33,10 +34,7 @@ PictureButton *labelBar(const QString &text, QWidget *parent)
     auto *bar = new PictureButton(parent);
     bar->setText(text);
     bar->setFixedSize(300, 44);
-    bar->setStyleSheet(QStringLiteral(
-        "QLabel { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #5b9bd5, stop:1 #2e6da4);"
-        " color: white; font-family: 'Verdana', 'DejaVu Sans'; font-size: 16pt; font-weight: bold;"
-        " border-radius: 6px; }"));
+    bar->setStyleSheet(FasciaBlu::stile(QStringLiteral("'Verdana', 'DejaVu Sans'"), 16));
     return bar;
 }
 

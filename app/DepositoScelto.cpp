@@ -1,7 +1,6 @@
 #include "app/DepositoScelto.h"
 
 #include "program/ProgramSettings.h"
-#include "archive/ArchivioFile.h"
 #include "archive/DepositoArchiviFile.h"
 #include "text/IniProfile.h"
 #include "text/TextRules.h"
@@ -59,13 +58,6 @@ void dimentica()
 {
     g_deposito.reset();
     g_indicazione.clear();
-}
-
-QString luogo(const ArchivioSchede &archivio)
-{
-    if (const auto *file = dynamic_cast<const ArchivioFile *>(&archivio))
-        return file->percorso();
-    return archivio.nome();
 }
 
 QString indicazione()

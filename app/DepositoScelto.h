@@ -1,7 +1,6 @@
 #pragma once
 #include <QString>
 
-class ArchivioSchede;
 class DepositoArchivi;
 
 // Where this installation keeps its archives: Velmora.cfg, section
@@ -28,10 +27,6 @@ DepositoArchivi &deposito();
 // Forgets the store, so that the next deposito() reads the settings again
 // (the program folder changed: the tests).
 void dimentica();
-
-// Where the archive is, as the windows name it: its file's path on files,
-// its name on the server.
-QString luogo(const ArchivioSchede &archivio);
 
 // "Archivi sul server <host>/<database>" when the archives are on a
 // server, else an empty text.

@@ -199,9 +199,9 @@ TfrmApriArchivio::TfrmApriArchivio()
     panTrasferimenti->setVisible(DepositoServer::deposito() != nullptr);
     column->addWidget(bkgSfondo03, 1);
 
-    lblFile = new QLabel(panContainer);
-    lblFile->setObjectName(QStringLiteral("lblFile"));
-    lblFile->hide();
+    lblArchivio = new QLabel(panContainer);
+    lblArchivio->setObjectName(QStringLiteral("lblArchivio"));
+    lblArchivio->hide();
     lblMemory = new QLabel(kAvvio, panContainer);
     lblMemory->setObjectName(QStringLiteral("lblMemory"));
     lblMemory->hide();
@@ -256,11 +256,6 @@ TfrmApriArchivio::TfrmApriArchivio()
     }
 }
 
-QString TfrmApriArchivio::luogoArchivio(const QListWidgetItem *voce)
-{
-    return DepositoScelto::luogo(*DepositoScelto::deposito().archivio(nomeArchivio(voce)));
-}
-
 QString TfrmApriArchivio::nomeArchivio(const QListWidgetItem *voce) { return voce->data(Qt::UserRole).toString(); }
 
 QListWidgetItem *TfrmApriArchivio::selezionato() const
@@ -306,7 +301,7 @@ void TfrmApriArchivio::btnApriClick()
         Ui::warning(this, kSelezionaApri);
         return;
     }
-    lblFile->setText(luogoArchivio(item));
+    lblArchivio->setText(nomeArchivio(item));
     lblMemory->setText(kPassword);
     close();
 }
@@ -326,7 +321,7 @@ void TfrmApriArchivio::btnEliminaClick()
     if (Ui::confirmIrreversible(this, server.isEmpty() ? kConfermaElimina : confermaEliminaSulServer(server))
         != Ui::Answer::Yes)
         return;
-    lblFile->setText(luogoArchivio(item));
+    lblArchivio->setText(nomeArchivio(item));
     try {
         DepositoScelto::deposito().elimina(nomeArchivio(item));
         Ui::information(this, kEliminato);
@@ -334,7 +329,7 @@ void TfrmApriArchivio::btnEliminaClick()
         Ui::error(this, kNonEliminato + e.message());
     }
     lblMemory->setText(kAvvio);
-    lblFile->clear();
+    lblArchivio->clear();
     riempiElenco(true);
 }
 
@@ -476,7 +471,7 @@ bool TfrmApriArchivio::FormClose()
             navigatore().mostraAvvio();
             return true;
         }
-        lblFile->setText(luogoArchivio(item));
+        lblArchivio->setText(nomeArchivio(item));
         navigatore().apriPostazione(nomeArchivio(item));
         return true;
     }

@@ -18,9 +18,9 @@ public:
     QListWidget *lstFiles = nullptr;
     QLabel *lblCreati = nullptr;
     QLabel *lblDeposito = nullptr;
-    // Where the selected archive is (its file's path, or its name on a
-    // server) while opening or deleting.
-    QLabel *lblFile = nullptr;
+    // The selected archive, by its name in the store, while opening or
+    // deleting.
+    QLabel *lblArchivio = nullptr;
     // Why the window closes: "avvio" back to the start window, "password" on
     // to the workstation.
     QLabel *lblMemory = nullptr;
@@ -53,6 +53,5 @@ private:
     // passing silently.
     void riempiElenco(bool reportFailure);
     QListWidgetItem *selezionato() const;
-    static QString luogoArchivio(const QListWidgetItem *voce);
     static QString nomeArchivio(const QListWidgetItem *voce);
 };

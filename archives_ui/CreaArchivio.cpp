@@ -114,9 +114,9 @@ TfrmCreaArchivio::TfrmCreaArchivio()
     work->addWidget(bkgSfondo04, 1);
     column->addWidget(bkgSfondo03);
 
-    lblFile = new QLabel(panContainer);
-    lblFile->setObjectName(QStringLiteral("lblFile"));
-    lblFile->hide();
+    lblArchivio = new QLabel(panContainer);
+    lblArchivio->setObjectName(QStringLiteral("lblArchivio"));
+    lblArchivio->hide();
 
     // Bottom band.
     QFrame *bkgSfondo05 = Aspetto::riquadroBianco(panContainer, QStringLiteral("bkgSfondo05"));
@@ -199,7 +199,7 @@ void TfrmCreaArchivio::FormShow()
 
 void TfrmCreaArchivio::btnApplicaClick()
 {
-    lblFile->clear();
+    lblArchivio->clear();
     const QString nome = TextRules::trimmed(txtFile->text());
     if (nome.isEmpty()) {
         Ui::warning(this, kNomeMancante);
@@ -224,12 +224,12 @@ void TfrmCreaArchivio::btnApplicaClick()
     }
     DepositoArchivi &deposito = DepositoScelto::deposito();
     try {
-        lblFile->setText(DepositoScelto::luogo(*deposito.archivio(nome)));
         if (deposito.esiste(nome)) {
             Ui::warning(this, kNomeUsato);
             return;
         }
         deposito.crea(nome);
+        lblArchivio->setText(nome);
     } catch (const IoError &e) {
         // The name stays in the field so the user can correct it.
         Ui::error(this, nonCreato + e.message());

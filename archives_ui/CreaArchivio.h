@@ -16,9 +16,8 @@ public:
     TfrmCreaArchivio();
 
     QLineEdit *txtFile = nullptr;
-    // Where the archive being created is (its file's full path, or its name
-    // on a server).
-    QLabel *lblFile = nullptr;
+    // The archive created, by its name in the store.
+    QLabel *lblArchivio = nullptr;
     PictureButton *imgGuida = nullptr;
     PictureButton *btnAnnulla = nullptr;
     PictureButton *btnApplica = nullptr;

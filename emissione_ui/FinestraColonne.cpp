@@ -1,6 +1,7 @@
 #include "emissione_ui/FinestraColonne.h"
 
 #include "platform_ui/Ui.h"
+#include "platform_ui/FasciaBlu.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -35,13 +36,7 @@ TfrmColonneFile::TfrmColonneFile(QWidget *owner, const TabellaCsv &tabella, cons
     colonna->setContentsMargins(14, 12, 14, 12);
     colonna->setSpacing(8);
 
-    auto *banner = new QLabel(QStringLiteral("COLONNE DEL FILE"), this);
-    banner->setAlignment(Qt::AlignCenter);
-    banner->setFixedHeight(34);
-    banner->setStyleSheet(QStringLiteral(
-        "QLabel { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #5b9bd5, stop:1 #2e6da4);"
-        " color: white; font-family: 'Verdana'; font-size: 14pt; font-weight: bold;"
-        " letter-spacing: 2px; border-radius: 6px; }"));
+    auto *banner = FasciaBlu::titolo(QStringLiteral("COLONNE DEL FILE"), 34, 14, this);
     colonna->addWidget(banner);
 
     QString spiegazione = QStringLiteral("Le colonne del file e i primi valori: scegliere sotto quale colonna "

@@ -23,6 +23,7 @@
 #include "workstation/CampoRegolato.h"
 #include "core/DatiBuono.h"
 #include "workstation/LogoView.h"
+#include "platform_ui/FasciaBlu.h"
 
 #include <QApplication>
 #include <QHash>
@@ -131,13 +132,7 @@ void TfrmEmissioneMultipla::creaControlli()
     colonna->setContentsMargins(14, 12, 14, 12);
     colonna->setSpacing(8);
 
-    auto *banner = new QLabel(QStringLiteral("EMISSIONE MULTIPLA DI BUONI PASTO"), this);
-    banner->setAlignment(Qt::AlignCenter);
-    banner->setFixedHeight(40);
-    banner->setStyleSheet(QStringLiteral(
-        "QLabel { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #5b9bd5, stop:1 #2e6da4);"
-        " color: white; font-family: 'Verdana'; font-size: 16pt; font-weight: bold;"
-        " letter-spacing: 2px; border-radius: 6px; }"));
+    auto *banner = FasciaBlu::titolo(QStringLiteral("EMISSIONE MULTIPLA DI BUONI PASTO"), 40, 16, this);
     colonna->addWidget(banner);
 
     auto *sopra = new QHBoxLayout;

@@ -1,5 +1,6 @@
 #include "riepilogo/StampaRiepilogoValori.h"
 
+#include "report/PaginaRiepilogo.h"
 #include "text/LocaleSettings.h"
 
 using namespace Report;
@@ -8,7 +9,6 @@ namespace StampaRiepilogoValori {
 
 namespace {
 
-const QColor kSlateGrey(0x70, 0x80, 0x90);
 constexpr double kLarghezza = 277;      // A4 landscape less two 10 mm margins
 constexpr double kAltezzaGrafico = 80;
 constexpr double kAltezzaRiga = 12.822 * kUnitMm;
@@ -19,20 +19,8 @@ QSizeF misuraGrafico() { return QSizeF(kLarghezza - 4, kAltezzaGrafico - 4); }
 
 Prepared prepara(const QString &titolo, const QImage &grafico, const QStringList &righe, const QDate &data)
 {
-    Template rep(QStringLiteral("Riepilogo valori"), QStringLiteral("Riepilogo valori"));
-    rep.setPaper(QSizeF(210, 297));
-    rep.setOrientation(QPageLayout::Landscape);
-    rep.setMarginMm(10);
-
-    Band title;
-    title.name = QStringLiteral("ReportTitle");
-    title.heightMm = 8;
-    Object txtTitolo = textBox(QStringLiteral("txtTitolo"), QRectF(2, 1, kLarghezza - 4, 5),
-                               font(QStringLiteral("Verdana"), 9, true), Qt::white, HAlign::Centre,
-                               VAlign::Centre, titolo);
-    txtTitolo.background = kSlateGrey;
-    title.objects.append(txtTitolo);
-    rep.addBand(title);
+    Template rep = PaginaRiepilogo::pagina(QStringLiteral("Riepilogo valori"));
+    rep.addBand(PaginaRiepilogo::titolo(8, QRectF(2, 1, kLarghezza - 4, 5), titolo));
 
     Band chart;
     chart.name = QStringLiteral("Grafico");
@@ -55,15 +43,7 @@ Prepared prepara(const QString &titolo, const QImage &grafico, const QStringList
     rep.addBand(table);
     rep.setLines(QStringLiteral("txtTabella"), righe);
 
-    Band footer;
-    footer.name = QStringLiteral("Footer");
-    footer.heightMm = 8;
-    Object txtPagina = textBox(QStringLiteral("txtPagina"), QRectF(3, 2, kLarghezza - 5, 5),
-                               font(QStringLiteral("Verdana"), 8, true), Qt::white, HAlign::Centre, VAlign::Centre,
-                               QStringLiteral("Stampa eseguita in data ") + LocaleSettings::shortDate(data));
-    txtPagina.background = kSlateGrey;
-    footer.objects.append(txtPagina);
-    rep.addBand(footer);
+    rep.addBand(PaginaRiepilogo::piede(8, QRectF(3, 2, kLarghezza - 5, 5), LocaleSettings::shortDate(data)));
     return prepare(rep);
 }
 

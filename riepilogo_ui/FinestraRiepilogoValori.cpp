@@ -14,6 +14,7 @@
 #include "riepilogo/TabellaRiepilogo.h"
 #include "search_ui/AvanzamentoLettura.h"
 #include "search_ui/FinestraElenco.h"
+#include "platform_ui/FasciaBlu.h"
 
 #include <QBarCategoryAxis>
 #include <QBarSeries>
@@ -191,13 +192,7 @@ TfrmRiepilogoValori::TfrmRiepilogoValori(QWidget *owner, Postazione &postazione_
     column->setContentsMargins(16, 16, 16, 16);
     column->setSpacing(8);
 
-    auto *imgBanner = new QLabel(QStringLiteral("RIEPILOGO VALORI"), this);
-    imgBanner->setAlignment(Qt::AlignCenter);
-    imgBanner->setFixedHeight(40);
-    imgBanner->setStyleSheet(QStringLiteral(
-        "QLabel { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #5b9bd5, stop:1 #2e6da4);"
-        " color: white; font-family: 'Verdana'; font-size: 16pt; font-weight: bold;"
-        " letter-spacing: 2px; border-radius: 6px; }"));
+    auto *imgBanner = FasciaBlu::titolo(QStringLiteral("RIEPILOGO VALORI"), 40, 16, this);
     column->addWidget(imgBanner);
 
     grfMesi = new QChartView(this);
@@ -226,17 +221,12 @@ TfrmRiepilogoValori::TfrmRiepilogoValori(QWidget *owner, Postazione &postazione_
         "QLabel { color: #008b8b; font-family: 'Verdana'; font-size: 10pt; font-weight: bold; }"));
     column->addWidget(lblTotale);
 
-    auto *bottom = new QHBoxLayout;
     btnChiudi = creaPulsante(QStringLiteral("Chiudi"), this);
     btnEsporta = creaPulsante(QStringLiteral("Esporta"), this);
     btnStampa = creaPulsante(QStringLiteral("Stampa"), this);
     btnEsporta->setToolTip(QStringLiteral("Esporta la tabella nei file %1 e %2 della cartella del programma")
                                .arg(EsportaRiepilogo::nomeXls(), EsportaRiepilogo::nomeXlsx()));
-    bottom->addWidget(btnChiudi);
-    bottom->addStretch(1);
-    bottom->addWidget(btnEsporta);
-    bottom->addWidget(btnStampa);
-    column->addLayout(bottom);
+    column->addLayout(rigaPulsanti(btnChiudi, nullptr, {btnEsporta, btnStampa}));
     // Fits a 1366x768 screen with its task bar and title bar.
     resize(1100, 690);
 

@@ -1,12 +1,12 @@
 #include "search/ModelloElenco.h"
 
+#include "report/PaginaRiepilogo.h"
 #include "text/LocaleSettings.h"
 
 using namespace Report;
 
 namespace {
 
-const QColor kSlateGrey(0x70, 0x80, 0x90);
 const QString kDate = QStringLiteral("[DATE]");
 
 QRectF units(double left, double top, double width, double height)
@@ -18,20 +18,9 @@ QRectF units(double left, double top, double width, double height)
 
 Report::Template CreaModelloRiepilogo()
 {
-    Template rep(QStringLiteral("Riepilogo dati"), QStringLiteral("Riepilogo dati"));
-    rep.setPaper(QSizeF(210, 297));
-    rep.setOrientation(QPageLayout::Landscape);
-    rep.setMarginMm(10);
-
-    Band title;
-    title.name = QStringLiteral("ReportTitle");
-    title.heightMm = unitsToMm(30.23624);
-    Object txtTitolo = textBox(QStringLiteral("txtTitolo"), units(7.55906, 3.77953, 1031.81169, 18.89765),
-                               font(QStringLiteral("Verdana"), 9, true), Qt::white, HAlign::Centre,
-                               VAlign::Centre, QStringLiteral("Riepilogo"));
-    txtTitolo.background = kSlateGrey;
-    title.objects.append(txtTitolo);
-    rep.addBand(title);
+    Template rep = PaginaRiepilogo::pagina(QStringLiteral("Riepilogo dati"));
+    rep.addBand(PaginaRiepilogo::titolo(unitsToMm(30.23624), units(7.55906, 3.77953, 1031.81169, 18.89765),
+                                        QStringLiteral("Riepilogo")));
 
     Band data;
     data.name = QStringLiteral("MasterData");
@@ -45,15 +34,7 @@ Report::Template CreaModelloRiepilogo()
     data.objects.append(txtRiepilogo);
     rep.addBand(data);
 
-    Band footer;
-    footer.name = QStringLiteral("Footer");
-    footer.heightMm = unitsToMm(30.23624);
-    Object txtPagina = textBox(QStringLiteral("txtPagina"), units(11.33859, 7.55906, 1028.03216, 18.89765),
-                               font(QStringLiteral("Verdana"), 8, true), Qt::white, HAlign::Centre,
-                               VAlign::Centre, QStringLiteral("Stampa eseguita in data ") + kDate);
-    txtPagina.background = kSlateGrey;
-    footer.objects.append(txtPagina);
-    rep.addBand(footer);
+    rep.addBand(PaginaRiepilogo::piede(unitsToMm(30.23624), units(11.33859, 7.55906, 1028.03216, 18.89765), kDate));
     return rep;
 }
 

@@ -7,6 +7,7 @@
 #include "platform_ui/Ui.h"
 #include "search/ElencoSchede.h"
 #include "search_ui/ListaSchede.h"
+#include "platform_ui/FasciaBlu.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -29,6 +30,19 @@ QPushButton *creaPulsante(const QString &text, QWidget *parent)
     return button;
 }
 
+QHBoxLayout *rigaPulsanti(QPushButton *sinistra, QWidget *centro, const QList<QPushButton *> &destra)
+{
+    auto *riga = new QHBoxLayout;
+    riga->addWidget(sinistra);
+    if (centro)
+        riga->addWidget(centro, 1);
+    else
+        riga->addStretch(1);
+    for (QPushButton *button : destra)
+        riga->addWidget(button);
+    return riga;
+}
+
 TfrmElencoSchede::TfrmElencoSchede(QWidget *owner, Postazione &postazione_)
     : DialogWindow(owner), postazione(postazione_)
 {
@@ -44,13 +58,7 @@ void TfrmElencoSchede::creaPannelloElenco(const QString &banner, const QString &
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(10);
 
-    auto *imgBanner = new QLabel(banner, panContainer);
-    imgBanner->setAlignment(Qt::AlignCenter);
-    imgBanner->setFixedHeight(48);
-    imgBanner->setStyleSheet(QStringLiteral(
-        "QLabel { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #5b9bd5, stop:1 #2e6da4);"
-        " color: white; font-family: 'Verdana'; font-size: 18pt; font-weight: bold;"
-        " letter-spacing: 2px; border-radius: 6px; }"));
+    auto *imgBanner = FasciaBlu::titolo(banner, 48, 18, panContainer);
     column->addWidget(imgBanner);
 
     auto *imgIstruzioni = new QLabel(
@@ -99,16 +107,9 @@ void TfrmElencoSchede::creaPannelloElenco(const QString &banner, const QString &
         "QLabel { color: #dc143c; font-family: 'Verdana'; font-size: 10pt; font-weight: bold; }"));
     column->addWidget(lblDoppioClic);
 
-    auto *bottom = new QHBoxLayout;
     btnChiudi = creaPulsante(QStringLiteral("Chiudi"), panContainer);
     btnStampa = creaPulsante(QStringLiteral("Stampa"), panContainer);
-    bottom->addWidget(btnChiudi);
-    if (centre)
-        bottom->addWidget(centre, 1);
-    else
-        bottom->addStretch(1);
-    bottom->addWidget(btnStampa);
-    column->addLayout(bottom);
+    column->addLayout(rigaPulsanti(btnChiudi, centre, {btnStampa}));
 
     connect(btnTrova, &QPushButton::clicked, this, &TfrmElencoSchede::btnTrovaClick);
     connect(btnChiudi, &QPushButton::clicked, this, &TfrmElencoSchede::btnChiudiClick);

@@ -8,6 +8,7 @@ class ListaSchede;
 class Postazione;
 class QLabel;
 class QLineEdit;
+class QHBoxLayout;
 class QPushButton;
 
 // What the search window and the unpaid summary share: the result panel
@@ -61,3 +62,7 @@ protected:
 // A push button of the list windows; Enter on a focused one never reaches
 // the window's default button.
 QPushButton *creaPulsante(const QString &text, QWidget *parent);
+// The bottom row of the list windows: sinistra at the left, the buttons of
+// destra at the right and centro stretched between (an empty stretch
+// without one).
+QHBoxLayout *rigaPulsanti(QPushButton *sinistra, QWidget *centro, const QList<QPushButton *> &destra);

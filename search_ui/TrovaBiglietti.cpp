@@ -212,7 +212,6 @@ void TfrmTrovaBiglietti::creaPannelloFiltri()
     for (int i = 0; i + 1 < kFiltri; ++i)
         setTabOrder(m_edit[i], m_edit[i + 1]);
 
-    auto *bottom = new QHBoxLayout;
     btnAnnulla = creaPulsante(QStringLiteral("Chiudi"), panAvvio);
     btnCerca = creaPulsante(QStringLiteral("Cerca"), panAvvio);
     lblAttendere = new QLabel(QStringLiteral("Ricerca schede in corso. Attendere..."), panAvvio);
@@ -224,10 +223,7 @@ void TfrmTrovaBiglietti::creaPannelloFiltri()
     keep.setRetainSizeWhenHidden(true);
     lblAttendere->setSizePolicy(keep);
     lblAttendere->hide();
-    bottom->addWidget(btnAnnulla);
-    bottom->addWidget(lblAttendere, 1);
-    bottom->addWidget(btnCerca);
-    column->addLayout(bottom);
+    column->addLayout(rigaPulsanti(btnAnnulla, lblAttendere, {btnCerca}));
 
     lblConta = new QLabel(QStringLiteral("0"), panAvvio);
     lblConta->hide();

@@ -9,6 +9,7 @@
 #include "platform_ui/Ui.h"
 #include "search_ui/AvanzamentoLettura.h"
 #include "verifica/ValoreBuono.h"
+#include "platform_ui/FasciaBlu.h"
 
 #include <QCheckBox>
 #include <QDateTime>
@@ -60,13 +61,7 @@ TfrmIncassaBuoni::TfrmIncassaBuoni(QWidget *owner, Postazione &postazione)
     column->setContentsMargins(16, 16, 16, 16);
     column->setSpacing(10);
 
-    auto *banner = new QLabel(QStringLiteral("INCASSO BUONI PASTO"), this);
-    banner->setAlignment(Qt::AlignCenter);
-    banner->setFixedHeight(48);
-    banner->setStyleSheet(QStringLiteral(
-        "QLabel { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #5b9bd5, stop:1 #2e6da4);"
-        " color: white; font-family: 'Verdana'; font-size: 18pt; font-weight: bold;"
-        " letter-spacing: 2px; border-radius: 6px; }"));
+    auto *banner = FasciaBlu::titolo(QStringLiteral("INCASSO BUONI PASTO"), 48, 18, this);
     column->addWidget(banner);
 
     auto *istruzioni = new QLabel(

@@ -12,6 +12,7 @@
 #include "support/ScriptedUi.h"
 #include "support/TempProgramFolder.h"
 #include "verifica_ui/IncassaBuoni.h"
+#include "archive/DepositoArchiviFile.h"
 
 #include <QApplication>
 #include <QDir>
@@ -342,10 +343,10 @@ void TestGuida::f1InWindow()
     TempProgramFolder folder;
     FakePostazione postazione;
     postazione.nome = QStringLiteral("Mensa");
-    postazione.file = folder.file(QStringLiteral("Mensa.eur"));
-    QFile empty(postazione.file);
+    QFile empty(folder.file(QStringLiteral("Mensa.eur")));
     QVERIFY(empty.open(QIODevice::WriteOnly));
     empty.close();
+    postazione.affidaArchivio(DepositoArchiviFile().archivio(QStringLiteral("Mensa")));
     ScriptedUi ui;
     Shown shown;
     std::unique_ptr<QDialog> window(make(postazione));

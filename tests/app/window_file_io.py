@@ -41,16 +41,16 @@ PATH_NAMES = {
 
 # window file -> why it still names one
 STILL_NAMES = {
-    'app/DepositoScelto.cpp': 'makes the store of the run and says where an archive lies (luogo)',
-    'archives_ui/ApriArchivio.cpp': 'keeps the chosen archive\'s place (DepositoScelto::luogo) in lblFile',
-    'archives_ui/CreaArchivio.cpp': 'keeps the created archive\'s place (DepositoScelto::luogo) in lblFile',
+    'archives_ui/ApriArchivio.cpp': 'the moves between the folder and the server take the folder file\'s path',
 }
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
 # Comments and string literals, in the order they start (a "//" inside a
 # string is no comment, a quote inside a comment no string).
 TOKENS = re.compile(r'//[^\n]*|/\*.*?\*/|"(?:\\.|[^"\\\n])*"|\'(?:\\.|[^\'\\\n])*\'', re.S)
-NAMES = {name: re.compile(r'(?<![\w:])' + pattern + r'(?!\w)') for name, pattern in PATH_NAMES.items()}
+# A name counts also when qualified (DepositoArchiviFile::percorso is a path).
+NAMES = {name: re.compile(r'(?<!\w)' + pattern + (r'(?!\w)' if pattern[-1].isalnum() else ''))
+         for name, pattern in PATH_NAMES.items()}
 EUR = re.compile(r'\.eur\b', re.I)
 
 

@@ -1,5 +1,4 @@
 #include "ArchiviTest.h"
-#include "app/DepositoScelto.h"
 
 #include "app/Avvio.h"
 #include "archives_ui/ApriArchivio.h"
@@ -229,10 +228,10 @@ void TstApriArchivio::openHandsOverToWorkstation()
     QVERIFY(biglietti->isVisible());
     QVERIFY(!lista->isVisible());
     QVERIFY(!avvio->isVisible());
-    QCOMPARE(DepositoScelto::luogo(biglietti->archivio()), folder->path() + entry);
+    QCOMPARE(SchedeProva::luogo(biglietti->archivio()), folder->path() + entry);
     QCOMPARE(biglietti->lblNome->text(), name);
     QCOMPARE(lista->lblMemory->text(), QStringLiteral("password"));
-    QCOMPARE(lista->lblFile->text(), folder->path() + entry);
+    QCOMPARE(lista->lblArchivio->text(), name);
     // Hidden, not gone: the list and its choice are still there.
     QCOMPARE(lista->lstFiles->selectedItems().first()->text(), entry);
 }
@@ -305,7 +304,7 @@ void TstApriArchivio::deleteConfirmed()
     QCOMPARE(lista->lblCreati->text(), QStringLiteral("Sono stati creati 2 archivi."));
     QVERIFY(lista->lstFiles->selectedItems().isEmpty());
     QCOMPARE(lista->lblMemory->text(), QStringLiteral("avvio"));
-    QCOMPARE(lista->lblFile->text(), QString());
+    QCOMPARE(lista->lblArchivio->text(), QString());
     QVERIFY(lista->isVisible());
 }
 
@@ -389,9 +388,9 @@ void TstApriArchivio::roadFromStartToNewArchive()
     click(lista->btnApri);
 
     QVERIFY(biglietti->isVisible());
-    QCOMPARE(DepositoScelto::luogo(biglietti->archivio()), folder->file(QStringLiteral("Mensa.eur")));
+    QCOMPARE(SchedeProva::luogo(biglietti->archivio()), folder->file(QStringLiteral("Mensa.eur")));
     QCOMPARE(biglietti->lblNome->text(), QStringLiteral("Mensa"));
-    QCOMPARE(QFileInfo(DepositoScelto::luogo(biglietti->archivio())).size(), 0);
+    QCOMPARE(QFileInfo(SchedeProva::luogo(biglietti->archivio())).size(), 0);
     // An empty card on the new archive.
     QCOMPARE(biglietti->lblPosizione->text(), QString());
     QCOMPARE(biglietti->txtAcquirente->text(), QString());

@@ -250,7 +250,7 @@ private slots:
         click(lista->btnApri);
         TfrmBiglietti *w = p.frmBiglietti;
         QVERIFY(w->isVisible());
-        QCOMPARE(DepositoScelto::luogo(w->archivio()), nome);
+        QCOMPARE(SchedeProva::luogo(w->archivio()), nome);
         QCOMPARE(w->lblNome->text(), nome);
         QCOMPARE(w->archivio().nome(), nome);
         QVERIFY(w->archivio().identita().startsWith(QStringLiteral("postgresql://")));

@@ -334,7 +334,7 @@ void TstCreaArchivio::apply()
         after << created;
         after.sort();
         QCOMPARE(QFileInfo(folder->file(created)).size(), 0);
-        QCOMPARE(crea->lblFile->text(), folder->file(created));
+        QCOMPARE(crea->lblArchivio->text(), typed.trimmed());
     }
     QCOMPARE(folderContents(folder->path()), after);
 

@@ -13,6 +13,7 @@
 #include "support/SchedeProva.h"
 #include "support/TempProgramFolder.h"
 #include "core/DatiBuono.h"
+#include "archive/DepositoArchiviFile.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -37,7 +38,7 @@ int main(int argc, char **argv)
                                           QStringLiteral("7,50"), QStringLiteral("Trattoria Centrale"),
                                           QStringLiteral("Non cedibile.")});
     FakePostazione postazione;
-    postazione.file = TArchivio::pathFor(nome);
+    postazione.affidaArchivio(DepositoArchiviFile().archivio(nome));
     postazione.nome = nome;
 
     const TabellaCsv tabella = LetturaCsv::leggiTabella(

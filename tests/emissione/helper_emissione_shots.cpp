@@ -18,6 +18,7 @@
 #include "support/ScriptedUi.h"
 #include "support/TempProgramFolder.h"
 #include "archive/ArchivioFile.h"
+#include "archive/DepositoArchiviFile.h"
 
 #include <QApplication>
 #include <QDir>
@@ -57,7 +58,7 @@ int main(int argc, char **argv)
     LogoStore::save(nome, QStringLiteral("1"), logo);
 
     FakePostazione postazione;
-    postazione.file = TArchivio::pathFor(nome);
+    postazione.affidaArchivio(DepositoArchiviFile().archivio(nome));
     postazione.nome = nome;
     const QByteArray testoCsv =
         "Dipendente;Via;Citt\xC3\xA0;Cellulare;Beneficiario\n"

@@ -8,6 +8,7 @@
 #include "support/ScriptedUi.h"
 #include "support/TempProgramFolder.h"
 #include "core/DatiBuono.h"
+#include "archive/DepositoArchiviFile.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -65,9 +66,9 @@ void TestColonneFile::init()
     folder = std::make_unique<TempProgramFolder>();
     ui = std::make_unique<ScriptedUi>();
     postazione = FakePostazione();
-    postazione.file = TArchivio::pathFor(nome);
+    postazione.affidaArchivio(DepositoArchiviFile().archivio(nome));
     postazione.nome = nome;
-    LottoEmesso::prepara(postazione.file, 2);
+    LottoEmesso::prepara(TArchivio::pathFor(nome), 2);
     ScriviDatiBuono(FileDatiBuono(nome), DatiBuono{QStringLiteral("01/04/2026"), QStringLiteral("30/04/2026"),
                                                    QStringLiteral("8,00"), QStringLiteral("Mensa"),
                                                    QStringLiteral("Non cedibile")});

@@ -12,6 +12,7 @@
 #include "tests/printing/PageProbe.h"
 #include "workstation/Calendario.h"
 #include "core/DatiBuono.h"
+#include "archive/DepositoArchiviFile.h"
 
 #include <QApplication>
 #include <QCalendarWidget>
@@ -88,7 +89,7 @@ void TestFinestraEmissione::init()
     folder = std::make_unique<TempProgramFolder>();
     ui = std::make_unique<ScriptedUi>();
     postazione = FakePostazione();
-    postazione.file = archivio();
+    postazione.affidaArchivio(DepositoArchiviFile().archivio(nome));
     postazione.nome = nome;
     LottoEmesso::prepara(archivio(), 2);
     DatiBuono dati;

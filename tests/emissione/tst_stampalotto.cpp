@@ -14,6 +14,7 @@
 #include "verifica/ChiaveVerifica.h"
 #include "verifica/CodiceVerifica.h"
 #include "workstation/LogoView.h"
+#include "archive/DepositoArchiviFile.h"
 
 #include <QDir>
 #include <QPushButton>
@@ -130,7 +131,7 @@ void TestStampaLotto::ogniFoglioComeIlBuonoSingolo()
         // The single print of the same voucher, through its window, as the
         // workstation showing that record would make it.
         FakePostazione postazione;
-        postazione.file = TArchivio::pathFor(nome);
+        postazione.affidaArchivio(DepositoArchiviFile().archivio(nome));
         postazione.nome = nome;
         postazione.posizioneCorrente = posizione;
         QImage suo;

@@ -10,6 +10,7 @@
 #include "platform/ProgramFolder.h"
 #include "support/FakePostazione.h"
 #include "support/SchedeProva.h"
+#include "archive/DepositoArchiviFile.h"
 
 #include <QApplication>
 #include <QDir>
@@ -40,7 +41,7 @@ int main(int argc, char **argv)
         records.append(SchedeProva::inOrdine(QStringList(std::begin(row), std::end(row))));
     SchedeProva::accoda(archive, records);
     FakePostazione postazione;
-    postazione.file = archive;
+    postazione.affidaArchivio(DepositoArchiviFile().archivio(QStringLiteral("Mensa")));
 
     auto shoot = [&out](QWidget *w, const char *name) {
         w->show();

@@ -11,6 +11,7 @@
 #include "support/TempProgramFolder.h"
 #include "workstation/Biglietti.h"
 #include "archive/ArchivioFile.h"
+#include "archive/DepositoArchiviFile.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -121,9 +122,10 @@ void TestExpBiglietti::cleanup()
 
 QString TestExpBiglietti::archivioAperto(const QList<TScheda> &records)
 {
-    m_postazione->file = makeArchive(QStringLiteral("Mensa"), records);
+    const QString path = makeArchive(QStringLiteral("Mensa"), records);
+    m_postazione->affidaArchivio(DepositoArchiviFile().archivio(QStringLiteral("Mensa")));
     m_postazione->nome = QStringLiteral("Mensa");
-    return m_postazione->file;
+    return path;
 }
 
 void TestExpBiglietti::window()
@@ -197,7 +199,7 @@ void TestExpBiglietti::emptyArchiveShowsTenRows()
 {
     const QString path = m_folder->file(QStringLiteral("Nuovo.eur"));
     // The archive file does not exist yet: opening creates it empty.
-    m_postazione->file = path;
+    m_postazione->affidaArchivio(DepositoArchiviFile().archivio(QStringLiteral("Nuovo")));
     withExportWindow(*m_ui, *m_postazione, [](TfrmExpBiglietti *w) {
         QCOMPARE(w->records->rowCount(), 10);
         for (int r = 0; r < 10; ++r)

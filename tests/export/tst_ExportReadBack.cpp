@@ -9,6 +9,7 @@
 #include "support/ScriptedUi.h"
 #include "support/TempProgramFolder.h"
 #include "support/SchedeProva.h"
+#include "archive/DepositoArchiviFile.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -126,7 +127,7 @@ void TestExportReadBack::initTestCase()
         FakePostazione postazione;
         ScriptedUi ui;
         const QString archive = makeArchive(QStringLiteral("Mensa"), records);
-        postazione.file = archive;
+        postazione.affidaArchivio(DepositoArchiviFile().archivio(QStringLiteral("Mensa")));
         TfrmExpBiglietti dlg(nullptr, postazione);
         ui.onDialog([](QDialog *d) {
             auto *w = static_cast<TfrmExpBiglietti *>(d);

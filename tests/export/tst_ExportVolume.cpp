@@ -6,6 +6,7 @@
 #include "support/ScriptedUi.h"
 #include "support/TempProgramFolder.h"
 #include "support/SchedeProva.h"
+#include "archive/DepositoArchiviFile.h"
 
 #include <QTableView>
 #include <QTest>
@@ -40,7 +41,7 @@ void TestExportVolume::hundredThousandRecords()
         }
         QVERIFY(SchedeProva::scriviArchivio(archive, records));
     }
-    postazione.file = archive;
+    postazione.affidaArchivio(DepositoArchiviFile().archivio(QStringLiteral("Grande")));
 
     TfrmExpBiglietti dlg(nullptr, postazione);
     ui.onDialog([&](QDialog *d) {

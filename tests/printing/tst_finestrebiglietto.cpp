@@ -2,6 +2,7 @@
 #include "platform_ui/ReportPrinting.h"
 #include "printing_ui/AnteprimaBiglietto.h"
 #include "printing_ui/StampaBiglietto.h"
+#include "archive/DepositoArchiviFile.h"
 #include "support/FakePostazione.h"
 #include "platform/Errors.h"
 #include "support/ScriptedUi.h"
@@ -93,6 +94,8 @@ void TestFinestreBiglietto::init()
 {
     folder = std::make_unique<TempProgramFolder>();
     postazione = std::make_unique<FakePostazione>();
+    postazione->nome = QStringLiteral("Mensa");
+    postazione->affidaArchivio(DepositoArchiviFile().archivio(postazione->nome));
     QImage logo(40, 40, QImage::Format_RGB32);
     logo.fill(Qt::darkGreen);
     postazione->biglietto.logo = logo;

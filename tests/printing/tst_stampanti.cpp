@@ -13,6 +13,7 @@
 #include "support/ScriptedUi.h"
 #include "support/TempProgramFolder.h"
 #include "tests/search/SearchFixture.h"
+#include "archive/DepositoArchiviFile.h"
 
 #include <QFile>
 #include <QLabel>
@@ -131,7 +132,7 @@ void TestStampanti::init()
     ui = std::make_unique<ScriptedUi>();
     const QString path = SearchFixture::writeArchive(QStringLiteral("Mensa"), schede());
     QVERIFY(!path.isEmpty());
-    postazione->file = path;
+    postazione->affidaArchivio(DepositoArchiviFile().archivio(QStringLiteral("Mensa")));
     postazione->nome = QStringLiteral("Mensa");
     QImage logo(120, 80, QImage::Format_RGB32);
     logo.fill(QColor(0x2e, 0x6d, 0xa4));

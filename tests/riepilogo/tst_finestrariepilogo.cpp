@@ -17,6 +17,7 @@
 #include "workstation/Biglietti.h"
 #include "support/SchedeProva.h"
 #include "archive/ArchivioFile.h"
+#include "archive/DepositoArchiviFile.h"
 
 #include <QCheckBox>
 #include <QHeaderView>
@@ -74,6 +75,8 @@ private:
     TfrmRiepilogoValori *apri();
 
     TempProgramFolder *m_folder = nullptr;
+    // The archive file the tests write their records to.
+    QString m_path;
     FakePostazione *m_postazione = nullptr;
     ScriptedUi *m_ui = nullptr;
     TfrmRiepilogoValori *m_window = nullptr;
@@ -84,7 +87,8 @@ void TestFinestraRiepilogo::init()
     m_folder = new TempProgramFolder;
     m_postazione = new FakePostazione;
     m_ui = new ScriptedUi;
-    m_postazione->file = ArchivioRiepilogo::scrivi();
+    m_path = ArchivioRiepilogo::scrivi();
+    m_postazione->affidaArchivio(DepositoArchiviFile().archivio(QStringLiteral("Mensa")));
     m_postazione->nome = QStringLiteral("Mensa");
 }
 
@@ -241,7 +245,7 @@ void TestFinestraRiepilogo::pulsanteEAvvisoDellaPostazione()
 {
     PageWindowsFixture pages;
     TfrmBiglietti *ws = pages.windows().frmBiglietti;
-    ws->affidaArchivio(std::make_unique<ArchivioFile>(m_postazione->file, m_postazione->nome));
+    ws->affidaArchivio(DepositoArchiviFile().archivio(m_postazione->nome));
     auto *button = ws->findChild<PictureButton *>(QStringLiteral("cmdRiepilogoValori"));
     QVERIFY(button);
     QCOMPARE(button->parentWidget()->objectName(), QStringLiteral("shpNonPagati"));
@@ -263,7 +267,7 @@ void TestFinestraRiepilogo::pulsanteEAvvisoDellaPostazione()
                                  {TScheda::Incassato, QString::fromUtf8(b.incassato)}}));
     schede.append(SchedeProva::scheda(
         {{TScheda::FineValidita, QStringLiteral("domani")}, {TScheda::Incassato, QStringLiteral("No")}}));
-    QVERIFY(SchedeProva::scriviArchivio(m_postazione->file, schede));
+    QVERIFY(SchedeProva::scriviArchivio(m_path, schede));
 
     ws->show();
     QApplication::setActiveWindow(ws);
@@ -292,7 +296,7 @@ void TestFinestraRiepilogo::nonLettoPerIntero()
 {
     QFETCH(bool, cartella);
     if (cartella) {
-        m_postazione->file = m_folder->path();
+        m_postazione->affidaArchivio(std::make_unique<ArchivioFile>(m_folder->path()));
     } else {
         QList<TScheda> schede;
         for (int i = 0; i < 1500; ++i)
@@ -300,7 +304,7 @@ void TestFinestraRiepilogo::nonLettoPerIntero()
                                                 {TScheda::FineValidita, QStringLiteral("01/04/2024")},
                                                 {TScheda::Valore, QStringLiteral("1,00")},
                                                 {TScheda::Incassato, QStringLiteral("No")}}));
-        QVERIFY(SchedeProva::scriviArchivio(m_postazione->file, schede));
+        QVERIFY(SchedeProva::scriviArchivio(m_path, schede));
         FaultInjection::arm(QString::fromLatin1(FaultInjection::ArchiveRead), 1);
     }
     TfrmRiepilogoValori *w = apri();
@@ -340,7 +344,7 @@ void TestFinestraRiepilogo::valoriMemorizzati()
                                             {TScheda::FineValidita, QStringLiteral("01/04/2024")},
                                             {TScheda::Valore, valore},
                                             {TScheda::Incassato, QStringLiteral("No")}}));
-    QVERIFY(SchedeProva::scriviArchivio(m_postazione->file, schede));
+    QVERIFY(SchedeProva::scriviArchivio(m_path, schede));
     TfrmRiepilogoValori *w = apri();
     w->chkScadenze->setChecked(true);
     QCOMPARE(w->lblTotale->text(),

@@ -9,6 +9,7 @@
 #include "support/FakePostazione.h"
 #include "support/SchedeProva.h"
 #include "support/TempProgramFolder.h"
+#include "archive/DepositoArchiviFile.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -45,7 +46,7 @@ int main(int argc, char **argv)
     SchedeProva::scriviArchivio(path, schede);
 
     FakePostazione postazione;
-    postazione.file = path;
+    postazione.affidaArchivio(DepositoArchiviFile().archivio(QStringLiteral("Mensa")));
     postazione.nome = QStringLiteral("Mensa");
     {
         TfrmTrovaBiglietti search(nullptr, postazione);

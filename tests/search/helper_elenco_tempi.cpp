@@ -10,6 +10,7 @@
 #include "search_ui/RiepDaPagare.h"
 #include "search_ui/TrovaBiglietti.h"
 #include "support/FakePostazione.h"
+#include "archive/DepositoArchiviFile.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -64,7 +65,7 @@ int main(int argc, char **argv)
                 model.count());
 
     FakePostazione postazione;
-    postazione.file = path;
+    postazione.affidaArchivio(DepositoArchiviFile().archivio(QStringLiteral("Tempi")));
     timer.restart();
     {
         TfrmRiepDaPagare summary(nullptr, postazione);

@@ -6,6 +6,7 @@
 #include "support/ScriptedUi.h"
 #include "support/TempProgramFolder.h"
 #include "support/SchedeProva.h"
+#include "archive/DepositoArchiviFile.h"
 
 #include <QLabel>
 #include <QProgressDialog>
@@ -48,8 +49,8 @@ private slots:
         TempProgramFolder folder;
         ScriptedUi ui;
         FakePostazione postazione;
-        postazione.file = folder.file(QStringLiteral("Grande.eur"));
-        fill(postazione.file, 4500);
+        fill(folder.file(QStringLiteral("Grande.eur")), 4500);
+        postazione.affidaArchivio(DepositoArchiviFile().archivio(QStringLiteral("Grande")));
         TfrmRiepDaPagare summary(nullptr, postazione);
         bool seen = false;
         cancelWhenShown(&summary, &seen);
@@ -64,8 +65,8 @@ private slots:
     {
         TempProgramFolder folder;
         FakePostazione postazione;
-        postazione.file = folder.file(QStringLiteral("Grande.eur"));
-        fill(postazione.file, 2500);
+        fill(folder.file(QStringLiteral("Grande.eur")), 2500);
+        postazione.affidaArchivio(DepositoArchiviFile().archivio(QStringLiteral("Grande")));
         TfrmRiepDaPagare summary(nullptr, postazione);
         summary.show();
         QCOMPARE(summary.RigheElenco().size(), 2500);
@@ -78,8 +79,8 @@ private slots:
         TempProgramFolder folder;
         ScriptedUi ui;
         FakePostazione postazione;
-        postazione.file = folder.file(QStringLiteral("Grande.eur"));
-        fill(postazione.file, 4500);
+        fill(folder.file(QStringLiteral("Grande.eur")), 4500);
+        postazione.affidaArchivio(DepositoArchiviFile().archivio(QStringLiteral("Grande")));
         TfrmTrovaBiglietti search(nullptr, postazione);
         search.lblMemory->setText(QStringLiteral("biglietti"));
         search.show();

@@ -12,6 +12,7 @@
 #include "tests/search/SearchFixture.h"
 #include "verifica/RegistroIncassi.h"
 #include "workstation/Biglietti.h"
+#include "archive/DepositoArchiviFile.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -75,7 +76,7 @@ void TestIncassoMultiplo::init()
     m_folder = new TempProgramFolder;
     m_postazione = new FakePostazione;
     m_ui = new ScriptedUi;
-    m_postazione->file = TArchivio::pathFor(QStringLiteral("Mensa"));
+    m_postazione->affidaArchivio(DepositoArchiviFile().archivio(QStringLiteral("Mensa")));
     m_postazione->nome = QStringLiteral("Mensa");
     const QStringList valori{"7,50", "0,10", "abc", "10,00", "2,40", "99,00"};
     QList<TScheda> records;
@@ -151,7 +152,7 @@ void TestIncassoMultiplo::segnaIScelti()
         if (box.kind != Ui::BoxKind::Confirmation)
             return;
         // The other workstation saves Dip 2 while the question is open.
-        esitoAltro = QProcess::execute(helper, {m_postazione->file, QStringLiteral("2"),
+        esitoAltro = QProcess::execute(helper, {TArchivio::pathFor(QStringLiteral("Mensa")), QStringLiteral("2"),
                                                 QString::number(TScheda::Note), QStringLiteral("altra postazione")});
     });
     m_ui->answer(Ui::Answer::Yes);
@@ -228,7 +229,7 @@ void TestIncassoMultiplo::schedaAggiornataSullaPostazione()
 {
     PageWindowsFixture pages;
     TfrmBiglietti *ws = pages.windows().frmBiglietti;
-    ws->affidaArchivio(std::make_unique<ArchivioFile>(m_postazione->file, m_postazione->nome));
+    ws->affidaArchivio(DepositoArchiviFile().archivio(m_postazione->nome));
     ws->MostraScheda(scheda(3), 3);
     QVERIFY(!ws->chkPagato->isChecked());
     TfrmRiepDaPagare w(ws, *ws);
@@ -270,7 +271,7 @@ void TestIncassoMultiplo::registroEScaduti()
     due[TScheda::FineValidita] = QDate::currentDate().addDays(-1).toString(QStringLiteral("dd/MM/yyyy"));
     {
         TArchivio a;
-        a.Apri(m_postazione->file);
+        a.Apri(TArchivio::pathFor(QStringLiteral("Mensa")));
         a.ScriviScheda(2, due);
         a.Chiudi();
     }

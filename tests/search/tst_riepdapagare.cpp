@@ -5,6 +5,8 @@
 #include "support/ScriptedUi.h"
 #include "support/TempProgramFolder.h"
 #include "tests/search/SearchFixture.h"
+#include "archive/DepositoArchiviFile.h"
+#include "archive/ArchivioFile.h"
 
 #include <QCheckBox>
 #include <QDialog>
@@ -59,7 +61,7 @@ void TestRiepDaPagare::init()
     m_folder = new TempProgramFolder;
     m_postazione = new FakePostazione;
     m_ui = new ScriptedUi;
-    m_postazione->file = TArchivio::pathFor(QStringLiteral("Mensa"));
+    m_postazione->affidaArchivio(DepositoArchiviFile().archivio(QStringLiteral("Mensa")));
     m_postazione->nome = QStringLiteral("Mensa");
 }
 
@@ -130,7 +132,7 @@ void TestRiepDaPagare::archivioVuoto()
 
 void TestRiepDaPagare::archivioIllegibile()
 {
-    m_postazione->file = m_folder->path();
+    m_postazione->affidaArchivio(std::make_unique<ArchivioFile>(m_folder->path()));
     TfrmRiepDaPagare *w = apri();
     QVERIFY(w->isVisible());
     QVERIFY(w->RigheElenco().isEmpty());

@@ -13,6 +13,8 @@
 #include "support/ValoriMemorizzati.h"
 #include "tests/printing/PageProbe.h"
 #include "tests/search/SearchFixture.h"
+#include "archive/DepositoArchiviFile.h"
+#include "archive/ArchivioFile.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -82,7 +84,7 @@ void TestTotali::init()
     m_folder = new TempProgramFolder;
     m_postazione = new FakePostazione;
     m_ui = new ScriptedUi;
-    m_postazione->file = TArchivio::pathFor(QStringLiteral("Mensa"));
+    m_postazione->affidaArchivio(DepositoArchiviFile().archivio(QStringLiteral("Mensa")));
     m_postazione->nome = QStringLiteral("Mensa");
 }
 
@@ -367,7 +369,8 @@ void TestTotali::nonLettoPerIntero()
     QFETCH(bool, cartella);
     QFETCH(int, righeLette);
     if (cartella) {
-        m_postazione->file = m_folder->path();
+        // A folder stands where the archive file should be.
+        m_postazione->affidaArchivio(std::make_unique<ArchivioFile>(m_folder->path()));
     } else {
         QList<TScheda> records;
         for (int i = 0; i < 1500; ++i) {

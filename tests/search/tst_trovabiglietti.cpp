@@ -9,6 +9,7 @@
 #include "tests/search/SearchFixture.h"
 #include "workstation/Biglietti.h"
 #include "archive/ArchivioFile.h"
+#include "archive/DepositoArchiviFile.h"
 
 #include <QCheckBox>
 #include <QDialog>
@@ -102,7 +103,7 @@ void TestTrovaBiglietti::init()
     m_ui = new ScriptedUi;
     m_path = SearchFixture::writeArchive(QStringLiteral("Mensa"), fixtureRecords());
     QVERIFY(!m_path.isEmpty());
-    m_postazione->file = m_path;
+    m_postazione->affidaArchivio(DepositoArchiviFile().archivio(QStringLiteral("Mensa")));
     m_postazione->nome = QStringLiteral("Mensa");
 }
 
@@ -273,7 +274,7 @@ void TestTrovaBiglietti::filtri()
 void TestTrovaBiglietti::erroreArchivio()
 {
     // A folder stands where the archive file should be.
-    m_postazione->file = m_folder->path();
+    m_postazione->affidaArchivio(std::make_unique<ArchivioFile>(m_folder->path()));
     TfrmTrovaBiglietti *w = apri();
     QTest::keyClicks(w->txtCitta, QStringLiteral("roma"));
     bool waitShownDuringBox = true;
@@ -289,7 +290,7 @@ void TestTrovaBiglietti::erroreArchivio()
     QVERIFY(w->isVisible());
 
     // The user can try again once the archive is there.
-    m_postazione->file = m_path;
+    m_postazione->affidaArchivio(DepositoArchiviFile().archivio(QStringLiteral("Mensa")));
     cerca(w);
     QCOMPARE(m_ui->boxes.size(), 1);
     QCOMPARE(names(w->RigheElenco()), (QStringList{"Neri Paolo", "Rossi Anna", "ROSSINI Carlo"}));
@@ -446,7 +447,7 @@ void TestTrovaBiglietti::richiamoArchivioIllegibile()
     TfrmTrovaBiglietti *w = apri();
     cerca(w);
     w->lstRecords->selectRow(0);
-    m_postazione->file = m_folder->path();
+    m_postazione->affidaArchivio(std::make_unique<ArchivioFile>(m_folder->path()));
     QTest::mouseDClick(w->lstRecords->viewport(), Qt::LeftButton, {}, rowCentre(w->lstRecords, 0));
     QVERIFY(!w->isVisible());
     QVERIFY(m_postazione->mostrate.isEmpty());

@@ -1,6 +1,7 @@
 #include "support/SchedeProva.h"
 
 #include "archive/Archivio.h"
+#include "archive/ArchivioFile.h"
 #include "platform/FileSystem.h"
 
 #include <QDir>
@@ -135,6 +136,13 @@ int numeroSchede(const QString &path)
     const int n = archivio.NumeroSchede();
     archivio.Chiudi();
     return n;
+}
+
+QString luogo(const ArchivioSchede &archivio)
+{
+    if (const auto *file = dynamic_cast<const ArchivioFile *>(&archivio))
+        return file->percorso();
+    return archivio.nome();
 }
 
 QByteArray contenuto(const QString &path, const QByteArray &seManca)

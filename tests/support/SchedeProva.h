@@ -12,6 +12,8 @@
 #include <initializer_list>
 #include <utility>
 
+class ArchivioSchede;
+
 namespace SchedeProva {
 
 using Campo = std::pair<TScheda::Field, QString>;
@@ -44,6 +46,10 @@ void riscrivi(const QString &path, int posizione, const TScheda &scheda);
 QList<TScheda> leggiArchivio(const QString &path);
 TScheda leggiScheda(const QString &path, int posizione);
 int numeroSchede(const QString &path);
+
+// Where the archive lies: its file's path for a file, else its name in its
+// store (a server's).
+QString luogo(const ArchivioSchede &archivio);
 
 // A file's bytes; seManca when it cannot be read, so that a test can tell a
 // missing file from an empty one where that matters.

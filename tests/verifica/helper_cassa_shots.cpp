@@ -10,6 +10,7 @@
 #include "verifica/CodiceVerifica.h"
 #include "verifica_ui/IncassaBuoni.h"
 #include "verifica/LetturaScansione.h"
+#include "archive/DepositoArchiviFile.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -36,7 +37,7 @@ int main(int argc, char **argv)
     };
     const QList<TScheda> schede{buono("Bianchi Anna Maria", "2026-0411", -3), buono("Rossi Marco", "2026-0412", 200)};
     SchedeProva::accoda(path, schede);
-    postazione.file = path;
+    postazione.affidaArchivio(DepositoArchiviFile().archivio(QStringLiteral("Mensa aziendale")));
     postazione.nome = QStringLiteral("Mensa aziendale");
 
     auto qr = [&](int posizione) {

@@ -13,6 +13,7 @@
 #include "verifica/LetturaScansione.h"
 #include "workstation/LogoView.h"
 #include "support/SchedeProva.h"
+#include "archive/DepositoArchiviFile.h"
 
 #include <QApplication>
 #include <QFile>
@@ -44,7 +45,7 @@ int main(int argc, char **argv)
          {TScheda::Incassato, incassatoNo()}});
     SchedeProva::accoda(path, QList<TScheda>(41, s));
     // The card of record 41, as the workstation hands it over.
-    postazione.file = path;
+    postazione.affidaArchivio(DepositoArchiviFile().archivio(QStringLiteral("Mensa aziendale")));
     postazione.nome = QStringLiteral("Mensa aziendale");
     postazione.schedaAttuale = s;
     postazione.posizioneCorrente = 41;

@@ -11,6 +11,7 @@
 #include "verifica/LetturaScansione.h"
 #include "verifica/RegistroIncassi.h"
 #include "support/SchedeProva.h"
+#include "archive/DepositoArchiviFile.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -85,7 +86,7 @@ void TestIncassa::init()
                                             {TScheda::Valore, QString::fromLatin1(s.valore)},
                                             {TScheda::Incassato, s.incassato ? incassatoSi() : incassatoNo()}}));
     SchedeProva::accoda(archivio(), righe);
-    postazione->file = archivio();
+    postazione->affidaArchivio(DepositoArchiviFile().archivio(QStringLiteral("Mensa")));
     postazione->nome = QStringLiteral("Mensa");
     w = std::make_unique<TfrmIncassaBuoni>(nullptr, *postazione);
     w->show();

@@ -19,6 +19,7 @@
 #include "workstation/Biglietti.h"
 #include "support/SchedeProva.h"
 #include "archive/ArchivioFile.h"
+#include "archive/DepositoArchiviFile.h"
 
 #include <QFile>
 #include <QImage>
@@ -228,7 +229,7 @@ void TestStampaQr::init()
                                            {TScheda::Condizioni, QStringLiteral("Non cumulabile")},
                                            {TScheda::Incassato, incassatoNo()}}));
     SchedeProva::accoda(path, schede);
-    postazione->file = path;
+    postazione->affidaArchivio(DepositoArchiviFile().archivio(QStringLiteral("Mensa Nord")));
     postazione->nome = QStringLiteral("Mensa Nord");
     postazione->schedaAttuale = SchedeProva::leggiScheda(path, 2);
     postazione->posizioneCorrente = 2;
@@ -435,7 +436,7 @@ void TestStampaQr::readsAtLowResolution()
     QCOMPARE(nome.size(), lunghezza);
     const QString lungo = folder->file(nome + QStringLiteral(".eur"));
     QVERIFY(QFile::copy(path, lungo));
-    postazione->file = lungo;
+    postazione->affidaArchivio(DepositoArchiviFile().archivio(nome));
     postazione->nome = nome;
     const QString pdf = print(false);
     QVERIFY2(ui->boxes.isEmpty(), qPrintable(ui->lastText()));

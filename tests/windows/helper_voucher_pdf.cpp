@@ -34,7 +34,8 @@ int main(int argc, char **argv)
             return 1;
         }
         FakePostazione postazione;
-        postazione.file = args.at(2);
+        // The caller names the archive by its file.
+        postazione.affidaArchivio(std::make_unique<ArchivioFile>(args.at(2)));
         postazione.posizioneCorrente = args.at(3).toInt();
         ArchivioFile archivio(args.at(2));
         archivio.apri();

@@ -5,7 +5,7 @@
 #include "WorkstationTest.h"
 
 #include "printing/ModelloBiglietto.h"
-#include "app/DepositoScelto.h"
+#include "support/SchedeProva.h"
 #include "archive/ArchivioFile.h"
 
 #include <QTest>
@@ -41,7 +41,7 @@ private slots:
         t.w->affidaArchivio(std::move(handed));
         // The windows get the very archive handed in, and the name trimmed.
         QCOMPARE(&t.w->archivio(), archivio);
-        QCOMPARE(DepositoScelto::luogo(t.w->archivio()), path);
+        QCOMPARE(SchedeProva::luogo(t.w->archivio()), path);
         QCOMPARE(t.w->nomeArchivio(), QStringLiteral("Mensa aziendale"));
     }
 

@@ -6,8 +6,11 @@
 #include "platform/FileSystem.h"
 #include "text/TextRules.h"
 
+#include <QMutex>
+#include <QMutexLocker>
 #include <QtEndian>
 #include <cstring>
+#include <list>
 
 namespace {
 
@@ -65,9 +68,179 @@ void aggiungiRiga(QByteArray &pezzo, qint64 archivio, int posizione, const char 
 
 }
 
+// This process's copy of one archive's records as the server last gave
+// them, so that a list, an export or a summary takes from the server only
+// what changed since: a pass over a million records is otherwise seconds
+// of the server sending them (about 1 GB), however the client takes them.
+// Kept in memory, for the process, not in a file of the program folder: a
+// file would be a second copy of the firm's records on every workstation,
+// outside the server's rights and backups, and checking a gigabyte of it
+// on every start costs most of what it saves; a process pays one whole
+// read per archive, at its first list. Each copy is tied to the server's
+// identity (ConnessionePostgres::identita: system identifier, start,
+// database), the table and the archive's id, so a server restarted or
+// restored, another database or an archive made again under the same name
+// is read whole again.
+//
+// Brought up to date (aggiorna) in one snapshot (REPEATABLE READ, read
+// only): the archive's count, the oldest transaction still running then
+// (soglia), and the rows written by that transaction or later ones; rows
+// beyond the count are dropped. Every row committed after the last snapshot
+// was written by a transaction running then or begun since, whose id is at
+// least that snapshot's oldest: none is missed, however the commits
+// interleave; a few rows committed just before are asked for twice.
+struct CopiaSchede
+{
+    QMutex mutex;
+    qint64 archivio = 0, tabella = 0;
+    // Rows written by this transaction id and later are asked for again;
+    // -1: no copy.
+    qint64 soglia = -1;
+    int schede = 0;
+    QByteArray dati;
+
+    void svuota()
+    {
+        soglia = -1;
+        schede = 0;
+        dati = QByteArray();
+    }
+};
+
+namespace {
+
+// The copies of the archives read last (each may hold a gigabyte): the
+// three most recently read are kept.
+class RegistroCopie
+{
+public:
+    std::shared_ptr<CopiaSchede> copia(const QByteArray &chiave)
+    {
+        QMutexLocker l(&m_mutex);
+        for (auto it = m_copie.begin(); it != m_copie.end(); ++it)
+            if (it->first == chiave) {
+                m_copie.splice(m_copie.begin(), m_copie, it);
+                return m_copie.front().second;
+            }
+        m_copie.emplace_front(chiave, std::make_shared<CopiaSchede>());
+        while (m_copie.size() > 3)
+            m_copie.pop_back();
+        return m_copie.front().second;
+    }
+    void dimentica()
+    {
+        QMutexLocker l(&m_mutex);
+        m_copie.clear();
+    }
+
+private:
+    QMutex m_mutex;
+    std::list<std::pair<QByteArray, std::shared_ptr<CopiaSchede>>> m_copie;
+};
+
+RegistroCopie &registro()
+{
+    static RegistroCopie r;
+    return r;
+}
+
+std::shared_ptr<CopiaSchede> copiaDi(ConnessionePostgres &c, const QString &nome)
+{
+    return registro().copia(c.identita() + '#' + nome.toUtf8());
+}
+
+// Brings k (its mutex held) up to the server's archive nome; false when the
+// server has no archive of that name (k is emptied). Outside any
+// transaction of the caller's. Throws IoError; k is then left without a copy.
+bool aggiorna(ConnessionePostgres &c, const QString &nome, CopiaSchede &k)
+{
+    c.esegui("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY");
+    try {
+        const C::Risultato r = c.esegui(
+            "SELECT id, schede, pg_snapshot_xmin(pg_current_snapshot())::text::bigint, "
+            "'velmora_schede'::regclass::oid::bigint FROM velmora_archivi WHERE nome = $1",
+            {C::testo(nome)});
+        if (r.righe() != 1) {
+            k.svuota();
+            c.esegui("COMMIT");
+            return false;
+        }
+        const qint64 archivio = r.intero(0, 0), schede = r.intero(0, 1), soglia = r.intero(0, 2),
+                     tabella = r.intero(0, 3);
+        if (schede > TArchivio::kMassimoSchede)
+            throw ArchivioTroppoGrande();
+        // A copy of another archive or table, or from a snapshot this one
+        // does not follow, is read whole again.
+        const bool seguito = k.soglia >= 0 && k.archivio == archivio && k.tabella == tabella && k.soglia <= soglia;
+        const qint64 prima = seguito ? qMin<qint64>(k.schede, schede) : 0;
+        const qint64 daSoglia = k.soglia;
+        k.soglia = -1;
+        if (!seguito)
+            k.dati = QByteArray();
+        k.dati.resize(qsizetype(schede) * TScheda::kSize);
+        QByteArray sql = "COPY (SELECT posizione, dati FROM velmora_schede WHERE archivio = " +
+                         QByteArray::number(archivio) + " AND posizione <= " + QByteArray::number(schede);
+        if (seguito)
+            sql += " AND cambio >= " + QByteArray::number(daSoglia);
+        sql += " ORDER BY posizione) TO STDOUT (FORMAT binary)";
+        c.letturaInizia(sql);
+        QList<QPair<const char *, int>> campi;
+        // Every position past the copy's end must come: counted, as the
+        // table keeps each position once.
+        qint64 nuove = 0, ultima = 0;
+        while (c.letturaRiga(campi)) {
+            if (campi.size() != 2 || campi[0].second != 4 || campi[1].second != TScheda::kSize)
+                throw IoError(QStringLiteral("Scheda incompleta."));
+            const qint64 posizione = qFromBigEndian<qint32>(campi[0].first);
+            if (posizione <= ultima || posizione < 1 || posizione > schede)
+                throw IoError(QStringLiteral("Scheda incompleta."));
+            ultima = posizione;
+            if (posizione > prima)
+                ++nuove;
+            std::memcpy(k.dati.data() + (posizione - 1) * TScheda::kSize, campi[1].first, size_t(TScheda::kSize));
+        }
+        if (nuove != schede - prima)
+            throw IoError(QStringLiteral("Scheda incompleta."));
+        c.esegui("COMMIT");
+        k.archivio = archivio;
+        k.tabella = tabella;
+        k.schede = int(schede);
+        k.soglia = soglia;
+        return true;
+    } catch (...) {
+        k.svuota();
+        try {
+            c.letturaChiudi();
+            if (c.inTransazione())
+                c.esegui("ROLLBACK");
+        } catch (const IoError &) {
+        }
+        throw;
+    }
+}
+
+}
+
 ArchivioPostgres::ArchivioPostgres(std::shared_ptr<ConnessionePostgres> connessione, const QString &nome)
     : m_c(std::move(connessione)), m_nome(nome)
 {
+}
+
+ArchivioPostgres::~ArchivioPostgres() { chiudiLettura(); }
+
+void ArchivioPostgres::dimenticaCopie() { registro().dimentica(); }
+
+void ArchivioPostgres::chiudiLettura()
+{
+    if (m_lettura && m_c->letturaInCorso() == m_lettura) {
+        try {
+            m_c->letturaChiudi();
+        } catch (const IoError &) {
+            // A session lost has no read left.
+        }
+    }
+    m_lettura = 0;
+    m_letturaSeguente = 0;
 }
 
 QString ArchivioPostgres::identita() const { return QStringLiteral("postgresql://") + m_c->server() + QLatin1Char('#') + m_nome; }
@@ -80,6 +253,7 @@ bool ArchivioPostgres::esiste()
 
 void ArchivioPostgres::apri()
 {
+    chiudiLettura();
     m_id = 0;
     m_c->assicura();
     m_c->esegui("INSERT INTO velmora_archivi (nome) VALUES ($1) ON CONFLICT (nome) DO NOTHING", {C::testo(m_nome)});
@@ -89,10 +263,19 @@ void ArchivioPostgres::apri()
     m_id = r.intero(0, 0);
 }
 
-// Nothing is held between actions: every write was committed when it returned.
-void ArchivioPostgres::chiudi() { m_id = 0; }
+// Nothing is held between actions: every write was committed when it
+// returned; a read ahead left by a pass that stopped midway is ended.
+void ArchivioPostgres::chiudi()
+{
+    chiudiLettura();
+    m_id = 0;
+}
 
-void ArchivioPostgres::abbandona() { m_id = 0; }
+void ArchivioPostgres::abbandona()
+{
+    chiudiLettura();
+    m_id = 0;
+}
 
 qint64 ArchivioPostgres::id() const
 {
@@ -130,6 +313,11 @@ int ArchivioPostgres::schedeBloccate(bool perAccodare)
 // before ended takes the next records ahead in the same COPY (up to
 // kAvanti), which the following reads then take as they arrive; a read
 // that is not the next, or any other command on the connection, ends it.
+//
+// Outside a transaction a pass reads from this process's copy (see
+// CopiaSchede): its first block brings the copy up to date, the blocks
+// after it are the copy's, and a block past the copy's end or after a
+// write of this archive object asks the server again.
 void ArchivioPostgres::leggiBlocco(int posizione, int quante, QByteArray &into)
 {
     const qint64 archivio = id();
@@ -138,6 +326,40 @@ void ArchivioPostgres::leggiBlocco(int posizione, int quante, QByteArray &into)
     into.resize(qsizetype(quante) * TScheda::kSize);
     if (quante == 0)
         return;
+    if (m_c->inTransazione()) {
+        leggiInTransazione(archivio, posizione, quante, into);
+        return;
+    }
+    const bool seguito = m_copia && posizione == m_letturaSeguente && !m_lettura;
+    chiudiLettura();
+    std::shared_ptr<CopiaSchede> copia = seguito ? m_copia : nullptr;
+    for (bool aggiornata = false;; aggiornata = true) {
+        if (!copia || aggiornata) {
+            m_c->assicura();
+            copia = copiaDi(*m_c, m_nome);
+        }
+        QMutexLocker l(&copia->mutex);
+        if (!seguito || aggiornata) {
+            if (!aggiorna(*m_c, m_nome, *copia) || copia->archivio != archivio)
+                throw IoError(QStringLiteral("L'archivio %1 non si trova pi\u00F9 sul server %2.").arg(m_nome, m_c->server()));
+        }
+        if (copia->soglia >= 0 && copia->archivio == archivio && qint64(posizione) + quante - 1 <= copia->schede) {
+            std::memcpy(into.data(), copia->dati.constData() + qsizetype(posizione - 1) * TScheda::kSize,
+                        size_t(quante) * TScheda::kSize);
+            break;
+        }
+        // Records added since the copy was brought up to date are asked for
+        // again, once.
+        if (aggiornata || !seguito)
+            throw IoError(QStringLiteral("Scheda incompleta."));
+    }
+    m_copia = copia;
+    m_letturaSeguente = qint64(posizione) + quante;
+}
+
+void ArchivioPostgres::leggiInTransazione(qint64 archivio, int posizione, int quante, QByteArray &into)
+{
+    m_copia.reset();
     const bool seguito = archivio == m_letturaArchivio && posizione == m_letturaSeguente;
     m_letturaSeguente = 0;
     if (!(seguito && m_lettura && m_c->letturaInCorso() == m_lettura && m_letturaProssima == posizione)) {
@@ -199,6 +421,8 @@ void ArchivioPostgres::leggiBlocco(int posizione, int quante, QByteArray &into)
 
 void ArchivioPostgres::riscriviScheda(int posizione, const TScheda &scheda, const TScheda *caricata)
 {
+    // A pass read after a write asks the server again.
+    m_letturaSeguente = 0;
     const qint64 archivio = id();
     if (posizione < 1)
         throw IoError(QStringLiteral("Posizione non valida."));
@@ -234,6 +458,8 @@ int ArchivioPostgres::accoda(const QByteArray &record)
 
 int ArchivioPostgres::accodaScheda(const TScheda &scheda)
 {
+    // A pass read after a write asks the server again.
+    m_letturaSeguente = 0;
     id();
     const QByteArray record = scheda.encode();
     m_c->assicura();
@@ -245,6 +471,8 @@ int ArchivioPostgres::accodaScheda(const TScheda &scheda)
 
 int ArchivioPostgres::accodaSchedaNumeroNuovo(const TScheda &scheda, int *doppione)
 {
+    // A pass read after a write asks the server again.
+    m_letturaSeguente = 0;
     const qint64 archivio = id();
     const QByteArray record = scheda.encode();
     m_c->assicura();
@@ -293,6 +521,8 @@ QList<NumeriGiaAssegnati::Doppione> ArchivioPostgres::numeriUsati(const QSet<QSt
 
 EsitoLottoSchede ArchivioPostgres::accodaLotto(const LottoSchede &lotto)
 {
+    // A pass read after a write asks the server again.
+    m_letturaSeguente = 0;
     const qint64 archivio = id();
     const int quante = lotto.quante;
     m_c->assicura();
@@ -452,6 +682,14 @@ private:
 };
 
 namespace {
+// A list's lines from this process's copy (see CopiaSchede): brought up to
+// date by the first line asked for and by each line that is not the one
+// after the last (a list scrolled, a window shown again), so that what a
+// list shows is what the server held when it was shown, as the file
+// store's reader shows the file as it is; the lines a list or an export
+// then takes one after the other are the copy's. Inside a transaction
+// someone else holds on the connection nothing is asked, the copy serves
+// as it is.
 class LetturaPostgres : public LetturaArchivio
 {
 public:
@@ -461,41 +699,42 @@ public:
     {
         if (posizione < 1)
             return false;
-        const int primo = (posizione - 1) / kBlocco * kBlocco + 1;
-        if (primo != m_primo) {
-            m_primo = 0;
-            m_blocco.clear();
-            try {
-                m_c->assicura();
-                const C::Risultato r = m_c->esegui(
-                    "SELECT s.dati FROM velmora_schede s JOIN velmora_archivi a ON a.id = s.archivio "
-                    "WHERE a.nome = $1 AND s.posizione BETWEEN $2 AND $3 ORDER BY s.posizione",
-                    {C::testo(m_nome), C::intero(primo), C::intero(primo + kBlocco - 1)});
-                for (int i = 0; i < r.righe(); ++i) {
-                    int n = 0;
-                    const char *dati = r.valore(i, 0, &n);
-                    if (n != TScheda::kSize)
-                        break;
-                    m_blocco.append(dati, n);
+        const bool seguito = m_copia && posizione == m_prossima;
+        m_prossima = 0;
+        try {
+            for (bool aggiornata = false;; aggiornata = true) {
+                if (!seguito || aggiornata) {
+                    if (m_c->inTransazione()) {
+                        if (!m_copia)
+                            return false;
+                    } else {
+                        m_c->assicura();
+                        m_copia = copiaDi(*m_c, m_nome);
+                        QMutexLocker l(&m_copia->mutex);
+                        aggiorna(*m_c, m_nome, *m_copia);
+                    }
                 }
-            } catch (const IoError &) {
-                return false;
+                QMutexLocker l(&m_copia->mutex);
+                if (m_copia->soglia >= 0 && posizione <= m_copia->schede) {
+                    std::memcpy(record, m_copia->dati.constData() + qsizetype(posizione - 1) * TScheda::kSize,
+                                size_t(TScheda::kSize));
+                    break;
+                }
+                if (!seguito || aggiornata)
+                    return false;
             }
-            m_primo = primo;
-        }
-        const qsizetype inizio = qsizetype(posizione - m_primo) * TScheda::kSize;
-        if (inizio + TScheda::kSize > m_blocco.size())
+        } catch (const IoError &) {
             return false;
-        std::memcpy(record, m_blocco.constData() + inizio, TScheda::kSize);
+        }
+        m_prossima = posizione + 1;
         return true;
     }
 
 private:
-    static constexpr int kBlocco = 256;
     std::shared_ptr<ConnessionePostgres> m_c;
     QString m_nome;
-    int m_primo = 0;
-    QByteArray m_blocco;
+    std::shared_ptr<CopiaSchede> m_copia;
+    int m_prossima = 0;
 };
 }
 
@@ -548,6 +787,8 @@ std::optional<VoceIncasso> ArchivioPostgres::pagato(int posizione, const QString
 
 std::optional<VoceIncasso> ArchivioPostgres::incassa(int posizione, const TScheda &letta, const QDateTime &quando)
 {
+    // A pass read after a write asks the server again.
+    m_letturaSeguente = 0;
     const qint64 archivio = id();
     if (posizione < 1)
         throw IoError(QStringLiteral("Posizione non valida."));

@@ -6,6 +6,7 @@
 #include "platform/FileSystem.h"
 #include "text/TextRules.h"
 
+#include <QElapsedTimer>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QtEndian>
@@ -307,13 +308,6 @@ int ArchivioPostgres::schedeBloccate(bool perAccodare)
     return int(r.intero(0, 0));
 }
 
-// The records come by COPY in binary form, each row its position and its
-// bytes as stored: no result of a block's size built and freed per block,
-// and no query per block in a pass. A read that goes on from where the one
-// before ended takes the next records ahead in the same COPY (up to
-// kAvanti), which the following reads then take as they arrive; a read
-// that is not the next, or any other command on the connection, ends it.
-//
 // Outside a transaction a pass reads from this process's copy (see
 // CopiaSchede): its first block brings the copy up to date, the blocks
 // after it are the copy's, and a block past the copy's end or after a
@@ -357,6 +351,14 @@ void ArchivioPostgres::leggiBlocco(int posizione, int quante, QByteArray &into)
     m_letturaSeguente = qint64(posizione) + quante;
 }
 
+// Inside a transaction, the transaction's own snapshot: the records come by
+// COPY in binary form, each row its position and its bytes as stored: no
+// result of a block's size built and freed per block, and no query per
+// block in a pass. A read that goes on from where the one before ended
+// takes the next records ahead in the same COPY (up to kAvanti), which the
+// following reads then take as they arrive; a read that is not the next,
+// any other command on the connection, or the archive object closed or
+// dropped ends it.
 void ArchivioPostgres::leggiInTransazione(qint64 archivio, int posizione, int quante, QByteArray &into)
 {
     m_copia.reset();
@@ -683,13 +685,15 @@ private:
 
 namespace {
 // A list's lines from this process's copy (see CopiaSchede): brought up to
-// date by the first line asked for and by each line that is not the one
-// after the last (a list scrolled, a window shown again), so that what a
+// date by the first line asked for, by a line past the copy's end, and by
+// a line that is not the one after the last (a list scrolled, a window
+// shown again) once a second has gone since the last time, so that what a
 // list shows is what the server held when it was shown, as the file
-// store's reader shows the file as it is; the lines a list or an export
-// then takes one after the other are the copy's. Inside a transaction
-// someone else holds on the connection nothing is asked, the copy serves
-// as it is.
+// store's reader shows the file as it is. The lines a list or an export
+// takes one after the other, and the many a sort or a find-as-you-type
+// takes all over the list within that second, are the copy's. Inside a
+// transaction someone else holds on the connection nothing is asked, the
+// copy serves as it is.
 class LetturaPostgres : public LetturaArchivio
 {
 public:
@@ -699,7 +703,7 @@ public:
     {
         if (posizione < 1)
             return false;
-        const bool seguito = m_copia && posizione == m_prossima;
+        const bool seguito = m_copia && (posizione == m_prossima || (m_aggiornata.isValid() && !m_aggiornata.hasExpired(1000)));
         m_prossima = 0;
         try {
             for (bool aggiornata = false;; aggiornata = true) {
@@ -711,7 +715,9 @@ public:
                         m_c->assicura();
                         m_copia = copiaDi(*m_c, m_nome);
                         QMutexLocker l(&m_copia->mutex);
+                        m_aggiornata.invalidate();
                         aggiorna(*m_c, m_nome, *m_copia);
+                        m_aggiornata.start();
                     }
                 }
                 QMutexLocker l(&m_copia->mutex);
@@ -735,6 +741,7 @@ private:
     QString m_nome;
     std::shared_ptr<CopiaSchede> m_copia;
     int m_prossima = 0;
+    QElapsedTimer m_aggiornata;
 };
 }
 

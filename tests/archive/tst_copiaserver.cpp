@@ -227,6 +227,38 @@ private slots:
                  QStringLiteral("0"));
     }
 
+    // A list kept open while another client writes: a line past its end
+    // is asked for at once (an append), a line shown again after a while
+    // (a scroll) holds an overwrite; lines read one after the other in
+    // between are the copy's.
+    void listKeptOpen()
+    {
+        TempProgramFolder folder;
+        QVERIFY(SchedeProva::scriviArchivio(folder.file(QStringLiteral("Mensa.eur")), SchedeProva::complete(600)));
+        const QByteArray connessione = nuovoDatabase();
+        DepositoArchiviPostgres qui(connessione), altro(connessione);
+        QCOMPARE(qui.trasferisciDaFile(folder.file(QStringLiteral("Mensa.eur")), QStringLiteral("Mensa")), 600);
+        auto lettura = qui.archivio(QStringLiteral("Mensa"))->lettura();
+        char r[TScheda::kSize];
+        QVERIFY(lettura->leggi(300, r));
+        QVERIFY(!lettura->leggi(601, r));
+        auto b = altro.archivio(QStringLiteral("Mensa"));
+        {
+            AperturaArchivio aperto(*b);
+            b->accodaScheda(SchedeProva::numerata(601));
+            b->riscriviScheda(10, SchedeProva::numerata(10), nullptr);
+            aperto.chiudi();
+        }
+        QVERIFY(lettura->leggi(601, r));
+        QCOMPARE(QByteArray(r, TScheda::kSize), record(SchedeProva::numerata(601)));
+        // More than the second a list's copy is trusted for.
+        QThread::msleep(1100);
+        QVERIFY(lettura->leggi(10, r));
+        QCOMPARE(QByteArray(r, TScheda::kSize), record(SchedeProva::numerata(10)));
+        QVERIFY(lettura->leggi(11, r));
+        QCOMPARE(QByteArray(r, TScheda::kSize), record(SchedeProva::completa(11)));
+    }
+
     // Changes numbered before the last read but committed after it: two
     // clients whose transactions overlap, the one that wrote first
     // committing last. The next read holds both.

@@ -259,6 +259,63 @@ private slots:
         QCOMPARE(QByteArray(r, TScheda::kSize), record(SchedeProva::completa(11)));
     }
 
+    // The session ended by the server while a read brings the copy up to
+    // date (held at the records' table by another session's lock, then
+    // ended): the read fails in Italian, and the next one, on a new
+    // session, holds the change made meanwhile rather than trusting a copy
+    // half brought up to date.
+    void sessionEndedWhileTheCopyIsBroughtUpToDate_data()
+    {
+        QTest::addColumn<bool>("fredda");
+        QTest::newRow("whole read") << true;
+        QTest::newRow("changes only") << false;
+    }
+    void sessionEndedWhileTheCopyIsBroughtUpToDate()
+    {
+        QFETCH(bool, fredda);
+        TempProgramFolder folder;
+        QByteArray bytes = SchedeProva::casuali(3000 * qint64(TScheda::kSize), seme());
+        QVERIFY(SchedeProva::scriviFile(folder.file(QStringLiteral("Mensa.eur")), bytes));
+        const QByteArray connessione = nuovoDatabase();
+        DepositoArchiviPostgres qui(connessione), altro(connessione);
+        QCOMPARE(qui.trasferisciDaFile(folder.file(QStringLiteral("Mensa.eur")), QStringLiteral("Mensa")), 3000);
+        auto a = qui.archivio(QStringLiteral("Mensa"));
+        if (!fredda)
+            QVERIFY(passo(*a) == bytes);
+        {
+            auto b = altro.archivio(QStringLiteral("Mensa"));
+            AperturaArchivio aperto(*b);
+            b->riscriviScheda(2999, SchedeProva::completa(2999), nullptr);
+            aperto.chiudi();
+        }
+        metti(bytes, 2999, record(SchedeProva::completa(2999)));
+
+        ConnessionePostgres blocco(connessione);
+        blocco.assicura();
+        TransazionePostgres t(blocco);
+        blocco.esegui("LOCK TABLE velmora_schede IN ACCESS EXCLUSIVE MODE");
+        bool finita = false;
+        std::thread termina([&] {
+            finita = attendi([&] {
+                return sulServer(connessione, QStringLiteral("SELECT count(pg_terminate_backend(pid)) FROM pg_stat_activity "
+                                                             "WHERE datname = current_database() AND wait_event_type = 'Lock' "
+                                                             "AND query LIKE 'COPY%'")) == QLatin1String("1");
+            });
+        });
+        QString messaggio;
+        try {
+            passo(*a);
+        } catch (const IoError &e) {
+            messaggio = e.message();
+        }
+        termina.join();
+        t.conferma();
+        QVERIFY(finita);
+        QVERIFY2(messaggio.contains(QStringLiteral("si \u00E8 interrotto")), qPrintable(messaggio));
+        QVERIFY2(passo(*a) == bytes, perSeme());
+        QVERIFY2(lista(*a, 3000) == bytes, perSeme());
+    }
+
     // Changes numbered before the last read but committed after it: two
     // clients whose transactions overlap, the one that wrote first
     // committing last. The next read holds both.

@@ -209,6 +209,30 @@ bool openForReading(QFile &file, const QString &path)
 #endif
 }
 
+bool openForUpdating(QFile &file, const QString &path)
+{
+#ifdef Q_OS_WIN
+    const HANDLE h = CreateFileW(wideName(path).c_str(), GENERIC_READ | GENERIC_WRITE,
+                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                 FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE)
+        return false;
+    const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(h), _O_RDWR | _O_BINARY);
+    if (fd < 0) {
+        CloseHandle(h);
+        return false;
+    }
+    if (!file.open(fd, QIODevice::ReadWrite, QFileDevice::AutoCloseHandle)) {
+        _close(fd);
+        return false;
+    }
+    return true;
+#else
+    file.setFileName(path);
+    return file.open(QIODevice::ReadWrite | QIODevice::ExistingOnly);
+#endif
+}
+
 bool readAll(const QString &path, QByteArray *out, qint64 maxBytes, bool *tooLarge)
 {
     if (tooLarge)

@@ -34,6 +34,9 @@ bool replaceFile(const QString &from, const QString &to, QString *error);
 // replace or remove the file meanwhile, as on Linux (Qt's own opens there
 // do not allow it).
 bool openForReading(QFile &file, const QString &path);
+// Opens an existing file for reading and writing in place, with the same
+// sharing as openForReading (another process may replace it meanwhile).
+bool openForUpdating(QFile &file, const QString &path);
 // Reads a regular file whole; fails for anything else (a folder, a device,
 // a pipe) and for a file longer than maxBytes (*tooLarge is then true).
 bool readAll(const QString &path, QByteArray *out, qint64 maxBytes = kMaxReadBytes, bool *tooLarge = nullptr);

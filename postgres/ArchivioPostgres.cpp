@@ -4,8 +4,11 @@
 #include "postgres/ConnessionePostgres.h"
 #include "archive/LogoStore.h"
 #include "platform/FileSystem.h"
+#include "platform/ProgramFolder.h"
+#include "platform/RecordCopyFile.h"
 #include "text/TextRules.h"
 
+#include <QCryptographicHash>
 #include <QElapsedTimer>
 #include <QMutex>
 #include <QMutexLocker>
@@ -69,64 +72,67 @@ void aggiungiRiga(QByteArray &pezzo, qint64 archivio, int posizione, const char 
 
 }
 
-// This process's copy of one archive's records as the server last gave
-// them, so that a list, an export or a summary takes from the server only
-// what changed since: a pass over a million records is otherwise seconds
-// of the server sending them (about 1 GB), however the client takes them.
-// Kept in memory, for the process, not in a file of the program folder: a
-// file would be a second copy of the firm's records on every workstation,
-// outside the server's rights and backups, and checking a gigabyte of it
-// on every start costs most of what it saves; a process pays one whole
-// read per archive, at its first list. Each copy is tied to the server's
-// identity (ConnessionePostgres::identita: system identifier, start,
-// database), the table and the archive's id, so a server restarted or
-// restored, another database or an archive made again under the same name
-// is read whole again.
+// A copy of each archive's records as the server last gave them, in a file
+// of the program folder's cache folder (RecordCopyFile), so that a list, an
+// export or a summary takes from the server only what changed since: a
+// pass over a million records is otherwise seconds of the server sending
+// them (about 1 GB), however the client takes them. A file, not the
+// process's memory: the records are read through a few cached blocks as
+// the archive files are, so that a session stays small whatever the
+// archives' size, and the copy outlives the program (a start reads only
+// what changed since the last session). The file's header names whose
+// records it holds (ConnessionePostgres::identita: the server's system
+// identifier, start and database; the records' table and the archive's
+// id): a copy of another server or database (a program folder copied and
+// pointed elsewhere), of the same server before a restart or restore, or of
+// an archive made again under its name is not trusted and built again.
 //
 // Brought up to date (aggiorna) in one snapshot (REPEATABLE READ, read
 // only): the archive's count, the oldest transaction still running then
-// (soglia), and the rows written by that transaction or later ones; rows
-// beyond the count are dropped. Every row committed after the last snapshot
-// was written by a transaction running then or begun since, whose id is at
-// least that snapshot's oldest: none is missed, however the commits
-// interleave; a few rows committed just before are asked for twice.
+// (the sync point), and the rows written by the copy's sync point or later
+// ones; rows beyond the count are dropped. Every row committed after the
+// last snapshot was written by a transaction running then or begun since,
+// whose id is at least that snapshot's oldest: none is missed, however the
+// commits interleave; a few rows committed just before are asked for twice.
+//
+// Two program processes of one workstation folder share the file: each
+// update holds the copy's lock file alone (taken before the snapshot, so
+// that the copy only ever moves forward), and each piece read holds it
+// shared. One file per archive rather than one per process: a copy per
+// process would be a gigabyte per program open on the workstation, and one
+// left by every process that ended.
+//
+// No room for the copy (a full disk, a read-only folder): the reads go to
+// the server as they would without it, and nothing is said (it is only a
+// cache); a copy that could not be built is not tried again for a minute.
 struct CopiaSchede
 {
     QMutex mutex;
-    qint64 archivio = 0, tabella = 0;
-    // Rows written by this transaction id and later are asked for again;
-    // -1: no copy.
-    qint64 soglia = -1;
+    QString percorso;
+    qint64 archivio = 0;
     int schede = 0;
-    QByteArray dati;
-
-    void svuota()
-    {
-        soglia = -1;
-        schede = 0;
-        dati = QByteArray();
-    }
+    QElapsedTimer senzaSpazio;
 };
 
 namespace {
 
-// The copies of the archives read last (each may hold a gigabyte): the
-// three most recently read are kept.
+enum class Copia { NonCe, Locale, Server };
+
+QString cartellaCopie() { return ProgramFolder::path() + QStringLiteral("CopieServer"); }
+
+// The entries of the archives read in this process; small (no records).
 class RegistroCopie
 {
 public:
-    std::shared_ptr<CopiaSchede> copia(const QByteArray &chiave)
+    std::shared_ptr<CopiaSchede> copia(const QByteArray &chiave, const QString &percorso)
     {
         QMutexLocker l(&m_mutex);
         for (auto it = m_copie.begin(); it != m_copie.end(); ++it)
-            if (it->first == chiave) {
-                m_copie.splice(m_copie.begin(), m_copie, it);
-                return m_copie.front().second;
-            }
-        m_copie.emplace_front(chiave, std::make_shared<CopiaSchede>());
-        while (m_copie.size() > 3)
-            m_copie.pop_back();
-        return m_copie.front().second;
+            if (it->first == chiave && it->second->percorso == percorso)
+                return it->second;
+        m_copie.emplace_back(chiave, std::make_shared<CopiaSchede>());
+        m_copie.back().second->percorso = percorso;
+        return m_copie.back().second;
     }
     void dimentica()
     {
@@ -145,16 +151,37 @@ RegistroCopie &registro()
     return r;
 }
 
+// One file per database name and archive name: a folder pointed at
+// another server finds the file of the same name and its header tells it
+// apart.
 std::shared_ptr<CopiaSchede> copiaDi(ConnessionePostgres &c, const QString &nome)
 {
-    return registro().copia(c.identita() + '#' + nome.toUtf8());
+    const QString server = c.server();
+    const QByteArray database = server.mid(server.lastIndexOf(QLatin1Char('/')) + 1).toUtf8();
+    const QString file = QString::fromLatin1(
+        QCryptographicHash::hash(database + '\0' + nome.toUtf8(), QCryptographicHash::Sha1).toHex().left(24));
+    return registro().copia(c.identita() + '#' + nome.toUtf8(),
+                            cartellaCopie() + QLatin1Char('/') + file + QStringLiteral(".copia"));
 }
 
-// Brings k (its mutex held) up to the server's archive nome; false when the
-// server has no archive of that name (k is emptied). Outside any
-// transaction of the caller's. Throws IoError; k is then left without a copy.
-bool aggiorna(ConnessionePostgres &c, const QString &nome, CopiaSchede &k)
+void controllaRiga(const QList<QPair<const char *, int>> &campi)
 {
+    if (campi.size() != 2 || campi[0].second != 4 || campi[1].second != TScheda::kSize)
+        throw IoError(QStringLiteral("Scheda incompleta."));
+}
+
+// Brings the file of k (its mutex held) up to the server's archive nome.
+// NonCe when the server has no archive of that name; Server when the copy
+// cannot be kept (the reads then go to the server); Locale when the file
+// holds the archive as of this snapshot (k.schede records). Outside any
+// transaction of the caller's. Throws IoError for the server's failures;
+// the file is then left as its protocol leaves it (marked being updated
+// when records had changed).
+Copia aggiorna(ConnessionePostgres &c, const QString &nome, CopiaSchede &k)
+{
+    const QByteArray server = c.identita();
+    RecordCopyFile file(k.percorso, TScheda::kSize);
+    const bool bloccata = FileSystem::makePath(cartellaCopie()) && file.lock();
     c.esegui("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY");
     try {
         const C::Risultato r = c.esegui(
@@ -162,54 +189,100 @@ bool aggiorna(ConnessionePostgres &c, const QString &nome, CopiaSchede &k)
             "'velmora_schede'::regclass::oid::bigint FROM velmora_archivi WHERE nome = $1",
             {C::testo(nome)});
         if (r.righe() != 1) {
-            k.svuota();
             c.esegui("COMMIT");
-            return false;
+            k.archivio = 0;
+            k.schede = 0;
+            return Copia::NonCe;
         }
         const qint64 archivio = r.intero(0, 0), schede = r.intero(0, 1), soglia = r.intero(0, 2),
                      tabella = r.intero(0, 3);
         if (schede > TArchivio::kMassimoSchede)
             throw ArchivioTroppoGrande();
-        // A copy of another archive or table, or from a snapshot this one
-        // does not follow, is read whole again.
-        const bool seguito = k.soglia >= 0 && k.archivio == archivio && k.tabella == tabella && k.soglia <= soglia;
-        const qint64 prima = seguito ? qMin<qint64>(k.schede, schede) : 0;
-        const qint64 daSoglia = k.soglia;
-        k.soglia = -1;
-        if (!seguito)
-            k.dati = QByteArray();
-        k.dati.resize(qsizetype(schede) * TScheda::kSize);
-        QByteArray sql = "COPY (SELECT posizione, dati FROM velmora_schede WHERE archivio = " +
-                         QByteArray::number(archivio) + " AND posizione <= " + QByteArray::number(schede);
-        if (seguito)
-            sql += " AND cambio >= " + QByteArray::number(daSoglia);
-        sql += " ORDER BY posizione) TO STDOUT (FORMAT binary)";
-        c.letturaInizia(sql);
-        QList<QPair<const char *, int>> campi;
-        // Every position past the copy's end must come: counted, as the
-        // table keeps each position once.
-        qint64 nuove = 0, ultima = 0;
-        while (c.letturaRiga(campi)) {
-            if (campi.size() != 2 || campi[0].second != 4 || campi[1].second != TScheda::kSize)
-                throw IoError(QStringLiteral("Scheda incompleta."));
-            const qint64 posizione = qFromBigEndian<qint32>(campi[0].first);
-            if (posizione <= ultima || posizione < 1 || posizione > schede)
-                throw IoError(QStringLiteral("Scheda incompleta."));
-            ultima = posizione;
-            if (posizione > prima)
-                ++nuove;
-            std::memcpy(k.dati.data() + (posizione - 1) * TScheda::kSize, campi[1].first, size_t(TScheda::kSize));
-        }
-        if (nuove != schede - prima)
-            throw IoError(QStringLiteral("Scheda incompleta."));
-        c.esegui("COMMIT");
         k.archivio = archivio;
-        k.tabella = tabella;
         k.schede = int(schede);
-        k.soglia = soglia;
-        return true;
+        const RecordCopyFile::Header nuova{server + "/tabella " + QByteArray::number(tabella) + "/archivio " +
+                                               QByteArray::number(archivio),
+                                           schede, soglia};
+        const auto alServer = [&] {
+            c.letturaChiudi();
+            c.esegui("COMMIT");
+            return Copia::Server;
+        };
+        if (!bloccata)
+            return alServer();
+        RecordCopyFile::Header h;
+        QList<QPair<const char *, int>> campi;
+        // A copy from a snapshot this one does not follow is built again.
+        if (file.readClean(&h) && h.identity == nuova.identity && h.syncPoint <= soglia) {
+            const qint64 prima = qMin<qint64>(h.count, schede);
+            c.letturaInizia("COPY (SELECT posizione, dati FROM velmora_schede WHERE archivio = " +
+                            QByteArray::number(archivio) + " AND posizione <= " + QByteArray::number(schede) +
+                            " AND cambio >= " + QByteArray::number(h.syncPoint) +
+                            " ORDER BY posizione) TO STDOUT (FORMAT binary)");
+            // Every position past the copy's end must come: counted, as the
+            // table keeps each position once.
+            qint64 nuove = 0, ultima = 0;
+            bool iniziato = false;
+            while (c.letturaRiga(campi)) {
+                controllaRiga(campi);
+                const qint64 posizione = qFromBigEndian<qint32>(campi[0].first);
+                if (posizione <= ultima || posizione < 1 || posizione > schede)
+                    throw IoError(QStringLiteral("Scheda incompleta."));
+                ultima = posizione;
+                if (posizione > prima)
+                    ++nuove;
+                if ((!iniziato && !(iniziato = file.beginUpdate())) || !file.writeRecord(posizione, campi[1].first)) {
+                    file.discard();
+                    return alServer();
+                }
+            }
+            if (nuove != schede - prima)
+                throw IoError(QStringLiteral("Scheda incompleta."));
+            if (!iniziato && schede != h.count && !(iniziato = file.beginUpdate())) {
+                file.discard();
+                return alServer();
+            }
+            if (iniziato && !file.finishUpdate(nuova)) {
+                file.discard();
+                return alServer();
+            }
+            if (!iniziato && soglia != h.syncPoint)
+                file.writeSyncPoint(nuova);
+            c.esegui("COMMIT");
+            return Copia::Locale;
+        }
+        // Built again whole, when there is room for it.
+        const qint64 bisogno = RecordCopyFile::kHeaderSize + schede * TScheda::kSize;
+        const qint64 libero = FileSystem::freeBytes(cartellaCopie());
+        if ((k.senzaSpazio.isValid() && !k.senzaSpazio.hasExpired(60000)) || (libero >= 0 && libero < bisogno)) {
+            file.discard();
+            return alServer();
+        }
+        c.letturaInizia("COPY (SELECT posizione, dati FROM velmora_schede WHERE archivio = " +
+                        QByteArray::number(archivio) + " AND posizione <= " + QByteArray::number(schede) +
+                        " ORDER BY posizione) TO STDOUT (FORMAT binary)");
+        const bool fatta = file.build(nuova, [&](const RecordCopyFile::Append &accoda) {
+            qint64 attesa = 1;
+            while (c.letturaRiga(campi)) {
+                controllaRiga(campi);
+                if (qFromBigEndian<qint32>(campi[0].first) != attesa++)
+                    throw IoError(QStringLiteral("Scheda incompleta."));
+                if (!accoda(campi[1].first))
+                    return false;
+            }
+            if (attesa != schede + 1)
+                throw IoError(QStringLiteral("Scheda incompleta."));
+            return true;
+        });
+        if (!fatta) {
+            k.senzaSpazio.start();
+            file.discard();
+            return alServer();
+        }
+        k.senzaSpazio.invalidate();
+        c.esegui("COMMIT");
+        return Copia::Locale;
     } catch (...) {
-        k.svuota();
         try {
             c.letturaChiudi();
             if (c.inTransazione())
@@ -229,7 +302,11 @@ ArchivioPostgres::ArchivioPostgres(std::shared_ptr<ConnessionePostgres> connessi
 
 ArchivioPostgres::~ArchivioPostgres() { chiudiLettura(); }
 
-void ArchivioPostgres::dimenticaCopie() { registro().dimentica(); }
+void ArchivioPostgres::dimenticaCopie()
+{
+    registro().dimentica();
+    FileSystem::removeFolder(cartellaCopie());
+}
 
 void ArchivioPostgres::chiudiLettura()
 {
@@ -308,10 +385,11 @@ int ArchivioPostgres::schedeBloccate(bool perAccodare)
     return int(r.intero(0, 0));
 }
 
-// Outside a transaction a pass reads from this process's copy (see
+// Outside a transaction a pass reads from the archive's copy file (see
 // CopiaSchede): its first block brings the copy up to date, the blocks
-// after it are the copy's, and a block past the copy's end or after a
-// write of this archive object asks the server again.
+// after it are the file's, and a block past the copy's end or after a
+// write of this archive object brings it up to date again. Without a copy
+// (no room for it) the blocks come from the server as inside a transaction.
 void ArchivioPostgres::leggiBlocco(int posizione, int quante, QByteArray &into)
 {
     const qint64 archivio = id();
@@ -321,37 +399,46 @@ void ArchivioPostgres::leggiBlocco(int posizione, int quante, QByteArray &into)
     if (quante == 0)
         return;
     if (m_c->inTransazione()) {
-        leggiInTransazione(archivio, posizione, quante, into);
+        m_copiaLocale.reset();
+        leggiDalServer(archivio, posizione, quante, into);
         return;
     }
-    const bool seguito = m_copia && posizione == m_letturaSeguente && !m_lettura;
-    chiudiLettura();
-    std::shared_ptr<CopiaSchede> copia = seguito ? m_copia : nullptr;
-    for (bool aggiornata = false;; aggiornata = true) {
-        if (!copia || aggiornata) {
-            m_c->assicura();
-            copia = copiaDi(*m_c, m_nome);
-        }
-        QMutexLocker l(&copia->mutex);
-        if (!seguito || aggiornata) {
-            if (!aggiorna(*m_c, m_nome, *copia) || copia->archivio != archivio)
-                throw IoError(QStringLiteral("L'archivio %1 non si trova pi\u00F9 sul server %2.").arg(m_nome, m_c->server()));
-        }
-        if (copia->soglia >= 0 && copia->archivio == archivio && qint64(posizione) + quante - 1 <= copia->schede) {
-            std::memcpy(into.data(), copia->dati.constData() + qsizetype(posizione - 1) * TScheda::kSize,
-                        size_t(quante) * TScheda::kSize);
-            break;
-        }
-        // Records added since the copy was brought up to date are asked for
-        // again, once.
-        if (aggiornata || !seguito)
-            throw IoError(QStringLiteral("Scheda incompleta."));
+    const bool seguito = posizione == m_letturaSeguente && m_letturaArchivio == archivio;
+    if (seguito && !m_copiaLocale && m_lettura) {
+        leggiDalServer(archivio, posizione, quante, into);
+        return;
     }
-    m_copia = copia;
-    m_letturaSeguente = qint64(posizione) + quante;
+    if (seguito && m_copiaLocale && qint64(posizione) + quante - 1 <= m_schedeCopia &&
+        m_copiaLocale->read(posizione, quante, into.data())) {
+        m_letturaSeguente = qint64(posizione) + quante;
+        return;
+    }
+    chiudiLettura();
+    m_copiaLocale.reset();
+    m_c->assicura();
+    const std::shared_ptr<CopiaSchede> copia = copiaDi(*m_c, m_nome);
+    QMutexLocker l(&copia->mutex);
+    const Copia esito = aggiorna(*m_c, m_nome, *copia);
+    if (esito == Copia::NonCe || copia->archivio != archivio)
+        throw IoError(QStringLiteral("L'archivio %1 non si trova pi\u00F9 sul server %2.").arg(m_nome, m_c->server()));
+    m_letturaArchivio = archivio;
+    if (esito == Copia::Locale) {
+        if (qint64(posizione) + quante - 1 > copia->schede)
+            throw IoError(QStringLiteral("Scheda incompleta."));
+        auto lettore = std::make_unique<RecordCopyReader>(TScheda::kSize);
+        if (lettore->open(copia->percorso) && lettore->read(posizione, quante, into.data())) {
+            m_copiaLocale = std::move(lettore);
+            m_schedeCopia = copia->schede;
+            m_letturaSeguente = qint64(posizione) + quante;
+            return;
+        }
+    }
+    l.unlock();
+    leggiDalServer(archivio, posizione, quante, into);
 }
 
-// Inside a transaction, the transaction's own snapshot: the records come by
+// Inside a transaction (the transaction's own snapshot), or without a copy
+// file: the records come by
 // COPY in binary form, each row its position and its bytes as stored: no
 // result of a block's size built and freed per block, and no query per
 // block in a pass. A read that goes on from where the one before ended
@@ -359,9 +446,8 @@ void ArchivioPostgres::leggiBlocco(int posizione, int quante, QByteArray &into)
 // following reads then take as they arrive; a read that is not the next,
 // any other command on the connection, or the archive object closed or
 // dropped ends it.
-void ArchivioPostgres::leggiInTransazione(qint64 archivio, int posizione, int quante, QByteArray &into)
+void ArchivioPostgres::leggiDalServer(qint64 archivio, int posizione, int quante, QByteArray &into)
 {
-    m_copia.reset();
     const bool seguito = archivio == m_letturaArchivio && posizione == m_letturaSeguente;
     m_letturaSeguente = 0;
     if (!(seguito && m_lettura && m_c->letturaInCorso() == m_lettura && m_letturaProssima == posizione)) {
@@ -684,48 +770,57 @@ private:
 };
 
 namespace {
-// A list's lines from this process's copy (see CopiaSchede): brought up to
-// date by the first line asked for, by a line past the copy's end, and by
-// a line that is not the one after the last (a list scrolled, a window
-// shown again) once a second has gone since the last time, so that what a
-// list shows is what the server held when it was shown, as the file
-// store's reader shows the file as it is. The lines a list or an export
-// takes one after the other, and the many a sort or a find-as-you-type
-// takes all over the list within that second, are the copy's. Inside a
-// transaction someone else holds on the connection nothing is asked, the
-// copy serves as it is.
+// A list's lines from the archive's copy file (see CopiaSchede), through a
+// small block cache: brought up to date by the first line asked for, by a
+// line past the copy's end, and by a line that is not the one after the
+// last (a list scrolled, a window shown again) once a second has gone since
+// the last time, so that what a list shows is what the server held when it
+// was shown, as the file store's reader shows the file as it is. The lines
+// a list or an export takes one after the other, and the many a sort or a
+// find-as-you-type takes all over the list within that second, are the
+// copy's. Inside a transaction someone else holds on the connection the
+// copy serves as it is. Without a copy (no room for it) the lines come
+// from the server, a block of them at a time.
 class LetturaPostgres : public LetturaArchivio
 {
 public:
-    LetturaPostgres(std::shared_ptr<ConnessionePostgres> c, const QString &nome) : m_c(std::move(c)), m_nome(nome) {}
+    LetturaPostgres(std::shared_ptr<ConnessionePostgres> c, const QString &nome)
+        : m_c(std::move(c)), m_nome(nome), m_lettore(TScheda::kSize)
+    {
+    }
 
     bool leggi(int posizione, char *record) override
     {
         if (posizione < 1)
             return false;
-        const bool seguito = m_copia && (posizione == m_prossima || (m_aggiornata.isValid() && !m_aggiornata.hasExpired(1000)));
+        const bool seguito = m_modo != Copia::NonCe &&
+                             (posizione == m_prossima || (m_aggiornata.isValid() && !m_aggiornata.hasExpired(1000)));
         m_prossima = 0;
         try {
             for (bool aggiornata = false;; aggiornata = true) {
                 if (!seguito || aggiornata) {
                     if (m_c->inTransazione()) {
-                        if (!m_copia)
+                        if (m_modo == Copia::NonCe)
                             return false;
                     } else {
                         m_c->assicura();
-                        m_copia = copiaDi(*m_c, m_nome);
-                        QMutexLocker l(&m_copia->mutex);
+                        const std::shared_ptr<CopiaSchede> copia = copiaDi(*m_c, m_nome);
+                        QMutexLocker l(&copia->mutex);
                         m_aggiornata.invalidate();
-                        aggiorna(*m_c, m_nome, *m_copia);
+                        m_modo = Copia::NonCe;
+                        m_lettore.close();
+                        m_primo = 0;
+                        const Copia esito = aggiorna(*m_c, m_nome, *copia);
+                        m_schede = copia->schede;
+                        m_modo = esito == Copia::Locale && !m_lettore.open(copia->percorso) ? Copia::Server : esito;
                         m_aggiornata.start();
+                        if (m_modo == Copia::NonCe)
+                            return false;
                     }
                 }
-                QMutexLocker l(&m_copia->mutex);
-                if (m_copia->soglia >= 0 && posizione <= m_copia->schede) {
-                    std::memcpy(record, m_copia->dati.constData() + qsizetype(posizione - 1) * TScheda::kSize,
-                                size_t(TScheda::kSize));
+                if (posizione <= m_schede &&
+                    (m_modo == Copia::Locale ? m_lettore.record(posizione, record) : dalServer(posizione, record)))
                     break;
-                }
                 if (!seguito || aggiornata)
                     return false;
             }
@@ -737,10 +832,40 @@ public:
     }
 
 private:
+    // The block of kBlocco lines that holds posizione, from the server.
+    bool dalServer(int posizione, char *record)
+    {
+        const int primo = (posizione - 1) / kBlocco * kBlocco + 1;
+        if (primo != m_primo) {
+            m_primo = 0;
+            m_blocco.clear();
+            const C::Risultato r = m_c->esegui(
+                "SELECT s.dati FROM velmora_schede s JOIN velmora_archivi a ON a.id = s.archivio "
+                "WHERE a.nome = $1 AND s.posizione BETWEEN $2 AND $3 ORDER BY s.posizione",
+                {C::testo(m_nome), C::intero(primo), C::intero(primo + kBlocco - 1)});
+            for (int i = 0; i < r.righe(); ++i) {
+                int n = 0;
+                const char *dati = r.valore(i, 0, &n);
+                if (n != TScheda::kSize)
+                    break;
+                m_blocco.append(dati, n);
+            }
+            m_primo = primo;
+        }
+        const qsizetype inizio = qsizetype(posizione - m_primo) * TScheda::kSize;
+        if (inizio + TScheda::kSize > m_blocco.size())
+            return false;
+        std::memcpy(record, m_blocco.constData() + inizio, TScheda::kSize);
+        return true;
+    }
+
+    static constexpr int kBlocco = 256;
     std::shared_ptr<ConnessionePostgres> m_c;
     QString m_nome;
-    std::shared_ptr<CopiaSchede> m_copia;
-    int m_prossima = 0;
+    RecordCopyReader m_lettore;
+    Copia m_modo = Copia::NonCe;
+    int m_schede = 0, m_prossima = 0, m_primo = 0;
+    QByteArray m_blocco;
     QElapsedTimer m_aggiornata;
 };
 }

@@ -5,7 +5,7 @@
 #include <memory>
 
 class ConnessionePostgres;
-struct CopiaSchede;
+class RecordCopyReader;
 
 // An archive kept on a PostgreSQL server: one row per record holding the
 // record's TScheda::kSize bytes as the file holds them (Windows-1252 text in
@@ -72,9 +72,9 @@ public:
                             const std::function<void(int primo, int n, QByteArray &blocco)> &leggi);
     int scriviInFile(const QString &percorso);
 
-    // Forgets this process's copies of the server's records (see
-    // CopiaSchede in the source): the next read of each archive takes it
-    // whole from the server again. For the benchmarks' cold reads.
+    // Removes the copies of the server's records kept in the program
+    // folder (see CopiaSchede in the source): the next read of each archive
+    // takes it whole from the server again. For the benchmarks' cold reads.
     static void dimenticaCopie();
 
 private:
@@ -92,8 +92,9 @@ private:
     QList<NumeriGiaAssegnati::Doppione> doppioni(const QByteArray &numeriEsadecimali);
     int accoda(const QByteArray &record);
     // A read inside a transaction the caller holds (its snapshot, not the
-    // copy's): blocks by COPY, read ahead along a pass.
-    void leggiInTransazione(qint64 archivio, int posizione, int quante, QByteArray &into);
+    // copy's), or without a copy file: blocks by COPY, read ahead along a
+    // pass.
+    void leggiDalServer(qint64 archivio, int posizione, int quante, QByteArray &into);
     // Ends a read ahead still under way, so that the server sends no more
     // of it and lets its snapshot go.
     void chiudiLettura();
@@ -110,7 +111,8 @@ private:
     bool m_letturaInTransazione = false;
     qint64 m_letturaArchivio = 0, m_letturaProssima = 0, m_letturaSeguente = 0;
     bool m_tabelle = false;
-    // The process's copy a pass outside a transaction reads from (the one
-    // its first block brought up to date).
-    std::shared_ptr<CopiaSchede> m_copia;
+    // The copy file a pass outside a transaction reads from (as its first
+    // block brought it up to date, with m_schedeCopia records).
+    std::unique_ptr<RecordCopyReader> m_copiaLocale;
+    qint64 m_schedeCopia = 0;
 };

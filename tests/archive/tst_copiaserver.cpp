@@ -1,5 +1,6 @@
-// The server store's reads come from this process's copy of the records,
-// brought up to date from the server at the start of each pass and list:
+// The server store's reads come from a copy of the records in a file of the
+// program folder, brought up to date from the server at the start of each
+// pass and list:
 // every change another client committed before that start is in what the
 // pass reads, whatever wrote it and in whatever order the commits came.
 #include "backup/Ripristino.h"
@@ -13,7 +14,11 @@
 #include "text/TextRules.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QtEndian>
 #include <QDeadlineTimer>
 #include <QProcess>
 #include <QTest>
@@ -21,6 +26,9 @@
 
 #include <memory>
 #include <thread>
+
+#include <csignal>
+#include <sys/types.h>
 
 namespace {
 PrivatePostgresServer *g_server = nullptr;
@@ -103,6 +111,87 @@ void scriviRiga(ConnessionePostgres &c, const QString &archivio, int posizione, 
              "(SELECT id FROM velmora_archivi WHERE nome = $1)",
              {ConnessionePostgres::testo(archivio), ConnessionePostgres::intero(posizione), ConnessionePostgres::dati(r)});
 }
+
+// The copy file of the folder's one archive read (empty when there is none).
+QString fileCopia(const TempProgramFolder &folder)
+{
+    const QDir d(folder.file(QStringLiteral("CopieServer")));
+    const QStringList copie = d.entryList({QStringLiteral("*.copia")}, QDir::Files);
+    return copie.size() == 1 ? d.filePath(copie.first()) : QString();
+}
+
+// The state word of a copy's header: 1 clean, 2 being updated.
+quint32 statoCopia(const QString &percorso)
+{
+    QFile f(percorso);
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray h = f.read(16);
+    return h.size() == 16 ? qFromLittleEndian<quint32>(h.constData() + 12) : 0;
+}
+
+// Rows the server sent by COPY of the records' table since the last reset,
+// as the server itself counts them (pg_stat_statements).
+qint64 righeInviate(const QByteArray &connessione)
+{
+    QString errore;
+    const QString v = g_server->query(
+        QStringLiteral("SELECT coalesce(sum(s.rows), 0) FROM pg_stat_statements s JOIN pg_database d ON d.oid = s.dbid "
+                       "WHERE d.datname = '%1' AND s.query LIKE 'COPY (SELECT posizione, dati FROM velmora_schede%'")
+            .arg(database(connessione)),
+        QStringLiteral("postgres"), &errore);
+    if (!errore.isEmpty())
+        qWarning("pg_stat_statements: %s", qPrintable(errore));
+    return errore.isEmpty() ? v.toLongLong() : -1;
+}
+
+void azzeraConteggi()
+{
+    QString errore;
+    g_server->query(QStringLiteral("SELECT pg_stat_statements_reset()"), QStringLiteral("postgres"), &errore);
+    if (!errore.isEmpty())
+        qWarning("pg_stat_statements_reset: %s", qPrintable(errore));
+}
+
+QByteArray impronta(const QByteArray &bytes) { return QCryptographicHash::hash(bytes, QCryptographicHash::Sha1).toHex(); }
+
+// A workstation process started in folder reading every record once.
+void avviaLettore(QProcess &p, const QByteArray &connessione, const QString &folder)
+{
+    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    p.start(QCoreApplication::applicationDirPath() + QStringLiteral("/helper_postgres"),
+            {QStringLiteral("leggi"), QString::fromUtf8(connessione), QStringLiteral("Mensa"), folder, QStringLiteral("-")});
+}
+
+QByteArray leggeAltroProcesso(const QByteArray &connessione, const QString &folder)
+{
+    QProcess p;
+    avviaLettore(p, connessione, folder);
+    if (!p.waitForStarted(60000) || !p.waitForFinished(300000) || p.exitCode() != 0)
+        return "helper failed: " + p.errorString().toUtf8();
+    return p.readAllStandardOutput().trimmed();
+}
+
+// A tmpfs of its own mounted on a folder, unmounted at the end.
+struct TmpfsMontato
+{
+    QString cartella, errore;
+    TmpfsMontato(const QString &c, const QString &opzioni) : cartella(c)
+    {
+        QDir().mkpath(c);
+        QProcess p;
+        p.setProcessChannelMode(QProcess::MergedChannels);
+        p.start(QStringLiteral("mount"), {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"), opzioni,
+                                          QStringLiteral("tmpfs"), c});
+        if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+            errore = QStringLiteral("mount -t tmpfs failed: ") + p.errorString() + QString::fromLocal8Bit(p.readAll());
+    }
+    ~TmpfsMontato()
+    {
+        if (errore.isEmpty())
+            QProcess::execute(QStringLiteral("umount"), {QStringLiteral("-l"), cartella});
+    }
+};
 
 bool attendi(const std::function<bool()> &condizione)
 {
@@ -479,6 +568,238 @@ private slots:
                  trigger);
     }
 
+    // The copy outlives the program: a second workstation process started
+    // in the same folder after another client's changes takes from the
+    // server only the rows changed, as the server counts the rows it sent,
+    // and reads every record right.
+    void copySurvivesARestart()
+    {
+        TempProgramFolder folder;
+        const int quante = 20000;
+        QByteArray bytes = SchedeProva::casuali(quante * qint64(TScheda::kSize), seme());
+        QVERIFY(SchedeProva::scriviFile(folder.file(QStringLiteral("Mensa.eur")), bytes));
+        const QByteArray connessione = nuovoDatabase();
+        DepositoArchiviPostgres altro(connessione);
+        QCOMPARE(altro.trasferisciDaFile(folder.file(QStringLiteral("Mensa.eur")), QStringLiteral("Mensa")), quante);
+
+        azzeraConteggi();
+        QCOMPARE(leggeAltroProcesso(connessione, folder.path()), "letti " + QByteArray::number(quante) + ' ' + impronta(bytes));
+        // The first start took the archive whole.
+        QVERIFY2(righeInviate(connessione) >= quante, qPrintable(QString::number(righeInviate(connessione))));
+
+        ConnessionePostgres c(connessione);
+        c.assicura();
+        for (int posizione : {1, 9999, 20000}) {
+            scriviRiga(c, QStringLiteral("Mensa"), posizione, record(SchedeProva::completa(posizione)));
+            metti(bytes, posizione, record(SchedeProva::completa(posizione)));
+        }
+        {
+            auto b = altro.archivio(QStringLiteral("Mensa"));
+            AperturaArchivio aperto(*b);
+            b->accodaScheda(SchedeProva::numerata(20001));
+            aperto.chiudi();
+        }
+        bytes += record(SchedeProva::numerata(20001));
+        azzeraConteggi();
+        QCOMPARE(leggeAltroProcesso(connessione, folder.path()),
+                 "letti " + QByteArray::number(quante + 1) + ' ' + impronta(bytes));
+        const qint64 inviate = righeInviate(connessione);
+        QVERIFY2(inviate >= 4 && inviate < 100, qPrintable(QStringLiteral("%1 rows sent").arg(inviate)));
+        QCOMPARE(statoCopia(fileCopia(folder)), 1u);
+        QCOMPARE(QFileInfo(fileCopia(folder)).size(), 4096 + (quante + 1) * qint64(TScheda::kSize));
+    }
+
+    // A workstation process killed (SIGKILL) while it brings the copy up to
+    // date, its header still "being updated": the next reader does not
+    // trust the file, takes the archive whole again and reads it right.
+    void copyLeftBeingUpdatedByAKilledProcess()
+    {
+        TempProgramFolder folder;
+        const int quante = 40000;
+        QByteArray bytes = SchedeProva::casuali(quante * qint64(TScheda::kSize), seme());
+        QVERIFY(SchedeProva::scriviFile(folder.file(QStringLiteral("Mensa.eur")), bytes));
+        const QByteArray connessione = nuovoDatabase();
+        DepositoArchiviPostgres qui(connessione);
+        QCOMPARE(qui.trasferisciDaFile(folder.file(QStringLiteral("Mensa.eur")), QStringLiteral("Mensa")), quante);
+        QVERIFY2(passo(*qui.archivio(QStringLiteral("Mensa"))) == bytes, perSeme());
+        const QString copia = fileCopia(folder);
+        QCOMPARE(statoCopia(copia), 1u);
+
+        bool preso = false;
+        for (int volta = 1; volta <= 10 && !preso; ++volta) {
+            // Half the records changed by another program: an update of
+            // 20 MB, the first byte of each row set to the attempt's number.
+            QCOMPARE(sulServer(connessione, QStringLiteral("WITH u AS (UPDATE velmora_schede SET dati = set_byte(dati, 0, %1) "
+                                                           "WHERE posizione > %2 RETURNING 1) SELECT count(*) FROM u")
+                                                .arg(volta)
+                                                .arg(quante / 2)),
+                     QString::number(quante / 2));
+            for (int p = quante / 2; p < quante; ++p)
+                bytes[qsizetype(p) * TScheda::kSize] = char(volta);
+            QProcess p;
+            avviaLettore(p, connessione, folder.path());
+            QVERIFY2(p.waitForStarted(60000), qPrintable(p.errorString()));
+            while (p.state() == QProcess::Running) {
+                if (statoCopia(copia) == 2) {
+                    ::kill(pid_t(p.processId()), SIGKILL);
+                    break;
+                }
+                QThread::usleep(200);
+            }
+            QVERIFY(p.waitForFinished(120000));
+            preso = p.exitStatus() == QProcess::CrashExit && statoCopia(copia) == 2;
+        }
+        QVERIFY2(preso, "no kill landed while the copy was being updated");
+
+        azzeraConteggi();
+        QVERIFY2(passo(*qui.archivio(QStringLiteral("Mensa"))) == bytes, perSeme());
+        // Built again whole, not patched from the point the header names.
+        QVERIFY2(righeInviate(connessione) >= quante, qPrintable(QString::number(righeInviate(connessione))));
+        QCOMPARE(statoCopia(copia), 1u);
+        QVERIFY2(lista(*qui.archivio(QStringLiteral("Mensa")), quante) == bytes, perSeme());
+    }
+
+    // A copy file damaged under the program (records changed in it too, so
+    // that trusting it would show): the reads are the server's, and the
+    // copy is built again clean.
+    void damagedCopyIsNotTrusted_data()
+    {
+        QTest::addColumn<QString>("danno");
+        QTest::newRow("header zeroed (a torn write)") << QStringLiteral("zeri");
+        QTest::newRow("one byte of the header changed") << QStringLiteral("byte");
+        QTest::newRow("cut inside the header") << QStringLiteral("intestazione");
+        QTest::newRow("one record short") << QStringLiteral("corto");
+        QTest::newRow("one record too many") << QStringLiteral("lungo");
+    }
+    void damagedCopyIsNotTrusted()
+    {
+        QFETCH(QString, danno);
+        TempProgramFolder folder;
+        const int quante = 1500;
+        const QByteArray bytes = SchedeProva::casuali(quante * qint64(TScheda::kSize), seme());
+        QVERIFY(SchedeProva::scriviFile(folder.file(QStringLiteral("Mensa.eur")), bytes));
+        const QByteArray connessione = nuovoDatabase();
+        DepositoArchiviPostgres qui(connessione);
+        QCOMPARE(qui.trasferisciDaFile(folder.file(QStringLiteral("Mensa.eur")), QStringLiteral("Mensa")), quante);
+        QVERIFY(passo(*qui.archivio(QStringLiteral("Mensa"))) == bytes);
+        const QString copia = fileCopia(folder);
+        QFile f(copia);
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        QVERIFY(f.seek(4096 + 4 * qint64(TScheda::kSize)) && f.write(QByteArray(TScheda::kSize, 'X')) == TScheda::kSize);
+        if (danno == QLatin1String("zeri")) {
+            QVERIFY(f.seek(0) && f.write(QByteArray(4096, '\0')) == 4096);
+        } else if (danno == QLatin1String("byte")) {
+            QVERIFY(f.seek(41));
+            const char c = f.read(1).at(0);
+            QVERIFY(f.seek(41) && f.write(QByteArray(1, char(c ^ 0x20))) == 1);
+        } else if (danno == QLatin1String("intestazione")) {
+            QVERIFY(f.resize(100));
+        } else if (danno == QLatin1String("corto")) {
+            QVERIFY(f.resize(f.size() - TScheda::kSize));
+        } else {
+            QVERIFY(f.seek(f.size()) && f.write(QByteArray(TScheda::kSize, 'Y')) == TScheda::kSize);
+        }
+        f.close();
+        // A new process's first read, and this one's.
+        QCOMPARE(leggeAltroProcesso(connessione, folder.path()), "letti " + QByteArray::number(quante) + ' ' + impronta(bytes));
+        QVERIFY2(passo(*qui.archivio(QStringLiteral("Mensa"))) == bytes, perSeme());
+        QVERIFY2(lista(*qui.archivio(QStringLiteral("Mensa")), quante) == bytes, perSeme());
+        QCOMPARE(statoCopia(copia), 1u);
+        QCOMPARE(QFileInfo(copia).size(), 4096 + quante * qint64(TScheda::kSize));
+    }
+
+    // A program folder that held another server's copy (copied, and its
+    // connection pointed at a second server with a database and an archive
+    // of the same names, whose transaction ids have gone past the first's):
+    // the copy is not trusted, each server's records are read, and back.
+    void copyOfAnotherServerIsNotTrusted()
+    {
+        PrivatePostgresServer secondo;
+        if (const QString perche = secondo.start(); !perche.isEmpty())
+            QFAIL(qPrintable(QStringLiteral("the second server did not start: ") + perche));
+        TempProgramFolder folder;
+        const int quante = 1200;
+        const QByteArray uno = SchedeProva::casuali(quante * qint64(TScheda::kSize), seme());
+        const QByteArray due = SchedeProva::casuali(quante * qint64(TScheda::kSize), seme() + 7);
+        QVERIFY(uno != due);
+        QVERIFY(SchedeProva::scriviFile(folder.file(QStringLiteral("Uno.eur")), uno));
+        QVERIFY(SchedeProva::scriviFile(folder.file(QStringLiteral("Due.eur")), due));
+        const QString nome = nuovoNome();
+        const QByteArray primo = nuovoDatabase(nome);
+        QCOMPARE(secondo.execute(QStringLiteral("CREATE DATABASE ") + nome), QString());
+        const QByteArray altro = secondo.connectionString(nome);
+        QCOMPARE(DepositoArchiviPostgres(altro).trasferisciDaFile(folder.file(QStringLiteral("Due.eur")), QStringLiteral("Mensa")),
+                 quante);
+        QCOMPARE(DepositoArchiviPostgres(primo).trasferisciDaFile(folder.file(QStringLiteral("Uno.eur")), QStringLiteral("Mensa")),
+                 quante);
+        QCOMPARE(leggeAltroProcesso(primo, folder.path()), "letti " + QByteArray::number(quante) + ' ' + impronta(uno));
+        const QString copia = fileCopia(folder);
+        QVERIFY(!copia.isEmpty());
+        // The second server's transactions past the first's: its rows are
+        // older than the sync point the copy names.
+        const QString xid = sulServer(primo, QStringLiteral("SELECT pg_current_xact_id()"));
+        QCOMPARE(secondo.execute(QStringLiteral("CREATE PROCEDURE brucia(n bigint) LANGUAGE plpgsql AS $$ BEGIN "
+                                                "WHILE pg_current_xact_id()::text::bigint < n LOOP COMMIT; END LOOP; END $$"),
+                                 nome),
+                 QString());
+        QCOMPARE(secondo.execute(QStringLiteral("CALL brucia(%1)").arg(xid.toLongLong() + 50), nome), QString());
+        QCOMPARE(leggeAltroProcesso(altro, folder.path()), "letti " + QByteArray::number(quante) + ' ' + impronta(due));
+        QCOMPARE(fileCopia(folder), copia);
+        QCOMPARE(leggeAltroProcesso(primo, folder.path()), "letti " + QByteArray::number(quante) + ' ' + impronta(uno));
+        QCOMPARE(fileCopia(folder), copia);
+    }
+
+    // No room for the copy: a tmpfs of its own as the cache folder, too
+    // small for the archive, filled by the archive's growth midway through
+    // an update, or mounted read-only. Nothing is said, every read is right,
+    // before and after another client's changes, and no copy is left.
+    void noRoomForTheCopy_data()
+    {
+        QTest::addColumn<QString>("opzioni");
+        QTest::addColumn<int>("quante");
+        QTest::addColumn<bool>("primaLaCopia");
+        QTest::newRow("too small") << QStringLiteral("size=1m") << 3000 << false;
+        QTest::newRow("filled by an update") << QStringLiteral("size=4m") << 2000 << true;
+        QTest::newRow("read-only") << QStringLiteral("ro,size=4m") << 1000 << false;
+    }
+    void noRoomForTheCopy()
+    {
+        QFETCH(QString, opzioni);
+        QFETCH(int, quante);
+        QFETCH(bool, primaLaCopia);
+        TempProgramFolder folder;
+        TmpfsMontato tmpfs(folder.file(QStringLiteral("CopieServer")), opzioni);
+        QVERIFY2(tmpfs.errore.isEmpty(), qPrintable(tmpfs.errore));
+        QByteArray bytes = SchedeProva::casuali(quante * qint64(TScheda::kSize), seme());
+        QVERIFY(SchedeProva::scriviFile(folder.file(QStringLiteral("Mensa.eur")), bytes));
+        const QByteArray connessione = nuovoDatabase();
+        DepositoArchiviPostgres qui(connessione), altro(connessione);
+        QCOMPARE(qui.trasferisciDaFile(folder.file(QStringLiteral("Mensa.eur")), QStringLiteral("Mensa")), quante);
+        auto a = qui.archivio(QStringLiteral("Mensa"));
+        QVERIFY2(passo(*a) == bytes, perSeme());
+        QVERIFY2(lista(*a, quante) == bytes, perSeme());
+        QCOMPARE(fileCopia(folder).isEmpty(), !primaLaCopia);
+
+        auto b = altro.archivio(QStringLiteral("Mensa"));
+        {
+            AperturaArchivio aperto(*b);
+            b->riscriviScheda(7, SchedeProva::completa(7), nullptr);
+            QCOMPARE(b->accodaSchede(3000, [](int i) { return SchedeProva::numerata(20000 + i); }), quante + 1);
+            aperto.chiudi();
+        }
+        metti(bytes, 7, record(SchedeProva::completa(7)));
+        for (int i = 0; i < 3000; ++i)
+            bytes += record(SchedeProva::numerata(20000 + i));
+        for (int volta = 0; volta < 2; ++volta) {
+            QVERIFY2(passo(*a) == bytes, perSeme());
+            QVERIFY2(passo(*qui.archivio(QStringLiteral("Mensa"))) == bytes, perSeme());
+            QVERIFY2(lista(*qui.archivio(QStringLiteral("Mensa")), quante + 3000) == bytes, perSeme());
+        }
+        QCOMPARE(leggeAltroProcesso(connessione, folder.path()),
+                 "letti " + QByteArray::number(quante + 3000) + ' ' + impronta(bytes));
+        QCOMPARE(fileCopia(folder), QString());
+    }
+
     // A pass that stops midway and its archive object dropped (or closed):
     // the server sends nothing more of it, holds no lock of it, and the
     // next statement on the same connection answers at once.
@@ -540,8 +861,14 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     PrivatePostgresServer server;
-    if (const QString perche = server.start(); !perche.isEmpty()) {
+    // The server counts the rows each statement sent.
+    if (const QString perche = server.start({QStringLiteral("shared_preload_libraries=pg_stat_statements")});
+        !perche.isEmpty()) {
         qCritical("FAIL: the server store is not tested: %s", qPrintable(perche));
+        return 1;
+    }
+    if (const QString perche = server.execute(QStringLiteral("CREATE EXTENSION pg_stat_statements")); !perche.isEmpty()) {
+        qCritical("FAIL: pg_stat_statements: %s", qPrintable(perche));
         return 1;
     }
     g_server = &server;

@@ -59,9 +59,11 @@ Risultato valori(ArchivioSchede &a)
     return {int(r->righe.size()), r};
 }
 
-// The reads of the server store come from the process's copy of the
-// records (ArchivioPostgres): cold, the copy forgotten first (the first
-// list of a program started); current, as the passes leave it; after one
+// The reads of the server store come from the copy of the records in a
+// file of the program folder (ArchivioPostgres): cold, the copy file
+// removed first (the first list of a program started on a new folder); at
+// program start, the copy file current but the process's knowledge of it
+// forgotten and a new session; current, as the passes leave it; after one
 // record overwritten by another client (a connection of its own, the
 // record written back as it was, so that every pass finds the same).
 // Only the read is timed.
@@ -90,6 +92,24 @@ Risultato serverLetturaFredda(const Contesto &c)
     ArchivioPostgres::dimenticaCopie();
     auto a = deposito().archivio(c.nome);
     return cronometrato([&] { return leggiTutte(*a); });
+}
+
+Risultato serverLetturaAvvio(const Contesto &c)
+{
+    ArchivioPostgres::dimenticaCopie(false);
+    DepositoArchiviPostgres nuovo(connessione());
+    auto a = nuovo.archivio(c.nome);
+    a->esiste();
+    return cronometrato([&] { return leggiTutte(*a); });
+}
+
+Risultato serverValoriAvvio(const Contesto &c)
+{
+    ArchivioPostgres::dimenticaCopie(false);
+    DepositoArchiviPostgres nuovo(connessione());
+    auto a = nuovo.archivio(c.nome);
+    a->esiste();
+    return cronometrato([&] { return valori(*a); });
 }
 
 Risultato serverLetturaCambio(const Contesto &c)
@@ -174,10 +194,12 @@ void serverRipristina(const Contesto &c)
 const Misura kMisure[] = {
     {"srv_file_lettura", false, fileLettura, nullptr},
     {"srv_lettura_fredda", false, serverLetturaFredda, nullptr},
+    {"srv_lettura_avvio", false, serverLetturaAvvio, nullptr, copiaCorrente},
     {"srv_lettura", false, serverLettura, nullptr, copiaCorrente},
     {"srv_lettura_cambio", false, serverLetturaCambio, nullptr, copiaCorrente},
     {"srv_file_valori", false, fileValori, nullptr},
     {"srv_valori_freddi", false, serverValoriFreddi, nullptr},
+    {"srv_valori_avvio", false, serverValoriAvvio, nullptr, copiaCorrente},
     {"srv_valori", false, serverValori, nullptr, copiaCorrente},
     {"srv_valori_cambio", false, serverValoriCambio, nullptr, copiaCorrente},
     {"srv_file_accoda", true, fileAccoda, fileRipristina},

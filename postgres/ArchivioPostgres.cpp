@@ -302,10 +302,11 @@ ArchivioPostgres::ArchivioPostgres(std::shared_ptr<ConnessionePostgres> connessi
 
 ArchivioPostgres::~ArchivioPostgres() { chiudiLettura(); }
 
-void ArchivioPostgres::dimenticaCopie()
+void ArchivioPostgres::dimenticaCopie(bool files)
 {
     registro().dimentica();
-    FileSystem::removeFolder(cartellaCopie());
+    if (files)
+        FileSystem::removeFolder(cartellaCopie());
 }
 
 void ArchivioPostgres::chiudiLettura()

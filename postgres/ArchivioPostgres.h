@@ -74,8 +74,10 @@ public:
 
     // Removes the copies of the server's records kept in the program
     // folder (see CopiaSchede in the source): the next read of each archive
-    // takes it whole from the server again. For the benchmarks' cold reads.
-    static void dimenticaCopie();
+    // takes it whole from the server again. With files false only this
+    // process's knowledge of them goes, as for a program just started. For
+    // the benchmarks' cold and start reads.
+    static void dimenticaCopie(bool files = true);
 
 private:
     friend class IncassiPostgres;

@@ -9,6 +9,7 @@
 #include "text/TextRules.h"
 
 #include <QCryptographicHash>
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QMutex>
 #include <QMutexLocker>
@@ -251,7 +252,16 @@ Copia aggiorna(ConnessionePostgres &c, const QString &nome, CopiaSchede &k)
             c.esegui("COMMIT");
             return Copia::Locale;
         }
-        // Built again whole, when there is room for it.
+        // Built again whole, when there is room for it. A build cut off (a
+        // program killed midway) left its temporary file: one nothing has
+        // written to for ten minutes is no build under way.
+        for (const QString &n : FileSystem::filesWithSuffix(cartellaCopie(), QStringLiteral(".tmp"))) {
+            const QString t = cartellaCopie() + QLatin1Char('/') + n;
+            QString ignorato;
+            if (FileSystem::isTemporaryName(n) &&
+                QDateTime::currentMSecsSinceEpoch() - FileSystem::modifiedMsecs(t) > 10 * 60 * 1000)
+                FileSystem::removeFile(t, &ignorato);
+        }
         const qint64 bisogno = RecordCopyFile::kHeaderSize + schede * TScheda::kSize;
         const qint64 libero = FileSystem::freeBytes(cartellaCopie());
         if ((k.senzaSpazio.isValid() && !k.senzaSpazio.hasExpired(60000)) || (libero >= 0 && libero < bisogno)) {

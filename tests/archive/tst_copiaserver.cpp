@@ -659,6 +659,48 @@ private slots:
         QVERIFY2(lista(*qui.archivio(QStringLiteral("Mensa")), quante) == bytes, perSeme());
     }
 
+    // A workstation process killed while it builds a new copy leaves its
+    // temporary file beside the copies: once nothing has written to it for
+    // a while it is no build under way, and the next build removes it.
+    void buildCutOffLeavesNoTemporaryFile()
+    {
+        TempProgramFolder folder;
+        const int quante = 40000;
+        const QByteArray bytes = SchedeProva::casuali(quante * qint64(TScheda::kSize), seme());
+        QVERIFY(SchedeProva::scriviFile(folder.file(QStringLiteral("Mensa.eur")), bytes));
+        const QByteArray connessione = nuovoDatabase();
+        DepositoArchiviPostgres qui(connessione);
+        QCOMPARE(qui.trasferisciDaFile(folder.file(QStringLiteral("Mensa.eur")), QStringLiteral("Mensa")), quante);
+        const QDir copie(folder.file(QStringLiteral("CopieServer")));
+        const auto temporanei = [&] { return copie.entryList({QStringLiteral("~velmora-*.tmp")}, QDir::Files); };
+        QStringList lasciati;
+        for (int volta = 0; volta < 10 && lasciati.isEmpty(); ++volta) {
+            QProcess p;
+            avviaLettore(p, connessione, folder.path());
+            QVERIFY2(p.waitForStarted(60000), qPrintable(p.errorString()));
+            while (p.state() == QProcess::Running) {
+                if (!temporanei().isEmpty()) {
+                    ::kill(pid_t(p.processId()), SIGKILL);
+                    break;
+                }
+                QThread::usleep(200);
+            }
+            QVERIFY(p.waitForFinished(120000));
+            if (p.exitStatus() == QProcess::CrashExit)
+                lasciati = temporanei();
+            QFile::remove(fileCopia(folder));
+        }
+        QVERIFY2(!lasciati.isEmpty(), "no kill landed while a copy was being built");
+        // Nothing written to it for an hour.
+        QFile t(copie.filePath(lasciati.first()));
+        QVERIFY(t.open(QIODevice::ReadWrite));
+        QVERIFY(t.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime));
+        t.close();
+        QVERIFY2(passo(*qui.archivio(QStringLiteral("Mensa"))) == bytes, perSeme());
+        QCOMPARE(temporanei(), QStringList());
+        QCOMPARE(statoCopia(fileCopia(folder)), 1u);
+    }
+
     // A copy file damaged under the program (records changed in it too, so
     // that trusting it would show): the reads are the server's, and the
     // copy is built again clean.

@@ -9,6 +9,7 @@
 #include "support/PrivatePostgresServer.h"
 
 #include <QDate>
+#include <QElapsedTimer>
 #include <QFile>
 
 #include <memory>
@@ -57,6 +58,83 @@ Risultato valori(ArchivioSchede &a)
     auto r = std::make_shared<Riepilogo>(RiepilogoArchivio(a, QDate::currentDate(), 30));
     return {int(r->righe.size()), r};
 }
+
+// The reads of the server store come from the copy of the records in a
+// file of the program folder (ArchivioPostgres): cold, the copy file
+// removed first (the first list of a program started on a new folder); at
+// program start, the copy file current but the process's knowledge of it
+// forgotten and a new session; current, as the passes leave it; after one
+// record overwritten by another client (a connection of its own, the
+// record written back as it was, so that every pass finds the same).
+// Only the read is timed.
+template <typename F> Risultato cronometrato(F &&leggi)
+{
+    QElapsedTimer t;
+    t.start();
+    Risultato r = leggi();
+    r.ms = t.nsecsElapsed() / 1e6;
+    return r;
+}
+
+void cambiaAltrove(const Contesto &c)
+{
+    static DepositoArchiviPostgres altro(connessione());
+    static int volta = 0;
+    auto a = altro.archivio(c.nome);
+    AperturaArchivio aperto(*a);
+    const int posizione = 1 + (volta++ * 7919) % qMax(1, c.schede);
+    a->riscriviScheda(posizione, a->leggiScheda(posizione), nullptr);
+    aperto.chiudi();
+}
+
+Risultato serverLetturaFredda(const Contesto &c)
+{
+    ArchivioPostgres::dimenticaCopie();
+    auto a = deposito().archivio(c.nome);
+    return cronometrato([&] { return leggiTutte(*a); });
+}
+
+Risultato serverLetturaAvvio(const Contesto &c)
+{
+    ArchivioPostgres::dimenticaCopie(false);
+    DepositoArchiviPostgres nuovo(connessione());
+    auto a = nuovo.archivio(c.nome);
+    a->esiste();
+    return cronometrato([&] { return leggiTutte(*a); });
+}
+
+Risultato serverValoriAvvio(const Contesto &c)
+{
+    ArchivioPostgres::dimenticaCopie(false);
+    DepositoArchiviPostgres nuovo(connessione());
+    auto a = nuovo.archivio(c.nome);
+    a->esiste();
+    return cronometrato([&] { return valori(*a); });
+}
+
+Risultato serverLetturaCambio(const Contesto &c)
+{
+    cambiaAltrove(c);
+    auto a = deposito().archivio(c.nome);
+    return cronometrato([&] { return leggiTutte(*a); });
+}
+
+Risultato serverValoriFreddi(const Contesto &c)
+{
+    ArchivioPostgres::dimenticaCopie();
+    auto a = deposito().archivio(c.nome);
+    return cronometrato([&] { return valori(*a); });
+}
+
+Risultato serverValoriCambio(const Contesto &c)
+{
+    cambiaAltrove(c);
+    auto a = deposito().archivio(c.nome);
+    return cronometrato([&] { return valori(*a); });
+}
+
+// The copy brought up to date once before the passes.
+void copiaCorrente(const Contesto &c) { leggiTutte(*sulServer(c)); }
 
 TScheda schedaNuova()
 {
@@ -115,9 +193,15 @@ void serverRipristina(const Contesto &c)
 
 const Misura kMisure[] = {
     {"srv_file_lettura", false, fileLettura, nullptr},
-    {"srv_lettura", false, serverLettura, nullptr},
+    {"srv_lettura_fredda", false, serverLetturaFredda, nullptr},
+    {"srv_lettura_avvio", false, serverLetturaAvvio, nullptr, copiaCorrente},
+    {"srv_lettura", false, serverLettura, nullptr, copiaCorrente},
+    {"srv_lettura_cambio", false, serverLetturaCambio, nullptr, copiaCorrente},
     {"srv_file_valori", false, fileValori, nullptr},
-    {"srv_valori", false, serverValori, nullptr},
+    {"srv_valori_freddi", false, serverValoriFreddi, nullptr},
+    {"srv_valori_avvio", false, serverValoriAvvio, nullptr, copiaCorrente},
+    {"srv_valori", false, serverValori, nullptr, copiaCorrente},
+    {"srv_valori_cambio", false, serverValoriCambio, nullptr, copiaCorrente},
     {"srv_file_accoda", true, fileAccoda, fileRipristina},
     {"srv_accoda", true, serverAccoda, serverRipristina},
     {"srv_file_lotto", false, fileLotto, fileRipristina},

@@ -310,8 +310,14 @@ int pilota(const QStringList &args)
             bool micro;
         };
         const RigaServer righe[] = {
-            {"Every record read (lists, export)", "srv_file_lettura", "srv_lettura", false},
-            {"Summary per place and month", "srv_file_valori", "srv_valori", false},
+            {"Every record read, cold (no copy)", "srv_file_lettura", "srv_lettura_fredda", false},
+            {"Every record read, copy file current at program start", "srv_file_lettura", "srv_lettura_avvio", false},
+            {"Every record read, copy current", "srv_file_lettura", "srv_lettura", false},
+            {"Every record read, after 1 change", "srv_file_lettura", "srv_lettura_cambio", false},
+            {"Summary per place and month, cold", "srv_file_valori", "srv_valori_freddi", false},
+            {"Summary, copy file current at program start", "srv_file_valori", "srv_valori_avvio", false},
+            {"Summary, copy current", "srv_file_valori", "srv_valori", false},
+            {"Summary, after 1 change", "srv_file_valori", "srv_valori_cambio", false},
             {"Append one record", "srv_file_accoda", "srv_accoda", true},
             {"Batch of 10,000 vouchers", "srv_file_lotto", "srv_lotto", false},
         };

@@ -1,6 +1,9 @@
 #include "platform/BlockCache.h"
 
+#include "platform/FileLock.h"
 #include "platform/FileSystem.h"
+
+#include <optional>
 
 #include <cstring>
 
@@ -33,6 +36,9 @@ const BlockCache::Block *BlockCache::block(qint64 start)
     // The least recently used block makes room.
     oldest->start = -1;
     oldest->data.resize(m_blockSize);
+    std::optional<FileLock> lock;
+    if (m_lock && !lock.emplace(*m_lock, FileLock::Shared).isLocked())
+        return nullptr;
     if (!m_file.seek(start))
         return nullptr;
     qint64 done = 0;

@@ -18,6 +18,10 @@ public:
     bool open(const QString &path);
     void close();
     bool isOpen() const { return m_file.isOpen(); }
+    // Each block is then read holding a shared FileLock on lockFile (an
+    // open file beside), so that a writer holding it alone never has a
+    // block read half written. Null: no lock.
+    void setSharedLock(QFile *lockFile) { m_lock = lockFile; }
 
     // Copies size bytes at offset into out; false (out left undefined) when
     // the file does not hold them all.
@@ -33,6 +37,7 @@ private:
     const Block *block(qint64 start);
 
     QFile m_file;
+    QFile *m_lock = nullptr;
     int m_blockSize;
     std::vector<Block> m_blocks;
     quint64 m_clock = 0;

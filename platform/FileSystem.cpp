@@ -185,8 +185,9 @@ bool replaceFile(const QString &from, const QString &to, QString *error)
 // Opens path for reading. On Windows the file is shared for deleting too
 // (Qt's own opens do not share it), so that another process can replace it
 // while it is read here, as on Linux.
-bool openForReading(QFile &file, const QString &path)
+bool openForReading(QFile &file, const QString &path, bool unbuffered)
 {
+    const QIODevice::OpenMode mode = unbuffered ? QIODevice::ReadOnly | QIODevice::Unbuffered : QIODevice::ReadOnly;
 #ifdef Q_OS_WIN
     const HANDLE h = CreateFileW(wideName(path).c_str(), GENERIC_READ,
                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
@@ -198,14 +199,38 @@ bool openForReading(QFile &file, const QString &path)
         CloseHandle(h);
         return false;
     }
-    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+    if (!file.open(fd, mode, QFileDevice::AutoCloseHandle)) {
         _close(fd);
         return false;
     }
     return true;
 #else
     file.setFileName(path);
-    return file.open(QIODevice::ReadOnly);
+    return file.open(mode);
+#endif
+}
+
+bool openForUpdating(QFile &file, const QString &path)
+{
+#ifdef Q_OS_WIN
+    const HANDLE h = CreateFileW(wideName(path).c_str(), GENERIC_READ | GENERIC_WRITE,
+                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                 FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE)
+        return false;
+    const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(h), _O_RDWR | _O_BINARY);
+    if (fd < 0) {
+        CloseHandle(h);
+        return false;
+    }
+    if (!file.open(fd, QIODevice::ReadWrite, QFileDevice::AutoCloseHandle)) {
+        _close(fd);
+        return false;
+    }
+    return true;
+#else
+    file.setFileName(path);
+    return file.open(QIODevice::ReadWrite | QIODevice::ExistingOnly);
 #endif
 }
 

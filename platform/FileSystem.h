@@ -32,8 +32,12 @@ bool removeFile(const QString &path, QString *error);
 bool replaceFile(const QString &from, const QString &to, QString *error);
 // Opens path for reading into file. On Windows another process may still
 // replace or remove the file meanwhile, as on Linux (Qt's own opens there
-// do not allow it).
-bool openForReading(QFile &file, const QString &path);
+// do not allow it). Unbuffered: large reads go straight into the caller's
+// memory rather than through Qt's buffer.
+bool openForReading(QFile &file, const QString &path, bool unbuffered = false);
+// Opens an existing file for reading and writing in place, with the same
+// sharing as openForReading (another process may replace it meanwhile).
+bool openForUpdating(QFile &file, const QString &path);
 // Reads a regular file whole; fails for anything else (a folder, a device,
 // a pipe) and for a file longer than maxBytes (*tooLarge is then true).
 bool readAll(const QString &path, QByteArray *out, qint64 maxBytes = kMaxReadBytes, bool *tooLarge = nullptr);

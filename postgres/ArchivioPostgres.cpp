@@ -4,10 +4,18 @@
 #include "postgres/ConnessionePostgres.h"
 #include "archive/LogoStore.h"
 #include "platform/FileSystem.h"
+#include "platform/ProgramFolder.h"
+#include "platform/RecordCopyFile.h"
 #include "text/TextRules.h"
 
+#include <QCryptographicHash>
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QMutex>
+#include <QMutexLocker>
 #include <QtEndian>
 #include <cstring>
+#include <list>
 
 namespace {
 
@@ -65,9 +73,263 @@ void aggiungiRiga(QByteArray &pezzo, qint64 archivio, int posizione, const char 
 
 }
 
+// A copy of each archive's records as the server last gave them, in a file
+// of the program folder's cache folder (RecordCopyFile), so that a list, an
+// export or a summary takes from the server only what changed since: a
+// pass over a million records is otherwise seconds of the server sending
+// them (about 1 GB), however the client takes them. A file, not the
+// process's memory: the records are read through a few cached blocks as
+// the archive files are, so that a session stays small whatever the
+// archives' size, and the copy outlives the program (a start reads only
+// what changed since the last session). The file's header names whose
+// records it holds (ConnessionePostgres::identita: the server's system
+// identifier, start and database; the records' table and the archive's
+// id): a copy of another server or database (a program folder copied and
+// pointed elsewhere), of the same server before a restart or restore, or of
+// an archive made again under its name is not trusted and built again.
+//
+// Brought up to date (aggiorna) in one snapshot (REPEATABLE READ, read
+// only): the archive's count, the oldest transaction still running then
+// (the sync point), and the rows written by the copy's sync point or later
+// ones; rows beyond the count are dropped. Every row committed after the
+// last snapshot was written by a transaction running then or begun since,
+// whose id is at least that snapshot's oldest: none is missed, however the
+// commits interleave; a few rows committed just before are asked for twice.
+//
+// Two program processes of one workstation folder share the file: each
+// update holds the copy's lock file alone (taken before the snapshot, so
+// that the copy only ever moves forward), and each piece read holds it
+// shared. One file per archive rather than one per process: a copy per
+// process would be a gigabyte per program open on the workstation, and one
+// left by every process that ended.
+//
+// No room for the copy (a full disk, a read-only folder): the reads go to
+// the server as they would without it, and nothing is said (it is only a
+// cache); a copy that could not be built is not tried again for a minute.
+struct CopiaSchede
+{
+    QMutex mutex;
+    QString percorso;
+    qint64 archivio = 0;
+    int schede = 0;
+    QElapsedTimer senzaSpazio;
+};
+
+namespace {
+
+enum class Copia { NonCe, Locale, Server };
+
+QString cartellaCopie() { return ProgramFolder::path() + QStringLiteral("CopieServer"); }
+
+// The entries of the archives read in this process; small (no records).
+class RegistroCopie
+{
+public:
+    std::shared_ptr<CopiaSchede> copia(const QByteArray &chiave, const QString &percorso)
+    {
+        QMutexLocker l(&m_mutex);
+        for (auto it = m_copie.begin(); it != m_copie.end(); ++it)
+            if (it->first == chiave && it->second->percorso == percorso)
+                return it->second;
+        m_copie.emplace_back(chiave, std::make_shared<CopiaSchede>());
+        m_copie.back().second->percorso = percorso;
+        return m_copie.back().second;
+    }
+    void dimentica()
+    {
+        QMutexLocker l(&m_mutex);
+        m_copie.clear();
+    }
+
+private:
+    QMutex m_mutex;
+    std::list<std::pair<QByteArray, std::shared_ptr<CopiaSchede>>> m_copie;
+};
+
+RegistroCopie &registro()
+{
+    static RegistroCopie r;
+    return r;
+}
+
+// One file per database name and archive name: a folder pointed at
+// another server finds the file of the same name and its header tells it
+// apart.
+std::shared_ptr<CopiaSchede> copiaDi(ConnessionePostgres &c, const QString &nome)
+{
+    const QString server = c.server();
+    const QByteArray database = server.mid(server.lastIndexOf(QLatin1Char('/')) + 1).toUtf8();
+    const QString file = QString::fromLatin1(
+        QCryptographicHash::hash(database + '\0' + nome.toUtf8(), QCryptographicHash::Sha1).toHex().left(24));
+    return registro().copia(c.identita() + '#' + nome.toUtf8(),
+                            cartellaCopie() + QLatin1Char('/') + file + QStringLiteral(".copia"));
+}
+
+void controllaRiga(const QList<QPair<const char *, int>> &campi)
+{
+    if (campi.size() != 2 || campi[0].second != 4 || campi[1].second != TScheda::kSize)
+        throw IoError(QStringLiteral("Scheda incompleta."));
+}
+
+// Brings the file of k (its mutex held) up to the server's archive nome.
+// NonCe when the server has no archive of that name; Server when the copy
+// cannot be kept (the reads then go to the server); Locale when the file
+// holds the archive as of this snapshot (k.schede records). Outside any
+// transaction of the caller's. Throws IoError for the server's failures;
+// the file is then left as its protocol leaves it (marked being updated
+// when records had changed).
+Copia aggiorna(ConnessionePostgres &c, const QString &nome, CopiaSchede &k)
+{
+    const QByteArray server = c.identita();
+    RecordCopyFile file(k.percorso, TScheda::kSize);
+    const bool bloccata = FileSystem::makePath(cartellaCopie()) && file.lock();
+    c.esegui("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY");
+    try {
+        const C::Risultato r = c.esegui(
+            "SELECT id, schede, pg_snapshot_xmin(pg_current_snapshot())::text::bigint, "
+            "'velmora_schede'::regclass::oid::bigint FROM velmora_archivi WHERE nome = $1",
+            {C::testo(nome)});
+        if (r.righe() != 1) {
+            c.esegui("COMMIT");
+            k.archivio = 0;
+            k.schede = 0;
+            return Copia::NonCe;
+        }
+        const qint64 archivio = r.intero(0, 0), schede = r.intero(0, 1), soglia = r.intero(0, 2),
+                     tabella = r.intero(0, 3);
+        if (schede > TArchivio::kMassimoSchede)
+            throw ArchivioTroppoGrande();
+        k.archivio = archivio;
+        k.schede = int(schede);
+        const RecordCopyFile::Header nuova{server + "/tabella " + QByteArray::number(tabella) + "/archivio " +
+                                               QByteArray::number(archivio),
+                                           schede, soglia};
+        const auto alServer = [&] {
+            c.letturaChiudi();
+            c.esegui("COMMIT");
+            return Copia::Server;
+        };
+        if (!bloccata)
+            return alServer();
+        RecordCopyFile::Header h;
+        QList<QPair<const char *, int>> campi;
+        // A copy from a snapshot this one does not follow is built again.
+        if (file.readClean(&h) && h.identity == nuova.identity && h.syncPoint <= soglia) {
+            const qint64 prima = qMin<qint64>(h.count, schede);
+            c.letturaInizia("COPY (SELECT posizione, dati FROM velmora_schede WHERE archivio = " +
+                            QByteArray::number(archivio) + " AND posizione <= " + QByteArray::number(schede) +
+                            " AND cambio >= " + QByteArray::number(h.syncPoint) +
+                            " ORDER BY posizione) TO STDOUT (FORMAT binary)");
+            // Every position past the copy's end must come: counted, as the
+            // table keeps each position once.
+            qint64 nuove = 0, ultima = 0;
+            bool iniziato = false;
+            while (c.letturaRiga(campi)) {
+                controllaRiga(campi);
+                const qint64 posizione = qFromBigEndian<qint32>(campi[0].first);
+                if (posizione <= ultima || posizione < 1 || posizione > schede)
+                    throw IoError(QStringLiteral("Scheda incompleta."));
+                ultima = posizione;
+                if (posizione > prima)
+                    ++nuove;
+                if ((!iniziato && !(iniziato = file.beginUpdate())) || !file.writeRecord(posizione, campi[1].first)) {
+                    file.discard();
+                    return alServer();
+                }
+            }
+            if (nuove != schede - prima)
+                throw IoError(QStringLiteral("Scheda incompleta."));
+            if (!iniziato && schede != h.count && !(iniziato = file.beginUpdate())) {
+                file.discard();
+                return alServer();
+            }
+            if (iniziato && !file.finishUpdate(nuova)) {
+                file.discard();
+                return alServer();
+            }
+            if (!iniziato && soglia != h.syncPoint)
+                file.writeSyncPoint(nuova);
+            c.esegui("COMMIT");
+            return Copia::Locale;
+        }
+        // Built again whole, when there is room for it. A build cut off (a
+        // program killed midway) left its temporary file: one nothing has
+        // written to for ten minutes is no build under way.
+        for (const QString &n : FileSystem::filesWithSuffix(cartellaCopie(), QStringLiteral(".tmp"))) {
+            const QString t = cartellaCopie() + QLatin1Char('/') + n;
+            QString ignorato;
+            if (FileSystem::isTemporaryName(n) &&
+                QDateTime::currentMSecsSinceEpoch() - FileSystem::modifiedMsecs(t) > 10 * 60 * 1000)
+                FileSystem::removeFile(t, &ignorato);
+        }
+        const qint64 bisogno = RecordCopyFile::kHeaderSize + schede * TScheda::kSize;
+        const qint64 libero = FileSystem::freeBytes(cartellaCopie());
+        if ((k.senzaSpazio.isValid() && !k.senzaSpazio.hasExpired(60000)) || (libero >= 0 && libero < bisogno)) {
+            file.discard();
+            return alServer();
+        }
+        c.letturaInizia("COPY (SELECT posizione, dati FROM velmora_schede WHERE archivio = " +
+                        QByteArray::number(archivio) + " AND posizione <= " + QByteArray::number(schede) +
+                        " ORDER BY posizione) TO STDOUT (FORMAT binary)");
+        const bool fatta = file.build(nuova, [&](const RecordCopyFile::Append &accoda) {
+            qint64 attesa = 1;
+            while (c.letturaRiga(campi)) {
+                controllaRiga(campi);
+                if (qFromBigEndian<qint32>(campi[0].first) != attesa++)
+                    throw IoError(QStringLiteral("Scheda incompleta."));
+                if (!accoda(campi[1].first))
+                    return false;
+            }
+            if (attesa != schede + 1)
+                throw IoError(QStringLiteral("Scheda incompleta."));
+            return true;
+        });
+        if (!fatta) {
+            k.senzaSpazio.start();
+            file.discard();
+            return alServer();
+        }
+        k.senzaSpazio.invalidate();
+        c.esegui("COMMIT");
+        return Copia::Locale;
+    } catch (...) {
+        try {
+            c.letturaChiudi();
+            if (c.inTransazione())
+                c.esegui("ROLLBACK");
+        } catch (const IoError &) {
+        }
+        throw;
+    }
+}
+
+}
+
 ArchivioPostgres::ArchivioPostgres(std::shared_ptr<ConnessionePostgres> connessione, const QString &nome)
     : m_c(std::move(connessione)), m_nome(nome)
 {
+}
+
+ArchivioPostgres::~ArchivioPostgres() { chiudiLettura(); }
+
+void ArchivioPostgres::dimenticaCopie(bool files)
+{
+    registro().dimentica();
+    if (files)
+        FileSystem::removeFolder(cartellaCopie());
+}
+
+void ArchivioPostgres::chiudiLettura()
+{
+    if (m_lettura && m_c->letturaInCorso() == m_lettura) {
+        try {
+            m_c->letturaChiudi();
+        } catch (const IoError &) {
+            // A session lost has no read left.
+        }
+    }
+    m_lettura = 0;
+    m_letturaSeguente = 0;
 }
 
 QString ArchivioPostgres::identita() const { return QStringLiteral("postgresql://") + m_c->server() + QLatin1Char('#') + m_nome; }
@@ -80,6 +342,7 @@ bool ArchivioPostgres::esiste()
 
 void ArchivioPostgres::apri()
 {
+    chiudiLettura();
     m_id = 0;
     m_c->assicura();
     m_c->esegui("INSERT INTO velmora_archivi (nome) VALUES ($1) ON CONFLICT (nome) DO NOTHING", {C::testo(m_nome)});
@@ -89,10 +352,19 @@ void ArchivioPostgres::apri()
     m_id = r.intero(0, 0);
 }
 
-// Nothing is held between actions: every write was committed when it returned.
-void ArchivioPostgres::chiudi() { m_id = 0; }
+// Nothing is held between actions: every write was committed when it
+// returned; a read ahead left by a pass that stopped midway is ended.
+void ArchivioPostgres::chiudi()
+{
+    chiudiLettura();
+    m_id = 0;
+}
 
-void ArchivioPostgres::abbandona() { m_id = 0; }
+void ArchivioPostgres::abbandona()
+{
+    chiudiLettura();
+    m_id = 0;
+}
 
 qint64 ArchivioPostgres::id() const
 {
@@ -124,12 +396,11 @@ int ArchivioPostgres::schedeBloccate(bool perAccodare)
     return int(r.intero(0, 0));
 }
 
-// The records come by COPY in binary form, each row its position and its
-// bytes as stored: no result of a block's size built and freed per block,
-// and no query per block in a pass. A read that goes on from where the one
-// before ended takes the next records ahead in the same COPY (up to
-// kAvanti), which the following reads then take as they arrive; a read
-// that is not the next, or any other command on the connection, ends it.
+// Outside a transaction a pass reads from the archive's copy file (see
+// CopiaSchede): its first block brings the copy up to date, the blocks
+// after it are the file's, and a block past the copy's end or after a
+// write of this archive object brings it up to date again. Without a copy
+// (no room for it) the blocks come from the server as inside a transaction.
 void ArchivioPostgres::leggiBlocco(int posizione, int quante, QByteArray &into)
 {
     const qint64 archivio = id();
@@ -138,6 +409,56 @@ void ArchivioPostgres::leggiBlocco(int posizione, int quante, QByteArray &into)
     into.resize(qsizetype(quante) * TScheda::kSize);
     if (quante == 0)
         return;
+    if (m_c->inTransazione()) {
+        m_copiaLocale.reset();
+        leggiDalServer(archivio, posizione, quante, into);
+        return;
+    }
+    const bool seguito = posizione == m_letturaSeguente && m_letturaArchivio == archivio;
+    if (seguito && !m_copiaLocale && m_lettura) {
+        leggiDalServer(archivio, posizione, quante, into);
+        return;
+    }
+    if (seguito && m_copiaLocale && qint64(posizione) + quante - 1 <= m_schedeCopia &&
+        m_copiaLocale->read(posizione, quante, into.data())) {
+        m_letturaSeguente = qint64(posizione) + quante;
+        return;
+    }
+    chiudiLettura();
+    m_copiaLocale.reset();
+    m_c->assicura();
+    const std::shared_ptr<CopiaSchede> copia = copiaDi(*m_c, m_nome);
+    QMutexLocker l(&copia->mutex);
+    const Copia esito = aggiorna(*m_c, m_nome, *copia);
+    if (esito == Copia::NonCe || copia->archivio != archivio)
+        throw IoError(QStringLiteral("L'archivio %1 non si trova pi\u00F9 sul server %2.").arg(m_nome, m_c->server()));
+    m_letturaArchivio = archivio;
+    if (esito == Copia::Locale) {
+        if (qint64(posizione) + quante - 1 > copia->schede)
+            throw IoError(QStringLiteral("Scheda incompleta."));
+        auto lettore = std::make_unique<RecordCopyReader>(TScheda::kSize);
+        if (lettore->open(copia->percorso) && lettore->read(posizione, quante, into.data())) {
+            m_copiaLocale = std::move(lettore);
+            m_schedeCopia = copia->schede;
+            m_letturaSeguente = qint64(posizione) + quante;
+            return;
+        }
+    }
+    l.unlock();
+    leggiDalServer(archivio, posizione, quante, into);
+}
+
+// Inside a transaction (the transaction's own snapshot), or without a copy
+// file: the records come by
+// COPY in binary form, each row its position and its bytes as stored: no
+// result of a block's size built and freed per block, and no query per
+// block in a pass. A read that goes on from where the one before ended
+// takes the next records ahead in the same COPY (up to kAvanti), which the
+// following reads then take as they arrive; a read that is not the next,
+// any other command on the connection, or the archive object closed or
+// dropped ends it.
+void ArchivioPostgres::leggiDalServer(qint64 archivio, int posizione, int quante, QByteArray &into)
+{
     const bool seguito = archivio == m_letturaArchivio && posizione == m_letturaSeguente;
     m_letturaSeguente = 0;
     if (!(seguito && m_lettura && m_c->letturaInCorso() == m_lettura && m_letturaProssima == posizione)) {
@@ -199,6 +520,8 @@ void ArchivioPostgres::leggiBlocco(int posizione, int quante, QByteArray &into)
 
 void ArchivioPostgres::riscriviScheda(int posizione, const TScheda &scheda, const TScheda *caricata)
 {
+    // A pass read after a write asks the server again.
+    m_letturaSeguente = 0;
     const qint64 archivio = id();
     if (posizione < 1)
         throw IoError(QStringLiteral("Posizione non valida."));
@@ -234,6 +557,8 @@ int ArchivioPostgres::accoda(const QByteArray &record)
 
 int ArchivioPostgres::accodaScheda(const TScheda &scheda)
 {
+    // A pass read after a write asks the server again.
+    m_letturaSeguente = 0;
     id();
     const QByteArray record = scheda.encode();
     m_c->assicura();
@@ -245,6 +570,8 @@ int ArchivioPostgres::accodaScheda(const TScheda &scheda)
 
 int ArchivioPostgres::accodaSchedaNumeroNuovo(const TScheda &scheda, int *doppione)
 {
+    // A pass read after a write asks the server again.
+    m_letturaSeguente = 0;
     const qint64 archivio = id();
     const QByteArray record = scheda.encode();
     m_c->assicura();
@@ -293,6 +620,8 @@ QList<NumeriGiaAssegnati::Doppione> ArchivioPostgres::numeriUsati(const QSet<QSt
 
 EsitoLottoSchede ArchivioPostgres::accodaLotto(const LottoSchede &lotto)
 {
+    // A pass read after a write asks the server again.
+    m_letturaSeguente = 0;
     const qint64 archivio = id();
     const int quante = lotto.quante;
     m_c->assicura();
@@ -452,34 +781,85 @@ private:
 };
 
 namespace {
+// A list's lines from the archive's copy file (see CopiaSchede), through a
+// small block cache: brought up to date by the first line asked for, by a
+// line past the copy's end, and by a line that is not the one after the
+// last (a list scrolled, a window shown again) once a second has gone since
+// the last time, so that what a list shows is what the server held when it
+// was shown, as the file store's reader shows the file as it is. The lines
+// a list or an export takes one after the other, and the many a sort or a
+// find-as-you-type takes all over the list within that second, are the
+// copy's. Inside a transaction someone else holds on the connection the
+// copy serves as it is. Without a copy (no room for it) the lines come
+// from the server, a block of them at a time.
 class LetturaPostgres : public LetturaArchivio
 {
 public:
-    LetturaPostgres(std::shared_ptr<ConnessionePostgres> c, const QString &nome) : m_c(std::move(c)), m_nome(nome) {}
+    LetturaPostgres(std::shared_ptr<ConnessionePostgres> c, const QString &nome)
+        : m_c(std::move(c)), m_nome(nome), m_lettore(TScheda::kSize)
+    {
+    }
 
     bool leggi(int posizione, char *record) override
     {
         if (posizione < 1)
             return false;
+        const bool seguito = m_modo != Copia::NonCe &&
+                             (posizione == m_prossima || (m_aggiornata.isValid() && !m_aggiornata.hasExpired(1000)));
+        m_prossima = 0;
+        try {
+            for (bool aggiornata = false;; aggiornata = true) {
+                if (!seguito || aggiornata) {
+                    if (m_c->inTransazione()) {
+                        if (m_modo == Copia::NonCe)
+                            return false;
+                    } else {
+                        m_c->assicura();
+                        const std::shared_ptr<CopiaSchede> copia = copiaDi(*m_c, m_nome);
+                        QMutexLocker l(&copia->mutex);
+                        m_aggiornata.invalidate();
+                        m_modo = Copia::NonCe;
+                        m_lettore.close();
+                        m_primo = 0;
+                        const Copia esito = aggiorna(*m_c, m_nome, *copia);
+                        m_schede = copia->schede;
+                        m_modo = esito == Copia::Locale && !m_lettore.open(copia->percorso) ? Copia::Server : esito;
+                        m_aggiornata.start();
+                        if (m_modo == Copia::NonCe)
+                            return false;
+                    }
+                }
+                if (posizione <= m_schede &&
+                    (m_modo == Copia::Locale ? m_lettore.record(posizione, record) : dalServer(posizione, record)))
+                    break;
+                if (!seguito || aggiornata)
+                    return false;
+            }
+        } catch (const IoError &) {
+            return false;
+        }
+        m_prossima = posizione + 1;
+        return true;
+    }
+
+private:
+    // The block of kBlocco lines that holds posizione, from the server.
+    bool dalServer(int posizione, char *record)
+    {
         const int primo = (posizione - 1) / kBlocco * kBlocco + 1;
         if (primo != m_primo) {
             m_primo = 0;
             m_blocco.clear();
-            try {
-                m_c->assicura();
-                const C::Risultato r = m_c->esegui(
-                    "SELECT s.dati FROM velmora_schede s JOIN velmora_archivi a ON a.id = s.archivio "
-                    "WHERE a.nome = $1 AND s.posizione BETWEEN $2 AND $3 ORDER BY s.posizione",
-                    {C::testo(m_nome), C::intero(primo), C::intero(primo + kBlocco - 1)});
-                for (int i = 0; i < r.righe(); ++i) {
-                    int n = 0;
-                    const char *dati = r.valore(i, 0, &n);
-                    if (n != TScheda::kSize)
-                        break;
-                    m_blocco.append(dati, n);
-                }
-            } catch (const IoError &) {
-                return false;
+            const C::Risultato r = m_c->esegui(
+                "SELECT s.dati FROM velmora_schede s JOIN velmora_archivi a ON a.id = s.archivio "
+                "WHERE a.nome = $1 AND s.posizione BETWEEN $2 AND $3 ORDER BY s.posizione",
+                {C::testo(m_nome), C::intero(primo), C::intero(primo + kBlocco - 1)});
+            for (int i = 0; i < r.righe(); ++i) {
+                int n = 0;
+                const char *dati = r.valore(i, 0, &n);
+                if (n != TScheda::kSize)
+                    break;
+                m_blocco.append(dati, n);
             }
             m_primo = primo;
         }
@@ -490,12 +870,14 @@ public:
         return true;
     }
 
-private:
     static constexpr int kBlocco = 256;
     std::shared_ptr<ConnessionePostgres> m_c;
     QString m_nome;
-    int m_primo = 0;
+    RecordCopyReader m_lettore;
+    Copia m_modo = Copia::NonCe;
+    int m_schede = 0, m_prossima = 0, m_primo = 0;
     QByteArray m_blocco;
+    QElapsedTimer m_aggiornata;
 };
 }
 
@@ -548,6 +930,8 @@ std::optional<VoceIncasso> ArchivioPostgres::pagato(int posizione, const QString
 
 std::optional<VoceIncasso> ArchivioPostgres::incassa(int posizione, const TScheda &letta, const QDateTime &quando)
 {
+    // A pass read after a write asks the server again.
+    m_letturaSeguente = 0;
     const qint64 archivio = id();
     if (posizione < 1)
         throw IoError(QStringLiteral("Posizione non valida."));

@@ -5,6 +5,7 @@
 #include <memory>
 
 class ConnessionePostgres;
+class RecordCopyReader;
 
 // An archive kept on a PostgreSQL server: one row per record holding the
 // record's TScheda::kSize bytes as the file holds them (Windows-1252 text in
@@ -17,6 +18,9 @@ class ArchivioPostgres : public ArchivioSchede
 {
 public:
     ArchivioPostgres(std::shared_ptr<ConnessionePostgres> connessione, const QString &nome);
+    ~ArchivioPostgres() override;
+    ArchivioPostgres(const ArchivioPostgres &) = delete;
+    ArchivioPostgres &operator=(const ArchivioPostgres &) = delete;
 
     QString identita() const override;
     QString nome() const override { return m_nome; }
@@ -68,6 +72,13 @@ public:
                             const std::function<void(int primo, int n, QByteArray &blocco)> &leggi);
     int scriviInFile(const QString &percorso);
 
+    // Removes the copies of the server's records kept in the program
+    // folder (see CopiaSchede in the source): the next read of each archive
+    // takes it whole from the server again. With files false only this
+    // process's knowledge of them goes, as for a program just started. For
+    // the benchmarks' cold and start reads.
+    static void dimenticaCopie(bool files = true);
+
 private:
     friend class IncassiPostgres;
     // The tables of the cashing log and the defaults, made by the first
@@ -82,6 +93,13 @@ private:
     int schedeBloccate(bool perAccodare);
     QList<NumeriGiaAssegnati::Doppione> doppioni(const QByteArray &numeriEsadecimali);
     int accoda(const QByteArray &record);
+    // A read inside a transaction the caller holds (its snapshot, not the
+    // copy's), or without a copy file: blocks by COPY, read ahead along a
+    // pass.
+    void leggiDalServer(qint64 archivio, int posizione, int quante, QByteArray &into);
+    // Ends a read ahead still under way, so that the server sends no more
+    // of it and lets its snapshot go.
+    void chiudiLettura();
 
     std::shared_ptr<ConnessionePostgres> m_c;
     QString m_nome;
@@ -95,4 +113,8 @@ private:
     bool m_letturaInTransazione = false;
     qint64 m_letturaArchivio = 0, m_letturaProssima = 0, m_letturaSeguente = 0;
     bool m_tabelle = false;
+    // The copy file a pass outside a transaction reads from (as its first
+    // block brought it up to date, with m_schedeCopia records).
+    std::unique_ptr<RecordCopyReader> m_copiaLocale;
+    qint64 m_schedeCopia = 0;
 };

@@ -68,7 +68,16 @@ QByteArray valoreConnessione(const char *v)
 
 void silenzio(void *, const char *) {}
 
-// The tables, made once per database by whichever workstation comes first.
+// The tables, made once per database by whichever workstation comes first,
+// and a database of an earlier version brought up to this one (each step
+// may run again). Every row of a record carries the transaction that last
+// wrote it, set by the server on every INSERT and UPDATE (COPY included),
+// whatever statement wrote it: a reader that remembers the oldest
+// transaction still running when it last read asks again only for the rows
+// written from that one on (see CopiaSchede). A transaction's id rather than
+// a sequence's number: numbers are drawn in one order and committed in
+// another, so a row committed after a read could carry a number below the
+// highest that read saw. Rows of an earlier version get 0.
 const char kTabelle[] = R"(
 CREATE TABLE IF NOT EXISTS velmora_versione (versione integer NOT NULL);
 INSERT INTO velmora_versione SELECT 1 WHERE NOT EXISTS (SELECT 1 FROM velmora_versione);
@@ -89,6 +98,16 @@ CREATE TABLE IF NOT EXISTS velmora_loghi (
   posizione integer NOT NULL,
   jpeg bytea NOT NULL,
   PRIMARY KEY (archivio, posizione));
+ALTER TABLE velmora_schede ADD COLUMN IF NOT EXISTS cambio bigint NOT NULL DEFAULT 0;
+CREATE OR REPLACE FUNCTION velmora_cambio() RETURNS trigger LANGUAGE plpgsql AS $$
+BEGIN
+  NEW.cambio := pg_current_xact_id()::text::bigint;
+  RETURN NEW;
+END $$;
+DROP TRIGGER IF EXISTS velmora_schede_cambio ON velmora_schede;
+CREATE TRIGGER velmora_schede_cambio BEFORE INSERT OR UPDATE ON velmora_schede
+  FOR EACH ROW EXECUTE FUNCTION velmora_cambio();
+CREATE INDEX IF NOT EXISTS velmora_schede_cambio ON velmora_schede (archivio, cambio);
 )";
 
 }
@@ -180,6 +199,7 @@ void ConnessionePostgres::assicura()
         throw IoError(QStringLiteral("Il server degli archivi %1 non risponde: controllare che sia acceso e "
                                      "raggiungibile dalla rete.").arg(m_server));
     }
+    m_identita.clear();
     PQsetNoticeProcessor(m_conn, silenzio, nullptr);
     PQsetClientEncoding(m_conn, "UTF8");
     creaTabelle();
@@ -187,7 +207,8 @@ void ConnessionePostgres::assicura()
 
 void ConnessionePostgres::creaTabelle()
 {
-    const Risultato c = esegui("SELECT to_regclass('velmora_loghi') IS NOT NULL");
+    // The last step's index: in place, every step before it is.
+    const Risultato c = esegui("SELECT to_regclass('velmora_schede_cambio') IS NOT NULL");
     if (c.righe() == 1 && c.intero(0, 0))
         return;
     TransazionePostgres t(*this);
@@ -198,6 +219,23 @@ void ConnessionePostgres::creaTabelle()
         fallito(r);
     PQclear(r);
     t.conferma();
+}
+
+QByteArray ConnessionePostgres::identita()
+{
+    assicura();
+    if (!m_identita.isEmpty())
+        return m_identita;
+    const Risultato r = esegui(
+        "SELECT has_function_privilege('pg_control_system()', 'EXECUTE'), pg_postmaster_start_time()::text, "
+        "d.oid::bigint, d.datname::text FROM pg_database d WHERE d.datname = current_database()");
+    if (r.righe() != 1)
+        throw IoError(QStringLiteral("Sul server degli archivi %1 il database non esiste.").arg(m_server));
+    QByteArray id = r.dati(0, 1) + '/' + QByteArray::number(r.intero(0, 2)) + '/' + r.dati(0, 3);
+    if (r.intero(0, 0))
+        id = esegui("SELECT system_identifier::text FROM pg_control_system()").dati(0, 0) + '/' + id;
+    m_identita = id;
+    return m_identita;
 }
 
 ConnessionePostgres::Risultato ConnessionePostgres::esegui(const char *sql, const QList<Parametro> &parametri)

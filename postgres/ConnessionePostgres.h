@@ -39,6 +39,12 @@ public:
     // Connected, the tables in place; after a lost connection, connects again.
     void assicura();
 
+    // What tells this server and database apart from any other, and from
+    // itself before a restart: its system identifier (when this user may
+    // read it), the time it started, the database's id and name. Asked once
+    // per session; not inside a transaction that has failed.
+    QByteArray identita();
+
     struct Parametro
     {
         QByteArray valore;
@@ -97,6 +103,7 @@ private:
     pg_conn *m_conn = nullptr;
     quint64 m_lettura = 0, m_letture = 0;
     bool m_intestazione = false;
+    QByteArray m_identita;
     char *m_riga = nullptr;
 };
 

@@ -27,7 +27,10 @@
 //     connects again) until it goes in or shows paid: "incassata <p>",
 //     "pagata <p>" or "errore <p> <message>" for each try, then "finito".
 #include "postgres/DepositoArchiviPostgres.h"
+#include "platform/ProgramFolder.h"
 #include "support/SchedeProva.h"
+
+#include <QCryptographicHash>
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -155,6 +158,18 @@ int main(int argc, char **argv)
                 }
             }
             dice("finito");
+        } else if (modo == QLatin1String("leggi")) {
+            // Every record read in a pass, the copy kept in the program
+            // folder given (args 4), as a workstation started there would.
+            ProgramFolder::setOverride(args.at(4));
+            const int n = archivio->numeroSchede();
+            QCryptographicHash hash(QCryptographicHash::Sha1);
+            QByteArray blocco;
+            for (int primo = 1; primo <= n; primo += 1000) {
+                archivio->leggiBlocco(primo, qMin(1000, n - primo + 1), blocco);
+                hash.addData(blocco);
+            }
+            dice("letti " + QByteArray::number(n) + ' ' + hash.result().toHex());
         } else if (modo == QLatin1String("incassi")) {
             const int quante = args.at(4).toInt();
             for (int posizione = 1; posizione <= quante; ++posizione) {

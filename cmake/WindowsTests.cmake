@@ -13,7 +13,7 @@ set(velmora_wine_core_tests
   core/tst_importo core/tst_regolescheda core/tst_valore
   export/tst_RecordsModel
   platform/tst_badini platform/tst_cp1252 platform/tst_iniprofile platform/tst_textrules
-  platform/tst_zipverifier
+  platform/tst_recordcopyfile platform/tst_zipverifier
   search/tst_rigaelenco
   windows/tst_errortexts windows/tst_openreads windows/tst_serverarchive windows/tst_sharedarchive
   workstation/tst_datibuono)

@@ -27,7 +27,12 @@
 #endif
 
 #if defined(VELMORA_PICCO_ASAN)
-#include <sanitizer/allocator_interface.h>
+// The sanitizer's own calls (GCC ships no header for them).
+extern "C" {
+int __sanitizer_install_malloc_and_free_hooks(void (*)(const volatile void *, std::size_t),
+                                               void (*)(const volatile void *));
+std::size_t __sanitizer_get_allocated_size(const volatile void *);
+}
 #elif defined(__GLIBC__)
 #include <malloc.h>
 #include <cerrno>
@@ -89,7 +94,7 @@ inline qint64 crescita() { return detail::picco().load() - detail::inizio().load
 #if defined(VELMORA_PICCO_ASAN)
 namespace PiccoHeap::detail {
 inline void allaMalloc(const volatile void *, std::size_t n) { preso(n); }
-inline void allaFree(const volatile void *p) { reso(__sanitizer_get_allocated_size(const_cast<const void *>(p))); }
+inline void allaFree(const volatile void *p) { reso(__sanitizer_get_allocated_size(p)); }
 struct Installa
 {
     Installa() { __sanitizer_install_malloc_and_free_hooks(allaMalloc, allaFree); }

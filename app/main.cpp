@@ -1,3 +1,8 @@
 #include "app/Application.h"
+#include "platform/ProcessHeap.h"
 
-int main(int argc, char **argv) { return runVelmora(argc, argv); }
+int main(int argc, char **argv)
+{
+    ProcessHeap::configure();
+    return runVelmora(argc, argv);
+}

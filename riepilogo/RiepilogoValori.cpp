@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace {
 CampoRecord campo(const char *record, int field) { return TScheda::campo(record, field); }
@@ -83,7 +84,7 @@ void CalcoloRiepilogo::aggiungi(const TScheda &scheda, int posizione)
     aggiungi(scheda.encode().constData(), posizione);
 }
 
-Riepilogo CalcoloRiepilogo::risultato() const
+Riepilogo CalcoloRiepilogo::risultato()
 {
     Riepilogo r;
     QHash<int, int> perMese;
@@ -115,7 +116,8 @@ Riepilogo CalcoloRiepilogo::risultato() const
     });
     std::sort(r.mesi.begin(), r.mesi.end(),
               [&](const RigaRiepilogo &a, const RigaRiepilogo &b) { return chiaveMese(a) < chiaveMese(b); });
-    r.scadenze = m_scadenze;
+    r.scadenze = std::move(m_scadenze);
+    m_scadenze = Scadenze();
     std::sort(r.scadenze.buoni.begin(), r.scadenze.buoni.end(), [](const BuonoInScadenza &a, const BuonoInScadenza &b) {
         return a.fine != b.fine ? a.fine < b.fine : a.posizione < b.posizione;
     });

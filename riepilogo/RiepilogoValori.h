@@ -77,7 +77,9 @@ public:
     // record holds TScheda::kSize bytes as stored.
     void aggiungi(const char *record, int posizione);
     void aggiungi(const TScheda &scheda, int posizione);
-    Riepilogo risultato() const;
+    // Once: the expiring vouchers move into the result (a million of them
+    // are 16 MB, and the notice at every opening reads them all).
+    Riepilogo risultato();
 
 private:
     Conteggi &gruppo(const char *luogo, int length, int mese);

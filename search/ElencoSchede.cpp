@@ -4,6 +4,7 @@
 #include "core/TotaleValori.h"
 #include "text/Cp1252.h"
 #include "platform/LargePages.h"
+#include "platform/ProcessHeap.h"
 #include "text/TextRules.h"
 #include "search/RigaElenco.h"
 #include "search/RigheArchivio.h"
@@ -319,6 +320,8 @@ void ElencoModel::setVoci(VociElenco voci, std::shared_ptr<FonteRighe> fonte)
     m_numero = int(n);
     m_fonte = std::move(fonte);
     endResetModel();
+    // The sort's runs and the starts' table were freed inside the heap.
+    ProcessHeap::giveBack();
 }
 
 void ElencoModel::clear()
@@ -328,6 +331,7 @@ void ElencoModel::clear()
     m_numero = 0;
     m_fonte.reset();
     endResetModel();
+    ProcessHeap::giveBack();
 }
 
 int ElencoModel::rowCount(const QModelIndex &parent) const

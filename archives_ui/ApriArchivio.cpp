@@ -17,6 +17,7 @@
 
 #ifdef VELMORA_POSTGRES
 #include "postgres/DepositoArchiviPostgres.h"
+#include "postgres/TrasferimentoCartella.h"
 #endif
 #include "platform/Errors.h"
 #include "text/LocaleSettings.h"
@@ -24,7 +25,6 @@
 #include "platform_ui/Ui.h"
 
 #include <QBoxLayout>
-#include <QDir>
 #include <QFrame>
 #include <QGridLayout>
 #include <QLabel>
@@ -386,9 +386,8 @@ void TfrmApriArchivio::btnVersoServerClick()
         if (sostituisci)
             server->salvaBackup(nome, BackupAutomatico::conservati());
         AvanzamentoLettura avanzamento(this, QStringLiteral("Trasferimento dell'archivio %1 sul server in corso...").arg(nome));
-        const int schede = server->trasferisciDaFile(DepositoArchiviFile::percorso(nome), nome,
-                                                     [&](int fatte, int totale) { return avanzamento(fatte, totale); },
-                                                     sostituisci);
+        const int schede = TrasferimentoCartella::versoServer(
+            *server, nome, [&](int fatte, int totale) { return avanzamento(fatte, totale); }, sostituisci);
         Ui::information(this, QStringLiteral("L'archivio %1 \u00E8 stato trasferito sul server %2 (%3 schede).")
                                    .arg(nome, dove)
                                    .arg(schede));
@@ -422,14 +421,14 @@ void TfrmApriArchivio::btnVersoCartellaClick()
         Ui::warning(this, troppoLungo);
         return;
     }
-    const QString percorso = DepositoArchiviFile::percorso(nome);
+    const QString file = TrasferimentoCartella::fileMostrato(nome);
     const bool sostituisci = DepositoArchiviFile().esiste(nome);
     if (sostituisci
         && Ui::confirmIrreversible(
                this, QStringLiteral("Nella cartella del programma esiste gi\u00E0 il file %1.\r\n\r\nSostituirlo con "
                                     "l'archivio del server? Prima della sostituzione viene salvato un backup del file."
                                     "\r\n\r\nRispondendo No il file resta com'\u00E8.")
-                         .arg(QDir::toNativeSeparators(percorso)))
+                         .arg(file))
                != Ui::Answer::Yes)
         return;
     const QString fallito =
@@ -439,12 +438,11 @@ void TfrmApriArchivio::btnVersoCartellaClick()
             DepositoArchiviFile().salvaBackup(nome, BackupAutomatico::conservati());
         AvanzamentoLettura avanzamento(this,
                                        QStringLiteral("Trasferimento dell'archivio %1 nella cartella in corso...").arg(nome));
-        const int schede = server->trasferisciInFile(nome, percorso,
-                                                     [&](int fatte, int totale) { return avanzamento(fatte, totale); },
-                                                     sostituisci);
+        const int schede = TrasferimentoCartella::versoCartella(
+            *server, nome, [&](int fatte, int totale) { return avanzamento(fatte, totale); }, sostituisci);
         Ui::information(this, QStringLiteral("L'archivio %1 \u00E8 stato trasferito nella cartella del programma "
                                              "(file %2, %3 schede).")
-                                   .arg(nome, QDir::toNativeSeparators(percorso))
+                                   .arg(nome, file)
                                    .arg(schede));
     } catch (const TrasferimentoAnnullato &) {
         Ui::information(this, QStringLiteral("Trasferimento annullato: nella cartella non \u00E8 stato scritto nulla."));

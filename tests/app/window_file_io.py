@@ -41,7 +41,6 @@ PATH_NAMES = {
 
 # window file -> why it still names one
 STILL_NAMES = {
-    'archives_ui/ApriArchivio.cpp': 'the moves between the folder and the server take the folder file\'s path',
 }
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)

@@ -37,6 +37,111 @@ QTemporaryDir cartellaDiLavoro()
     return QTemporaryDir(QDir::tempPath() + QStringLiteral("/velmora-server-XXXXXX"));
 }
 
+const QString kSezioneDati = QStringLiteral("Dati Buono");
+const QStringList kChiaviDati = {QStringLiteral("Inizio"), QStringLiteral("Scadenza"), QStringLiteral("Valore"),
+                                 QStringLiteral("Luogo"), QStringLiteral("Condizioni")};
+// The sections of an archive's .ini the server keeps as settings (the
+// verification identifier stays in the program folder on either store).
+const QStringList kSezioniImpostazioni = {QStringLiteral("Colonne File")};
+
+// The keys of one section of a profile file, as written.
+QStringList chiaviSezione(const QString &path, const QString &sezione)
+{
+    QByteArray bytes;
+    QStringList chiavi;
+    if (!FileSystem::exists(path) || !FileSystem::readAll(path, &bytes))
+        return chiavi;
+    bool dentro = false;
+    for (const QByteArray &grezza : bytes.split('\n')) {
+        const QString riga = QString::fromLatin1(grezza).trimmed();
+        if (riga.startsWith(QLatin1Char('[')) && riga.endsWith(QLatin1Char(']'))) {
+            dentro = riga.mid(1, riga.size() - 2).trimmed().compare(sezione, Qt::CaseInsensitive) == 0;
+            continue;
+        }
+        const int uguale = riga.indexOf(QLatin1Char('='));
+        if (dentro && uguale > 0)
+            chiavi << riga.left(uguale).trimmed();
+    }
+    chiavi.removeDuplicates();
+    return chiavi;
+}
+
+// One cell of COPY's text form.
+QByteArray cellaCopia(const QString &testo)
+{
+    QByteArray out;
+    for (const char c : testo.toUtf8()) {
+        switch (c) {
+        case '\\': out += "\\\\"; break;
+        case '\t': out += "\\t"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        default: out += c;
+        }
+    }
+    return out;
+}
+
+// An archive's defaults file (the folder's, or one a backup holds) onto the
+// server as its defaults and settings, in the caller's transaction: what
+// the server had for the archive goes.
+void defaultsSulServer(ConnessionePostgres &c, const QString &chiave, const QString &ini)
+{
+    c.esegui("DELETE FROM velmora_predefiniti WHERE archivio = $1", {C::testo(chiave)});
+    c.esegui("DELETE FROM velmora_impostazioni WHERE archivio = $1", {C::testo(chiave)});
+    if (!FileSystem::isFile(ini))
+        return;
+    const DatiBuono d = LeggiDatiBuono(ini);
+    c.esegui("INSERT INTO velmora_predefiniti (archivio, inizio, scadenza, valore, luogo, condizioni) "
+             "VALUES ($1, $2, $3, $4, $5, $6)",
+             {C::testo(chiave), C::testo(d.inizio), C::testo(d.scadenza), C::testo(d.valore), C::testo(d.luogo),
+              C::testo(d.condizioni)});
+    for (const QString &sezione : kSezioniImpostazioni)
+        for (const QString &k : chiaviSezione(ini, sezione))
+            c.esegui("INSERT INTO velmora_impostazioni (archivio, sezione, chiave, valore) "
+                     "VALUES ($1, $2, $3, $4) ON CONFLICT DO NOTHING",
+                     {C::testo(chiave), C::testo(sezione), C::testo(k), C::testo(IniProfile::readString(ini, sezione, k))});
+}
+
+// The archive's defaults file as the file store would keep it in this
+// folder with the server's defaults and settings: the folder's own file
+// (its verification identifier and anything else it holds) with the
+// server's values written into it, at destinazione. False when there is
+// nothing to write: no file in the folder and nothing on the server.
+bool defaultsDalServer(ConnessionePostgres &c, const QString &nome, const QString &destinazione)
+{
+    const QString chiave = nome.trimmed();
+    const C::Risultato dati = c.esegui(
+        "SELECT inizio, scadenza, valore, luogo, condizioni FROM velmora_predefiniti WHERE archivio = $1", {C::testo(chiave)});
+    const C::Risultato impostazioni = c.esegui(
+        "SELECT sezione, chiave, valore FROM velmora_impostazioni WHERE archivio = $1 ORDER BY sezione, chiave",
+        {C::testo(chiave)});
+    const QString nellaCartella = ProgramFolder::path() + NomiBackup::voceDefaults(nome);
+    const bool conFile = FileSystem::isFile(nellaCartella);
+    if (!conFile && dati.righe() == 0 && impostazioni.righe() == 0)
+        return false;
+    QByteArray attuale;
+    QString errore;
+    if (conFile && !FileSystem::readAll(nellaCartella, &attuale))
+        throw IoError(QStringLiteral("Impossibile leggere il file %1: %2").arg(nellaCartella, SystemErrors::lastText()));
+    if (!FileSystem::writeAtomically(destinazione, attuale, &errore))
+        throw IoError(errore);
+    // No row on the server: its defaults are empty, whatever an old file says.
+    DatiBuono d;
+    if (dati.righe() == 1)
+        d = DatiBuono{dati.testo(0, 0), dati.testo(0, 1), dati.testo(0, 2), dati.testo(0, 3), dati.testo(0, 4)};
+    if (dati.righe() == 1 || conFile)
+        ScriviDatiBuono(destinazione, d);
+    for (int i = 0; i < impostazioni.righe();) {
+        const QString sezione = impostazioni.testo(i, 0);
+        QList<QPair<QString, QString>> valori;
+        for (; i < impostazioni.righe() && impostazioni.testo(i, 0) == sezione; ++i)
+            valori.append({impostazioni.testo(i, 1), impostazioni.testo(i, 2)});
+        IniProfile::writeStrings(destinazione, sezione, valori);
+    }
+    return true;
+}
+
 }
 
 DepositoArchiviPostgres::DepositoArchiviPostgres(const QByteArray &connessione)
@@ -138,6 +243,11 @@ QString DepositoArchiviPostgres::backup(const QString &nome, int conservati, con
             throw IoError(errore);
         sorgente.loghi.append({posizione, file});
     }
+    // The server's defaults, not what a file of the folder holds.
+    const QString defaults = dir.filePath(NomiBackup::voceDefaults(nome));
+    ArchivioPostgres(m_c, nome).datiBuono();
+    if (defaultsDalServer(*m_c, nome, defaults))
+        sorgente.defaults = defaults;
     QString errore;
     const QString zip = ScritturaBackup::eseguiDa(nome, sorgente, conservati, &errore, protetto);
     if (zip.isEmpty())
@@ -340,9 +450,15 @@ void DepositoArchiviPostgres::ripristinaBackup(const QString &zip, const QString
         m_c->esegui("INSERT INTO velmora_loghi (archivio, posizione, jpeg) VALUES ($1, $2, $3)",
                     {C::testo(nome.trimmed()), C::intero(posizione.toLongLong()), C::dati(jpeg)});
     }
+    // The backup's defaults are the archive's on the server; a backup
+    // without them leaves the server's as they are.
+    const QString defaults = dir.filePath(NomiBackup::voceDefaults(nome));
+    if (FileSystem::isFile(defaults))
+        defaultsSulServer(*m_c, nome.trimmed(), defaults);
     t.conferma();
 
-    const QString defaults = dir.filePath(NomiBackup::voceDefaults(nome));
+    // The folder keeps the file too, as the file store does: the
+    // verification identifier stays there on either store.
     if (FileSystem::isFile(defaults)
         && !FileSystem::copyAtomically(defaults, ProgramFolder::path() + NomiBackup::voceDefaults(nome), &errore))
         throw IoError(QStringLiteral("L'archivio \u00E8 stato ripristinato sul server, ma non i suoi valori predefiniti: %1")
@@ -354,51 +470,6 @@ void DepositoArchiviPostgres::ripristinaBackup(const QString &zip, const QString
 }
 
 namespace {
-
-const QString kSezioneDati = QStringLiteral("Dati Buono");
-const QStringList kChiaviDati = {QStringLiteral("Inizio"), QStringLiteral("Scadenza"), QStringLiteral("Valore"),
-                                 QStringLiteral("Luogo"), QStringLiteral("Condizioni")};
-// The sections of an archive's .ini the server keeps as settings (the
-// verification identifier stays in the program folder on either store).
-const QStringList kSezioniImpostazioni = {QStringLiteral("Colonne File")};
-
-// The keys of one section of a profile file, as written.
-QStringList chiaviSezione(const QString &path, const QString &sezione)
-{
-    QByteArray bytes;
-    QStringList chiavi;
-    if (!FileSystem::exists(path) || !FileSystem::readAll(path, &bytes))
-        return chiavi;
-    bool dentro = false;
-    for (const QByteArray &grezza : bytes.split('\n')) {
-        const QString riga = QString::fromLatin1(grezza).trimmed();
-        if (riga.startsWith(QLatin1Char('[')) && riga.endsWith(QLatin1Char(']'))) {
-            dentro = riga.mid(1, riga.size() - 2).trimmed().compare(sezione, Qt::CaseInsensitive) == 0;
-            continue;
-        }
-        const int uguale = riga.indexOf(QLatin1Char('='));
-        if (dentro && uguale > 0)
-            chiavi << riga.left(uguale).trimmed();
-    }
-    chiavi.removeDuplicates();
-    return chiavi;
-}
-
-// One cell of COPY's text form.
-QByteArray cellaCopia(const QString &testo)
-{
-    QByteArray out;
-    for (const char c : testo.toUtf8()) {
-        switch (c) {
-        case '\\': out += "\\\\"; break;
-        case '\t': out += "\\t"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        default: out += c;
-        }
-    }
-    return out;
-}
 
 QString nomeFile(const QString &percorso) { return QFileInfo(percorso).completeBaseName(); }
 
@@ -430,7 +501,6 @@ int DepositoArchiviPostgres::trasferisciDaFile(const QString &percorso, const QS
         if (const QString posizione = NomiBackup::posizioneLogo(origine, logo); !posizione.isEmpty())
             loghi.append({posizione.toLongLong(), LogoStore::folder() + QLatin1Char('/') + logo});
     const QString ini = FileDatiBuono(origine);
-    const bool conIni = FileSystem::isFile(ini);
 
     TArchivio file;
     file.Apri(percorso);
@@ -464,21 +534,7 @@ int DepositoArchiviPostgres::trasferisciDaFile(const QString &percorso, const QS
         m_c->esegui("INSERT INTO velmora_loghi (archivio, posizione, jpeg) VALUES ($1, $2, $3)",
                     {C::testo(chiave), C::intero(loghi.at(i).first), C::dati(jpeg)});
     }
-    m_c->esegui("DELETE FROM velmora_predefiniti WHERE archivio = $1", {C::testo(chiave)});
-    m_c->esegui("DELETE FROM velmora_impostazioni WHERE archivio = $1", {C::testo(chiave)});
-    if (conIni) {
-        const DatiBuono d = LeggiDatiBuono(ini);
-        m_c->esegui("INSERT INTO velmora_predefiniti (archivio, inizio, scadenza, valore, luogo, condizioni) "
-                    "VALUES ($1, $2, $3, $4, $5, $6)",
-                    {C::testo(chiave), C::testo(d.inizio), C::testo(d.scadenza), C::testo(d.valore), C::testo(d.luogo),
-                     C::testo(d.condizioni)});
-        for (const QString &sezione : kSezioniImpostazioni)
-            for (const QString &k : chiaviSezione(ini, sezione))
-                m_c->esegui("INSERT INTO velmora_impostazioni (archivio, sezione, chiave, valore) "
-                            "VALUES ($1, $2, $3, $4) ON CONFLICT DO NOTHING",
-                            {C::testo(chiave), C::testo(sezione), C::testo(k),
-                             C::testo(IniProfile::readString(ini, sezione, k))});
-    }
+    defaultsSulServer(*m_c, chiave, ini);
     m_c->esegui("DELETE FROM velmora_incassi WHERE archivio = $1", {C::testo(chiave)});
     if (!incassi.isEmpty()) {
         m_c->copiaInizia("COPY velmora_incassi (archivio, data, ora, posizione, numero, valore) FROM STDIN");

@@ -248,6 +248,68 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(IoError, server.salvaBackup(QStringLiteral("Nessuno"), 5));
     }
 
+    // The defaults in a server backup are the server's (its table of
+    // defaults and settings), not what a defaults file of the program
+    // folder holds (another archive's of that name, an old one): the entry
+    // is the one the file store's backup holds for the archive with those
+    // defaults in this folder, and a restore puts them back on the server.
+    void defaultsInTheBackupAreTheServers_data()
+    {
+        QTest::addColumn<QByteArray>("nellaCartella");
+        QTest::newRow("old file in the folder")
+            << QByteArray("[Dati Buono]\r\nInizio=01/01/2020\r\nScadenza=31/12/2020\r\nValore=1,00\r\nLuogo=Vecchio\r\n"
+                          "Condizioni=Scadute\r\n[Colonne File]\r\nLuogo=0\r\nNote=1\r\n"
+                          "[Codice Verifica]\r\nArchivio=ABCDEFGH\r\nNome=Mensa\r\n");
+        QTest::newRow("no file in the folder") << QByteArray();
+    }
+    void defaultsInTheBackupAreTheServers()
+    {
+        QFETCH(QByteArray, nellaCartella);
+        TempProgramFolder folder;
+        const QString ini = folder.file(QStringLiteral("Mensa.ini"));
+        QVERIFY(SchedeProva::scriviArchivio(folder.file(QStringLiteral("Mensa.eur")), SchedeProva::complete(3)));
+        if (!nellaCartella.isEmpty())
+            QVERIFY(SchedeProva::scriviFile(ini, nellaCartella));
+        const QByteArray connessione = nuovoDatabase();
+        DepositoArchiviPostgres server(connessione);
+        QCOMPARE(server.trasferisciDaFile(folder.file(QStringLiteral("Mensa.eur")), QStringLiteral("Mensa")), 3);
+        const DatiBuono sulServer{QStringLiteral("01/03/2026"), QStringLiteral("31/03/2027"), QStringLiteral("8,00"),
+                                  QStringLiteral("Mensa centrale"), QStringLiteral("Non cumulabile")};
+        const QList<QPair<QString, QString>> colonne{{QStringLiteral("Luogo"), QStringLiteral("1")},
+                                                     {QStringLiteral("Valore"), QStringLiteral("0")}};
+        auto suServer = server.archivio(QStringLiteral("Mensa"));
+        suServer->scriviDatiBuono(sulServer);
+        suServer->scriviImpostazioni(QStringLiteral("Colonne File"), colonne);
+        const QString zip = server.salvaBackup(QStringLiteral("Mensa"), 20);
+        const QHash<QString, QByteArray> daServer = vociDi(zip);
+        const QByteArray nelBackup = daServer.value(QStringLiteral("Z.ini"));
+        // What the folder's file still holds is not the server's.
+        QCOMPARE(SchedeProva::contenuto(ini, ""), nellaCartella);
+
+        // The same archive kept by the file store in this folder.
+        DepositoArchiviFile file;
+        auto suFile = file.archivio(QStringLiteral("Mensa"));
+        suFile->scriviDatiBuono(sulServer);
+        suFile->scriviImpostazioni(QStringLiteral("Colonne File"), colonne);
+        const QHash<QString, QByteArray> daFile = vociDi(file.salvaBackup(QStringLiteral("Mensa"), 20));
+        QVERIFY(daFile.contains(QStringLiteral("Z.ini")));
+        QCOMPARE(QString::fromLatin1(nelBackup), QString::fromLatin1(daFile.value(QStringLiteral("Z.ini"))));
+        QCOMPARE(daServer.keys().size(), daFile.keys().size());
+        QVERIFY(SchedeProva::scriviFile(ini, nellaCartella.isEmpty() ? QByteArray("[Dati Buono]\r\nValore=2,00\r\n") : nellaCartella));
+
+        // Changed on the server since, then put back; and restored as an
+        // archive the server did not have.
+        suServer->scriviDatiBuono(DatiBuono{QString(), QString(), QStringLiteral("3,00"), QStringLiteral("Bar"), QString()});
+        suServer->scriviImpostazioni(QStringLiteral("Colonne File"), {{QStringLiteral("Luogo"), QStringLiteral("0")}});
+        for (const QString &nome : {QStringLiteral("Mensa"), QStringLiteral("Cassa")}) {
+            server.ripristinaBackup(zip, nome, 20, Ripristino::Scelte(), nullptr);
+            auto a = server.archivio(nome);
+            QVERIFY(a->datiBuono() == sulServer);
+            QCOMPARE(a->impostazione(QStringLiteral("Colonne File"), QStringLiteral("Luogo")), QStringLiteral("1"));
+            QCOMPARE(a->impostazione(QStringLiteral("Colonne File"), QStringLiteral("Valore")), QStringLiteral("0"));
+        }
+    }
+
     // A restore that fails inside its transaction (the server refuses the
     // logos after the records went in) leaves the server's archive as it was.
     void restoreRefused()

@@ -258,10 +258,15 @@ QString DepositoArchiviPostgres::backup(const QString &nome, int conservati, con
 QByteArray DepositoArchiviPostgres::impronta(const QString &nome)
 {
     m_c->assicura();
+    // The tables of the defaults and settings, which the backup holds.
+    ArchivioPostgres(m_c, nome).datiBuono();
     const C::Risultato r = m_c->esegui(
         "SELECT a.id::text || ' ' || (SELECT count(*) || ' ' || coalesce(sum(xmin::text::bigint), 0) FROM velmora_schede "
         "WHERE archivio = a.id) || ' ' || coalesce((SELECT md5(string_agg(posizione || ':' || md5(jpeg), ',' ORDER BY "
-        "posizione)) FROM velmora_loghi WHERE archivio = $2 AND posizione BETWEEN 1 AND a.schede), '-') "
+        "posizione)) FROM velmora_loghi WHERE archivio = $2 AND posizione BETWEEN 1 AND a.schede), '-') || ' ' || "
+        "coalesce((SELECT md5(p::text) FROM velmora_predefiniti p WHERE archivio = $2), '-') || ' ' || "
+        "coalesce((SELECT md5(string_agg(sezione || '=' || chiave || '=' || valore, chr(10) ORDER BY sezione, chiave)) "
+        "FROM velmora_impostazioni WHERE archivio = $2), '-') "
         "FROM velmora_archivi a WHERE a.nome = $1",
         {C::testo(nome), C::testo(nome.trimmed())});
     if (r.righe() != 1)

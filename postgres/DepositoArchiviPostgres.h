@@ -71,7 +71,7 @@ private:
     // What the archive's backup holds, as a short text that any write
     // changes: the archive's id, its rows' count and the sum of their
     // transaction ids (every write of a row, a cashing's too, gives it a
-    // new one), its logos' digests; and the digests of the program folder's
+    // new one), its logos' digests, its defaults and settings; and the digests of the program folder's
     // files the backup takes (defaults, key).
     QByteArray impronta(const QString &nome);
 

@@ -278,8 +278,17 @@ private slots:
         const QList<QPair<QString, QString>> colonne{{QStringLiteral("Luogo"), QStringLiteral("1")},
                                                      {QStringLiteral("Valore"), QStringLiteral("0")}};
         auto suServer = server.archivio(QStringLiteral("Mensa"));
+        // Changed during a session: the closing backs the archive up.
+        QString messaggio;
+        QVERIFY2(server.backupApertura(*suServer, &messaggio), qPrintable(messaggio));
+        const int primaDellaSessione = int(Conservazione::elenco(QStringLiteral("Mensa")).size());
         suServer->scriviDatiBuono(sulServer);
+        QVERIFY2(server.backupChiusura(*suServer, &messaggio), qPrintable(messaggio));
+        QCOMPARE(int(Conservazione::elenco(QStringLiteral("Mensa")).size()), primaDellaSessione + 1);
+        QVERIFY2(server.backupApertura(*suServer, &messaggio), qPrintable(messaggio));
         suServer->scriviImpostazioni(QStringLiteral("Colonne File"), colonne);
+        QVERIFY2(server.backupChiusura(*suServer, &messaggio), qPrintable(messaggio));
+        QCOMPARE(int(Conservazione::elenco(QStringLiteral("Mensa")).size()), primaDellaSessione + 2);
         const QString zip = server.salvaBackup(QStringLiteral("Mensa"), 20);
         const QHash<QString, QByteArray> daServer = vociDi(zip);
         const QByteArray nelBackup = daServer.value(QStringLiteral("Z.ini"));

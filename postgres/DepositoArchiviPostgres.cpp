@@ -12,6 +12,8 @@
 #include "backup/NomiBackup.h"
 #include "backup/Ripristino.h"
 #include "backup/ScritturaBackup.h"
+#include "platform/FileIdentity.h"
+#include "platform/FileLock.h"
 #include "platform/FileSystem.h"
 #include "platform/ProgramFolder.h"
 #include "core/DatiBuono.h"
@@ -491,11 +493,34 @@ int DepositoArchiviPostgres::trasferisciDaFile(const QString &percorso, const QS
 {
     if (!FileSystem::isFile(percorso))
         throw IoError(QStringLiteral("Il file %1 non esiste.").arg(percorso));
+    const QString origine = nomeFile(percorso);
+    const QString chiave = nome.trimmed();
+    // Opened first: the opening settles what a workstation left cut off,
+    // under locks of its own.
+    TArchivio file;
+    file.Apri(percorso);
+    // The whole copy is one state of the file and of its log: the log's
+    // lock and then the archive's, the order a cashing takes them in, held
+    // to the end, so that a save or a cashing at another workstation waits
+    // for the move instead of landing in the file after its copy.
+    RegistroIncassi::Blocco bloccoRegistro(origine);
+    if (!bloccoRegistro.preso())
+        throw IoError(bloccoRegistro.errore());
+    // A cashing cut short is settled first, as the next cashing would.
+    if (FileSystem::exists(RegistroIncassi::Sessione::percorsoSospeso(origine)))
+        RegistroIncassi::concludiSospeso(file, origine);
+    QFile bloccato(percorso);
+    if (!bloccato.open(QIODevice::ReadOnly))
+        throw IoError(QStringLiteral("Impossibile aprire il file %1: %2").arg(percorso, SystemErrors::lastText()));
+    ExclusiveFileLock bloccoArchivio(bloccato);
+    if (!bloccoArchivio.isLocked())
+        throw IoError(bloccoArchivio.errorString());
+    // A restore may have put another file in its place before the lock.
+    if (!FileIdentity::isFileAt(bloccato, percorso) || FileSystem::exists(TArchivio::restoreJournalPathFor(percorso)))
+        throw IoError(QStringLiteral("\u00C8 in corso il ripristino dell'archivio %1 da un backup: riprovare.").arg(percorso));
     // A record cut short at the end would not come back.
     if (FileSystem::size(percorso) % TScheda::kSize != 0)
         throw IoError(QStringLiteral("Il file %1 termina con una scheda incompleta: non viene trasferito.").arg(percorso));
-    const QString origine = nomeFile(percorso);
-    const QString chiave = nome.trimmed();
     // Read whole before the transaction opens: a companion that cannot be
     // read stops the transfer before the server is touched.
     const QList<VoceIncasso> incassi = RegistroIncassi::leggi(origine);
@@ -507,8 +532,6 @@ int DepositoArchiviPostgres::trasferisciDaFile(const QString &percorso, const QS
             loghi.append({posizione.toLongLong(), LogoStore::folder() + QLatin1Char('/') + logo});
     const QString ini = FileDatiBuono(origine);
 
-    TArchivio file;
-    file.Apri(percorso);
     const int quante = file.NumeroSchede();
     // The tables of the defaults, settings and cashing log.
     ArchivioPostgres(m_c, nome).datiBuono();

@@ -319,6 +319,83 @@ private slots:
         }
     }
 
+    // "Trasferisci sul server" while another workstation's process saves
+    // cards in the same file (helper_salva: new cards appended, existing
+    // ones overwritten): the move is one state of the file, so every save
+    // reported done before the move ended is on the server; the other
+    // workstation waits for the copy and then goes on in the file.
+    void moveToTheServerWhileAnotherWorkstationSaves()
+    {
+        TempProgramFolder folder;
+        const int quante = 20000;
+        const QString file = folder.file(QStringLiteral("Mensa.eur"));
+        QVERIFY(SchedeProva::scriviFile(file, SchedeProva::casuali(quante * qint64(TScheda::kSize), 5)));
+        QProcess salva;
+        salva.start(QCoreApplication::applicationDirPath() + QStringLiteral("/helper_salva"),
+                    {folder.path(), QString::number(qEnvironmentVariableIntValue("VELMORA_SEED"))});
+        QVERIFY2(salva.waitForStarted(60000), qPrintable(salva.errorString()));
+        QVERIFY2(salva.waitForReadyRead(60000) && salva.readLine() == "pronto\n",
+                 qPrintable(QString::fromLocal8Bit(salva.readAllStandardError())));
+        QByteArray prima;
+        QVERIFY(attendi([&] {
+            salva.waitForReadyRead(50);
+            prima += salva.readAllStandardOutput();
+            return prima.count('\n') >= 4 || salva.state() != QProcess::Running;
+        }));
+        QVERIFY2(salva.state() == QProcess::Running, qPrintable(QString::fromLocal8Bit(salva.readAllStandardError())));
+        // A third of the way, the move gives the other workstation three
+        // seconds: time for many saves where nothing holds them back.
+        QByteArray durante;
+        bool atteso = false;
+        const QByteArray connessione = nuovoDatabase();
+        DepositoArchiviPostgres server(connessione);
+        const int trasferite = server.trasferisciDaFile(file, QStringLiteral("Mensa"), [&](int fatte, int totale) {
+            if (!atteso && fatte >= totale / 3) {
+                atteso = true;
+                QDeadlineTimer limite(3000);
+                while (!limite.hasExpired())
+                    salva.waitForReadyRead(50);
+            }
+            durante += salva.readAllStandardOutput();
+            return true;
+        });
+        durante += salva.readAllStandardOutput();
+        QVERIFY(atteso);
+        QVERIFY(SchedeProva::scriviFile(folder.file(QStringLiteral("basta")), "1"));
+        QVERIFY2(salva.waitForFinished(300000), "the saving did not end");
+        QVERIFY2(salva.exitStatus() == QProcess::NormalExit && salva.exitCode() == 0,
+                 qPrintable(QString::fromLocal8Bit(salva.readAllStandardError())));
+        const QByteArray dopo = salva.readAllStandardOutput();
+
+        QSet<QString> sulServer;
+        const QByteArray bytes = tuttiIBytes(*server.archivio(QStringLiteral("Mensa")));
+        QCOMPARE(bytes.size(), qsizetype(trasferite) * TScheda::kSize);
+        for (qsizetype da = 0; da < bytes.size(); da += TScheda::kSize)
+            sulServer.insert(TScheda::decode(bytes.mid(da, TScheda::kSize))[TScheda::Luogo].trimmed());
+        QStringList persi;
+        int fatti = 0;
+        for (const QByteArray &riga : (prima + durante).split('\n')) {
+            const QList<QByteArray> c = riga.split(' ');
+            if (c.size() != 2)
+                continue;
+            ++fatti;
+            if (!sulServer.contains(QStringLiteral("S") + QString::fromLatin1(c.at(0))))
+                persi << QStringLiteral("%1 (position %2)").arg(QString::fromLatin1(c.at(0)), QString::fromLatin1(c.at(1)));
+        }
+        const QString riassunto = QStringLiteral("%1 saves reported before the move ended (%2 during it), %3 after; "
+                                                 "%4 records moved; not on the server: %5")
+                                      .arg(fatti)
+                                      .arg(durante.count('\n'))
+                                      .arg(dopo.count('\n'))
+                                      .arg(trasferite)
+                                      .arg(persi.join(QStringLiteral(", ")));
+        qInfo("%s", qPrintable(riassunto));
+        QVERIFY2(persi.isEmpty(), qPrintable(riassunto));
+        QVERIFY2(trasferite >= quante, qPrintable(riassunto));
+        // The other workstation went on once the move was over.
+        QVERIFY2(dopo.count('\n') >= 1, qPrintable(riassunto));
+    }
+
     // A restore that fails inside its transaction (the server refuses the
     // logos after the records went in) leaves the server's archive as it was.
     void restoreRefused()

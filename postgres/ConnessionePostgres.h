@@ -98,6 +98,8 @@ private:
     quint64 m_lettura = 0, m_letture = 0;
     bool m_intestazione = false;
     char *m_riga = nullptr;
+    // The server said, between actions, that it ends this session (FATAL).
+    bool m_finita = false;
 };
 
 // A transaction that rolls back unless confermata.

@@ -12,6 +12,7 @@
 #include "backup/NomiBackup.h"
 #include "backup/Ripristino.h"
 #include "backup/ScritturaBackup.h"
+#include "platform/FaultInjection.h"
 #include "platform/FileIdentity.h"
 #include "platform/FileLock.h"
 #include "platform/FileSystem.h"
@@ -29,6 +30,7 @@
 #include <QSet>
 #include <optional>
 #include <QTemporaryDir>
+#include <QUuid>
 
 using C = ConnessionePostgres;
 
@@ -142,6 +144,35 @@ bool defaultsDalServer(ConnessionePostgres &c, const QString &nome, const QStrin
         IniProfile::writeStrings(destinazione, sezione, valori);
     }
     return true;
+}
+
+// A restore into the server leaves, until it has put the backup's defaults
+// file and key in the program folder after its commit, a folder of its
+// own there with copies of them and a token that its transaction writes on
+// the server: cut off after the commit, the next start finds the token on
+// the server and finishes; cut off before, no token, and the folder goes.
+const QString kPrefissoRipristinoServer = QStringLiteral("~server-ripristino-");
+const char kDopoConferma[] = "server.restore.committed";
+
+void assicuraTabellaRipristini(ConnessionePostgres &c)
+{
+    c.esegui("CREATE TABLE IF NOT EXISTS velmora_ripristini (gettone text PRIMARY KEY, archivio text NOT NULL)");
+}
+
+// The folder's part of a committed restore: its defaults file and key.
+void completaNellaCartella(const QString &cartella, const QString &nome, const Ripristino::Scelte &scelte,
+                           Ripristino::Resoconto *resoconto)
+{
+    QString errore;
+    const QString defaults = cartella + QLatin1Char('/') + NomiBackup::voceDefaults(nome);
+    if (FileSystem::isFile(defaults)
+        && !FileSystem::copyAtomically(defaults, ProgramFolder::path() + NomiBackup::voceDefaults(nome), &errore))
+        throw IoError(QStringLiteral("L'archivio \u00E8 stato ripristinato sul server, ma non i suoi valori predefiniti: %1")
+                          .arg(errore));
+    QByteArray chiave;
+    const QString fileChiave = cartella + QLatin1Char('/') + LetturaBackup::voceChiave();
+    if (FileSystem::isFile(fileChiave) && FileSystem::readAll(fileChiave, &chiave, 4096) && !chiave.isEmpty())
+        Ripristino::installaChiave(chiave, scelte, resoconto);
 }
 
 }
@@ -417,9 +448,34 @@ void DepositoArchiviPostgres::ripristinaBackup(const QString &zip, const QString
     if (esiste(nome))
         backup(nome, conservati, zip);
 
+    // What the folder gets after the commit, beside it until it has it.
+    const QString lavoro = ProgramFolder::path() + kPrefissoRipristinoServer + nome;
+    const QByteArray gettone = QUuid::createUuid().toByteArray(QUuid::WithoutBraces);
+    FileSystem::removeFolder(lavoro);
+    if (!FileSystem::makePath(lavoro))
+        throw IoError(QStringLiteral("Impossibile creare la cartella %1.").arg(lavoro));
+    for (const QString &voce : {NomiBackup::voceDefaults(nome), LetturaBackup::voceChiave()})
+        if (FileSystem::isFile(dir.filePath(voce))
+            && !FileSystem::copyAtomically(dir.filePath(voce), lavoro + QLatin1Char('/') + voce, &errore)) {
+            FileSystem::removeFolder(lavoro);
+            throw IoError(errore);
+        }
+    if (!FileSystem::writeAtomically(lavoro + QStringLiteral("/gettone"), gettone, &errore)) {
+        FileSystem::removeFolder(lavoro);
+        throw IoError(errore);
+    }
+    struct Togli
+    {
+        QString cartella;
+        ~Togli() { FileSystem::removeFolder(cartella); }
+    } togliLavoro{lavoro};
+
     QFile file(archivio);
     m_c->assicura();
+    assicuraTabellaRipristini(*m_c);
     TransazionePostgres t(*m_c);
+    m_c->esegui("INSERT INTO velmora_ripristini (gettone, archivio) VALUES ($1, $2)",
+                {C::testo(QString::fromLatin1(gettone)), C::testo(nome)});
     m_c->esegui("INSERT INTO velmora_archivi (nome) VALUES ($1) ON CONFLICT (nome) DO NOTHING", {C::testo(nome)});
     // Every other writer of this archive, and every cashing, waits for the end.
     const C::Risultato r = m_c->esegui("SELECT id FROM velmora_archivi WHERE nome = $1 FOR UPDATE", {C::testo(nome)});
@@ -463,17 +519,51 @@ void DepositoArchiviPostgres::ripristinaBackup(const QString &zip, const QString
     if (FileSystem::isFile(defaults))
         defaultsSulServer(*m_c, nome.trimmed(), defaults);
     t.conferma();
+    FaultInjection::fails(kDopoConferma);
 
-    // The folder keeps the file too, as the file store does: the
+    // The folder keeps the defaults file too, as the file store does: the
     // verification identifier stays there on either store.
-    if (FileSystem::isFile(defaults)
-        && !FileSystem::copyAtomically(defaults, ProgramFolder::path() + NomiBackup::voceDefaults(nome), &errore))
-        throw IoError(QStringLiteral("L'archivio \u00E8 stato ripristinato sul server, ma non i suoi valori predefiniti: %1")
-                          .arg(errore));
-    QByteArray chiave;
-    if (FileSystem::isFile(dir.filePath(LetturaBackup::voceChiave()))
-        && FileSystem::readAll(dir.filePath(LetturaBackup::voceChiave()), &chiave, 4096) && !chiave.isEmpty())
-        Ripristino::installaChiave(chiave, scelte, resoconto);
+    completaNellaCartella(lavoro, nome, scelte, resoconto);
+    m_c->esegui("DELETE FROM velmora_ripristini WHERE gettone = $1", {C::testo(QString::fromLatin1(gettone))});
+}
+
+// The folder's own restores cut off (the file store's, its files still
+// there), then this store's: finished when the server has the token of the
+// folder's copy, else dropped. Left for the next start when the server
+// cannot be reached.
+Ripristino::Interrotti DepositoArchiviPostgres::completaRipristiniInterrotti()
+{
+    Ripristino::Interrotti esito = Ripristino::completaInterrottiConEsito();
+    for (const QString &sub : FileSystem::subfolders(ProgramFolder::path())) {
+        if (!sub.startsWith(kPrefissoRipristinoServer))
+            continue;
+        const QString cartella = ProgramFolder::path() + sub;
+        const QString nome = sub.mid(kPrefissoRipristinoServer.size());
+        QByteArray gettone;
+        if (!FileSystem::readAll(cartella + QStringLiteral("/gettone"), &gettone, 256) || gettone.isEmpty()) {
+            FileSystem::removeFolder(cartella);
+            continue;
+        }
+        try {
+            m_c->assicura();
+            assicuraTabellaRipristini(*m_c);
+            const C::Risultato r = m_c->esegui("SELECT archivio FROM velmora_ripristini WHERE gettone = $1",
+                                               {C::testo(QString::fromLatin1(gettone))});
+            if (r.righe() == 1 && r.testo(0, 0) == nome) {
+                Ripristino::Scelte scelte;
+                Ripristino::Resoconto resoconto;
+                completaNellaCartella(cartella, nome, scelte, &resoconto);
+                m_c->esegui("DELETE FROM velmora_ripristini WHERE gettone = $1", {C::testo(QString::fromLatin1(gettone))});
+                esito.completati.append(nome);
+                if (!resoconto.chiave.isEmpty())
+                    esito.danneggiati.append(resoconto.chiave);
+            }
+            FileSystem::removeFolder(cartella);
+        } catch (const VelmoraError &) {
+            // The server not there: the next start tries again.
+        }
+    }
+    return esito;
 }
 
 namespace {

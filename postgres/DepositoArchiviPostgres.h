@@ -39,6 +39,10 @@ public:
                           const Ripristino::Scelte &scelte, Ripristino::Resoconto *resoconto) override;
     // The workstation's backups as the file store takes them, told changed
     // by impronta(), which each of these backups records as its zip comment.
+    // The folder's file restores cut off, and this store's own whose
+    // commit went in and whose defaults file and key did not reach the
+    // program folder.
+    Ripristino::Interrotti completaRipristiniInterrotti() override;
     bool backupApertura(ArchivioSchede &archivio, QString *messaggio) override;
     bool backupChiusura(ArchivioSchede &archivio, QString *messaggio) override;
 

@@ -396,6 +396,54 @@ private slots:
         QVERIFY2(dopo.count('\n') >= 1, qPrintable(riassunto));
     }
 
+    // A restore into the server cut off right after its commit (its process
+    // ended there): the server holds the backup, the program folder not yet
+    // its defaults file (with the verification identifier). The next start
+    // finishes it through the store and says so, once.
+    void restoreCutOffAfterItsCommit()
+    {
+        TempProgramFolder folder;
+        QTemporaryDir fuori;
+        const QString ini = folder.file(QStringLiteral("Mensa.ini"));
+        QVERIFY(SchedeProva::scriviArchivio(folder.file(QStringLiteral("Mensa.eur")), SchedeProva::complete(3)));
+        QVERIFY(SchedeProva::scriviFile(ini, "[Dati Buono]\r\nValore=8,00\r\n[Codice Verifica]\r\nArchivio=ABCDEFGH\r\n"));
+        const QByteArray connessione = nuovoDatabase();
+        DepositoArchiviPostgres server(connessione);
+        QCOMPARE(server.trasferisciDaFile(folder.file(QStringLiteral("Mensa.eur")), QStringLiteral("Mensa")), 3);
+        auto a = server.archivio(QStringLiteral("Mensa"));
+        const QByteArray bytes = tuttiIBytes(*a);
+        const QString zip = fuori.filePath(QStringLiteral("a.zip"));
+        QString errore;
+        QVERIFY2(FileSystem::copyAtomically(server.salvaBackup(QStringLiteral("Mensa"), 20), zip, &errore), qPrintable(errore));
+        const QByteArray nelBackup = vociDi(zip).value(QStringLiteral("Z.ini"));
+        QVERIFY(!nelBackup.isEmpty());
+        {
+            AperturaArchivio aperto(*a);
+            a->accodaScheda(SchedeProva::numerata(4));
+            aperto.chiudi();
+        }
+        QVERIFY(SchedeProva::scriviFile(ini, "[Codice Verifica]\r\nArchivio=ZZZZZZZZ\r\n"));
+
+        QProcess p;
+        p.start(QCoreApplication::applicationDirPath() + QStringLiteral("/helper_postgres"),
+                {QStringLiteral("ripristina"), QString::fromUtf8(connessione), QStringLiteral("Mensa"), zip, folder.path()});
+        QVERIFY2(p.waitForFinished(120000), "the restoring process did not end");
+        QVERIFY2(p.exitCode() == 137, qPrintable(QStringLiteral("ended with %1: ").arg(p.exitCode())
+                                                 + QString::fromLocal8Bit(p.readAllStandardError())));
+        QVERIFY(tuttiIBytes(*a) == bytes);
+        QCOMPARE(SchedeProva::contenuto(ini), QByteArray("[Codice Verifica]\r\nArchivio=ZZZZZZZZ\r\n"));
+
+        DepositoArchiviPostgres allaPartenza(connessione);
+        const Ripristino::Interrotti esito = allaPartenza.completaRipristiniInterrotti();
+        QCOMPARE(esito.completati, QStringList{QStringLiteral("Mensa")});
+        QCOMPARE(esito.danneggiati, QStringList());
+        QCOMPARE(QString::fromLatin1(SchedeProva::contenuto(ini)), QString::fromLatin1(nelBackup));
+        QCOMPARE(QDir(folder.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot).filter(QStringLiteral("ripristino")),
+                 QStringList());
+        QCOMPARE(allaPartenza.completaRipristiniInterrotti().completati, QStringList());
+        QVERIFY(tuttiIBytes(*a) == bytes);
+    }
+
     // A restore that fails inside its transaction (the server refuses the
     // logos after the records went in) leaves the server's archive as it was.
     void restoreRefused()

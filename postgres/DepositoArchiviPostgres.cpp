@@ -807,23 +807,60 @@ int DepositoArchiviPostgres::trasferisciInFile(const QString &nome, const QStrin
         }
         prepara(registro, righe);
     }
-    // All whole: into place.
-    while (!preparati.isEmpty()) {
-        if (!FileSystem::replaceFile(preparati.first().first, preparati.first().second, &errore))
+    // All whole: into place, what each replaces kept aside until the
+    // archive file is in, so that a rename refused midway (a file that
+    // cannot be replaced) puts every companion back as it was.
+    QList<QPair<QString, QString>> messi; // its place, what it replaced kept aside (empty: nothing)
+    auto rimetti = [&] {
+        for (auto it = messi.crbegin(); it != messi.crend(); ++it) {
+            FileSystem::removeFile(it->first, nullptr);
+            if (!it->second.isEmpty())
+                FileSystem::replaceFile(it->second, it->first, nullptr);
+        }
+        messi.clear();
+    };
+    auto metti = [&](const QString &da, const QString &posto) {
+        QString accanto;
+        if (FileSystem::exists(posto)) {
+            accanto = posto + QStringLiteral(".prima");
+            if (!FileSystem::replaceFile(posto, accanto, &errore)) {
+                rimetti();
+                fallito(errore);
+            }
+        }
+        if (!FileSystem::replaceFile(da, posto, &errore)) {
+            if (!accanto.isEmpty())
+                FileSystem::replaceFile(accanto, posto, nullptr);
+            rimetti();
             fallito(errore);
+        }
+        messi.append({posto, accanto});
+    };
+    while (!preparati.isEmpty()) {
+        metti(preparati.first().first, preparati.first().second);
         preparati.removeFirst();
     }
-    // What an earlier archive of this name left: logos the server does not
-    // have, a log of cashings that are not the server's.
+    // A log of cashings that are not the server's goes aside too.
+    if (incassi.righe() == 0 && FileSystem::exists(registro)) {
+        if (!FileSystem::replaceFile(registro, registro + QStringLiteral(".prima"), &errore)) {
+            rimetti();
+            fallito(errore);
+        }
+        messi.append({registro, registro + QStringLiteral(".prima")});
+    }
+    if (!FileSystem::replaceFile(provvisorio, percorso, &errore)) {
+        rimetti();
+        fallito(errore);
+    }
+    for (const auto &m : messi)
+        if (!m.second.isEmpty())
+            FileSystem::removeFile(m.second, nullptr);
+    // What an earlier archive of this name left: logos the server does not have.
     for (const QString &logo : FileSystem::filesWithSuffix(LogoStore::folder(), QStringLiteral(".jpg"))) {
         const QString posizione = NomiBackup::posizioneLogo(destinazione, logo);
         if (!posizione.isEmpty() && !posizioni.contains(posizione))
             FileSystem::removeFile(LogoStore::folder() + QLatin1Char('/') + logo, nullptr);
     }
-    if (incassi.righe() == 0 && FileSystem::exists(registro) && !FileSystem::removeFile(registro, &errore))
-        fallito(errore);
-    if (!FileSystem::replaceFile(provvisorio, percorso, &errore))
-        fallito(errore);
     // A journal an earlier file of this name left must not reach this one.
     FileSystem::removeFile(TArchivio::journalPathFor(percorso), nullptr);
     FileSystem::removeFile(TArchivio::batchJournalPathFor(percorso), nullptr);

@@ -444,6 +444,60 @@ private slots:
         QVERIFY(tuttiIBytes(*a) == bytes);
     }
 
+    // "Trasferisci nella cartella" over an archive of the folder whose
+    // cashing log cannot be replaced (immutable, chattr +i: not even root
+    // renames over it): the move fails after the logos and the defaults
+    // were ready, and the folder is left as it was, not half the server's.
+    void moveIntoTheFolderRefusedMidway()
+    {
+        TempProgramFolder folder;
+        const QByteArray connessione = nuovoDatabase();
+        DepositoArchiviPostgres server(connessione);
+        server.crea(QStringLiteral("Grande"));
+        {
+            auto a = server.archivio(QStringLiteral("Grande"));
+            AperturaArchivio aperto(*a);
+            for (int n = 1; n <= 5; ++n)
+                a->accodaScheda(SchedeProva::numerata(n));
+            QVERIFY(a->salvaLogo(2, immagine(30, 30, 1)));
+            a->scriviDatiBuono(DatiBuono{QString(), QString(), QStringLiteral("8,00"), QStringLiteral("Mensa"), QString()});
+            QVERIFY(!a->incassi()->incassa(1, a->leggiScheda(1), QDateTime(QDate(2026, 3, 5), QTime(12, 0, 0))));
+            aperto.chiudi();
+        }
+        // The folder's own archive of that name, with its companions.
+        QVERIFY(SchedeProva::scriviArchivio(folder.file(QStringLiteral("Grande.eur")), SchedeProva::complete(2)));
+        QVERIFY(SchedeProva::scriviFile(folder.file(QStringLiteral("Grande.ini")), "[Dati Buono]\r\nValore=1,00\r\n"));
+        QVERIFY(QDir().mkpath(LogoStore::folder()));
+        QVERIFY(SchedeProva::scriviFile(LogoStore::fileFor(QStringLiteral("Grande"), QStringLiteral("1")), "vecchio"));
+        const QString registro = folder.file(QStringLiteral("Grande_Incassi.csv"));
+        QVERIFY(SchedeProva::scriviFile(registro, "vecchio registro\r\n"));
+        auto contenuto = [&] {
+            QStringList out;
+            for (const QString &cartella : {folder.path(), LogoStore::folder() + QLatin1Char('/')})
+                for (const QString &f : QDir(cartella).entryList(QDir::Files | QDir::Hidden))
+                    if (f.startsWith(QStringLiteral("Grande")) && !f.endsWith(QStringLiteral(".lck")))
+                        out << f + QLatin1Char(' ')
+                                   + QString::fromLatin1(QCryptographicHash::hash(SchedeProva::contenuto(cartella + f),
+                                                                                  QCryptographicHash::Md5).toHex());
+            return out;
+        };
+        const QStringList prima = contenuto();
+        QProcess chattr;
+        chattr.start(QStringLiteral("chattr"), {QStringLiteral("+i"), registro});
+        QVERIFY2(chattr.waitForFinished(30000) && chattr.exitStatus() == QProcess::NormalExit && chattr.exitCode() == 0,
+                 qPrintable(QStringLiteral("chattr +i (needs root and a file system that keeps the attribute): ")
+                            + chattr.errorString() + QString::fromLocal8Bit(chattr.readAll())));
+        struct Libera
+        {
+            QString file;
+            ~Libera() { QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-i"), file}); }
+        } libera{registro};
+        QVERIFY_THROWS_EXCEPTION(IoError, server.trasferisciInFile(QStringLiteral("Grande"), folder.file(QStringLiteral("Grande.eur")), {}, true));
+        QCOMPARE(contenuto(), prima);
+        QCOMPARE(QDir(folder.path()).entryList({QStringLiteral("*.trasferimento"), QStringLiteral("*.prima")}), QStringList());
+        QCOMPARE(QDir(LogoStore::folder()).entryList({QStringLiteral("*.trasferimento"), QStringLiteral("*.prima")}), QStringList());
+    }
+
     // A restore that fails inside its transaction (the server refuses the
     // logos after the records went in) leaves the server's archive as it was.
     void restoreRefused()

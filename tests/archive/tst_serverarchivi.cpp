@@ -321,30 +321,43 @@ private slots:
 
     // "Trasferisci sul server" while another workstation's process saves
     // cards in the same file (helper_salva: new cards appended, existing
-    // ones overwritten): the move is one state of the file, so every save
-    // reported done before the move ended is on the server; the other
-    // workstation waits for the copy and then goes on in the file.
-    void moveToTheServerWhileAnotherWorkstationSaves()
+    // ones overwritten) or cashes its vouchers (helper_incassa): the move is
+    // one state of the file and its log, so every save or cashing reported
+    // done before the move ended is on the server; the other workstation
+    // waits for the copy and then goes on in the file.
+    void moveToTheServerWhileAnotherWorkstationWrites_data()
     {
+        QTest::addColumn<QString>("helper");
+        QTest::newRow("saving cards") << QStringLiteral("helper_salva");
+        QTest::newRow("cashing vouchers") << QStringLiteral("helper_incassa");
+    }
+    void moveToTheServerWhileAnotherWorkstationWrites()
+    {
+        QFETCH(QString, helper);
+        const bool incassa = helper == QLatin1String("helper_incassa");
         TempProgramFolder folder;
         const int quante = 20000;
         const QString file = folder.file(QStringLiteral("Mensa.eur"));
-        QVERIFY(SchedeProva::scriviFile(file, SchedeProva::casuali(quante * qint64(TScheda::kSize), 5)));
-        QProcess salva;
-        salva.start(QCoreApplication::applicationDirPath() + QStringLiteral("/helper_salva"),
-                    {folder.path(), QString::number(qEnvironmentVariableIntValue("VELMORA_SEED"))});
-        QVERIFY2(salva.waitForStarted(60000), qPrintable(salva.errorString()));
-        QVERIFY2(salva.waitForReadyRead(60000) && salva.readLine() == "pronto\n",
-                 qPrintable(QString::fromLocal8Bit(salva.readAllStandardError())));
+        QList<TScheda> schede;
+        for (int n = 1; n <= quante; ++n)
+            schede << SchedeProva::numerata(n, {{TScheda::Valore, QStringLiteral("7,50")}});
+        QVERIFY(SchedeProva::scriviArchivio(file, schede));
+        QProcess altra;
+        altra.start(QCoreApplication::applicationDirPath() + QLatin1Char('/') + helper,
+                    QStringList{folder.path(), QString::number(qEnvironmentVariableIntValue("VELMORA_SEED"))}
+                        + (incassa ? QStringList{QStringLiteral("ripeti")} : QStringList()));
+        QVERIFY2(altra.waitForStarted(60000), qPrintable(altra.errorString()));
+        QVERIFY2(altra.waitForReadyRead(60000) && altra.readLine() == "pronto\n",
+                 qPrintable(QString::fromLocal8Bit(altra.readAllStandardError())));
         QByteArray prima;
         QVERIFY(attendi([&] {
-            salva.waitForReadyRead(50);
-            prima += salva.readAllStandardOutput();
-            return prima.count('\n') >= 4 || salva.state() != QProcess::Running;
+            altra.waitForReadyRead(50);
+            prima += altra.readAllStandardOutput();
+            return prima.count('\n') >= 4 || altra.state() != QProcess::Running;
         }));
-        QVERIFY2(salva.state() == QProcess::Running, qPrintable(QString::fromLocal8Bit(salva.readAllStandardError())));
+        QVERIFY2(altra.state() == QProcess::Running, qPrintable(QString::fromLocal8Bit(altra.readAllStandardError())));
         // A third of the way, the move gives the other workstation three
-        // seconds: time for many saves where nothing holds them back.
+        // seconds: time for many writes where nothing holds them back.
         QByteArray durante;
         bool atteso = false;
         const QByteArray connessione = nuovoDatabase();
@@ -354,36 +367,59 @@ private slots:
                 atteso = true;
                 QDeadlineTimer limite(3000);
                 while (!limite.hasExpired())
-                    salva.waitForReadyRead(50);
+                    altra.waitForReadyRead(50);
             }
-            durante += salva.readAllStandardOutput();
+            durante += altra.readAllStandardOutput();
             return true;
         });
-        durante += salva.readAllStandardOutput();
+        durante += altra.readAllStandardOutput();
         QVERIFY(atteso);
-        QVERIFY(SchedeProva::scriviFile(folder.file(QStringLiteral("basta")), "1"));
-        QVERIFY2(salva.waitForFinished(300000), "the saving did not end");
-        QVERIFY2(salva.exitStatus() == QProcess::NormalExit && salva.exitCode() == 0,
-                 qPrintable(QString::fromLocal8Bit(salva.readAllStandardError())));
-        const QByteArray dopo = salva.readAllStandardOutput();
+        QByteArray dopo;
+        if (incassa) {
+            // It cashes all 20,000: once it went on after the move, it is ended.
+            QVERIFY(attendi([&] {
+                altra.waitForReadyRead(50);
+                dopo += altra.readAllStandardOutput();
+                return dopo.count('\n') >= 1 || altra.state() != QProcess::Running;
+            }));
+            altra.kill();
+            altra.waitForFinished(30000);
+        } else {
+            QVERIFY(SchedeProva::scriviFile(folder.file(QStringLiteral("basta")), "1"));
+            QVERIFY2(altra.waitForFinished(300000), "the saving did not end");
+            QVERIFY2(altra.exitStatus() == QProcess::NormalExit && altra.exitCode() == 0,
+                     qPrintable(QString::fromLocal8Bit(altra.readAllStandardError())));
+            dopo = altra.readAllStandardOutput();
+        }
 
-        QSet<QString> sulServer;
-        const QByteArray bytes = tuttiIBytes(*server.archivio(QStringLiteral("Mensa")));
+        auto a = server.archivio(QStringLiteral("Mensa"));
+        const QByteArray bytes = tuttiIBytes(*a);
         QCOMPARE(bytes.size(), qsizetype(trasferite) * TScheda::kSize);
-        for (qsizetype da = 0; da < bytes.size(); da += TScheda::kSize)
-            sulServer.insert(TScheda::decode(bytes.mid(da, TScheda::kSize))[TScheda::Luogo].trimmed());
+        QSet<QString> luoghi;
+        QSet<int> cassate;
+        for (qsizetype da = 0; da < bytes.size(); da += TScheda::kSize) {
+            const TScheda scheda = TScheda::decode(bytes.mid(da, TScheda::kSize));
+            luoghi.insert(scheda[TScheda::Luogo].trimmed());
+            if (scheda[TScheda::Incassato].trimmed() == incassatoSi())
+                cassate.insert(int(da / TScheda::kSize) + 1);
+        }
+        QSet<int> nelRegistro;
+        for (const VoceIncasso &v : a->registroIncassi())
+            nelRegistro.insert(v.posizione);
         QStringList persi;
         int fatti = 0;
         for (const QByteArray &riga : (prima + durante).split('\n')) {
             const QList<QByteArray> c = riga.split(' ');
-            if (c.size() != 2)
+            if (c.size() != 2 || (incassa && c.at(1) != "I"))
                 continue;
             ++fatti;
-            if (!sulServer.contains(QStringLiteral("S") + QString::fromLatin1(c.at(0))))
-                persi << QStringLiteral("%1 (position %2)").arg(QString::fromLatin1(c.at(0)), QString::fromLatin1(c.at(1)));
+            const bool presente = incassa ? cassate.contains(c.at(0).toInt()) && nelRegistro.contains(c.at(0).toInt())
+                                          : luoghi.contains(QStringLiteral("S") + QString::fromLatin1(c.at(0)));
+            if (!presente)
+                persi << QString::fromLatin1(riga);
         }
-        const QString riassunto = QStringLiteral("%1 saves reported before the move ended (%2 during it), %3 after; "
-                                                 "%4 records moved; not on the server: %5")
+        const QString riassunto = QStringLiteral("%1 writes reported before the move ended (%2 lines during it), %3 "
+                                                 "after; %4 records moved; not on the server: %5")
                                       .arg(fatti)
                                       .arg(durante.count('\n'))
                                       .arg(dopo.count('\n'))
@@ -391,7 +427,9 @@ private slots:
                                       .arg(persi.join(QStringLiteral(", ")));
         qInfo("%s", qPrintable(riassunto));
         QVERIFY2(persi.isEmpty(), qPrintable(riassunto));
-        QVERIFY2(trasferite >= quante, qPrintable(riassunto));
+        QVERIFY2(fatti >= 4 && trasferite >= quante, qPrintable(riassunto));
+        if (incassa)
+            QVERIFY2(cassate == nelRegistro, qPrintable(riassunto));
         // The other workstation went on once the move was over.
         QVERIFY2(dopo.count('\n') >= 1, qPrintable(riassunto));
     }

@@ -3,6 +3,7 @@
 #include "password/PasswordStore.h"
 #include "app/PageWindows.h"
 #include "app/DepositoScelto.h"
+#include "archive/DepositoArchivi.h"
 #include "program/PrimoAvvio.h"
 #include "backup/Ripristino.h"
 #include "platform/Errors.h"
@@ -133,8 +134,8 @@ int runVelmora(int argc, char **argv)
         Ui::error(nullptr, QStringLiteral("Impossibile creare il file della password %1: %2")
                                .arg(PasswordStore::kFileName, error));
     // A restore cut off when the program last ended is finished before any
-    // window lists or opens the archive.
-    const Ripristino::Interrotti interrotti = Ripristino::completaInterrottiConEsito();
+    // window lists or opens the archive, by the store it was made in.
+    const Ripristino::Interrotti interrotti = DepositoScelto::deposito().completaRipristiniInterrotti();
     if (!interrotti.danneggiati.isEmpty())
         Ui::warning(nullptr, Ripristino::messaggio(interrotti));
     else if (!interrotti.completati.isEmpty())

@@ -111,8 +111,8 @@ bool scriviZip(const QString &path, const QString &nome, const ScritturaBackup::
 
     QList<FileDaSalvare> files;
     files.append({NomiBackup::voceArchivio(nome), archivio, size, true});
-    const QString ini = ProgramFolder::path() + NomiBackup::voceDefaults(nome);
-    if (FileSystem::isFile(ini))
+    const QString ini = sorgente ? sorgente->defaults : ProgramFolder::path() + NomiBackup::voceDefaults(nome);
+    if (!ini.isEmpty() && FileSystem::isFile(ini))
         files.append({NomiBackup::voceDefaults(nome), ini, FileSystem::size(ini), true});
     QStringList loghi = sorgente ? QStringList() : FileSystem::filesWithSuffix(LogoStore::folder(), QStringLiteral(".jpg"));
     loghi.sort();

@@ -32,6 +32,8 @@ struct Sorgente
     QString archivio;
     QList<QPair<QString, QString>> loghi; // position, file
     QString incassi;
+    // The archive's defaults file as the store keeps them; none when empty.
+    QString defaults;
     // The zip's comment: what the store recorded of the archive's state
     // before the snapshot, for its automatic backups.
     QByteArray commento;

@@ -66,7 +66,15 @@ QByteArray valoreConnessione(const char *v)
     return out + '\'';
 }
 
-void silenzio(void *, const char *) {}
+// What the server says outside any command: nothing to show, but a FATAL
+// one means it is ending the session (terminated by an administrator, a
+// restart), whether or not the socket is closed yet.
+void avviso(void *finita, const PGresult *r)
+{
+    const char *gravita = PQresultErrorField(r, PG_DIAG_SEVERITY_NONLOCALIZED);
+    if (gravita && (qstrcmp(gravita, "FATAL") == 0 || qstrcmp(gravita, "PANIC") == 0))
+        *static_cast<bool *>(finita) = true;
+}
 
 // The tables, made once per database by whichever workstation comes first,
 // and a database of an earlier version brought up to this one (each step
@@ -176,10 +184,13 @@ void ConnessionePostgres::assicura()
     // the action starts on a new connection instead of failing.
     // (The words a server sends before it closes come in one read, the
     // close in the next.)
+    // The close may come well after those words on a loaded machine (the
+    // server process still ending): the words alone say the session is gone.
     for (int letture = 0; letture < 3 && m_conn && PQstatus(m_conn) == CONNECTION_OK && !inTransazione(); ++letture)
         PQconsumeInput(m_conn);
-    if (m_conn && PQstatus(m_conn) == CONNECTION_OK)
+    if (m_conn && PQstatus(m_conn) == CONNECTION_OK && !(m_finita && !inTransazione()))
         return;
+    m_finita = false;
     if (m_conn)
         PQfinish(m_conn);
     m_conn = PQconnectdb(m_connessione.constData());
@@ -200,7 +211,7 @@ void ConnessionePostgres::assicura()
                                      "raggiungibile dalla rete.").arg(m_server));
     }
     m_identita.clear();
-    PQsetNoticeProcessor(m_conn, silenzio, nullptr);
+    PQsetNoticeReceiver(m_conn, avviso, &m_finita);
     PQsetClientEncoding(m_conn, "UTF8");
     creaTabelle();
 }

@@ -105,6 +105,8 @@ private:
     bool m_intestazione = false;
     QByteArray m_identita;
     char *m_riga = nullptr;
+    // The server said, between actions, that it ends this session (FATAL).
+    bool m_finita = false;
 };
 
 // A transaction that rolls back unless confermata.

@@ -12,6 +12,9 @@
 #include "backup/NomiBackup.h"
 #include "backup/Ripristino.h"
 #include "backup/ScritturaBackup.h"
+#include "platform/FaultInjection.h"
+#include "platform/FileIdentity.h"
+#include "platform/FileLock.h"
 #include "platform/FileSystem.h"
 #include "platform/ProgramFolder.h"
 #include "core/DatiBuono.h"
@@ -27,6 +30,7 @@
 #include <QSet>
 #include <optional>
 #include <QTemporaryDir>
+#include <QUuid>
 
 using C = ConnessionePostgres;
 
@@ -35,6 +39,140 @@ namespace {
 QTemporaryDir cartellaDiLavoro()
 {
     return QTemporaryDir(QDir::tempPath() + QStringLiteral("/velmora-server-XXXXXX"));
+}
+
+const QString kSezioneDati = QStringLiteral("Dati Buono");
+const QStringList kChiaviDati = {QStringLiteral("Inizio"), QStringLiteral("Scadenza"), QStringLiteral("Valore"),
+                                 QStringLiteral("Luogo"), QStringLiteral("Condizioni")};
+// The sections of an archive's .ini the server keeps as settings (the
+// verification identifier stays in the program folder on either store).
+const QStringList kSezioniImpostazioni = {QStringLiteral("Colonne File")};
+
+// The keys of one section of a profile file, as written.
+QStringList chiaviSezione(const QString &path, const QString &sezione)
+{
+    QByteArray bytes;
+    QStringList chiavi;
+    if (!FileSystem::exists(path) || !FileSystem::readAll(path, &bytes))
+        return chiavi;
+    bool dentro = false;
+    for (const QByteArray &grezza : bytes.split('\n')) {
+        const QString riga = QString::fromLatin1(grezza).trimmed();
+        if (riga.startsWith(QLatin1Char('[')) && riga.endsWith(QLatin1Char(']'))) {
+            dentro = riga.mid(1, riga.size() - 2).trimmed().compare(sezione, Qt::CaseInsensitive) == 0;
+            continue;
+        }
+        const int uguale = riga.indexOf(QLatin1Char('='));
+        if (dentro && uguale > 0)
+            chiavi << riga.left(uguale).trimmed();
+    }
+    chiavi.removeDuplicates();
+    return chiavi;
+}
+
+// One cell of COPY's text form.
+QByteArray cellaCopia(const QString &testo)
+{
+    QByteArray out;
+    for (const char c : testo.toUtf8()) {
+        switch (c) {
+        case '\\': out += "\\\\"; break;
+        case '\t': out += "\\t"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        default: out += c;
+        }
+    }
+    return out;
+}
+
+// An archive's defaults file (the folder's, or one a backup holds) onto the
+// server as its defaults and settings, in the caller's transaction: what
+// the server had for the archive goes.
+void defaultsSulServer(ConnessionePostgres &c, const QString &chiave, const QString &ini)
+{
+    c.esegui("DELETE FROM velmora_predefiniti WHERE archivio = $1", {C::testo(chiave)});
+    c.esegui("DELETE FROM velmora_impostazioni WHERE archivio = $1", {C::testo(chiave)});
+    if (!FileSystem::isFile(ini))
+        return;
+    const DatiBuono d = LeggiDatiBuono(ini);
+    c.esegui("INSERT INTO velmora_predefiniti (archivio, inizio, scadenza, valore, luogo, condizioni) "
+             "VALUES ($1, $2, $3, $4, $5, $6)",
+             {C::testo(chiave), C::testo(d.inizio), C::testo(d.scadenza), C::testo(d.valore), C::testo(d.luogo),
+              C::testo(d.condizioni)});
+    for (const QString &sezione : kSezioniImpostazioni)
+        for (const QString &k : chiaviSezione(ini, sezione))
+            c.esegui("INSERT INTO velmora_impostazioni (archivio, sezione, chiave, valore) "
+                     "VALUES ($1, $2, $3, $4) ON CONFLICT DO NOTHING",
+                     {C::testo(chiave), C::testo(sezione), C::testo(k), C::testo(IniProfile::readString(ini, sezione, k))});
+}
+
+// The archive's defaults file as the file store would keep it in this
+// folder with the server's defaults and settings: the folder's own file
+// (its verification identifier and anything else it holds) with the
+// server's values written into it, at destinazione. False when there is
+// nothing to write: no file in the folder and nothing on the server.
+bool defaultsDalServer(ConnessionePostgres &c, const QString &nome, const QString &destinazione)
+{
+    const QString chiave = nome.trimmed();
+    const C::Risultato dati = c.esegui(
+        "SELECT inizio, scadenza, valore, luogo, condizioni FROM velmora_predefiniti WHERE archivio = $1", {C::testo(chiave)});
+    const C::Risultato impostazioni = c.esegui(
+        "SELECT sezione, chiave, valore FROM velmora_impostazioni WHERE archivio = $1 ORDER BY sezione, chiave",
+        {C::testo(chiave)});
+    const QString nellaCartella = ProgramFolder::path() + NomiBackup::voceDefaults(nome);
+    const bool conFile = FileSystem::isFile(nellaCartella);
+    if (!conFile && dati.righe() == 0 && impostazioni.righe() == 0)
+        return false;
+    QByteArray attuale;
+    QString errore;
+    if (conFile && !FileSystem::readAll(nellaCartella, &attuale))
+        throw IoError(QStringLiteral("Impossibile leggere il file %1: %2").arg(nellaCartella, SystemErrors::lastText()));
+    if (!FileSystem::writeAtomically(destinazione, attuale, &errore))
+        throw IoError(errore);
+    // No row on the server: its defaults are empty, whatever an old file says.
+    DatiBuono d;
+    if (dati.righe() == 1)
+        d = DatiBuono{dati.testo(0, 0), dati.testo(0, 1), dati.testo(0, 2), dati.testo(0, 3), dati.testo(0, 4)};
+    if (dati.righe() == 1 || conFile)
+        ScriviDatiBuono(destinazione, d);
+    for (int i = 0; i < impostazioni.righe();) {
+        const QString sezione = impostazioni.testo(i, 0);
+        QList<QPair<QString, QString>> valori;
+        for (; i < impostazioni.righe() && impostazioni.testo(i, 0) == sezione; ++i)
+            valori.append({impostazioni.testo(i, 1), impostazioni.testo(i, 2)});
+        IniProfile::writeStrings(destinazione, sezione, valori);
+    }
+    return true;
+}
+
+// A restore into the server leaves, until it has put the backup's defaults
+// file and key in the program folder after its commit, a folder of its
+// own there with copies of them and a token that its transaction writes on
+// the server: cut off after the commit, the next start finds the token on
+// the server and finishes; cut off before, no token, and the folder goes.
+const QString kPrefissoRipristinoServer = QStringLiteral("~server-ripristino-");
+const char kDopoConferma[] = "server.restore.committed";
+
+void assicuraTabellaRipristini(ConnessionePostgres &c)
+{
+    c.esegui("CREATE TABLE IF NOT EXISTS velmora_ripristini (gettone text PRIMARY KEY, archivio text NOT NULL)");
+}
+
+// The folder's part of a committed restore: its defaults file and key.
+void completaNellaCartella(const QString &cartella, const QString &nome, const Ripristino::Scelte &scelte,
+                           Ripristino::Resoconto *resoconto)
+{
+    QString errore;
+    const QString defaults = cartella + QLatin1Char('/') + NomiBackup::voceDefaults(nome);
+    if (FileSystem::isFile(defaults)
+        && !FileSystem::copyAtomically(defaults, ProgramFolder::path() + NomiBackup::voceDefaults(nome), &errore))
+        throw IoError(QStringLiteral("L'archivio \u00E8 stato ripristinato sul server, ma non i suoi valori predefiniti: %1")
+                          .arg(errore));
+    QByteArray chiave;
+    const QString fileChiave = cartella + QLatin1Char('/') + LetturaBackup::voceChiave();
+    if (FileSystem::isFile(fileChiave) && FileSystem::readAll(fileChiave, &chiave, 4096) && !chiave.isEmpty())
+        Ripristino::installaChiave(chiave, scelte, resoconto);
 }
 
 }
@@ -138,6 +276,11 @@ QString DepositoArchiviPostgres::backup(const QString &nome, int conservati, con
             throw IoError(errore);
         sorgente.loghi.append({posizione, file});
     }
+    // The server's defaults, not what a file of the folder holds.
+    const QString defaults = dir.filePath(NomiBackup::voceDefaults(nome));
+    ArchivioPostgres(m_c, nome).datiBuono();
+    if (defaultsDalServer(*m_c, nome, defaults))
+        sorgente.defaults = defaults;
     QString errore;
     const QString zip = ScritturaBackup::eseguiDa(nome, sorgente, conservati, &errore, protetto);
     if (zip.isEmpty())
@@ -148,10 +291,15 @@ QString DepositoArchiviPostgres::backup(const QString &nome, int conservati, con
 QByteArray DepositoArchiviPostgres::impronta(const QString &nome)
 {
     m_c->assicura();
+    // The tables of the defaults and settings, which the backup holds.
+    ArchivioPostgres(m_c, nome).datiBuono();
     const C::Risultato r = m_c->esegui(
         "SELECT a.id::text || ' ' || (SELECT count(*) || ' ' || coalesce(sum(xmin::text::bigint), 0) FROM velmora_schede "
         "WHERE archivio = a.id) || ' ' || coalesce((SELECT md5(string_agg(posizione || ':' || md5(jpeg), ',' ORDER BY "
-        "posizione)) FROM velmora_loghi WHERE archivio = $2 AND posizione BETWEEN 1 AND a.schede), '-') "
+        "posizione)) FROM velmora_loghi WHERE archivio = $2 AND posizione BETWEEN 1 AND a.schede), '-') || ' ' || "
+        "coalesce((SELECT md5(p::text) FROM velmora_predefiniti p WHERE archivio = $2), '-') || ' ' || "
+        "coalesce((SELECT md5(string_agg(sezione || '=' || chiave || '=' || valore, chr(10) ORDER BY sezione, chiave)) "
+        "FROM velmora_impostazioni WHERE archivio = $2), '-') "
         "FROM velmora_archivi a WHERE a.nome = $1",
         {C::testo(nome), C::testo(nome.trimmed())});
     if (r.righe() != 1)
@@ -300,9 +448,34 @@ void DepositoArchiviPostgres::ripristinaBackup(const QString &zip, const QString
     if (esiste(nome))
         backup(nome, conservati, zip);
 
+    // What the folder gets after the commit, beside it until it has it.
+    const QString lavoro = ProgramFolder::path() + kPrefissoRipristinoServer + nome;
+    const QByteArray gettone = QUuid::createUuid().toByteArray(QUuid::WithoutBraces);
+    FileSystem::removeFolder(lavoro);
+    if (!FileSystem::makePath(lavoro))
+        throw IoError(QStringLiteral("Impossibile creare la cartella %1.").arg(lavoro));
+    for (const QString &voce : {NomiBackup::voceDefaults(nome), LetturaBackup::voceChiave()})
+        if (FileSystem::isFile(dir.filePath(voce))
+            && !FileSystem::copyAtomically(dir.filePath(voce), lavoro + QLatin1Char('/') + voce, &errore)) {
+            FileSystem::removeFolder(lavoro);
+            throw IoError(errore);
+        }
+    if (!FileSystem::writeAtomically(lavoro + QStringLiteral("/gettone"), gettone, &errore)) {
+        FileSystem::removeFolder(lavoro);
+        throw IoError(errore);
+    }
+    struct Togli
+    {
+        QString cartella;
+        ~Togli() { FileSystem::removeFolder(cartella); }
+    } togliLavoro{lavoro};
+
     QFile file(archivio);
     m_c->assicura();
+    assicuraTabellaRipristini(*m_c);
     TransazionePostgres t(*m_c);
+    m_c->esegui("INSERT INTO velmora_ripristini (gettone, archivio) VALUES ($1, $2)",
+                {C::testo(QString::fromLatin1(gettone)), C::testo(nome)});
     m_c->esegui("INSERT INTO velmora_archivi (nome) VALUES ($1) ON CONFLICT (nome) DO NOTHING", {C::testo(nome)});
     // Every other writer of this archive, and every cashing, waits for the end.
     const C::Risultato r = m_c->esegui("SELECT id FROM velmora_archivi WHERE nome = $1 FOR UPDATE", {C::testo(nome)});
@@ -340,65 +513,60 @@ void DepositoArchiviPostgres::ripristinaBackup(const QString &zip, const QString
         m_c->esegui("INSERT INTO velmora_loghi (archivio, posizione, jpeg) VALUES ($1, $2, $3)",
                     {C::testo(nome.trimmed()), C::intero(posizione.toLongLong()), C::dati(jpeg)});
     }
-    t.conferma();
-
+    // The backup's defaults are the archive's on the server; a backup
+    // without them leaves the server's as they are.
     const QString defaults = dir.filePath(NomiBackup::voceDefaults(nome));
-    if (FileSystem::isFile(defaults)
-        && !FileSystem::copyAtomically(defaults, ProgramFolder::path() + NomiBackup::voceDefaults(nome), &errore))
-        throw IoError(QStringLiteral("L'archivio \u00E8 stato ripristinato sul server, ma non i suoi valori predefiniti: %1")
-                          .arg(errore));
-    QByteArray chiave;
-    if (FileSystem::isFile(dir.filePath(LetturaBackup::voceChiave()))
-        && FileSystem::readAll(dir.filePath(LetturaBackup::voceChiave()), &chiave, 4096) && !chiave.isEmpty())
-        Ripristino::installaChiave(chiave, scelte, resoconto);
+    if (FileSystem::isFile(defaults))
+        defaultsSulServer(*m_c, nome.trimmed(), defaults);
+    t.conferma();
+    FaultInjection::fails(kDopoConferma);
+
+    // The folder keeps the defaults file too, as the file store does: the
+    // verification identifier stays there on either store.
+    completaNellaCartella(lavoro, nome, scelte, resoconto);
+    m_c->esegui("DELETE FROM velmora_ripristini WHERE gettone = $1", {C::testo(QString::fromLatin1(gettone))});
+}
+
+// The folder's own restores cut off (the file store's, its files still
+// there), then this store's: finished when the server has the token of the
+// folder's copy, else dropped. Left for the next start when the server
+// cannot be reached.
+Ripristino::Interrotti DepositoArchiviPostgres::completaRipristiniInterrotti()
+{
+    Ripristino::Interrotti esito = Ripristino::completaInterrottiConEsito();
+    for (const QString &sub : FileSystem::subfolders(ProgramFolder::path())) {
+        if (!sub.startsWith(kPrefissoRipristinoServer))
+            continue;
+        const QString cartella = ProgramFolder::path() + sub;
+        const QString nome = sub.mid(kPrefissoRipristinoServer.size());
+        QByteArray gettone;
+        if (!FileSystem::readAll(cartella + QStringLiteral("/gettone"), &gettone, 256) || gettone.isEmpty()) {
+            FileSystem::removeFolder(cartella);
+            continue;
+        }
+        try {
+            m_c->assicura();
+            assicuraTabellaRipristini(*m_c);
+            const C::Risultato r = m_c->esegui("SELECT archivio FROM velmora_ripristini WHERE gettone = $1",
+                                               {C::testo(QString::fromLatin1(gettone))});
+            if (r.righe() == 1 && r.testo(0, 0) == nome) {
+                Ripristino::Scelte scelte;
+                Ripristino::Resoconto resoconto;
+                completaNellaCartella(cartella, nome, scelte, &resoconto);
+                m_c->esegui("DELETE FROM velmora_ripristini WHERE gettone = $1", {C::testo(QString::fromLatin1(gettone))});
+                esito.completati.append(nome);
+                if (!resoconto.chiave.isEmpty())
+                    esito.danneggiati.append(resoconto.chiave);
+            }
+            FileSystem::removeFolder(cartella);
+        } catch (const VelmoraError &) {
+            // The server not there: the next start tries again.
+        }
+    }
+    return esito;
 }
 
 namespace {
-
-const QString kSezioneDati = QStringLiteral("Dati Buono");
-const QStringList kChiaviDati = {QStringLiteral("Inizio"), QStringLiteral("Scadenza"), QStringLiteral("Valore"),
-                                 QStringLiteral("Luogo"), QStringLiteral("Condizioni")};
-// The sections of an archive's .ini the server keeps as settings (the
-// verification identifier stays in the program folder on either store).
-const QStringList kSezioniImpostazioni = {QStringLiteral("Colonne File")};
-
-// The keys of one section of a profile file, as written.
-QStringList chiaviSezione(const QString &path, const QString &sezione)
-{
-    QByteArray bytes;
-    QStringList chiavi;
-    if (!FileSystem::exists(path) || !FileSystem::readAll(path, &bytes))
-        return chiavi;
-    bool dentro = false;
-    for (const QByteArray &grezza : bytes.split('\n')) {
-        const QString riga = QString::fromLatin1(grezza).trimmed();
-        if (riga.startsWith(QLatin1Char('[')) && riga.endsWith(QLatin1Char(']'))) {
-            dentro = riga.mid(1, riga.size() - 2).trimmed().compare(sezione, Qt::CaseInsensitive) == 0;
-            continue;
-        }
-        const int uguale = riga.indexOf(QLatin1Char('='));
-        if (dentro && uguale > 0)
-            chiavi << riga.left(uguale).trimmed();
-    }
-    chiavi.removeDuplicates();
-    return chiavi;
-}
-
-// One cell of COPY's text form.
-QByteArray cellaCopia(const QString &testo)
-{
-    QByteArray out;
-    for (const char c : testo.toUtf8()) {
-        switch (c) {
-        case '\\': out += "\\\\"; break;
-        case '\t': out += "\\t"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        default: out += c;
-        }
-    }
-    return out;
-}
 
 QString nomeFile(const QString &percorso) { return QFileInfo(percorso).completeBaseName(); }
 
@@ -415,11 +583,34 @@ int DepositoArchiviPostgres::trasferisciDaFile(const QString &percorso, const QS
 {
     if (!FileSystem::isFile(percorso))
         throw IoError(QStringLiteral("Il file %1 non esiste.").arg(percorso));
+    const QString origine = nomeFile(percorso);
+    const QString chiave = nome.trimmed();
+    // Opened first: the opening settles what a workstation left cut off,
+    // under locks of its own.
+    TArchivio file;
+    file.Apri(percorso);
+    // The whole copy is one state of the file and of its log: the log's
+    // lock and then the archive's, the order a cashing takes them in, held
+    // to the end, so that a save or a cashing at another workstation waits
+    // for the move instead of landing in the file after its copy.
+    RegistroIncassi::Blocco bloccoRegistro(origine);
+    if (!bloccoRegistro.preso())
+        throw IoError(bloccoRegistro.errore());
+    // A cashing cut short is settled first, as the next cashing would.
+    if (FileSystem::exists(RegistroIncassi::Sessione::percorsoSospeso(origine)))
+        RegistroIncassi::concludiSospeso(file, origine);
+    QFile bloccato(percorso);
+    if (!bloccato.open(QIODevice::ReadOnly))
+        throw IoError(QStringLiteral("Impossibile aprire il file %1: %2").arg(percorso, SystemErrors::lastText()));
+    ExclusiveFileLock bloccoArchivio(bloccato);
+    if (!bloccoArchivio.isLocked())
+        throw IoError(bloccoArchivio.errorString());
+    // A restore may have put another file in its place before the lock.
+    if (!FileIdentity::isFileAt(bloccato, percorso) || FileSystem::exists(TArchivio::restoreJournalPathFor(percorso)))
+        throw IoError(QStringLiteral("\u00C8 in corso il ripristino dell'archivio %1 da un backup: riprovare.").arg(percorso));
     // A record cut short at the end would not come back.
     if (FileSystem::size(percorso) % TScheda::kSize != 0)
         throw IoError(QStringLiteral("Il file %1 termina con una scheda incompleta: non viene trasferito.").arg(percorso));
-    const QString origine = nomeFile(percorso);
-    const QString chiave = nome.trimmed();
     // Read whole before the transaction opens: a companion that cannot be
     // read stops the transfer before the server is touched.
     const QList<VoceIncasso> incassi = RegistroIncassi::leggi(origine);
@@ -430,10 +621,7 @@ int DepositoArchiviPostgres::trasferisciDaFile(const QString &percorso, const QS
         if (const QString posizione = NomiBackup::posizioneLogo(origine, logo); !posizione.isEmpty())
             loghi.append({posizione.toLongLong(), LogoStore::folder() + QLatin1Char('/') + logo});
     const QString ini = FileDatiBuono(origine);
-    const bool conIni = FileSystem::isFile(ini);
 
-    TArchivio file;
-    file.Apri(percorso);
     const int quante = file.NumeroSchede();
     // The tables of the defaults, settings and cashing log.
     ArchivioPostgres(m_c, nome).datiBuono();
@@ -464,21 +652,7 @@ int DepositoArchiviPostgres::trasferisciDaFile(const QString &percorso, const QS
         m_c->esegui("INSERT INTO velmora_loghi (archivio, posizione, jpeg) VALUES ($1, $2, $3)",
                     {C::testo(chiave), C::intero(loghi.at(i).first), C::dati(jpeg)});
     }
-    m_c->esegui("DELETE FROM velmora_predefiniti WHERE archivio = $1", {C::testo(chiave)});
-    m_c->esegui("DELETE FROM velmora_impostazioni WHERE archivio = $1", {C::testo(chiave)});
-    if (conIni) {
-        const DatiBuono d = LeggiDatiBuono(ini);
-        m_c->esegui("INSERT INTO velmora_predefiniti (archivio, inizio, scadenza, valore, luogo, condizioni) "
-                    "VALUES ($1, $2, $3, $4, $5, $6)",
-                    {C::testo(chiave), C::testo(d.inizio), C::testo(d.scadenza), C::testo(d.valore), C::testo(d.luogo),
-                     C::testo(d.condizioni)});
-        for (const QString &sezione : kSezioniImpostazioni)
-            for (const QString &k : chiaviSezione(ini, sezione))
-                m_c->esegui("INSERT INTO velmora_impostazioni (archivio, sezione, chiave, valore) "
-                            "VALUES ($1, $2, $3, $4) ON CONFLICT DO NOTHING",
-                            {C::testo(chiave), C::testo(sezione), C::testo(k),
-                             C::testo(IniProfile::readString(ini, sezione, k))});
-    }
+    defaultsSulServer(*m_c, chiave, ini);
     m_c->esegui("DELETE FROM velmora_incassi WHERE archivio = $1", {C::testo(chiave)});
     if (!incassi.isEmpty()) {
         m_c->copiaInizia("COPY velmora_incassi (archivio, data, ora, posizione, numero, valore) FROM STDIN");
@@ -633,23 +807,60 @@ int DepositoArchiviPostgres::trasferisciInFile(const QString &nome, const QStrin
         }
         prepara(registro, righe);
     }
-    // All whole: into place.
-    while (!preparati.isEmpty()) {
-        if (!FileSystem::replaceFile(preparati.first().first, preparati.first().second, &errore))
+    // All whole: into place, what each replaces kept aside until the
+    // archive file is in, so that a rename refused midway (a file that
+    // cannot be replaced) puts every companion back as it was.
+    QList<QPair<QString, QString>> messi; // its place, what it replaced kept aside (empty: nothing)
+    auto rimetti = [&] {
+        for (auto it = messi.crbegin(); it != messi.crend(); ++it) {
+            FileSystem::removeFile(it->first, nullptr);
+            if (!it->second.isEmpty())
+                FileSystem::replaceFile(it->second, it->first, nullptr);
+        }
+        messi.clear();
+    };
+    auto metti = [&](const QString &da, const QString &posto) {
+        QString accanto;
+        if (FileSystem::exists(posto)) {
+            accanto = posto + QStringLiteral(".prima");
+            if (!FileSystem::replaceFile(posto, accanto, &errore)) {
+                rimetti();
+                fallito(errore);
+            }
+        }
+        if (!FileSystem::replaceFile(da, posto, &errore)) {
+            if (!accanto.isEmpty())
+                FileSystem::replaceFile(accanto, posto, nullptr);
+            rimetti();
             fallito(errore);
+        }
+        messi.append({posto, accanto});
+    };
+    while (!preparati.isEmpty()) {
+        metti(preparati.first().first, preparati.first().second);
         preparati.removeFirst();
     }
-    // What an earlier archive of this name left: logos the server does not
-    // have, a log of cashings that are not the server's.
+    // A log of cashings that are not the server's goes aside too.
+    if (incassi.righe() == 0 && FileSystem::exists(registro)) {
+        if (!FileSystem::replaceFile(registro, registro + QStringLiteral(".prima"), &errore)) {
+            rimetti();
+            fallito(errore);
+        }
+        messi.append({registro, registro + QStringLiteral(".prima")});
+    }
+    if (!FileSystem::replaceFile(provvisorio, percorso, &errore)) {
+        rimetti();
+        fallito(errore);
+    }
+    for (const auto &m : messi)
+        if (!m.second.isEmpty())
+            FileSystem::removeFile(m.second, nullptr);
+    // What an earlier archive of this name left: logos the server does not have.
     for (const QString &logo : FileSystem::filesWithSuffix(LogoStore::folder(), QStringLiteral(".jpg"))) {
         const QString posizione = NomiBackup::posizioneLogo(destinazione, logo);
         if (!posizione.isEmpty() && !posizioni.contains(posizione))
             FileSystem::removeFile(LogoStore::folder() + QLatin1Char('/') + logo, nullptr);
     }
-    if (incassi.righe() == 0 && FileSystem::exists(registro) && !FileSystem::removeFile(registro, &errore))
-        fallito(errore);
-    if (!FileSystem::replaceFile(provvisorio, percorso, &errore))
-        fallito(errore);
     // A journal an earlier file of this name left must not reach this one.
     FileSystem::removeFile(TArchivio::journalPathFor(percorso), nullptr);
     FileSystem::removeFile(TArchivio::batchJournalPathFor(percorso), nullptr);

@@ -39,6 +39,10 @@ public:
                           const Ripristino::Scelte &scelte, Ripristino::Resoconto *resoconto) override;
     // The workstation's backups as the file store takes them, told changed
     // by impronta(), which each of these backups records as its zip comment.
+    // The folder's file restores cut off, and this store's own whose
+    // commit went in and whose defaults file and key did not reach the
+    // program folder.
+    Ripristino::Interrotti completaRipristiniInterrotti() override;
     bool backupApertura(ArchivioSchede &archivio, QString *messaggio) override;
     bool backupChiusura(ArchivioSchede &archivio, QString *messaggio) override;
 
@@ -71,7 +75,7 @@ private:
     // What the archive's backup holds, as a short text that any write
     // changes: the archive's id, its rows' count and the sum of their
     // transaction ids (every write of a row, a cashing's too, gives it a
-    // new one), its logos' digests; and the digests of the program folder's
+    // new one), its logos' digests, its defaults and settings; and the digests of the program folder's
     // files the backup takes (defaults, key).
     QByteArray impronta(const QString &nome);
 

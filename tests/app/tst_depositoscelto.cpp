@@ -1,5 +1,6 @@
 // The program's choice of where its archives are: Velmora.cfg's [Archivio]
 // Connessione, against a database server of the test's own.
+#include "app/Application.h"
 #include "app/Avvio.h"
 #include "app/DepositoScelto.h"
 #include "program/ProgramSettings.h"
@@ -8,7 +9,19 @@
 #include "archives_ui/ApriArchivio.h"
 #include "text/IniProfile.h"
 #include "support/PrivatePostgresServer.h"
+#include "support/SchedeProva.h"
+#include "support/ScriptedUi.h"
 #include "support/TempProgramFolder.h"
+#include "platform/FileSystem.h"
+#include "platform/ProgramFolder.h"
+#include "backup/LetturaBackup.h"
+#include "backup/ContenutoBackup.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <cstdio>
 
 #include <QLabel>
 #include <QApplication>
@@ -16,6 +29,22 @@
 
 namespace {
 PrivatePostgresServer *g_server = nullptr;
+
+const char kAvvio[] = "--avvio-in";
+
+// The child: the program's whole start in the folder given, every box
+// answered and printed on one line.
+int avvioFiglio(char **argv)
+{
+    ProgramFolder::setOverride(QString::fromLocal8Bit(argv[2]));
+    ScriptedUi ui;
+    ui.onBox([](const ScriptedUi::Box &box) {
+        std::printf("BOX: %s\n", QString(box.text).replace(QLatin1Char('\n'), QLatin1Char('|')).toUtf8().constData());
+        std::fflush(stdout);
+    });
+    int argc = 1;
+    return runVelmora(argc, argv);
+}
 
 void scriviConnessione(const QString &valore)
 {
@@ -76,6 +105,61 @@ private slots:
         }
     }
 
+    // A restore into the server cut off right after its commit (its process
+    // ended there, before the program folder got the backup's defaults
+    // file): the next start of the program, on the server store, finishes
+    // it before any window and says so.
+    void cutOffRestoreSettledAtTheStart()
+    {
+        TempProgramFolder folder;
+        QTemporaryDir fuori;
+        scriviConnessione(QStringLiteral("host=127.0.0.1 port=%1 dbname=avvio user=velmora").arg(g_server->port()));
+        QCOMPARE(g_server->execute(QStringLiteral("CREATE DATABASE avvio")), QString());
+        const QByteArray connessione = g_server->connectionString(QStringLiteral("avvio"));
+        const QString ini = folder.file(QStringLiteral("Mensa.ini"));
+        QVERIFY(SchedeProva::scriviArchivio(folder.file(QStringLiteral("Mensa.eur")), SchedeProva::complete(3)));
+        QVERIFY(SchedeProva::scriviFile(ini, "[Dati Buono]\r\nValore=8,00\r\n"));
+        QString zip;
+        {
+            DepositoArchiviPostgres server(connessione);
+            QCOMPARE(server.trasferisciDaFile(folder.file(QStringLiteral("Mensa.eur")), QStringLiteral("Mensa")), 3);
+            zip = fuori.filePath(QStringLiteral("a.zip"));
+            QString errore;
+            QVERIFY2(FileSystem::copyAtomically(server.salvaBackup(QStringLiteral("Mensa"), 20), zip, &errore),
+                     qPrintable(errore));
+        }
+        QVERIFY(SchedeProva::scriviFile(ini, "[Dati Buono]\r\nValore=1,00\r\n"));
+        QProcess ripristino;
+        ripristino.start(QCoreApplication::applicationDirPath() + QStringLiteral("/helper_postgres"),
+                         {QStringLiteral("ripristina"), QString::fromUtf8(connessione), QStringLiteral("Mensa"), zip,
+                          folder.path()});
+        QVERIFY2(ripristino.waitForFinished(120000), "the restoring process did not end");
+        QVERIFY2(ripristino.exitCode() == 137, qPrintable(QString::fromLocal8Bit(ripristino.readAllStandardError())));
+        QCOMPARE(SchedeProva::contenuto(ini), QByteArray("[Dati Buono]\r\nValore=1,00\r\n"));
+
+        QProcess avvio;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        avvio.setProcessEnvironment(env);
+        avvio.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(kAvvio), folder.path()});
+        QVERIFY2(avvio.waitForStarted(60000), qPrintable(avvio.errorString()));
+        QByteArray detto;
+        const QByteArray atteso = "BOX: Il ripristino dell'archivio Mensa, interrotto alla chiusura precedente del programma, "
+                                  "\xC3\xA8 stato completato.";
+        QDeadlineTimer limite(120000);
+        while (!detto.contains(atteso) && avvio.state() == QProcess::Running && !limite.hasExpired()) {
+            avvio.waitForReadyRead(100);
+            detto += avvio.readAllStandardOutput();
+        }
+        avvio.kill();
+        avvio.waitForFinished(30000);
+        detto += avvio.readAllStandardOutput();
+        QVERIFY2(detto.contains(atteso), detto.constData());
+        QCOMPARE(IniProfile::readString(ini, QStringLiteral("Dati Buono"), QStringLiteral("Valore")), QStringLiteral("8,00"));
+        QCOMPARE(QDir(folder.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot).filter(QStringLiteral("ripristino")),
+                 QStringList());
+    }
+
     // A password in the cfg is never used nor handed on; a string libpq
     // cannot read leaves no store to guess.
     void passwordsAndBadStrings_data()
@@ -123,6 +207,8 @@ private slots:
 
 int main(int argc, char **argv)
 {
+    if (argc == 3 && qstrcmp(argv[1], kAvvio) == 0)
+        return avvioFiglio(argv);
     QApplication app(argc, argv);
     PrivatePostgresServer server;
     if (const QString perche = server.start(); !perche.isEmpty()) {

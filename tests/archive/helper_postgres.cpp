@@ -26,7 +26,12 @@
 //     positions 1 to count, each again after a failure (the next try
 //     connects again) until it goes in or shows paid: "incassata <p>",
 //     "pagata <p>" or "errore <p> <message>" for each try, then "finito".
+//   ripristina <connection> <archive> <zip> <program folder>: restores the
+//     backup into the server and ends, as a kill would, right after its
+//     transaction is committed, before the program folder gets its part.
+#include "backup/Ripristino.h"
 #include "postgres/DepositoArchiviPostgres.h"
+#include "platform/FaultInjection.h"
 #include "platform/ProgramFolder.h"
 #include "support/SchedeProva.h"
 
@@ -65,6 +70,18 @@ int main(int argc, char **argv)
         return 2;
     }
     const QString modo = args.at(1);
+    if (modo == QLatin1String("ripristina")) {
+        ProgramFolder::setOverride(args.at(5));
+        DepositoArchiviPostgres deposito(args.at(2).toUtf8());
+        FaultInjection::armExit(QStringLiteral("server.restore.committed"));
+        try {
+            deposito.ripristinaBackup(args.at(4), args.at(3), 20, Ripristino::Scelte(), nullptr);
+        } catch (const std::exception &e) {
+            std::fprintf(stderr, "%s\n", e.what());
+            return 1;
+        }
+        return 0;
+    }
     DepositoArchiviPostgres deposito(args.at(2).toUtf8());
     const auto archivio = deposito.archivio(args.at(3));
     try {

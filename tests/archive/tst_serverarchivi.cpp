@@ -248,6 +248,294 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(IoError, server.salvaBackup(QStringLiteral("Nessuno"), 5));
     }
 
+    // The defaults in a server backup are the server's (its table of
+    // defaults and settings), not what a defaults file of the program
+    // folder holds (another archive's of that name, an old one): the entry
+    // is the one the file store's backup holds for the archive with those
+    // defaults in this folder, and a restore puts them back on the server.
+    void defaultsInTheBackupAreTheServers_data()
+    {
+        QTest::addColumn<QByteArray>("nellaCartella");
+        QTest::newRow("old file in the folder")
+            << QByteArray("[Dati Buono]\r\nInizio=01/01/2020\r\nScadenza=31/12/2020\r\nValore=1,00\r\nLuogo=Vecchio\r\n"
+                          "Condizioni=Scadute\r\n[Colonne File]\r\nLuogo=0\r\nNote=1\r\n"
+                          "[Codice Verifica]\r\nArchivio=ABCDEFGH\r\nNome=Mensa\r\n");
+        QTest::newRow("no file in the folder") << QByteArray();
+    }
+    void defaultsInTheBackupAreTheServers()
+    {
+        QFETCH(QByteArray, nellaCartella);
+        TempProgramFolder folder;
+        const QString ini = folder.file(QStringLiteral("Mensa.ini"));
+        QVERIFY(SchedeProva::scriviArchivio(folder.file(QStringLiteral("Mensa.eur")), SchedeProva::complete(3)));
+        if (!nellaCartella.isEmpty())
+            QVERIFY(SchedeProva::scriviFile(ini, nellaCartella));
+        const QByteArray connessione = nuovoDatabase();
+        DepositoArchiviPostgres server(connessione);
+        QCOMPARE(server.trasferisciDaFile(folder.file(QStringLiteral("Mensa.eur")), QStringLiteral("Mensa")), 3);
+        const DatiBuono sulServer{QStringLiteral("01/03/2026"), QStringLiteral("31/03/2027"), QStringLiteral("8,00"),
+                                  QStringLiteral("Mensa centrale"), QStringLiteral("Non cumulabile")};
+        const QList<QPair<QString, QString>> colonne{{QStringLiteral("Luogo"), QStringLiteral("1")},
+                                                     {QStringLiteral("Valore"), QStringLiteral("0")}};
+        auto suServer = server.archivio(QStringLiteral("Mensa"));
+        // Changed during a session: the closing backs the archive up.
+        QString messaggio;
+        QVERIFY2(server.backupApertura(*suServer, &messaggio), qPrintable(messaggio));
+        const int primaDellaSessione = int(Conservazione::elenco(QStringLiteral("Mensa")).size());
+        suServer->scriviDatiBuono(sulServer);
+        QVERIFY2(server.backupChiusura(*suServer, &messaggio), qPrintable(messaggio));
+        QCOMPARE(int(Conservazione::elenco(QStringLiteral("Mensa")).size()), primaDellaSessione + 1);
+        QVERIFY2(server.backupApertura(*suServer, &messaggio), qPrintable(messaggio));
+        suServer->scriviImpostazioni(QStringLiteral("Colonne File"), colonne);
+        QVERIFY2(server.backupChiusura(*suServer, &messaggio), qPrintable(messaggio));
+        QCOMPARE(int(Conservazione::elenco(QStringLiteral("Mensa")).size()), primaDellaSessione + 2);
+        const QString zip = server.salvaBackup(QStringLiteral("Mensa"), 20);
+        const QHash<QString, QByteArray> daServer = vociDi(zip);
+        const QByteArray nelBackup = daServer.value(QStringLiteral("Z.ini"));
+        // What the folder's file still holds is not the server's.
+        QCOMPARE(SchedeProva::contenuto(ini, ""), nellaCartella);
+
+        // The same archive kept by the file store in this folder.
+        DepositoArchiviFile file;
+        auto suFile = file.archivio(QStringLiteral("Mensa"));
+        suFile->scriviDatiBuono(sulServer);
+        suFile->scriviImpostazioni(QStringLiteral("Colonne File"), colonne);
+        const QHash<QString, QByteArray> daFile = vociDi(file.salvaBackup(QStringLiteral("Mensa"), 20));
+        QVERIFY(daFile.contains(QStringLiteral("Z.ini")));
+        QCOMPARE(QString::fromLatin1(nelBackup), QString::fromLatin1(daFile.value(QStringLiteral("Z.ini"))));
+        QCOMPARE(daServer.keys().size(), daFile.keys().size());
+        QVERIFY(SchedeProva::scriviFile(ini, nellaCartella.isEmpty() ? QByteArray("[Dati Buono]\r\nValore=2,00\r\n") : nellaCartella));
+
+        // Changed on the server since, then put back; and restored as an
+        // archive the server did not have.
+        suServer->scriviDatiBuono(DatiBuono{QString(), QString(), QStringLiteral("3,00"), QStringLiteral("Bar"), QString()});
+        suServer->scriviImpostazioni(QStringLiteral("Colonne File"), {{QStringLiteral("Luogo"), QStringLiteral("0")}});
+        for (const QString &nome : {QStringLiteral("Mensa"), QStringLiteral("Cassa")}) {
+            server.ripristinaBackup(zip, nome, 20, Ripristino::Scelte(), nullptr);
+            auto a = server.archivio(nome);
+            QVERIFY(a->datiBuono() == sulServer);
+            QCOMPARE(a->impostazione(QStringLiteral("Colonne File"), QStringLiteral("Luogo")), QStringLiteral("1"));
+            QCOMPARE(a->impostazione(QStringLiteral("Colonne File"), QStringLiteral("Valore")), QStringLiteral("0"));
+        }
+    }
+
+    // "Trasferisci sul server" while another workstation's process saves
+    // cards in the same file (helper_salva: new cards appended, existing
+    // ones overwritten) or cashes its vouchers (helper_incassa): the move is
+    // one state of the file and its log, so every save or cashing reported
+    // done before the move ended is on the server; the other workstation
+    // waits for the copy and then goes on in the file.
+    void moveToTheServerWhileAnotherWorkstationWrites_data()
+    {
+        QTest::addColumn<QString>("helper");
+        QTest::newRow("saving cards") << QStringLiteral("helper_salva");
+        QTest::newRow("cashing vouchers") << QStringLiteral("helper_incassa");
+    }
+    void moveToTheServerWhileAnotherWorkstationWrites()
+    {
+        QFETCH(QString, helper);
+        const bool incassa = helper == QLatin1String("helper_incassa");
+        TempProgramFolder folder;
+        const int quante = 20000;
+        const QString file = folder.file(QStringLiteral("Mensa.eur"));
+        QList<TScheda> schede;
+        for (int n = 1; n <= quante; ++n)
+            schede << SchedeProva::numerata(n, {{TScheda::Valore, QStringLiteral("7,50")}});
+        QVERIFY(SchedeProva::scriviArchivio(file, schede));
+        QProcess altra;
+        altra.start(QCoreApplication::applicationDirPath() + QLatin1Char('/') + helper,
+                    QStringList{folder.path(), QString::number(qEnvironmentVariableIntValue("VELMORA_SEED"))}
+                        + (incassa ? QStringList{QStringLiteral("ripeti")} : QStringList()));
+        QVERIFY2(altra.waitForStarted(60000), qPrintable(altra.errorString()));
+        QVERIFY2(altra.waitForReadyRead(60000) && altra.readLine() == "pronto\n",
+                 qPrintable(QString::fromLocal8Bit(altra.readAllStandardError())));
+        QByteArray prima;
+        QVERIFY(attendi([&] {
+            altra.waitForReadyRead(50);
+            prima += altra.readAllStandardOutput();
+            return prima.count('\n') >= 4 || altra.state() != QProcess::Running;
+        }));
+        QVERIFY2(altra.state() == QProcess::Running, qPrintable(QString::fromLocal8Bit(altra.readAllStandardError())));
+        // A third of the way, the move gives the other workstation three
+        // seconds: time for many writes where nothing holds them back.
+        QByteArray durante;
+        bool atteso = false;
+        const QByteArray connessione = nuovoDatabase();
+        DepositoArchiviPostgres server(connessione);
+        const int trasferite = server.trasferisciDaFile(file, QStringLiteral("Mensa"), [&](int fatte, int totale) {
+            if (!atteso && fatte >= totale / 3) {
+                atteso = true;
+                QDeadlineTimer limite(3000);
+                while (!limite.hasExpired())
+                    altra.waitForReadyRead(50);
+            }
+            durante += altra.readAllStandardOutput();
+            return true;
+        });
+        durante += altra.readAllStandardOutput();
+        QVERIFY(atteso);
+        QByteArray dopo;
+        if (incassa) {
+            // It cashes all 20,000: once it went on after the move, it is ended.
+            QVERIFY(attendi([&] {
+                altra.waitForReadyRead(50);
+                dopo += altra.readAllStandardOutput();
+                return dopo.count('\n') >= 1 || altra.state() != QProcess::Running;
+            }));
+            altra.kill();
+            altra.waitForFinished(30000);
+        } else {
+            QVERIFY(SchedeProva::scriviFile(folder.file(QStringLiteral("basta")), "1"));
+            QVERIFY2(altra.waitForFinished(300000), "the saving did not end");
+            QVERIFY2(altra.exitStatus() == QProcess::NormalExit && altra.exitCode() == 0,
+                     qPrintable(QString::fromLocal8Bit(altra.readAllStandardError())));
+            dopo = altra.readAllStandardOutput();
+        }
+
+        auto a = server.archivio(QStringLiteral("Mensa"));
+        const QByteArray bytes = tuttiIBytes(*a);
+        QCOMPARE(bytes.size(), qsizetype(trasferite) * TScheda::kSize);
+        QSet<QString> luoghi;
+        QSet<int> cassate;
+        for (qsizetype da = 0; da < bytes.size(); da += TScheda::kSize) {
+            const TScheda scheda = TScheda::decode(bytes.mid(da, TScheda::kSize));
+            luoghi.insert(scheda[TScheda::Luogo].trimmed());
+            if (scheda[TScheda::Incassato].trimmed() == incassatoSi())
+                cassate.insert(int(da / TScheda::kSize) + 1);
+        }
+        QSet<int> nelRegistro;
+        for (const VoceIncasso &v : a->registroIncassi())
+            nelRegistro.insert(v.posizione);
+        QStringList persi;
+        int fatti = 0;
+        for (const QByteArray &riga : (prima + durante).split('\n')) {
+            const QList<QByteArray> c = riga.split(' ');
+            if (c.size() != 2 || (incassa && c.at(1) != "I"))
+                continue;
+            ++fatti;
+            const bool presente = incassa ? cassate.contains(c.at(0).toInt()) && nelRegistro.contains(c.at(0).toInt())
+                                          : luoghi.contains(QStringLiteral("S") + QString::fromLatin1(c.at(0)));
+            if (!presente)
+                persi << QString::fromLatin1(riga);
+        }
+        const QString riassunto = QStringLiteral("%1 writes reported before the move ended (%2 lines during it), %3 "
+                                                 "after; %4 records moved; not on the server: %5")
+                                      .arg(fatti)
+                                      .arg(durante.count('\n'))
+                                      .arg(dopo.count('\n'))
+                                      .arg(trasferite)
+                                      .arg(persi.join(QStringLiteral(", ")));
+        qInfo("%s", qPrintable(riassunto));
+        QVERIFY2(persi.isEmpty(), qPrintable(riassunto));
+        QVERIFY2(fatti >= 4 && trasferite >= quante, qPrintable(riassunto));
+        if (incassa)
+            QVERIFY2(cassate == nelRegistro, qPrintable(riassunto));
+        // The other workstation went on once the move was over.
+        QVERIFY2(dopo.count('\n') >= 1, qPrintable(riassunto));
+    }
+
+    // A restore into the server cut off right after its commit (its process
+    // ended there): the server holds the backup, the program folder not yet
+    // its defaults file (with the verification identifier). The next start
+    // finishes it through the store and says so, once.
+    void restoreCutOffAfterItsCommit()
+    {
+        TempProgramFolder folder;
+        QTemporaryDir fuori;
+        const QString ini = folder.file(QStringLiteral("Mensa.ini"));
+        QVERIFY(SchedeProva::scriviArchivio(folder.file(QStringLiteral("Mensa.eur")), SchedeProva::complete(3)));
+        QVERIFY(SchedeProva::scriviFile(ini, "[Dati Buono]\r\nValore=8,00\r\n[Codice Verifica]\r\nArchivio=ABCDEFGH\r\n"));
+        const QByteArray connessione = nuovoDatabase();
+        DepositoArchiviPostgres server(connessione);
+        QCOMPARE(server.trasferisciDaFile(folder.file(QStringLiteral("Mensa.eur")), QStringLiteral("Mensa")), 3);
+        auto a = server.archivio(QStringLiteral("Mensa"));
+        const QByteArray bytes = tuttiIBytes(*a);
+        const QString zip = fuori.filePath(QStringLiteral("a.zip"));
+        QString errore;
+        QVERIFY2(FileSystem::copyAtomically(server.salvaBackup(QStringLiteral("Mensa"), 20), zip, &errore), qPrintable(errore));
+        const QByteArray nelBackup = vociDi(zip).value(QStringLiteral("Z.ini"));
+        QVERIFY(!nelBackup.isEmpty());
+        {
+            AperturaArchivio aperto(*a);
+            a->accodaScheda(SchedeProva::numerata(4));
+            aperto.chiudi();
+        }
+        QVERIFY(SchedeProva::scriviFile(ini, "[Codice Verifica]\r\nArchivio=ZZZZZZZZ\r\n"));
+
+        QProcess p;
+        p.start(QCoreApplication::applicationDirPath() + QStringLiteral("/helper_postgres"),
+                {QStringLiteral("ripristina"), QString::fromUtf8(connessione), QStringLiteral("Mensa"), zip, folder.path()});
+        QVERIFY2(p.waitForFinished(120000), "the restoring process did not end");
+        QVERIFY2(p.exitCode() == 137, qPrintable(QStringLiteral("ended with %1: ").arg(p.exitCode())
+                                                 + QString::fromLocal8Bit(p.readAllStandardError())));
+        QVERIFY(tuttiIBytes(*a) == bytes);
+        QCOMPARE(SchedeProva::contenuto(ini), QByteArray("[Codice Verifica]\r\nArchivio=ZZZZZZZZ\r\n"));
+
+        DepositoArchiviPostgres allaPartenza(connessione);
+        const Ripristino::Interrotti esito = allaPartenza.completaRipristiniInterrotti();
+        QCOMPARE(esito.completati, QStringList{QStringLiteral("Mensa")});
+        QCOMPARE(esito.danneggiati, QStringList());
+        QCOMPARE(QString::fromLatin1(SchedeProva::contenuto(ini)), QString::fromLatin1(nelBackup));
+        QCOMPARE(QDir(folder.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot).filter(QStringLiteral("ripristino")),
+                 QStringList());
+        QCOMPARE(allaPartenza.completaRipristiniInterrotti().completati, QStringList());
+        QVERIFY(tuttiIBytes(*a) == bytes);
+    }
+
+    // "Trasferisci nella cartella" over an archive of the folder whose
+    // cashing log cannot be replaced (immutable, chattr +i: not even root
+    // renames over it): the move fails after the logos and the defaults
+    // were ready, and the folder is left as it was, not half the server's.
+    void moveIntoTheFolderRefusedMidway()
+    {
+        TempProgramFolder folder;
+        const QByteArray connessione = nuovoDatabase();
+        DepositoArchiviPostgres server(connessione);
+        server.crea(QStringLiteral("Grande"));
+        {
+            auto a = server.archivio(QStringLiteral("Grande"));
+            AperturaArchivio aperto(*a);
+            for (int n = 1; n <= 5; ++n)
+                a->accodaScheda(SchedeProva::numerata(n));
+            QVERIFY(a->salvaLogo(2, immagine(30, 30, 1)));
+            a->scriviDatiBuono(DatiBuono{QString(), QString(), QStringLiteral("8,00"), QStringLiteral("Mensa"), QString()});
+            QVERIFY(!a->incassi()->incassa(1, a->leggiScheda(1), QDateTime(QDate(2026, 3, 5), QTime(12, 0, 0))));
+            aperto.chiudi();
+        }
+        // The folder's own archive of that name, with its companions.
+        QVERIFY(SchedeProva::scriviArchivio(folder.file(QStringLiteral("Grande.eur")), SchedeProva::complete(2)));
+        QVERIFY(SchedeProva::scriviFile(folder.file(QStringLiteral("Grande.ini")), "[Dati Buono]\r\nValore=1,00\r\n"));
+        QVERIFY(QDir().mkpath(LogoStore::folder()));
+        QVERIFY(SchedeProva::scriviFile(LogoStore::fileFor(QStringLiteral("Grande"), QStringLiteral("1")), "vecchio"));
+        const QString registro = folder.file(QStringLiteral("Grande_Incassi.csv"));
+        QVERIFY(SchedeProva::scriviFile(registro, "vecchio registro\r\n"));
+        auto contenuto = [&] {
+            QStringList out;
+            for (const QString &cartella : {folder.path(), LogoStore::folder() + QLatin1Char('/')})
+                for (const QString &f : QDir(cartella).entryList(QDir::Files | QDir::Hidden))
+                    if (f.startsWith(QStringLiteral("Grande")) && !f.endsWith(QStringLiteral(".lck")))
+                        out << f + QLatin1Char(' ')
+                                   + QString::fromLatin1(QCryptographicHash::hash(SchedeProva::contenuto(cartella + f),
+                                                                                  QCryptographicHash::Md5).toHex());
+            return out;
+        };
+        const QStringList prima = contenuto();
+        QProcess chattr;
+        chattr.start(QStringLiteral("chattr"), {QStringLiteral("+i"), registro});
+        QVERIFY2(chattr.waitForFinished(30000) && chattr.exitStatus() == QProcess::NormalExit && chattr.exitCode() == 0,
+                 qPrintable(QStringLiteral("chattr +i (needs root and a file system that keeps the attribute): ")
+                            + chattr.errorString() + QString::fromLocal8Bit(chattr.readAll())));
+        struct Libera
+        {
+            QString file;
+            ~Libera() { QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-i"), file}); }
+        } libera{registro};
+        QVERIFY_THROWS_EXCEPTION(IoError, server.trasferisciInFile(QStringLiteral("Grande"), folder.file(QStringLiteral("Grande.eur")), {}, true));
+        QCOMPARE(contenuto(), prima);
+        QCOMPARE(QDir(folder.path()).entryList({QStringLiteral("*.trasferimento"), QStringLiteral("*.prima")}), QStringList());
+        QCOMPARE(QDir(LogoStore::folder()).entryList({QStringLiteral("*.trasferimento"), QStringLiteral("*.prima")}), QStringList());
+    }
+
     // A restore that fails inside its transaction (the server refuses the
     // logos after the records went in) leaves the server's archive as it was.
     void restoreRefused()

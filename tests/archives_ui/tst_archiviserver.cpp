@@ -148,7 +148,7 @@ QStringList nellaCartella(const QString &nome)
 {
     QStringList out;
     for (const QString &f : folderContents(ProgramFolder::path()))
-        if (f.startsWith(nome))
+        if (f.startsWith(nome) && !f.endsWith(QStringLiteral("_Incassi.lck"))) // the log's lock, no data
             out << f;
     for (const QString &f : folderContents(LogoStore::folder()))
         if (f.startsWith(nome))

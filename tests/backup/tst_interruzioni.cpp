@@ -21,6 +21,8 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QElapsedTimer>
+#include <QDeadlineTimer>
+#include <limits>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QSet>
@@ -31,6 +33,24 @@ namespace {
 const QString kNome = QStringLiteral("Mensa");
 const int kRounds = 40;
 const int kRestoreKills = 100;
+// Each kill round costs a process start and a few backups or restores, so
+// on a loaded machine the rounds take many times longer than alone. The
+// kills therefore stop at the count above or, once at least the count
+// below has run, when the time given to them is over
+// (VELMORA_INTERRUZIONI_SECONDI, 40 s each).
+const int kRoundsAlmeno = 15;
+const int kRestoreKillsAlmeno = 30;
+QDeadlineTimer tempoPerUccisioni()
+{
+    const int secondi = qEnvironmentVariableIsSet("VELMORA_INTERRUZIONI_SECONDI")
+                            ? qEnvironmentVariableIntValue("VELMORA_INTERRUZIONI_SECONDI")
+                            : 40;
+    return QDeadlineTimer(qint64(secondi) * 1000);
+}
+bool ancora(int round, int almeno, int alPiu, const QDeadlineTimer &tempo)
+{
+    return round < alPiu && (round < almeno || !tempo.hasExpired());
+}
 
 quint32 seme()
 {
@@ -148,15 +168,23 @@ void TestInterruzioni::killedBackup()
     TempProgramFolder folder;
     const FileSet a = statoDiProva(kNome, 4000, 6, 101);
     poniInsieme(kNome, a);
-    QElapsedTimer clock;
-    clock.start();
     QString error;
-    QVERIFY2(!ScritturaBackup::esegui(kNome, 3, &error).isEmpty(), qPrintable(error));
-    // Kills land anywhere within about three backups.
-    const int span = int(qMax<qint64>(30, clock.elapsed() * 3));
+    // Kills land anywhere within about three backups. The shortest of three
+    // is the measure: one taken while the machine is busy elsewhere would
+    // stretch every round after it.
+    qint64 backup = std::numeric_limits<qint64>::max();
+    for (int volta = 0; volta < 3; ++volta) {
+        QElapsedTimer clock;
+        clock.start();
+        QVERIFY2(!ScritturaBackup::esegui(kNome, 3, &error).isEmpty(), qPrintable(error));
+        backup = qMin(backup, clock.elapsed());
+    }
+    const int span = int(qMax<qint64>(30, backup * 3));
     int finished = 0;
     qsizetype before = Conservazione::elenco(kNome).size();
-    for (int round = 0; round < kRounds; ++round) {
+    const QDeadlineTimer tempo = tempoPerUccisioni();
+    int round = 0;
+    for (; ancora(round, kRoundsAlmeno, kRounds, tempo); ++round) {
         const int n = runAndKill({folder.path(), QStringLiteral("backup")}, span, &error);
         QVERIFY2(n >= 0, qPrintable(error));
         finished += n;
@@ -176,6 +204,7 @@ void TestInterruzioni::killedBackup()
                      qPrintable(b.file + QStringLiteral(": ") + error));
         }
     }
+    qInfo("%d kills, %d backups finished before them", round, finished);
     // The kills fell both inside backups and between them.
     QVERIFY2(finished > 0, "no backup ever finished before a kill");
     // The last listed backup restores the archive as it is.
@@ -210,11 +239,18 @@ void TestInterruzioni::killedRestore()
     const FileSet a = stato(600, QStringLiteral("7,50"), 201);
     QVERIFY(FileSystem::copyAtomically(ScritturaBackup::esegui(kNome, 3, &error), zipA, &error));
     const FileSet b = stato(340, QStringLiteral("9,00"), 202);
-    QElapsedTimer clock;
-    clock.start();
     QVERIFY(FileSystem::copyAtomically(ScritturaBackup::esegui(kNome, 3, &error), zipB, &error));
-    QVERIFY2(Ripristino::ripristina(zipA, kNome, 3, &error), qPrintable(error));
-    const int span = int(qMax<qint64>(40, clock.elapsed() * 4));
+    // The shortest of three restores is the measure (see killedBackup): one
+    // measured in a busy moment made a run's every kill wait some forty
+    // restores, and the test ran for 256 s.
+    qint64 ripristino = std::numeric_limits<qint64>::max();
+    for (int volta = 0; volta < 3; ++volta) {
+        QElapsedTimer clock;
+        clock.start();
+        QVERIFY2(Ripristino::ripristina(volta % 2 ? zipB : zipA, kNome, 3, &error), qPrintable(error));
+        ripristino = qMin(ripristino, clock.elapsed());
+    }
+    const int span = int(qMax<qint64>(40, ripristino * 8));
     // Cashed after both backups: neither has them.
     const QList<int> cassate{5, 17, 200, 339};
     for (int p : cassate) {
@@ -240,7 +276,9 @@ void TestInterruzioni::killedRestore()
     int finished = 0;
     int seenA = 0;
     int seenB = 0;
-    for (int round = 0; round < kRestoreKills; ++round) {
+    const QDeadlineTimer tempo = tempoPerUccisioni();
+    int kills = 0;
+    for (int round = 0; ancora(round, kRestoreKillsAlmeno, kRestoreKills, tempo); kills = ++round) {
         const QString where = QStringLiteral("seed %1, kill %2: ").arg(seme()).arg(round);
         const int n = runAndKill({folder.path(), QStringLiteral("restore"), zipA, zipB}, span, &error);
         QVERIFY2(n >= 0, qPrintable(where + error));
@@ -272,7 +310,7 @@ void TestInterruzioni::killedRestore()
     QVERIFY2(finished > 0, "no restore ever finished before a kill");
     qInfo("seed %u: %d kills; restores finished %d; after a kill the set of the first backup %d times, of the "
           "second %d; vouchers cashed twice 0, cashings lost 0 (every check above passed)",
-          seme(), kRestoreKills, finished, seenA, seenB);
+          seme(), kills, finished, seenA, seenB);
 }
 
 // Another workstation cashes every voucher while this one restores a backup

@@ -83,7 +83,13 @@ void TestMemoriaElenco::perRiga()
     // While collected and sorted: 16 bytes a line, and each distinct start
     // of a line (32 characters) once, in a table of about 100 bytes an entry
     // beside its ranking (about 50).
-    const qint64 limitePicco = 16 * qint64(righe) + 160 * qint64(dipendenti) + 64 * 1024;
+    qint64 limitePicco = 16 * qint64(righe) + 160 * qint64(dipendenti) + 64 * 1024;
+#if defined(VELMORA_PICCO_ASAN)
+    // The positions are cut out of the lines' block by a realloc that glibc
+    // does in place; AddressSanitizer's realloc always takes a new block and
+    // copies, so there the 4 bytes a line are briefly held beside the 16.
+    limitePicco += 4 * qint64(righe);
+#endif
     QVERIFY2(picco <= limitePicco, qPrintable(QStringLiteral("%1 bytes at the peak (%2 a line), more than %3")
                                                   .arg(picco)
                                                   .arg(double(picco) / righe, 0, 'f', 1)
